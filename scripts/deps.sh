@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages the build, the game and the tests need are present.
+# As root the missing ones are installed; otherwise the exact apt-get line is printed.
+set -eu
+packages=(
+    build-essential cmake pkg-config clang-format
+    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libsdl2-dev libsdl2-mixer-dev fluid-soundfont-gm
+    libcairo2-dev
+    libfltk1.3-dev fonts-ipafont-gothic
+    xvfb xdotool x11-utils imagemagick
+)
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q || true
+apt-get install -y -q --no-install-recommends "${missing[@]}"
