@@ -1,0 +1,104 @@
+#include "software_surfaces.h"
+
+#include "shell/bitmap.h"
+#include "shell/errors.h"
+
+#include <algorithm>
+
+uint32_t ColourRefToRgb(int32_t colour) {
+    const auto c = static_cast<uint32_t>(colour);
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+void SoftwareSurfaces::Open() {
+    for (auto& s : surfaces_) s = Surface{};
+    Surface& back = surfaces_[0];
+    back.width = 640;
+    back.height = 480;
+    back.pixels.assign(640 * 480, 0);
+}
+
+void SoftwareSurfaces::Close() {
+    for (auto& s : surfaces_) s = Surface{};
+}
+
+Surface* SoftwareSurfaces::Valid(int32_t id) {
+    if (id < 0 || id >= kCount) return nullptr;
+    Surface& s = surfaces_[static_cast<size_t>(id)];
+    return s.Exists() ? &s : nullptr;
+}
+
+void SoftwareSurfaces::CreateSprite(int32_t id, const Bitmap* bitmap, int32_t width,
+                                    int32_t height) {
+    if (id < 1 || id >= kCount) throw KvError(5, "Invalid surface number");
+    if (!bitmap || width <= 0 || height <= 0) throw KvError(5, "Invalid picture for a surface");
+    Surface& s = surfaces_[static_cast<size_t>(id)];
+    s = Surface{};
+    s.width = width;
+    s.height = height;
+    s.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    const int32_t cw = std::min(width, bitmap->width);
+    const int32_t ch = std::min(height, bitmap->height);
+    for (int32_t y = 0; y < ch; ++y)
+        std::copy_n(bitmap->pixels.begin() + static_cast<ptrdiff_t>(y) * bitmap->width, cw,
+                    s.pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+}
+
+void SoftwareSurfaces::SetColorKey(int32_t id, int32_t colour) {
+    if (Surface* s = Valid(id)) {
+        s->keyed = true;
+        s->key = ColourRefToRgb(colour);
+    }
+}
+
+void SoftwareSurfaces::Clear() {
+    if (Surface* s = Valid(0)) std::fill(s->pixels.begin(), s->pixels.end(), 0u);
+}
+
+void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int32_t h,
+                              int32_t src, int32_t sx, int32_t sy) {
+    Surface* d = Valid(dest);
+    Surface* s = Valid(src);
+    if (!d || !s || d == s || w <= 0 || h <= 0) return;
+    // Clip the source rectangle to the sheet, then the destination to the buffer.
+    if (sx < 0) { x -= sx; w += sx; sx = 0; }
+    if (sy < 0) { y -= sy; h += sy; sy = 0; }
+    w = std::min(w, s->width - sx);
+    h = std::min(h, s->height - sy);
+    if (x < 0) { sx -= x; w += x; x = 0; }
+    if (y < 0) { sy -= y; h += y; y = 0; }
+    w = std::min(w, d->width - x);
+    h = std::min(h, d->height - y);
+    if (w <= 0 || h <= 0) return;
+    for (int32_t row = 0; row < h; ++row) {
+        const uint32_t* sp = &s->pixels[static_cast<size_t>(sy + row) * s->width + sx];
+        uint32_t* dp = &d->pixels[static_cast<size_t>(y + row) * d->width + x];
+        if (!s->keyed) {
+            std::copy_n(sp, w, dp);
+        } else {
+            const uint32_t key = s->key;
+            for (int32_t i = 0; i < w; ++i)
+                if (sp[i] != key) dp[i] = sp[i];
+        }
+    }
+}
+
+void SoftwareSurfaces::StretchBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int32_t h,
+                                  int32_t src, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
+    Surface* d = Valid(dest);
+    Surface* s = Valid(src);
+    if (!d || !s || d == s || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+    // Nearest neighbour: destination pixel (i, j) takes source (sx + i*sw/w, sy + j*sh/h).
+    const int32_t x0 = std::max(x, 0), x1 = std::min(x + w, d->width);
+    const int32_t y0 = std::max(y, 0), y1 = std::min(y + h, d->height);
+    for (int32_t dy = y0; dy < y1; ++dy) {
+        const int32_t py = sy + static_cast<int32_t>(static_cast<int64_t>(dy - y) * sh / h);
+        if (py < 0 || py >= s->height) continue;
+        for (int32_t dx = x0; dx < x1; ++dx) {
+            const int32_t px = sx + static_cast<int32_t>(static_cast<int64_t>(dx - x) * sw / w);
+            if (px < 0 || px >= s->width) continue;
+            const uint32_t c = s->pixels[static_cast<size_t>(py) * s->width + px];
+            if (!s->keyed || c != s->key) d->pixels[static_cast<size_t>(dy) * d->width + dx] = c;
+        }
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The pixel work behind the graphics library, shared by the real and the headless platform:
+// a 640 x 480 back buffer and numbered sheets, with clipped colour-keyed and stretched copies.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct Bitmap;
+
+struct Surface {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels; // 0x00RRGGBB
+    bool keyed = false;
+    uint32_t key = 0;
+    bool Exists() const { return width > 0; }
+};
+
+class SoftwareSurfaces {
+  public:
+    static constexpr int kCount = 45; // 0 = back buffer, 1..44 sheets
+
+    void Open(); // (re)creates the back buffer, drops every sheet
+    bool IsOpen() const { return surfaces_[0].Exists(); }
+    void CreateSprite(int32_t id, const Bitmap* bitmap, int32_t width, int32_t height);
+    void SetColorKey(int32_t id, int32_t colour);
+    void Clear();
+    void BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src, int32_t sx,
+                int32_t sy);
+    void StretchBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src,
+                    int32_t sx, int32_t sy, int32_t sw, int32_t sh);
+    void Close();
+
+    const Surface& Get(int32_t id) const { return surfaces_.at(static_cast<size_t>(id)); }
+    const Surface& BackBuffer() const { return surfaces_[0]; }
+
+  private:
+    Surface* Valid(int32_t id);
+    std::array<Surface, kCount> surfaces_;
+};
+
+// Converts a Windows colour value (0x00BBGGRR) to 0x00RRGGBB.
+uint32_t ColourRefToRgb(int32_t colour);

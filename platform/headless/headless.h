@@ -1,0 +1,80 @@
+#pragma once
+// Controls of the headless platform, for tests, benchmarks and tools: a memory back buffer with a
+// log of every drawing call, a sound library that records its calls, scripted keys and joystick,
+// a virtual clock (waits take no real time) and recorded message boxes and window texts.
+#include "platform/common/software_surfaces.h"
+#include "shell/system.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace headless {
+
+struct DrawCall {
+    enum Kind { Clear, Blit, Stretch, Update } kind;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    int32_t src = 0, sx = 0, sy = 0, sw = 0, sh = 0;
+    bool operator==(const DrawCall&) const = default;
+};
+
+struct SoundCall {
+    std::string routine; // "MTReadFile", "MTSetLoop", ...
+    std::string path;
+    int32_t a = 0, b = 0;
+};
+
+// Puts everything back to a fresh machine: clock at 1000 ms, no keys, no joystick, empty logs,
+// display closed, program directory unchanged.
+void Reset();
+
+// Clock.
+uint32_t Now();
+void Advance(uint32_t milliseconds);
+
+// Keyboard: a key can be held now, or scheduled down for a span of virtual time [from, to).
+void SetKey(int32_t virtualKey, bool down);
+void HoldKey(int32_t virtualKey, uint32_t fromMs, uint32_t toMs);
+// Joystick 1: absent unless set.
+void SetJoystick(bool present, JoystickReading reading = {});
+
+// Called at every DTUpdate with the number of updates so far (1 for the first).
+void OnUpdate(std::function<void(int64_t updateCount)> hook);
+int64_t UpdateCount();
+
+// Graphics.
+const std::vector<DrawCall>& DrawLog();
+void ClearDrawLog();
+// The calls since the last Clear, i.e. the picture being built or just presented.
+std::vector<DrawCall> LastFrame();
+const SoftwareSurfaces& Surfaces();
+bool DisplayOpen();
+int32_t DisplayMode();
+int32_t MemoryMode();
+// Makes the next DTInit fail with this error (0: succeed).
+void FailDisplayInit(int32_t errorNumber);
+
+// Sound.
+const std::vector<SoundCall>& SoundLog();
+void ClearSoundLog();
+void SetPieceLength(uint32_t milliseconds); // how long a non-looping piece plays
+void FailWaveInit(int32_t errorNumber);
+
+// Windows and boxes.
+struct MessageBox {
+    std::string title, text;
+};
+const std::vector<MessageBox>& MessageBoxes();
+const std::vector<std::string>& MainWindowLines();
+bool MainWindowShown();
+bool DebugWindowShown();
+int32_t DebugWindowClears();
+int32_t DebugWindowBlits();
+void RequestWindowClose(); // as if the user closed the main window at the next DoEvents
+bool ScreenSaverActive();
+void SetScreenSaverActiveState(bool active);
+bool CursorShown();
+void SetProgramDirectory(const std::string& folderWithSlash);
+
+} // namespace headless

@@ -1,0 +1,30 @@
+#pragma once
+// Run-time errors carry a number and a description, as the game's messages show them.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// The system's standard numbers for the cases the game meets.
+enum : int32_t {
+    kErrFileNotFound = 53,
+    kErrInputPastEnd = 62,
+    kErrPathFileAccess = 75,
+    kErrInvalidPicture = 481,
+    kErrDeviceUnavailable = 68,
+};
+
+class KvError : public std::runtime_error {
+  public:
+    KvError(int32_t number, std::string description)
+        : std::runtime_error(description), number_(number), description_(std::move(description)) {}
+    int32_t Number() const { return number_; }
+    const std::string& Description() const { return description_; }
+
+  private:
+    int32_t number_;
+    std::string description_;
+};
+
+// The standard description of an error number ("File not found" for 53, ...).
+std::string ErrorDescription(int32_t number);
+inline KvError MakeError(int32_t number) { return KvError(number, ErrorDescription(number)); }

@@ -1,0 +1,30 @@
+#pragma once
+// The graphics library: one 640 x 480 back buffer (surface 0) and numbered sprite sheets.
+// Routine names and argument orders are those the game was written against; every argument is a
+// 32-bit integer. Implemented by platform/sdl (a real window) and platform/headless (tests).
+#include <cstdint>
+
+struct Bitmap;
+
+using SurfaceId = int32_t;
+
+constexpr int32_t kDisplayFullScreen = 17;
+constexpr int32_t kDisplayWindowed = 273;
+constexpr int32_t kBackBufferWidth = 640;
+constexpr int32_t kBackBufferHeight = 480;
+constexpr int32_t kMaxSurfaceId = 44;
+
+// Opens the display: 17 full screen, 273 in the main window. Throws KvError on failure.
+void DTInit(int32_t mode, int32_t windowHandle);
+void DTSetMemoryMode(int32_t mode);
+// Creates sheet `id` from the bitmap's pixels; the bitmap may be released afterwards.
+void DTCreateSprite(SurfaceId id, const Bitmap* bitmap, int32_t width, int32_t height);
+void DTSetColorKey(SurfaceId id, int32_t colour);
+void DTClear(int32_t a, int32_t b, int32_t c);
+void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t height, SurfaceId src,
+              int32_t srcX, int32_t srcY, int32_t flags);
+void DTStretchBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t height,
+                  SurfaceId src, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
+                  int32_t flags);
+void DTUpdate(int32_t surface);
+void DTEnd();

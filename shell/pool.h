@@ -1,0 +1,20 @@
+#pragma once
+// Fixed object pools: every record has an in-use flag; a pool keeps its live count. A new record
+// takes the lowest free slot; a creation on a full pool is dropped.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+template <class T, std::size_t N> struct Pool {
+    std::array<T, N> items{};
+    int32_t live = 0;
+    static constexpr int32_t kCapacity = static_cast<int32_t>(N);
+
+    // Re-creates the pool empty: every record zeroed.
+    void Clear() {
+        items.fill(T{});
+        live = 0;
+    }
+    T& operator[](std::size_t i) { return items[i]; }
+    const T& operator[](std::size_t i) const { return items[i]; }
+};
