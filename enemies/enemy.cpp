@@ -1,0 +1,3 @@
+#include "enemies/enemy.h"
+
+Pool<Enemy, 64> Enemies;

@@ -1,0 +1,3 @@
+#include "enemies/enemy_shots.h"
+
+Pool<EnemyShot, 768> EnemyShots;

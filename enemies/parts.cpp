@@ -1,0 +1,3 @@
+#include "enemies/parts.h"
+
+Pool<EnemyPart, 32> EnemyParts;

@@ -1,0 +1,32 @@
+#pragma once
+// Guns and hit zones of multi-part enemies.
+#include <array>
+#include <cstdint>
+
+#include "shell/pool.h"
+
+// One part: an armed part with its own hit points and sprite, or a hit zone that passes the
+// damage it takes to its owner.
+struct EnemyPart {
+    int16_t InUse = 0;
+    int32_t HitZone = 0; // 0 armed part, 1 hit zone
+    int32_t Kind = 0;    // also the drawing code; 0 for hit zones
+    int32_t Variant = 0;
+    int32_t Held = 0; // nonzero: no behaviour of its own
+    int32_t HitPoints = 0;
+    int32_t ScoreValue = 0;
+    int32_t Owner = 0; // enemy index
+    float X = 0;
+    float Y = 0;
+    int32_t Width = 0; // drawn size; 0 x 0 for hit zones
+    int32_t Height = 0;
+    int32_t HitWidth = 0; // hit box centred on (X, Y)
+    int32_t HitHeight = 0;
+    int32_t SpawnFrame = 0; // creation or last activation
+    int32_t Facing = 0;     // whole degrees
+    int32_t Frame = 0;
+    int32_t MaxFrame = 0;
+    std::array<int32_t, 16> Work{}; // the behaviour's work values
+};
+
+extern Pool<EnemyPart, 32> EnemyParts;

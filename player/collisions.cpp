@@ -1,0 +1,3 @@
+#include "player/collisions.h"
+
+BossTimerRecord BossTimer;

@@ -1,0 +1,3 @@
+#include "player/ship.h"
+
+PlayerShipRecord PlayerShip;
