@@ -1,0 +1,150 @@
+#include "config_state.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace kvcfg {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Built by appending: GCC 12 warns falsely (-Wrestrict) about "literal" + std::string&&.
+std::string Quoted(const fs::path& file) {
+    std::string quoted(1, '"');
+    quoted += file.string();
+    quoted += '"';
+    return quoted;
+}
+
+FileResult Error(std::string message) {
+    return {false, std::move(message)};
+}
+
+FileResult SaveError(const fs::path& file, const std::string& why, bool fileUntouched) {
+    return Error("The settings could not be saved: " + Quoted(file) + " " + why + ".\n" +
+                 (fileUntouched ? "The file was left unchanged."
+                                : "The file may now be incomplete; please check it."));
+}
+
+bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+ConfigState::ConfigState(fs::path file) : file_(std::move(file)) {
+    // Messages name the file with its full path, so resolve it now while the directory is known.
+    std::error_code ec;
+    fs::path absolute = fs::absolute(file_, ec);
+    if (!ec) file_ = std::move(absolute);
+    lastClickedLevel_ = values_.level;
+}
+
+FileResult ConfigState::Load() {
+    values_ = Settings{};
+    lastClickedLevel_ = values_.level;
+
+    std::error_code ec;
+    const fs::file_status status = fs::status(file_, ec);
+    if (status.type() == fs::file_type::not_found) return {};
+    if (ec)
+        return Error("The settings file " + Quoted(file_) + " could not be looked up (" +
+                     ec.message() + ").");
+    if (!fs::is_regular_file(status))
+        return Error("The settings file " + Quoted(file_) + " is not a regular file.");
+
+    const int fd = open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Error("The settings file " + Quoted(file_) + " could not be opened (" +
+                     std::strerror(errno) + ").");
+    unsigned char bytes[kConfigFileSize] = {};
+    std::size_t got = 0;
+    while (got < kConfigFileSize) {
+        const ssize_t n = read(fd, bytes + got, kConfigFileSize - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            close(fd);
+            return Error("The settings file " + Quoted(file_) + " could not be read (" +
+                         std::strerror(err) + ").");
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+
+    int16_t* fields[] = {&values_.level, &values_.soundEffects, &values_.music};
+    for (std::size_t i = 0; i < 3 && 2 * i + 2 <= got; ++i)
+        *fields[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    lastClickedLevel_ = values_.level;
+
+    if (got < kConfigFileSize)
+        return {true, "The settings file " + Quoted(file_) + " holds only " + std::to_string(got) +
+                          " of its 6 bytes; the settings missing from it start at their defaults."};
+    return {};
+}
+
+int ConfigState::SelectedOption() const {
+    return values_.level >= 0 && values_.level < kLevelCount ? values_.level : -1;
+}
+
+void ConfigState::ClickLevel(int index) {
+    if (index >= 0 && index < kLevelCount) lastClickedLevel_ = static_cast<int16_t>(index);
+}
+
+FileResult ConfigState::Press(Command command, bool soundEffectsChecked, bool musicChecked) {
+    if (command != Command::Ok) return {};
+    Settings chosen;
+    chosen.level = lastClickedLevel_;
+    chosen.soundEffects = soundEffectsChecked ? -1 : 0;
+    chosen.music = musicChecked ? -1 : 0;
+    FileResult result = WriteSettings(file_, chosen);
+    if (result.ok) values_ = chosen;
+    return result;
+}
+
+FileResult WriteSettings(const fs::path& file, const Settings& values) {
+    struct stat info {};
+    if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0)
+        return SaveError(file, "is read-only", true);
+
+    const uint16_t fields[] = {static_cast<uint16_t>(values.level),
+                               static_cast<uint16_t>(values.soundEffects),
+                               static_cast<uint16_t>(values.music)};
+    unsigned char bytes[kConfigFileSize];
+    for (std::size_t i = 0; i < 3; ++i) {
+        bytes[2 * i] = static_cast<unsigned char>(fields[i] & 0xff);
+        bytes[2 * i + 1] = static_cast<unsigned char>(fields[i] >> 8);
+    }
+
+    // In place from offset 0, the way the game saves it.
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return SaveError(
+            file, std::string("could not be opened for writing (") + std::strerror(errno) + ")",
+            true);
+    if (!WriteAll(fd, bytes, sizeof bytes)) {
+        const int err = errno;
+        close(fd);
+        return SaveError(file, std::string("could not be written (") + std::strerror(err) + ")",
+                         false);
+    }
+    if (close(fd) != 0)
+        return SaveError(file, std::string("could not be written (") + std::strerror(errno) + ")",
+                         false);
+    return {};
+}
+
+} // namespace kvcfg

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Drives the real kv_cfg on a private Xvfb display with mouse clicks and keys, and checks what
+# it leaves in config.dat. Usage: kv_cfg_x11_test.sh <kv_cfg> <folder for screenshots>
+set -u
+
+kv_cfg=$(realpath "$1")
+shots=${2:-.}
+mkdir -p "$shots"
+
+for tool in Xvfb xdotool xdpyinfo import od timeout; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps.sh)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+tool_pid=
+cleanup() {
+    [ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number of our own, derived from the process id so parallel runs do not collide.
+display=
+for try in $(seq 0 19); do
+    n=$((200 + ($$ + try * 37) % 700))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 40); do
+        xdpyinfo -display ":$n" >/dev/null 2>&1 && { display=:$n; break; }
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -n "$display" ] && break
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+done
+[ -n "$display" ] || { echo "FAIL: could not start Xvfb" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=$display
+
+failures=0
+fail() {
+    echo "FAIL [$case_name]: $*" >&2
+    failures=$((failures + 1))
+}
+
+# Centres of the controls in window pixels (twips / 15).
+HARD="166 32"
+BGM="150 86"
+OK="64 128"
+CANCEL="164 128"
+
+put_config() { printf "$1" >"$work/config.dat"; }
+config_values() { od -An -v -td2 --endian=little "$work/config.dat" 2>/dev/null | xargs; }
+
+start_tool() {
+    (cd "$work" && exec timeout 15 "$kv_cfg") 2>"$work/stderr" &
+    tool_pid=$!
+}
+
+# Prints the id of the first visible window whose name matches, waiting up to 5 s.
+find_window() {
+    local id
+    for _ in $(seq 1 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        kill -0 "$tool_pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+click() { xdotool mousemove --window "$1" $2 click 1; sleep 0.1; }
+
+# Waits up to 5 s for kv_cfg to end and prints its exit code.
+wait_tool() {
+    for _ in $(seq 1 100); do
+        if ! kill -0 "$tool_pid" 2>/dev/null; then
+            wait "$tool_pid"
+            echo $?
+            tool_pid=
+            return 0
+        fi
+        sleep 0.05
+    done
+    kill "$tool_pid" 2>/dev/null
+    wait "$tool_pid" 2>/dev/null
+    tool_pid=
+    echo "still running"
+}
+
+expect_exit() {
+    local rc
+    rc=$(wait_tool)
+    [ "$rc" = "$1" ] || fail "kv_cfg exit: got '$rc', want '$1'; stderr: $(cat "$work/stderr")"
+}
+
+expect_config() {
+    local got
+    got=$(config_values)
+    [ "$got" = "$1" ] || fail "config.dat holds '$got', want '$1'"
+}
+
+open_dialog() {
+    start_tool
+    win=$(find_window '^"KORVANTH" Config$') || { fail "the dialog window did not appear; stderr: $(cat "$work/stderr")"; return 1; }
+    sleep 0.2 # let the first expose finish before clicking
+}
+
+case_name="HARD, BGM off, OK"
+put_config '\x00\x00\xff\xff\xff\xff'
+if open_dialog; then
+    geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+    [ "$geometry" = "230x151" ] || fail "window size $geometry, want 230x151"
+    click "$win" "$HARD"
+    click "$win" "$BGM"
+    import -window root "$shots/kv_cfg_dialog.png" || fail "screenshot failed"
+    click "$win" "$OK"
+    expect_exit 0
+    expect_config "2 -1 0"
+fi
+
+case_name="HARD then Cancel"
+put_config '\x01\x00\x00\x00\xff\xff'
+if open_dialog; then
+    click "$win" "$HARD"
+    click "$win" "$CANCEL"
+    expect_exit 0
+    expect_config "1 0 -1"
+fi
+
+case_name="HARD then Escape"
+put_config '\x01\x00\x00\x00\xff\xff'
+if open_dialog; then
+    click "$win" "$HARD"
+    xdotool key Escape
+    expect_exit 0
+    expect_config "1 0 -1"
+fi
+
+case_name="read-only config.dat, OK"
+put_config '\x00\x00\x00\x00\x00\x00'
+chmod 444 "$work/config.dat"
+if open_dialog; then
+    click "$win" "$HARD"
+    click "$win" "$OK"
+    if alert=$(find_window 'Config: error'); then
+        sleep 0.2
+        import -window root "$shots/kv_cfg_read_only.png" || fail "screenshot failed"
+        xdotool mousemove --window "$alert" 10 10 key Return
+    else
+        fail "no error box appeared"
+    fi
+    expect_exit 1
+    expect_config "0 0 0"
+    grep -q "$work/config.dat" "$work/stderr" || fail "the error does not name $work/config.dat: $(cat "$work/stderr")"
+fi
+chmod 644 "$work/config.dat"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "kv_cfg X11 checks passed (screenshots in $shots)"
