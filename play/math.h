@@ -1,0 +1,27 @@
+#pragma once
+// Random numbers and the small geometry every moving thing uses. Angles are degrees: 0 right,
+// 90 down, 180 left, 270 up.
+#include <cstdint>
+
+struct Box {
+    float Left, Right, Top, Bottom;
+};
+
+// One generator for the whole game, values uniform in [0, 1) as 32-bit floats. The algorithm
+// (splitmix64 over a seeded 64-bit counter) is fixed: replays depend on it.
+float RandomNext();
+void SeedRandom(int32_t seed);
+void SeedRandomFromClock();
+uint64_t RandomStateForTest();
+
+float RandomFloat(float a, float b);
+int16_t RandomInt(int16_t a, int16_t b);
+float AngleTo(float x1, float y1, float x2, float y2);
+struct Offset {
+    float dx, dy;
+};
+Offset PolarOffset(int32_t angle, float length);
+float Distance(float x1, float y1, float x2, float y2);
+int16_t TurnDirection(int16_t current, int16_t target);
+bool PointInBox(float x, float y, const Box& box);
+bool BoxesOverlap(const Box& p, const Box& q);

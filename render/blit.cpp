@@ -1,0 +1,36 @@
+#include "blit.h"
+
+#include "shell/graphics.h"
+#include "shell/sheets.h"
+#include "shell/shell_state.h"
+#include "shell/system.h"
+
+#include <cmath>
+
+int32_t RoundEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+void Blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy) {
+    DTBitBlt(0, x, y, w, h, sheet, sx, sy, 0);
+    if (DebugMirror) DebugWindowBlit(x, y, w, h, SheetImage(sheet), sx, sy, w, h, false);
+}
+
+void StretchBlit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy,
+                 int32_t sw, int32_t sh) {
+    DTStretchBlt(0, x, y, w, h, sheet, sx, sy, sw, sh, 0);
+    if (DebugMirror) DebugWindowBlit(x, y, w, h, SheetImage(sheet), sx, sy, sw, sh, false);
+}
+
+void BlitUnmirrored(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx,
+                    int32_t sy) {
+    DTBitBlt(0, x, y, w, h, sheet, sx, sy, 0);
+}
+
+void BeginFrame() {
+    DTClear(0, 0, 0);
+    if (DebugMirror) DebugWindowClear();
+}
+
+void EndFrame() {
+    DTUpdate(0);
+    if (DebugMirror) DebugWindowRefresh();
+}

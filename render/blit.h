@@ -1,0 +1,19 @@
+#pragma once
+// Every picture of the game goes to the back buffer through these two calls, which also repeat it
+// in the debug mirror window when that is on.
+#include <cstdint>
+
+void Blit(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sheet, int32_t srcX,
+          int32_t srcY);
+void StretchBlit(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sheet, int32_t srcX,
+                 int32_t srcY, int32_t srcWidth, int32_t srcHeight);
+// Blit without the mirror (pictures the mirror leaves out).
+void BlitUnmirrored(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sheet,
+                    int32_t srcX, int32_t srcY);
+
+// Starts and ends a frame: DTClear / DTUpdate, with the mirror cleared and repainted.
+void BeginFrame();
+void EndFrame();
+
+// Rounds to the nearest whole number, halves to even.
+int32_t RoundEven(double value);

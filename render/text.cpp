@@ -1,0 +1,95 @@
+#include "text.h"
+
+#include "play/play_state.h"
+#include "render/blit.h"
+
+Pool<FloatingText, 32> FloatingTexts;
+
+namespace {
+
+// Walks the glyphs as the game lays them out; draw(k, x, y) draws character k at (x, y).
+template <class Draw>
+void LayOut(const std::string& s, float x, float y, float spacing, int16_t rightAligned,
+            int16_t centred, int32_t glyph, Draw draw) {
+    const auto n = static_cast<int32_t>(s.size());
+    int32_t ox = 0, oy = 0;
+    if (centred) {
+        ox = RoundEven(static_cast<float>(n - 1) * spacing + static_cast<float>(glyph)) / 2;
+        oy = glyph / 2;
+    }
+    if (!rightAligned) {
+        for (int32_t k = 0; k < n; ++k) {
+            draw(k, RoundEven(x - ox), RoundEven(y - oy));
+            x += spacing;
+        }
+    } else {
+        for (int32_t k = n - 1; k >= 0; --k) {
+            draw(k, RoundEven(x - ox), RoundEven(y - oy));
+            x -= spacing;
+        }
+    }
+}
+
+} // namespace
+
+void DrawBitmapText(const std::string& text, float x, float y, float spacing, int16_t rightAligned,
+                    int16_t centred) {
+    LayOut(text, x, y, spacing, rightAligned, centred, 24, [&](int32_t k, int32_t px, int32_t py) {
+        const int32_t m = static_cast<unsigned char>(text[static_cast<size_t>(k)]) - 32;
+        if (m < 0 || m > 95) return; // only printable ASCII has a cell
+        Blit(px, py, 24, 24, kFontSheet, 24 * (m % 10), 24 * (m / 10));
+    });
+}
+
+void DrawNumber(int32_t value, float x, float y, int16_t rightAligned, float spacing, int16_t large,
+                int16_t centred) {
+    const std::string digits = std::to_string(value < 0 ? -static_cast<int64_t>(value) : value);
+    const int32_t g = large ? 48 : 24;
+    LayOut(digits, x, y, spacing, rightAligned, centred, g, [&](int32_t k, int32_t px, int32_t py) {
+        const int32_t d = digits[static_cast<size_t>(k)] - '0';
+        if (large)
+            StretchBlit(px, py, 48, 48, kDigitSheet, 24 * d, 0, 24, 24);
+        else
+            Blit(px, py, 24, 24, kDigitSheet, 24 * d, 0);
+    });
+}
+
+void SpawnFloatingText(const std::string& text, float x, float y, int32_t lifetime, int16_t blink,
+                       int32_t spacing, int16_t centred) {
+    if (FloatingTexts.live >= 32) return;
+    for (FloatingText& t : FloatingTexts.items) {
+        if (t.Active) continue;
+        t.Active = -1;
+        t.Text = text;
+        t.X = x;
+        t.Y = y;
+        if (centred) {
+            const auto n = static_cast<int32_t>(text.size());
+            t.X = x - static_cast<float>((spacing * (n - 1) + 24) / 2);
+            t.Y = y - 12;
+        }
+        t.Blink = blink;
+        t.Spacing = spacing;
+        t.BornFrame = FrameCounter;
+        t.Lifetime = lifetime;
+        ++FloatingTexts.live;
+        return;
+    }
+}
+
+void DrawFloatingTexts() {
+    if (FloatingTexts.live == 0) return;
+    for (FloatingText& t : FloatingTexts.items) {
+        if (!t.Active) continue;
+        if (t.Lifetime < FrameCounter - t.BornFrame) {
+            t.Active = 0;
+            --FloatingTexts.live;
+            continue;
+        }
+        if (t.Blink && FrameCounter % 20 > 9) continue;
+        if (t.Text == "_dg")
+            BlitUnmirrored(RoundEven(t.X - 96), RoundEven(t.Y - 40), 192, 80, 18, 0, 92);
+        else
+            DrawBitmapText(t.Text, t.X, t.Y, static_cast<float>(t.Spacing), 0, 0);
+    }
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The front-end screens. Each runs its own 25 ms frame loop and returns the next GameScreen.
+#include <cstdint>
+
+int32_t TitleScreen();
+int32_t RankingScreen();
+int32_t OptionsScreen();
+
+// The one-line notice at the foot of the title screen.
+extern const char* const kTitleNotice;

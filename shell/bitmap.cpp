@@ -1,0 +1,86 @@
+#include "bitmap.h"
+
+#include "errors.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+uint32_t U16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+[[noreturn]] void Invalid() { throw MakeError(kErrInvalidPicture); }
+
+} // namespace
+
+Bitmap DecodeBitmap(const std::vector<uint8_t>& b) {
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') Invalid();
+    const uint32_t dataOffset = U32(b, 10);
+    const uint32_t headerSize = U32(b, 14);
+    if (headerSize < 40 || 14 + static_cast<uint64_t>(headerSize) > b.size()) Invalid();
+    const auto width = static_cast<int32_t>(U32(b, 18));
+    const auto rawHeight = static_cast<int32_t>(U32(b, 22));
+    const uint32_t planes = U16(b, 26), bpp = U16(b, 28), compression = U32(b, 30);
+    uint32_t paletteCount = U32(b, 46);
+    // A sheet wider or taller than 16384 pixels is not one of ours.
+    if (planes != 1 || width <= 0 || width > 16384 || rawHeight == 0 || rawHeight > 16384 ||
+        rawHeight < -16384)
+        Invalid();
+    const bool bitfields = compression == 3 && (bpp == 32 || bpp == 16);
+    if (compression != 0 && !bitfields) Invalid();
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) Invalid();
+    const bool topDown = rawHeight < 0;
+    const int32_t height = topDown ? -rawHeight : rawHeight;
+
+    std::vector<uint32_t> palette;
+    if (bpp <= 8) {
+        if (paletteCount == 0) paletteCount = 1u << bpp;
+        if (paletteCount > 256) Invalid();
+        const uint64_t at = 14 + static_cast<uint64_t>(headerSize);
+        if (at + 4ull * paletteCount > b.size()) Invalid();
+        for (uint32_t i = 0; i < paletteCount; ++i) {
+            const size_t p = static_cast<size_t>(at) + 4 * i;
+            palette.push_back((b[p + 2] << 16) | (b[p + 1] << 8) | b[p]);
+        }
+    }
+    const uint64_t stride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
+    if (dataOffset + stride * static_cast<uint64_t>(height) > b.size()) Invalid();
+
+    Bitmap bmp;
+    bmp.width = width;
+    bmp.height = height;
+    bmp.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t row = 0; row < height; ++row) {
+        const int32_t y = topDown ? row : height - 1 - row;
+        const size_t base = dataOffset + static_cast<size_t>(stride) * static_cast<size_t>(row);
+        uint32_t* out = &bmp.pixels[static_cast<size_t>(y) * static_cast<size_t>(width)];
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t c = 0;
+            if (bpp == 24) {
+                const size_t p = base + 3 * static_cast<size_t>(x);
+                c = (b[p + 2] << 16) | (b[p + 1] << 8) | b[p];
+            } else if (bpp == 32) {
+                c = U32(b, base + 4 * static_cast<size_t>(x)) & 0xFFFFFF;
+            } else {
+                const size_t bit = static_cast<size_t>(x) * bpp;
+                const uint8_t byte = b[base + bit / 8];
+                const uint32_t index = (byte >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
+                if (index >= palette.size()) Invalid();
+                c = palette[index];
+            }
+            out[x] = c;
+        }
+    }
+    return bmp;
+}
+
+Bitmap LoadBitmapFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw MakeError(kErrFileNotFound);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    return DecodeBitmap(bytes);
+}

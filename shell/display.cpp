@@ -1,0 +1,44 @@
+#include "display.h"
+
+#include "shell/assets.h"
+#include "shell/errors.h"
+#include "shell/files.h"
+#include "shell/graphics.h"
+#include "shell/sheets.h"
+#include "shell/shell_state.h"
+#include "shell/sound.h"
+#include "shell/system.h"
+
+#include <algorithm>
+#include <vector>
+
+void DisplaySetup() {
+    try {
+        PrintProgress("DirectX Initializeing ...");
+        DTInit(FullScreen ? kDisplayFullScreen : kDisplayWindowed, MainWindowHandle());
+        DTSetMemoryMode(MemoryMode);
+        std::vector<SheetFile> byId(kSheetFiles.begin(), kSheetFiles.end());
+        std::sort(byId.begin(), byId.end(),
+                  [](const SheetFile& a, const SheetFile& b) { return a.id < b.id; });
+        for (const SheetFile& f : byId) {
+            const Bitmap& image = SheetImage(f.id);
+            DTCreateSprite(f.id, &image, image.width, image.height);
+        }
+        for (const SheetFile& f : byId)
+            if (f.id <= 42) DTSetColorKey(f.id, 0);
+        if (!DebugMirror) ReleaseSheetImages();
+        if (SoundEffectsBuild) {
+            STInit(MainWindowHandle(), 0);
+            for (int32_t slot = 1; slot <= 6; ++slot)
+                STReadFile(slot, ProgramFolder + kSoundEffectFiles[static_cast<size_t>(slot - 1)],
+                           2);
+            for (int32_t slot = 1; slot <= 6; ++slot) STSetVolume(slot, 92);
+            PrintProgress("OK");
+        }
+    } catch (const KvError& e) {
+        ShowErrorBox("KV", std::string("DirectXの初期化に失敗しました。") + kCrLf +
+                               "エラー番号 : " + std::to_string(e.Number()) + kCrLf +
+                               "エラー内容 : " + e.Description());
+        throw LoadingAborted{};
+    }
+}

@@ -1,0 +1,137 @@
+#include "main_program.h"
+
+#include "persist/config.h"
+#include "persist/highscore.h"
+#include "play/input.h"
+#include "play/play_state.h"
+#include "screens/screens.h"
+#include "shell/assets.h"
+#include "shell/display.h"
+#include "shell/errors.h"
+#include "shell/files.h"
+#include "shell/graphics.h"
+#include "shell/shell_state.h"
+#include "shell/sound_service.h"
+#include "shell/system.h"
+
+int32_t GameScreen = kScreenTitle;
+
+namespace {
+
+void OnWindowClose() { QuitRequested = -1; }
+
+void ReadStartUpKeys() {
+    MemoryMode = 0;
+    if (!ReleaseMode) return;
+    FullScreen = -1;
+    DebugMirror = 0;
+    if (KeyPressed(VK_SHIFT)) FullScreen = 0;
+    if (KeyPressed(VK_CONTROL)) DebugMirror = -1;
+    if (KeyPressed(VK_Z)) MemoryMode = 1;
+    if (KeyPressed(VK_X)) MemoryMode = 2;
+    if (FullScreen) DebugMirror = 0;
+}
+
+void StartUp() {
+    ReadStartUpKeys();
+    JoystickReading reading;
+    if (JoystickRead(0, &reading) == 0) {
+        JoystickPresent = -1;
+        SetScreenSaverActive(false);
+    } else {
+        JoystickPresent = 0;
+    }
+    SetWindowCloseHandler(&OnWindowClose);
+    ShowMainWindow();
+    if (DebugMirror) ShowDebugWindow();
+    PrintToMainWindow("MemoryMode Checking ...");
+    PrintProgress(MemoryMode == 1   ? "VRAM ONLY"
+                  : MemoryMode == 2 ? "SYSTEM ONLY"
+                                    : "VRAM AND SYSTEM");
+    TimerPeriodMin = timeGetDevCapsPeriodMin();
+    timeBeginPeriod(1);
+    ResetGameState();
+    MusicCheck();
+    SoundEffectCheck();
+    ConfigLoad();
+    HighScoreLoad();
+    GraphicsLoad();
+    if (FullScreen) ShowMouseCursor(false);
+    DisplaySetup();
+}
+
+int32_t RunScreen(int32_t screen) {
+    switch (screen) {
+    case kScreenTitle: return TitleScreen();
+    case kScreenRanking: return RankingScreen();
+    case kScreenOptions: return OptionsScreen();
+    default:
+        // No screen for this value: idle for a frame rather than spin until a key or a close.
+        WaitFrameEnd(timeGetTime(), FramePeriod);
+        return screen;
+    }
+}
+
+void ScreenLoop() {
+    GameScreen = kScreenTitle;
+    for (;;) {
+        GameScreen = RunScreen(GameScreen);
+        QuitCheck();
+        if (GameScreen == kScreenQuit || QuitRequested) break;
+        DoEvents();
+    }
+}
+
+void Shutdown() {
+    StopMusic(0);
+    timeEndPeriod(TimerPeriodMin);
+    HighScoreSave();
+    ConfigSave();
+    if (JoystickPresent) SetScreenSaverActive(true);
+    if (FullScreen) ShowMouseCursor(true);
+    DTEnd();
+}
+
+void ReportFatal(int32_t number, const std::string& description) {
+    ShowErrorBox("KV", std::string("システムメインループ実行中にエラーが発生しました。") + kCrLf +
+                           kCrLf + "エラー内容 : " + description + kCrLf +
+                           "エラー番号 : " + std::to_string(number));
+    DTEnd();
+}
+
+} // namespace
+
+int Main(bool development) {
+    ReleaseMode = development ? 0 : -1;
+    DevelopmentMode = development ? -1 : 0;
+    if (development) {
+        FullScreen = 0;
+        DebugMirror = 0;
+    }
+    QuitRequested = 0;
+    try {
+        StartUp();
+    } catch (const LoadingAborted& aborted) {
+        return aborted.exitCode;
+    } catch (const KvError& e) {
+        if (!ReleaseMode) throw;
+        ReportFatal(e.Number(), e.Description());
+        return 1;
+    }
+    if (!ReleaseMode) {
+        ScreenLoop();
+        Shutdown();
+        return 0;
+    }
+    try {
+        ScreenLoop();
+    } catch (const KvError& e) {
+        ReportFatal(e.Number(), e.Description());
+        return 1;
+    } catch (const std::exception& e) {
+        ReportFatal(51, std::string("Internal error: ") + e.what());
+        return 1;
+    }
+    Shutdown();
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The shell's global flags: display mode, start-up choices, quitting, the program's folder.
+#include <cstdint>
+#include <string>
+
+extern int16_t ReleaseMode;     // -1 in release mode, 0 in development mode
+extern int16_t DevelopmentMode; // -1 when the program runs as its development build
+extern int16_t FullScreen;
+extern int16_t DebugMirror;
+extern int32_t MemoryMode;
+extern int16_t JoystickPresent;
+extern uint32_t TimerPeriodMin;
+extern int16_t QuitRequested;
+extern std::string ProgramFolder; // ends in "/"
+extern float PlayfieldWidth;
+extern float PlayfieldHeight;
+
+// False in the build without sound effects (kv_nt); set by the program's entry point.
+extern bool SoundEffectsBuild;
+
+// Sets QuitRequested on F12 or joystick button 6.
+void QuitCheck();
+// Sets ReturnToTitle on F6 or joystick button 5.
+void TitleReturnCheck();
+
+// Ends a 25 ms frame that began at t0: sleeps while more than a couple of milliseconds remain,
+// then yields until the period is over, processing window messages throughout. A frame that ran
+// late ends at once and is not made up.
+void WaitFrameEnd(uint32_t t0, uint32_t period);
