@@ -9,13 +9,17 @@
 namespace {
 int32_t ErrorFromErrno(int e) {
     switch (e) {
-    case ENOENT: return kErrFileNotFound;
+    case ENOENT:
+        return kErrFileNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return kErrPathFileAccess;
-    case ENOSPC: return 61;
-    default: return 57;
+    case EISDIR:
+        return kErrPathFileAccess;
+    case ENOSPC:
+        return 61;
+    default:
+        return 57;
     }
 }
 } // namespace
@@ -38,8 +42,9 @@ void WriteRecord(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         throw MakeError(kErrPathFileAccess);
     std::FILE* f = std::fopen(path.c_str(), exists ? "r+b" : "wb");
-    if (!f) throw MakeError(ErrorFromErrno(errno) == kErrFileNotFound ? kErrPathFileAccess
-                                                                      : ErrorFromErrno(errno));
+    if (!f)
+        throw MakeError(ErrorFromErrno(errno) == kErrFileNotFound ? kErrPathFileAccess
+                                                                  : ErrorFromErrno(errno));
     const size_t put = std::fwrite(bytes.data(), 1, bytes.size(), f);
     const bool flushed = std::fflush(f) == 0;
     const int e = errno;
@@ -55,7 +60,8 @@ void PutInt16(std::vector<uint8_t>& out, int16_t v) {
 
 void PutInt32(std::vector<uint8_t>& out, int32_t v) {
     const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>((u >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>((u >> (8 * i)) & 0xFF));
 }
 
 int16_t GetInt16(const std::vector<uint8_t>& in, size_t at) {

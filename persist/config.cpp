@@ -13,7 +13,9 @@ int16_t MusicOn = -1;
 
 namespace {
 const std::string kCr = kCrLf;
-std::string ConfigPath() { return ProgramFolder + "config.dat"; }
+std::string ConfigPath() {
+    return ProgramFolder + "config.dat";
+}
 } // namespace
 
 void ConfigLoad() {
@@ -34,7 +36,8 @@ void ConfigLoad() {
         PrintProgress("OK");
     } catch (const KvError& e) {
         if (e.Number() == kErrFileNotFound)
-            ShowErrorBox("KV", "コンフィグ設定保存ファイルが見つかりません。次に示すファイルがその場所にあるか確認して下さい。" +
+            ShowErrorBox("KV", "コンフィグ設定保存ファイルが見つかりません。次に示すファイルがその"
+                               "場所にあるか確認して下さい。" +
                                    kCr + kCr + e.Description() + kCr);
         else
             ShowErrorBox("KV", "コンフィグ設定保存ファイル読み込み中にエラーが発生しました。" +
@@ -55,9 +58,11 @@ void ConfigSave() {
         const std::string detail = kCr + kCr + "エラー内容 : " + e.Description() + kCr +
                                    "エラー番号 : " + std::to_string(e.Number());
         if (e.Number() == kErrPathFileAccess)
-            ShowErrorBox("KV", "コンフィグ設定を保存中にエラーが発生しました。" + kCr +
-                                   "設定ファイル config.dat が読み取り専用属性になっている可能性があります。" +
-                                   detail);
+            ShowErrorBox(
+                "KV",
+                "コンフィグ設定を保存中にエラーが発生しました。" + kCr +
+                    "設定ファイル config.dat が読み取り専用属性になっている可能性があります。" +
+                    detail);
         else
             ShowErrorBox("KV", "コンフィグ設定を保存中にエラーが発生しました。" + detail);
     }

@@ -11,11 +11,14 @@ std::array<std::array<int32_t, 5>, 3> HighScores;
 
 namespace {
 const std::string kCr = kCrLf;
-std::string HighScorePath() { return ProgramFolder + "highscore.dat"; }
+std::string HighScorePath() {
+    return ProgramFolder + "highscore.dat";
+}
 } // namespace
 
 void SetDefaultHighScores() {
-    for (auto& column : HighScores) column = {25000, 20000, 15000, 10000, 5000};
+    for (auto& column : HighScores)
+        column = {25000, 20000, 15000, 10000, 5000};
 }
 
 void HighScoreLoad() {
@@ -26,12 +29,14 @@ void HighScoreLoad() {
         } else {
             const auto bytes = ReadRecord(HighScorePath(), 60);
             for (size_t d = 0; d < 3; ++d)
-                for (size_t p = 0; p < 5; ++p) HighScores[d][p] = GetInt32(bytes, 4 * (p + 5 * d));
+                for (size_t p = 0; p < 5; ++p)
+                    HighScores[d][p] = GetInt32(bytes, 4 * (p + 5 * d));
         }
         PrintProgress("OK");
     } catch (const KvError& e) {
         if (e.Number() == kErrFileNotFound)
-            ShowErrorBox("KV", "ハイスコア保存ファイルが見つかりません。次に示すファイルがその場所にあるか確認して下さい。" +
+            ShowErrorBox("KV", "ハイスコア保存ファイルが見つかりません。次に示すファイルがその場所"
+                               "にあるか確認して下さい。" +
                                    kCr + kCr + e.Description() + kCr);
         else
             ShowErrorBox("KV", "ハイスコア保存ファイル読み込み中にエラーが発生しました。" + kCr +
@@ -45,14 +50,16 @@ void HighScoreSave() {
     try {
         std::vector<uint8_t> bytes;
         for (const auto& column : HighScores)
-            for (int32_t score : column) PutInt32(bytes, score);
+            for (int32_t score : column)
+                PutInt32(bytes, score);
         WriteRecord(HighScorePath(), bytes);
     } catch (const KvError& e) {
         const std::string detail = kCr + kCr + "エラー内容 : " + e.Description() + kCr +
                                    "エラー番号 : " + std::to_string(e.Number());
         if (e.Number() == kErrPathFileAccess)
             ShowErrorBox("KV", "ハイスコアを保存中にエラーが発生しました。" + kCr +
-                                   "ハイスコアファイル highscore.dat が読み取り専用属性になっている可能性があります。" +
+                                   "ハイスコアファイル highscore.dat "
+                                   "が読み取り専用属性になっている可能性があります。" +
                                    detail);
         else
             ShowErrorBox("KV", "ハイスコアを保存中にエラーが発生しました。" + detail);

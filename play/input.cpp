@@ -13,7 +13,9 @@ uint32_t PreviousButtonWord = 0;
 uint32_t LastAcceptedKeyTime = 0;
 
 namespace {
-bool HighBit(int16_t v) { return (static_cast<uint16_t>(v) & 0x8000u) != 0; }
+bool HighBit(int16_t v) {
+    return (static_cast<uint16_t>(v) & 0x8000u) != 0;
+}
 int32_t AxisOf(uint32_t position) {
     if (position <= 12287) return -1;
     if (position > 53248) return 1;

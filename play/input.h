@@ -15,7 +15,12 @@ struct InputStateRecord {
 };
 extern InputStateRecord InputState;
 
-enum ButtonState : int32_t { kButtonUp = 0, kButtonHeld = 1, kButtonReleased = 2, kButtonPressed = 3 };
+enum ButtonState : int32_t {
+    kButtonUp = 0,
+    kButtonHeld = 1,
+    kButtonReleased = 2,
+    kButtonPressed = 3
+};
 
 // Entries 0 and 1 are the X and Y axes (-1, 0, +1), 2..33 buttons 1..32, 34 the poll's error code.
 struct JoystickStateRecord {

@@ -16,15 +16,21 @@ uint64_t NextBits() {
 }
 } // namespace
 
-float RandomNext() { return static_cast<float>(NextBits() >> 40) * (1.0f / 16777216.0f); }
+float RandomNext() {
+    return static_cast<float>(NextBits() >> 40) * (1.0f / 16777216.0f);
+}
 
 void SeedRandom(int32_t seed) {
     gState = static_cast<uint64_t>(static_cast<uint32_t>(seed)) * 0x2545F4914F6CDD1Dull + 1;
 }
 
-void SeedRandomFromClock() { SeedRandom(static_cast<int32_t>(timeGetTime())); }
+void SeedRandomFromClock() {
+    SeedRandom(static_cast<int32_t>(timeGetTime()));
+}
 
-uint64_t RandomStateForTest() { return gState; }
+uint64_t RandomStateForTest() {
+    return gState;
+}
 
 float RandomFloat(float a, float b) {
     if (a == b) return 0.0f;
@@ -36,8 +42,8 @@ int16_t RandomInt(int16_t a, int16_t b) {
     if (a == b) return 0;
     const float r = RandomNext();
     // floor of r * (b - a) in double so that the product cannot round up to (b - a) itself.
-    return static_cast<int16_t>(a + static_cast<int32_t>(std::floor(static_cast<double>(r) *
-                                                                    (static_cast<int32_t>(b) - a))));
+    return static_cast<int16_t>(a + static_cast<int32_t>(std::floor(
+                                        static_cast<double>(r) * (static_cast<int32_t>(b) - a))));
 }
 
 float AngleTo(float x1, float y1, float x2, float y2) {
@@ -71,7 +77,8 @@ Offset PolarOffset(int32_t angle, float length) {
 float Distance(float x1, float y1, float x2, float y2) {
     const float dx = x2 - x1;
     const float dy = y2 - y1;
-    return static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+    return static_cast<float>(
+        std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
 }
 
 int16_t TurnDirection(int16_t current, int16_t target) {

@@ -10,8 +10,12 @@
 #include "shell/system.h"
 
 namespace {
-int16_t Toggled(int16_t value) { return value ? 0 : -1; }
-int32_t OnOffCell(int16_t value) { return value ? 416 : 320; }
+int16_t Toggled(int16_t value) {
+    return value ? 0 : -1;
+}
+int32_t OnOffCell(int16_t value) {
+    return value ? 416 : 320;
+}
 } // namespace
 
 int32_t OptionsScreen() {

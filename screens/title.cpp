@@ -40,7 +40,8 @@ int32_t TitleScreen() {
         DrawStars();
         Blit(0, 0, 640, 160, 1, 0, 0);
         DrawBitmapText("Push Z key to Enter", 153, 190, 16, 0, 0);
-        for (const MenuEntry& e : kEntries) Blit(e.dx, e.dy, e.w, 48, 1, e.sx, e.sy);
+        for (const MenuEntry& e : kEntries)
+            Blit(e.dx, e.dy, e.w, 48, 1, e.sx, e.sy);
         DrawBitmapText(kTitleNotice, 55, 440, 16, 0, 0);
         Blit(90, 230 + 48 * cursor, 48, 48, 1, 480, 208);
         Blit(485, 230 + 48 * cursor, 48, 48, 1, 480, 208);
@@ -55,9 +56,15 @@ int32_t TitleScreen() {
         ++FrameCounter;
     }
     switch (cursor) {
-    case 0: StopMusic(0); return kScreenLaunchPad;
-    case 1: return kScreenRanking;
-    case 2: return kScreenOptions;
-    default: StopMusic(0); return kScreenQuit;
+    case 0:
+        StopMusic(0);
+        return kScreenLaunchPad;
+    case 1:
+        return kScreenRanking;
+    case 2:
+        return kScreenOptions;
+    default:
+        StopMusic(0);
+        return kScreenQuit;
     }
 }

@@ -29,7 +29,8 @@ void CheckFiles(const char* progress, const std::array<const char*, N>& files,
     std::string missing;
     try {
         PrintProgress(progress);
-        for (size_t i = 0; i < N; ++i) paths[i] = ProgramFolder + files[i];
+        for (size_t i = 0; i < N; ++i)
+            paths[i] = ProgramFolder + files[i];
         for (size_t i = 0; i < N; ++i) {
             if (!DirectoryLookup(paths[i])) {
                 missing = paths[i];
@@ -75,13 +76,14 @@ void GraphicsLoad() {
         PrintProgress("OK");
     } catch (const KvError& e) {
         if (e.Number() == kErrFileNotFound)
-            ShowErrorBox("KV",
-                         "画像ファイルが見つかりません。次に示すファイルがその場所にあるか確認して下さい。" +
-                             kCr + kCr + e.Description() + kCr);
+            ShowErrorBox(
+                "KV",
+                "画像ファイルが見つかりません。次に示すファイルがその場所にあるか確認して下さい。" +
+                    kCr + kCr + e.Description() + kCr);
         else
             ShowErrorBox("KV", "画像ファイル読み込み中にエラーが発生しました。" + kCr + kCr +
-                                   "エラー内容 : " + e.Description() + kCr + "エラー番号 : " +
-                                   std::to_string(e.Number()));
+                                   "エラー内容 : " + e.Description() + kCr +
+                                   "エラー番号 : " + std::to_string(e.Number()));
         throw LoadingAborted{};
     }
 }

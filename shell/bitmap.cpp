@@ -7,12 +7,16 @@
 
 namespace {
 
-uint32_t U16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+uint32_t U16(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8);
+}
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
-[[noreturn]] void Invalid() { throw MakeError(kErrInvalidPicture); }
+[[noreturn]] void Invalid() {
+    throw MakeError(kErrInvalidPicture);
+}
 
 } // namespace
 

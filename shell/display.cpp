@@ -32,7 +32,8 @@ void DisplaySetup() {
             for (int32_t slot = 1; slot <= 6; ++slot)
                 STReadFile(slot, ProgramFolder + kSoundEffectFiles[static_cast<size_t>(slot - 1)],
                            2);
-            for (int32_t slot = 1; slot <= 6; ++slot) STSetVolume(slot, 92);
+            for (int32_t slot = 1; slot <= 6; ++slot)
+                STSetVolume(slot, 92);
             PrintProgress("OK");
         }
     } catch (const KvError& e) {

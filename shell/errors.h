@@ -27,4 +27,6 @@ class KvError : public std::runtime_error {
 
 // The standard description of an error number ("File not found" for 53, ...).
 std::string ErrorDescription(int32_t number);
-inline KvError MakeError(int32_t number) { return KvError(number, ErrorDescription(number)); }
+inline KvError MakeError(int32_t number) {
+    return KvError(number, ErrorDescription(number));
+}

@@ -18,7 +18,9 @@ int32_t GameScreen = kScreenTitle;
 
 namespace {
 
-void OnWindowClose() { QuitRequested = -1; }
+void OnWindowClose() {
+    QuitRequested = -1;
+}
 
 void ReadStartUpKeys() {
     MemoryMode = 0;
@@ -62,9 +64,12 @@ void StartUp() {
 
 int32_t RunScreen(int32_t screen) {
     switch (screen) {
-    case kScreenTitle: return TitleScreen();
-    case kScreenRanking: return RankingScreen();
-    case kScreenOptions: return OptionsScreen();
+    case kScreenTitle:
+        return TitleScreen();
+    case kScreenRanking:
+        return RankingScreen();
+    case kScreenOptions:
+        return OptionsScreen();
     default:
         // No screen for this value: idle for a frame rather than spin until a key or a close.
         WaitFrameEnd(timeGetTime(), FramePeriod);

@@ -86,7 +86,8 @@ void ResetGameState() {
     LastVolleyFrame = 0;
 
     Enemies.Clear();
-    for (Enemy& e : Enemies.items) e.PartSlots.fill(-1);
+    for (Enemy& e : Enemies.items)
+        e.PartSlots.fill(-1);
     EnemyParts.Clear();
     EnemyShots.Clear();
     Effects.Clear();

@@ -33,15 +33,20 @@ std::array<Bitmap, 45> gImages;
 const Bitmap kNone;
 } // namespace
 
-int32_t WallSheet(int32_t wall) { return kWallSheets.at(static_cast<size_t>(wall)); }
+int32_t WallSheet(int32_t wall) {
+    return kWallSheets.at(static_cast<size_t>(wall));
+}
 
 const Bitmap& SheetImage(int32_t id) {
     if (id < 0 || id >= static_cast<int32_t>(gImages.size())) return kNone;
     return gImages[static_cast<size_t>(id)];
 }
 
-void SetSheetImage(int32_t id, Bitmap image) { gImages.at(static_cast<size_t>(id)) = std::move(image); }
+void SetSheetImage(int32_t id, Bitmap image) {
+    gImages.at(static_cast<size_t>(id)) = std::move(image);
+}
 
 void ReleaseSheetImages() {
-    for (auto& image : gImages) image = Bitmap{};
+    for (auto& image : gImages)
+        image = Bitmap{};
 }

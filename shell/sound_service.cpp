@@ -17,7 +17,9 @@ void StartMusic(int16_t loop, int32_t count) {
     MTSetPlayCount(count);
 }
 
-bool IsMusicPlaying() { return MTIsPlay() == 1; }
+bool IsMusicPlaying() {
+    return MTIsPlay() == 1;
+}
 
 void StopMusic(int32_t fade) {
     if (fade == 0)

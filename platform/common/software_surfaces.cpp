@@ -11,7 +11,8 @@ uint32_t ColourRefToRgb(int32_t colour) {
 }
 
 void SoftwareSurfaces::Open() {
-    for (auto& s : surfaces_) s = Surface{};
+    for (auto& s : surfaces_)
+        s = Surface{};
     Surface& back = surfaces_[0];
     back.width = 640;
     back.height = 480;
@@ -19,7 +20,8 @@ void SoftwareSurfaces::Open() {
 }
 
 void SoftwareSurfaces::Close() {
-    for (auto& s : surfaces_) s = Surface{};
+    for (auto& s : surfaces_)
+        s = Surface{};
 }
 
 Surface* SoftwareSurfaces::Valid(int32_t id) {
@@ -55,18 +57,34 @@ void SoftwareSurfaces::Clear() {
     if (Surface* s = Valid(0)) std::fill(s->pixels.begin(), s->pixels.end(), 0u);
 }
 
-void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int32_t h,
-                              int32_t src, int32_t sx, int32_t sy) {
+void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src,
+                              int32_t sx, int32_t sy) {
     Surface* d = Valid(dest);
     Surface* s = Valid(src);
     if (!d || !s || d == s || w <= 0 || h <= 0) return;
     // Clip the source rectangle to the sheet, then the destination to the buffer.
-    if (sx < 0) { x -= sx; w += sx; sx = 0; }
-    if (sy < 0) { y -= sy; h += sy; sy = 0; }
+    if (sx < 0) {
+        x -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        y -= sy;
+        h += sy;
+        sy = 0;
+    }
     w = std::min(w, s->width - sx);
     h = std::min(h, s->height - sy);
-    if (x < 0) { sx -= x; w += x; x = 0; }
-    if (y < 0) { sy -= y; h += y; y = 0; }
+    if (x < 0) {
+        sx -= x;
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        sy -= y;
+        h += y;
+        y = 0;
+    }
     w = std::min(w, d->width - x);
     h = std::min(h, d->height - y);
     if (w <= 0 || h <= 0) return;

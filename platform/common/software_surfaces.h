@@ -2,6 +2,7 @@
 // The pixel work behind the graphics library, shared by the real and the headless platform:
 // a 640 x 480 back buffer and numbered sheets, with clipped colour-keyed and stretched copies.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

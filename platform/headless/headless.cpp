@@ -63,7 +63,9 @@ bool KeyDownNow(int32_t key) {
     return false;
 }
 
-void Log(headless::DrawCall call) { S().draws.push_back(call); }
+void Log(headless::DrawCall call) {
+    S().draws.push_back(call);
+}
 
 } // namespace
 
@@ -78,50 +80,105 @@ void Reset() {
     s.closeHandler = handler;
 }
 
-uint32_t Now() { return S().clock; }
-void Advance(uint32_t ms) { S().clock += ms; }
+uint32_t Now() {
+    return S().clock;
+}
+void Advance(uint32_t ms) {
+    S().clock += ms;
+}
 void SetKey(int32_t key, bool down) {
     if (down && !S().keys[key]) S().pressedSinceCall[key] = true;
     S().keys[key] = down;
 }
-void HoldKey(int32_t key, uint32_t from, uint32_t to) { S().spans.push_back({key, from, to}); }
+void HoldKey(int32_t key, uint32_t from, uint32_t to) {
+    S().spans.push_back({key, from, to});
+}
 void SetJoystick(bool present, JoystickReading reading) {
     S().joystickPresent = present;
     S().joystick = reading;
 }
-void OnUpdate(std::function<void(int64_t)> hook) { S().updateHook = std::move(hook); }
-int64_t UpdateCount() { return S().updates; }
+void OnUpdate(std::function<void(int64_t)> hook) {
+    S().updateHook = std::move(hook);
+}
+int64_t UpdateCount() {
+    return S().updates;
+}
 
-const std::vector<DrawCall>& DrawLog() { return S().draws; }
-void ClearDrawLog() { S().draws.clear(); }
+const std::vector<DrawCall>& DrawLog() {
+    return S().draws;
+}
+void ClearDrawLog() {
+    S().draws.clear();
+}
 std::vector<DrawCall> LastFrame() {
     const auto& d = S().draws;
     size_t start = d.size();
-    while (start > 0 && d[start - 1].kind != DrawCall::Clear) --start;
+    while (start > 0 && d[start - 1].kind != DrawCall::Clear)
+        --start;
     return {d.begin() + static_cast<ptrdiff_t>(start), d.end()};
 }
-const SoftwareSurfaces& Surfaces() { return S().surfaces; }
-bool DisplayOpen() { return S().surfaces.IsOpen(); }
-int32_t DisplayMode() { return S().displayMode; }
-int32_t MemoryMode() { return S().memoryMode; }
-void FailDisplayInit(int32_t e) { S().failDisplay = e; }
+const SoftwareSurfaces& Surfaces() {
+    return S().surfaces;
+}
+bool DisplayOpen() {
+    return S().surfaces.IsOpen();
+}
+int32_t DisplayMode() {
+    return S().displayMode;
+}
+int32_t MemoryMode() {
+    return S().memoryMode;
+}
+void FailDisplayInit(int32_t e) {
+    S().failDisplay = e;
+}
 
-const std::vector<SoundCall>& SoundLog() { return S().sounds; }
-void ClearSoundLog() { S().sounds.clear(); }
-void SetPieceLength(uint32_t ms) { S().pieceLength = ms; }
-void FailWaveInit(int32_t e) { S().failWave = e; }
+const std::vector<SoundCall>& SoundLog() {
+    return S().sounds;
+}
+void ClearSoundLog() {
+    S().sounds.clear();
+}
+void SetPieceLength(uint32_t ms) {
+    S().pieceLength = ms;
+}
+void FailWaveInit(int32_t e) {
+    S().failWave = e;
+}
 
-const std::vector<MessageBox>& MessageBoxes() { return S().boxes; }
-const std::vector<std::string>& MainWindowLines() { return S().lines; }
-bool MainWindowShown() { return S().mainShown; }
-bool DebugWindowShown() { return S().debugShown; }
-int32_t DebugWindowClears() { return S().debugClears; }
-int32_t DebugWindowBlits() { return S().debugBlits; }
-void RequestWindowClose() { S().closePending = true; }
-bool ScreenSaverActive() { return S().screenSaver; }
-void SetScreenSaverActiveState(bool a) { S().screenSaver = a; }
-bool CursorShown() { return S().cursor; }
-void SetProgramDirectory(const std::string& dir) { S().programDir = dir; }
+const std::vector<MessageBox>& MessageBoxes() {
+    return S().boxes;
+}
+const std::vector<std::string>& MainWindowLines() {
+    return S().lines;
+}
+bool MainWindowShown() {
+    return S().mainShown;
+}
+bool DebugWindowShown() {
+    return S().debugShown;
+}
+int32_t DebugWindowClears() {
+    return S().debugClears;
+}
+int32_t DebugWindowBlits() {
+    return S().debugBlits;
+}
+void RequestWindowClose() {
+    S().closePending = true;
+}
+bool ScreenSaverActive() {
+    return S().screenSaver;
+}
+void SetScreenSaverActiveState(bool a) {
+    S().screenSaver = a;
+}
+bool CursorShown() {
+    return S().cursor;
+}
+void SetProgramDirectory(const std::string& dir) {
+    S().programDir = dir;
+}
 
 } // namespace headless
 
@@ -133,17 +190,21 @@ void DTInit(int32_t mode, int32_t) {
     s.displayMode = mode;
     s.surfaces.Open();
 }
-void DTSetMemoryMode(int32_t mode) { S().memoryMode = mode; }
+void DTSetMemoryMode(int32_t mode) {
+    S().memoryMode = mode;
+}
 void DTCreateSprite(SurfaceId id, const Bitmap* bitmap, int32_t w, int32_t h) {
     S().surfaces.CreateSprite(id, bitmap, w, h);
 }
-void DTSetColorKey(SurfaceId id, int32_t colour) { S().surfaces.SetColorKey(id, colour); }
+void DTSetColorKey(SurfaceId id, int32_t colour) {
+    S().surfaces.SetColorKey(id, colour);
+}
 void DTClear(int32_t, int32_t, int32_t) {
     S().surfaces.Clear();
     Log({headless::DrawCall::Clear});
 }
-void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t w, int32_t h, SurfaceId src,
-              int32_t sx, int32_t sy, int32_t) {
+void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t w, int32_t h, SurfaceId src, int32_t sx,
+              int32_t sy, int32_t) {
     S().surfaces.BitBlt(dest, x, y, w, h, src, sx, sy);
     Log({headless::DrawCall::Blit, x, y, w, h, src, sx, sy, w, h});
 }
@@ -161,7 +222,9 @@ void DTUpdate(int32_t) {
         hook(s.updates);
     }
 }
-void DTEnd() { S().surfaces.Close(); }
+void DTEnd() {
+    S().surfaces.Close();
+}
 
 // ---- sound library ----
 
@@ -225,8 +288,12 @@ void STReadFile(int32_t slot, const std::string& path, int32_t mode) {
         throw MakeError(kErrFileNotFound);
     }
 }
-void STSetVolume(int32_t slot, int32_t volume) { LogSound("STSetVolume", {}, slot, volume); }
-void STPlay(int32_t slot) { LogSound("STPlay", {}, slot); }
+void STSetVolume(int32_t slot, int32_t volume) {
+    LogSound("STSetVolume", {}, slot, volume);
+}
+void STPlay(int32_t slot) {
+    LogSound("STPlay", {}, slot);
+}
 
 // ---- system services ----
 
@@ -243,11 +310,17 @@ int32_t JoystickRead(int32_t id, JoystickReading* reading) {
     *reading = S().joystick;
     return 0;
 }
-uint32_t timeGetTime() { return S().clock; }
-uint32_t timeGetDevCapsPeriodMin() { return 1; }
+uint32_t timeGetTime() {
+    return S().clock;
+}
+uint32_t timeGetDevCapsPeriodMin() {
+    return 1;
+}
 void timeBeginPeriod(uint32_t) {}
 void timeEndPeriod(uint32_t) {}
-void SleepMs(uint32_t ms) { S().clock += ms > 0 ? ms : 1; }
+void SleepMs(uint32_t ms) {
+    S().clock += ms > 0 ? ms : 1;
+}
 void DoEvents() {
     State& s = S();
     if (s.closePending) {
@@ -255,25 +328,43 @@ void DoEvents() {
         if (s.closeHandler) s.closeHandler();
     }
 }
-void SetWindowCloseHandler(void (*handler)()) { S().closeHandler = handler; }
+void SetWindowCloseHandler(void (*handler)()) {
+    S().closeHandler = handler;
+}
 void ShowErrorBox(const std::string& title, const std::string& text) {
     S().boxes.push_back({title, text});
 }
-void ShowMainWindow() { S().mainShown = true; }
+void ShowMainWindow() {
+    S().mainShown = true;
+}
 void GetMainClientSize(int32_t* w, int32_t* h) {
     *w = 640;
     *h = 480;
 }
-void PrintToMainWindow(const std::string& line) { S().lines.push_back(line); }
+void PrintToMainWindow(const std::string& line) {
+    S().lines.push_back(line);
+}
 void RefreshMainWindow() {}
-int32_t MainWindowHandle() { return 1; }
-void ShowDebugWindow() { S().debugShown = true; }
-void DebugWindowClear() { ++S().debugClears; }
+int32_t MainWindowHandle() {
+    return 1;
+}
+void ShowDebugWindow() {
+    S().debugShown = true;
+}
+void DebugWindowClear() {
+    ++S().debugClears;
+}
 void DebugWindowBlit(int32_t, int32_t, int32_t, int32_t, const Bitmap&, int32_t, int32_t, int32_t,
                      int32_t, bool) {
     ++S().debugBlits;
 }
 void DebugWindowRefresh() {}
-void SetScreenSaverActive(bool a) { S().screenSaver = a; }
-void ShowMouseCursor(bool show) { S().cursor = show; }
-std::string ProgramDirectory() { return S().programDir; }
+void SetScreenSaverActive(bool a) {
+    S().screenSaver = a;
+}
+void ShowMouseCursor(bool show) {
+    S().cursor = show;
+}
+std::string ProgramDirectory() {
+    return S().programDir;
+}

@@ -1,0 +1,103 @@
+#include "fixture.h"
+
+#include "persist/config.h"
+#include "persist/highscore.h"
+#include "play/input.h"
+#include "shell/assets.h"
+#include "shell/display.h"
+#include "shell/main_program.h"
+#include "shell/sheets.h"
+#include "shell/shell_state.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, uint32_t rgb) {
+    const int32_t stride = (width * 3 + 3) / 4 * 4;
+    const uint32_t size = 54 + static_cast<uint32_t>(stride * height);
+    std::vector<uint8_t> b(size, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    b[26] = 1;
+    b[28] = 24;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t p = 54 + static_cast<size_t>(y * stride + x * 3);
+            b[p] = rgb & 0xFF;
+            b[p + 1] = (rgb >> 8) & 0xFF;
+            b[p + 2] = (rgb >> 16) & 0xFF;
+        }
+    return b;
+}
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+void GameTest::SetUp() {
+    static std::mt19937 names(std::random_device{}());
+    dir_ = std::filesystem::temp_directory_path() / ("kvtest-" + std::to_string(names()));
+    std::filesystem::create_directories(dir_);
+    headless::SetProgramDirectory(dir_.string() + "/");
+    headless::Reset();
+    ReleaseMode = -1;
+    DevelopmentMode = 0;
+    FullScreen = 0;
+    DebugMirror = 0;
+    JoystickPresent = 0;
+    SoundEffectsBuild = true;
+    Difficulty = 1;
+    SoundEffectsOn = -1;
+    MusicOn = -1;
+    SetDefaultHighScores();
+    LastAcceptedKeyTime = 0;
+    PreviousButtonWord = 0;
+    JoystickState = {};
+    ResetGameState();
+    SetWindowCloseHandler([] { QuitRequested = -1; });
+}
+
+void GameTest::TearDown() {
+    std::error_code ec;
+    // Read-only test files are made writable again so that the folder can go.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_, ec))
+        if (!entry.is_symlink())
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(dir_, ec);
+    ReleaseSheetImages();
+    headless::OnUpdate(nullptr);
+}
+
+void GameTest::WriteAssets() {
+    for (const SheetFile& f : kSheetFiles)
+        WriteBytes(dir_ / f.path, MakeBmp(8, 8, 0x404040));
+    for (const char* m : kMusicFiles)
+        WriteBytes(dir_ / m, {'M', 'T', 'h', 'd'});
+    for (const char* w : kSoundEffectFiles)
+        WriteBytes(dir_ / w, {'R', 'I', 'F', 'F'});
+}
+
+void GameTest::OpenDisplayWithAssets() {
+    WriteAssets();
+    GraphicsLoad();
+    DisplaySetup();
+}

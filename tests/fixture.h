@@ -1,0 +1,25 @@
+#pragma once
+// A fresh program folder with stand-in asset files, a fresh headless machine and fresh game state.
+#include "platform/headless/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, uint32_t rgb);
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+class GameTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Writes every picture (small solid sheets), music piece and wave file the game checks.
+    void WriteAssets();
+    // The sheet images the drawing code needs, as the graphics load and display set-up make them.
+    void OpenDisplayWithAssets();
+    std::filesystem::path dir_;
+};

@@ -1,0 +1,90 @@
+#include "play/math.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+TEST(Random, EmptyRangesGiveZeroWithoutDrawing) {
+    SeedRandom(7);
+    const uint64_t before = RandomStateForTest();
+    EXPECT_EQ(RandomFloat(4, 4), 0.0f);
+    EXPECT_EQ(RandomInt(7, 7), 0);
+    EXPECT_EQ(RandomStateForTest(), before);
+}
+
+TEST(Random, IntegerRangesExcludeTheUpperBound) {
+    SeedRandom(1);
+    std::set<int> small;
+    int top = -1;
+    for (int i = 0; i < 20000; ++i) {
+        small.insert(RandomInt(0, 2));
+        const int v = RandomInt(0, 359);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 359);
+        top = std::max(top, v);
+    }
+    EXPECT_EQ(small, (std::set<int>{0, 1}));
+    EXPECT_EQ(top, 358);
+    for (int i = 0; i < 1000; ++i) {
+        const float f = RandomFloat(-3, 5);
+        ASSERT_GE(f, -3.0f);
+        ASSERT_LT(f, 5.0f);
+    }
+}
+
+TEST(Random, ReseedingRepeatsTheSequenceEvenFromZero) {
+    for (int seed : {0, 1, 9998}) {
+        SeedRandom(seed);
+        std::vector<float> first;
+        for (int i = 0; i < 50; ++i)
+            first.push_back(RandomNext());
+        SeedRandom(seed);
+        for (int i = 0; i < 50; ++i)
+            ASSERT_EQ(RandomNext(), first[static_cast<size_t>(i)]);
+    }
+    SeedRandom(0);
+    const float a = RandomNext();
+    SeedRandom(1);
+    EXPECT_NE(a, RandomNext());
+}
+
+TEST(Geometry, AngleToCoversEveryQuadrantAndAxis) {
+    struct Case {
+        float x, y, expected;
+    } cases[] = {
+        {10, 10, 45}, {-10, 10, 135}, {-10, -10, 225}, {10, -10, 315}, {0, 5, 90},
+        {0, -5, 270}, {-5, 0, 180},   {0, 0, 0},       {5, 0, 0},      {10, -0.01f, 359.94270f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(AngleTo(0, 0, c.x, c.y), c.expected, 1e-3) << c.x << "," << c.y;
+}
+
+TEST(Geometry, PolarOffsetWrapsNegativeAndFullTurns) {
+    for (int angle : {270, -90}) {
+        const Offset o = PolarOffset(angle, 10);
+        EXPECT_NEAR(o.dx, 0, 1e-5);
+        EXPECT_NEAR(o.dy, -10, 1e-5);
+    }
+    const Offset full = PolarOffset(450, 2);
+    EXPECT_NEAR(full.dx, 0, 1e-5);
+    EXPECT_NEAR(full.dy, 2, 1e-5);
+}
+
+TEST(Geometry, TurnDirectionSettlesOnOrJustShortOfTheTarget) {
+    EXPECT_EQ(TurnDirection(10, 0), -1);
+    EXPECT_EQ(TurnDirection(0, 10), 1);
+    EXPECT_EQ(TurnDirection(0, 1), 0);
+    EXPECT_EQ(TurnDirection(1, 0), -1);
+    EXPECT_EQ(TurnDirection(90, 90), 0);
+    EXPECT_EQ(TurnDirection(0, 180), -1);
+    EXPECT_EQ(TurnDirection(0, 179), 1);
+    EXPECT_EQ(TurnDirection(-400, 0), 0); // negative remainder
+}
+
+TEST(Geometry, BoxesAndPointsCountTheirEdges) {
+    const Box a{0, 10, 0, 10};
+    EXPECT_TRUE(BoxesOverlap(a, Box{10, 20, 10, 20}));
+    EXPECT_FALSE(BoxesOverlap(a, Box{10.01f, 20, 0, 10}));
+    EXPECT_TRUE(PointInBox(10, 0, a));
+    EXPECT_FALSE(PointInBox(10, 10.5f, a));
+    EXPECT_FLOAT_EQ(Distance(0, 0, 3, 4), 5);
+}

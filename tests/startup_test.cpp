@@ -1,0 +1,253 @@
+#include "fixture.h"
+
+#include "persist/config.h"
+#include "play/play_state.h"
+#include "shell/assets.h"
+#include "shell/display.h"
+#include "shell/errors.h"
+#include "shell/graphics.h"
+#include "shell/main_program.h"
+#include "shell/sheets.h"
+#include "shell/shell_state.h"
+#include "shell/sound.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+class StartUpTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        WriteAssets();
+    }
+    // Holds F12 from the start so that the title quits on its first frame.
+    int RunQuitting(bool development = false) {
+        headless::HoldKey(VK_F12, 0, 0xFFFFFFFF);
+        return Main(development);
+    }
+    std::vector<std::string> SoundRoutines() {
+        std::vector<std::string> r;
+        for (const auto& c : headless::SoundLog())
+            r.push_back(c.routine);
+        return r;
+    }
+};
+
+TEST_F(StartUpTest, RunsFromStartUpThroughTheTitleToF12AndSaves) {
+    EXPECT_EQ(RunQuitting(), 0);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+    EXPECT_EQ(headless::MainWindowLines(),
+              (std::vector<std::string>{
+                  "MemoryMode Checking ...", "VRAM AND SYSTEM", "BGM Checking ...", "OK",
+                  "SE Checking ...", "OK", "Config Loading ...", "OK", "HighScore Loading ...",
+                  "OK", "Graphic Loading ...", "OK", "DirectX Initializeing ...", "OK"}));
+    EXPECT_EQ(headless::DisplayMode(), kDisplayFullScreen);
+    EXPECT_FALSE(headless::DisplayOpen()); // DTEnd at shutdown
+    EXPECT_EQ(ReadBytes(dir_ / "config.dat"), (std::vector<uint8_t>{1, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    const auto scores = ReadBytes(dir_ / "highscore.dat");
+    ASSERT_EQ(scores.size(), 60u);
+    EXPECT_EQ(scores[40], 0xA8); // HARD first place, 25000 = 0x61A8
+    EXPECT_EQ(scores[41], 0x61);
+    EXPECT_EQ(SoundRoutines().back(), "MTStop");
+    // Full screen hides the cursor while running and shows it again at the end.
+    EXPECT_TRUE(headless::CursorShown());
+}
+
+TEST_F(StartUpTest, StartUpKeysChooseDisplayMirrorAndMemory) {
+    struct Case {
+        std::vector<int32_t> keys;
+        int16_t fullScreen, mirror;
+        int32_t memory;
+        const char* line;
+    } cases[] = {
+        {{}, -1, 0, 0, "VRAM AND SYSTEM"},
+        {{VK_SHIFT, VK_CONTROL}, 0, -1, 0, "VRAM AND SYSTEM"},
+        {{VK_CONTROL}, -1, 0, 0, "VRAM AND SYSTEM"},
+        {{VK_SHIFT, VK_Z}, 0, 0, 1, "VRAM ONLY"},
+        {{VK_Z, VK_X}, -1, 0, 2, "SYSTEM ONLY"},
+    };
+    for (const Case& c : cases) {
+        headless::Reset();
+        for (int32_t key : c.keys)
+            headless::SetKey(key, true);
+        RunQuitting();
+        EXPECT_EQ(FullScreen, c.fullScreen);
+        EXPECT_EQ(DebugMirror, c.mirror);
+        EXPECT_EQ(MemoryMode, c.memory);
+        EXPECT_EQ(headless::MemoryMode(), c.memory);
+        EXPECT_EQ(headless::MainWindowLines().at(1), c.line);
+        EXPECT_EQ(headless::DebugWindowShown(), c.mirror != 0);
+        EXPECT_EQ(headless::DisplayMode(), c.fullScreen ? kDisplayFullScreen : kDisplayWindowed);
+    }
+}
+
+TEST_F(StartUpTest, DevelopmentModeIgnoresStartUpKeysAndRunsWindowed) {
+    headless::SetKey(VK_Z, true);
+    RunQuitting(true);
+    EXPECT_EQ(FullScreen, 0);
+    EXPECT_EQ(MemoryMode, 0);
+    EXPECT_EQ(headless::DisplayMode(), kDisplayWindowed);
+}
+
+TEST_F(StartUpTest, JoystickSwitchesTheScreenSaverOffUntilTheEnd) {
+    headless::SetScreenSaverActiveState(false);
+    RunQuitting();
+    EXPECT_FALSE(headless::ScreenSaverActive()); // untouched without a joystick
+
+    headless::Reset();
+    headless::SetJoystick(true);
+    bool offWhileRunning = false;
+    headless::OnUpdate([&](int64_t) { offWhileRunning = !headless::ScreenSaverActive(); });
+    RunQuitting();
+    EXPECT_TRUE(offWhileRunning);
+    EXPECT_TRUE(headless::ScreenSaverActive());
+}
+
+TEST_F(StartUpTest, MissingMusicIsNamedAndNothingIsSaved) {
+    fs::remove(dir_ / "mid/Edge.mid");
+    fs::remove(dir_ / "mid/lone.mid");
+    EXPECT_NE(RunQuitting(), 0);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].title, "KV");
+    EXPECT_EQ(headless::MessageBoxes()[0].text,
+              "BGMファイルが見つかりません。次に示すファイルがその場所にあるか確認して下さい。"
+              "\r\n\r\nエラー内容 : File not found: " +
+                  (dir_ / "mid/Edge.mid").string() + "\r\nエラー番号 : 53");
+    EXPECT_FALSE(fs::exists(dir_ / "config.dat"));
+    EXPECT_FALSE(fs::exists(dir_ / "highscore.dat"));
+    EXPECT_FALSE(headless::DisplayOpen());
+}
+
+TEST_F(StartUpTest, MissingSoundEffectIsNamed) {
+    fs::rename(dir_ / "wav/03.wav", dir_ / "wav/.03.wav"); // hidden files are not seen
+    RunQuitting();
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].text,
+              "効果音ファイルが見つかりません。次に示すファイルがその場所にあるか確認して下さい。"
+              "\r\n\r\nエラー内容 : File not found: " +
+                  (dir_ / "wav/03.wav").string() + "\r\nエラー番号 : 53");
+}
+
+TEST_F(StartUpTest, PicturesMissingOrDamagedGetTheirOwnMessages) {
+    fs::remove(dir_ / "image/w07.bmp");
+    RunQuitting();
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].text,
+              "画像ファイルが見つかりません。次に示すファイルがその場所にあるか確認して下さい。"
+              "\r\n\r\nFile not found\r\n");
+
+    headless::Reset();
+    WriteAssets();
+    WriteBytes(dir_ / "image/font.bmp", {'B', 'M', 1, 2, 3});
+    RunQuitting();
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].text,
+              "画像ファイル読み込み中にエラーが発生しました。\r\n\r\nエラー内容 : Invalid "
+              "picture\r\nエラー番号 : 481");
+    EXPECT_FALSE(fs::exists(dir_ / "config.dat"));
+}
+
+TEST_F(StartUpTest, BuildWithoutSoundEffectsNeedsNoWaves) {
+    SoundEffectsBuild = false;
+    fs::remove_all(dir_ / "wav");
+    EXPECT_EQ(RunQuitting(), 0);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+    const auto& lines = headless::MainWindowLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "SE Checking ..."), 0);
+    EXPECT_EQ(lines.back(), "DirectX Initializeing ...");
+    for (const auto& routine : SoundRoutines())
+        EXPECT_FALSE(routine.starts_with("ST")) << routine;
+}
+
+TEST_F(StartUpTest, DisplaySetUpKeysSheetsAndLoadsTheSixSlots) {
+    GraphicsLoad();
+    DisplaySetup();
+    const auto& surfaces = headless::Surfaces();
+    for (const SheetFile& f : kSheetFiles) {
+        EXPECT_TRUE(surfaces.Get(f.id).Exists()) << f.path;
+        EXPECT_EQ(surfaces.Get(f.id).keyed, f.id <= 42) << f.path;
+    }
+    EXPECT_FALSE(surfaces.Get(11).Exists());
+    EXPECT_TRUE(SheetImage(1).Empty()); // released without the mirror
+    std::vector<int32_t> volumes;
+    for (const auto& c : headless::SoundLog()) {
+        if (c.routine == "STReadFile") {
+            EXPECT_EQ(c.path, (dir_ / ("wav/0" + std::to_string(c.a - 1) + ".wav")).string());
+            EXPECT_EQ(c.b, 2);
+        }
+        if (c.routine == "STSetVolume") volumes.push_back(c.b);
+    }
+    EXPECT_EQ(volumes, std::vector<int32_t>(6, 92));
+
+    DebugMirror = -1;
+    GraphicsLoad();
+    DisplaySetup();
+    EXPECT_FALSE(SheetImage(1).Empty());
+}
+
+TEST_F(StartUpTest, OpaqueWallsCoverWhatLiesBehind) {
+    WriteBytes(dir_ / "image/w13.bmp", MakeBmp(4, 4, 0));
+    WriteBytes(dir_ / "image/w12.bmp", MakeBmp(4, 4, 0));
+    WriteBytes(dir_ / "image/title.bmp", MakeBmp(4, 4, 0xFFFFFF));
+    GraphicsLoad();
+    DisplaySetup();
+    const auto pixel = [] { return headless::Surfaces().BackBuffer().pixels[0]; };
+    DTBitBlt(0, 0, 0, 4, 4, 1, 0, 0, 0);
+    DTBitBlt(0, 0, 0, 4, 4, WallSheet(11), 0, 0, 0); // keyed black: white stays
+    EXPECT_EQ(pixel(), 0xFFFFFFu);
+    DTBitBlt(0, 0, 0, 4, 4, WallSheet(12), 0, 0, 0); // opaque black
+    EXPECT_EQ(pixel(), 0u);
+}
+
+TEST_F(StartUpTest, SoundFailureIsReportedAsADisplayFailure) {
+    GraphicsLoad();
+    headless::FailWaveInit(kErrDeviceUnavailable);
+    EXPECT_THROW(DisplaySetup(), LoadingAborted);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(
+        headless::MessageBoxes()[0].text,
+        "DirectXの初期化に失敗しました。\r\nエラー番号 : 68\r\nエラー内容 : Device unavailable");
+}
+
+TEST_F(StartUpTest, RunTimeErrorsReachTheFatalReportAndSaveNothing) {
+    // Once the title runs, its piece vanishes and stops; the next title visit must load it again.
+    headless::OnUpdate([&](int64_t n) {
+        if (n == 1) {
+            fs::remove(dir_ / "mid/01jdrive.mid");
+            MTStop();
+        }
+    });
+    const uint32_t t = headless::Now();
+    headless::HoldKey(VK_DOWN, t + 25, t + 50); // to "ranking"
+    headless::HoldKey(VK_Z, t + 150, t + 175);  // open it
+    headless::HoldKey(VK_X, t + 300, t + 325);  // back to the title
+    headless::HoldKey(VK_F12, t + 2000, t + 3000);
+    EXPECT_EQ(Main(false), 1);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].text,
+              "システムメインループ実行中にエラーが発生しました。\r\n\r\nエラー内容 : File not "
+              "found\r\nエラー番号 : 53");
+    EXPECT_FALSE(fs::exists(dir_ / "config.dat"));
+    EXPECT_FALSE(headless::DisplayOpen());
+}
+
+TEST_F(StartUpTest, ClosingTheWindowQuitsAndSaves) {
+    headless::OnUpdate([](int64_t n) {
+        if (n == 3) headless::RequestWindowClose();
+    });
+    EXPECT_EQ(Main(false), 0);
+    EXPECT_TRUE(fs::exists(dir_ / "config.dat"));
+    EXPECT_LE(headless::UpdateCount(), 5);
+}
+
+TEST_F(StartUpTest, UnknownScreenIdlesUntilF12WithoutSpinning) {
+    // "start" chooses the launch pad, which has no screen here yet: the loop idles a frame a pass.
+    const uint32_t t = headless::Now();
+    headless::HoldKey(VK_Z, t, t + 25);
+    headless::HoldKey(VK_F12, t + 1000, t + 1100);
+    EXPECT_EQ(Main(false), 0);
+    EXPECT_GE(headless::Now() - t, 1000u);
+    EXPECT_LE(headless::Now() - t, 1200u);
+    EXPECT_TRUE(fs::exists(dir_ / "config.dat"));
+}
