@@ -5,7 +5,7 @@ set -eu
 packages=(
     build-essential cmake pkg-config clang-format
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    libsdl2-dev libsdl2-mixer-dev fluid-soundfont-gm
+    libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev fluid-soundfont-gm fonts-dejavu-core
     libcairo2-dev
     libfltk1.3-dev fonts-ipafont-gothic
     xvfb xdotool x11-utils imagemagick
