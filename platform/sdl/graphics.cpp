@@ -1,0 +1,117 @@
+// The graphics library: the shared software back buffer and sheets, presented through an SDL
+// renderer in the main window (windowed, or desktop full screen scaled with black borders).
+#include "shell/graphics.h"
+#include "platform/common/software_surfaces.h"
+#include "sdl_shared.h"
+#include "shell/errors.h"
+
+#include <string>
+
+namespace {
+
+struct Display {
+    SoftwareSurfaces surfaces;
+    SDL_Texture* screen = nullptr;    // the last presented picture, kept for repaints
+    SDL_Renderer* renderer = nullptr; // the screen texture's owner
+    bool pictureShown = false;
+    int32_t memoryMode = 0;
+};
+
+Display& G() {
+    static Display display;
+    return display;
+}
+
+[[noreturn]] void FailInit(const char* what) {
+    throw KvError(kErrDeviceUnavailable,
+                  std::string("Device unavailable: ") + what + " (" + SDL_GetError() + ")");
+}
+
+void Present(SDL_Renderer* r, SDL_Texture* picture) {
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r); // the borders around a scaled full-screen picture
+    SDL_RenderCopy(r, picture, nullptr, nullptr);
+    SDL_RenderPresent(r);
+}
+
+} // namespace
+
+namespace kvsdl {
+
+bool RepresentPicture() {
+    Display& g = G();
+    if (!g.pictureShown || !g.screen) return false;
+    Present(g.renderer, g.screen);
+    return true;
+}
+
+void ReleaseScreenTexture() {
+    Display& g = G();
+    if (g.screen) SDL_DestroyTexture(g.screen);
+    g.screen = nullptr;
+    g.renderer = nullptr;
+    g.pictureShown = false;
+}
+
+} // namespace kvsdl
+
+void DTInit(int32_t mode, int32_t) {
+    Display& g = G();
+    if (!kvsdl::EnsureVideo()) FailInit("no display");
+    SDL_Window* window = kvsdl::MainWindow();
+    SDL_Renderer* r = kvsdl::MainRenderer();
+    if (!window || !r) FailInit("cannot open the window");
+    kvsdl::ReleaseScreenTexture();
+    g.screen = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 kBackBufferWidth, kBackBufferHeight);
+    if (!g.screen) FailInit("cannot create the screen picture");
+    g.renderer = r;
+    // 17 and 273 differ only in the bit of 256: set means in the window.
+    const bool fullScreen = (mode & 256) == 0;
+    if (SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        FailInit(fullScreen ? "cannot switch to full screen" : "cannot leave full screen");
+    g.surfaces.Open();
+    kvsdl::ShowAndFocusMainWindow();
+}
+
+void DTSetMemoryMode(int32_t mode) {
+    G().memoryMode = mode;
+} // one kind of memory here
+
+void DTCreateSprite(SurfaceId id, const Bitmap* bitmap, int32_t width, int32_t height) {
+    G().surfaces.CreateSprite(id, bitmap, width, height);
+}
+
+void DTSetColorKey(SurfaceId id, int32_t colour) {
+    G().surfaces.SetColorKey(id, colour);
+}
+
+void DTClear(int32_t, int32_t, int32_t) {
+    G().surfaces.Clear();
+}
+
+void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t height, SurfaceId src,
+              int32_t srcX, int32_t srcY, int32_t) {
+    G().surfaces.BitBlt(dest, x, y, width, height, src, srcX, srcY);
+}
+
+void DTStretchBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t height,
+                  SurfaceId src, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
+                  int32_t) {
+    G().surfaces.StretchBlt(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight);
+}
+
+void DTUpdate(int32_t) {
+    Display& g = G();
+    if (!g.screen || !g.surfaces.IsOpen()) return;
+    const Surface& back = g.surfaces.BackBuffer();
+    SDL_UpdateTexture(g.screen, nullptr, back.pixels.data(),
+                      back.width * static_cast<int>(sizeof(uint32_t)));
+    Present(g.renderer, g.screen);
+    g.pictureShown = true;
+}
+
+void DTEnd() {
+    G().surfaces.Close();
+    kvsdl::CloseWindows();
+}

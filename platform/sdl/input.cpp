@@ -1,0 +1,130 @@
+// Key states by virtual-key number and the first joystick.
+#include "sdl_mapping.h"
+#include "sdl_shared.h"
+#include "shell/system.h"
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct Keys {
+    std::array<uint32_t, SDL_NUM_SCANCODES> presses{}; // key-down events per scancode
+    std::array<kvsdl::KeyLatch, 256> latches;          // by virtual-key number
+    Uint32 lastPump = 0;
+    bool xTried = false;
+    Display* x = nullptr;
+};
+
+Keys& K() {
+    static Keys keys;
+    return keys;
+}
+
+int SDLCALL CountPress(void*, SDL_Event* e) {
+    if (e->type == SDL_KEYDOWN && !e->key.repeat) {
+        const auto code = static_cast<size_t>(e->key.keysym.scancode);
+        if (code < K().presses.size()) ++K().presses[code];
+    }
+    return 1;
+}
+
+// The whole display's key state: the start-up keys are held before any window of ours exists.
+bool XKeyDown(const kvsdl::KeyBinding& binding) {
+    Keys& k = K();
+    if (!k.xTried) {
+        k.xTried = true;
+        k.x = XOpenDisplay(nullptr);
+    }
+    if (!k.x) return false;
+    char map[32];
+    XQueryKeymap(k.x, map);
+    for (unsigned long sym : binding.keysyms) {
+        if (sym == 0) continue;
+        const KeyCode code = XKeysymToKeycode(k.x, sym);
+        if (code != 0 && ((map[code >> 3] >> (code & 7)) & 1)) return true;
+    }
+    return false;
+}
+
+struct Stick {
+    bool tried = false;
+    bool ready = false;
+    SDL_Joystick* joystick = nullptr;
+};
+
+Stick& J() {
+    static Stick stick;
+    return stick;
+}
+
+} // namespace
+
+namespace kvsdl {
+
+void WatchKeyPresses() {
+    SDL_AddEventWatch(CountPress, nullptr);
+}
+
+} // namespace kvsdl
+
+int16_t GetAsyncKeyState(int32_t virtualKey) {
+    if (virtualKey < 0 || virtualKey > 255) return 0;
+    const kvsdl::KeyBinding binding = kvsdl::BindingOf(virtualKey);
+    if (!binding.Known()) return 0;
+    Keys& k = K();
+    bool down = false;
+    uint32_t presses = 0;
+    const bool video = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (video) {
+        // Pumping once a millisecond is plenty for a 25 ms frame and keeps a poll cheap.
+        const Uint32 now = SDL_GetTicks();
+        if (now != k.lastPump) {
+            k.lastPump = now;
+            SDL_PumpEvents();
+        }
+    }
+    if (video && SDL_GetKeyboardFocus()) {
+        const Uint8* state = SDL_GetKeyboardState(nullptr);
+        for (SDL_Scancode code : binding.scancodes) {
+            if (code == SDL_SCANCODE_UNKNOWN) continue;
+            down = down || state[code] != 0;
+            presses += k.presses[static_cast<size_t>(code)];
+        }
+    } else {
+        down = XKeyDown(binding);
+    }
+    return k.latches[static_cast<size_t>(virtualKey)].Poll(down, presses);
+}
+
+int32_t JoystickRead(int32_t id, JoystickReading* reading) {
+    Stick& s = J();
+    if (id != 0 || !reading) return kJoyErrUnplugged;
+    if (!s.tried) {
+        s.tried = true;
+        // Like the system's joystick service, readings do not depend on which window is active.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        s.ready = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    }
+    if (!s.ready) return kJoyErrUnplugged;
+    SDL_JoystickUpdate();
+    if (s.joystick && !SDL_JoystickGetAttached(s.joystick)) {
+        SDL_JoystickClose(s.joystick);
+        s.joystick = nullptr;
+    }
+    if (!s.joystick && SDL_NumJoysticks() > 0) s.joystick = SDL_JoystickOpen(0);
+    SDL_Joystick* j = s.joystick;
+    if (!j) return kJoyErrUnplugged;
+    const int axes = SDL_JoystickNumAxes(j);
+    const Sint16 x = axes > 0 ? SDL_JoystickGetAxis(j, 0) : 0;
+    const Sint16 y = axes > 1 ? SDL_JoystickGetAxis(j, 1) : 0;
+    const Uint8 hat = SDL_JoystickNumHats(j) > 0 ? SDL_JoystickGetHat(j, 0) : SDL_HAT_CENTERED;
+    uint32_t buttons = 0;
+    const int count = std::min(SDL_JoystickNumButtons(j), 32);
+    for (int b = 0; b < count; ++b)
+        if (SDL_JoystickGetButton(j, b)) buttons |= 1u << b;
+    *reading = kvsdl::MakeJoystickReading(x, y, hat, buttons);
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// What the SDL platform's files share: SDL's video start, the main window with its renderer, and
+// the hooks between the window code (window.cpp), the display (graphics.cpp) and the keys
+// (input.cpp).
+#include <SDL.h>
+
+namespace kvsdl {
+
+// Starts SDL's video once; false when no display can be opened (SDL_GetError says why).
+bool EnsureVideo();
+// The main window, created hidden with its renderer on first use; nullptr without a display.
+SDL_Window* MainWindow();
+SDL_Renderer* MainRenderer();
+// Shows the main window (if hidden) and gives it the keyboard.
+void ShowAndFocusMainWindow();
+// Destroys both windows and the renderer (the display is closed).
+void CloseWindows();
+
+// graphics.cpp: presents the last picture again; false when none was presented since DTInit.
+bool RepresentPicture();
+// graphics.cpp: drops the screen texture before the renderer goes away.
+void ReleaseScreenTexture();
+
+// input.cpp: starts counting key-down events once SDL's events run.
+void WatchKeyPresses();
+
+} // namespace kvsdl

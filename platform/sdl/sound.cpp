@@ -1,0 +1,158 @@
+// The sound library on SDL2_mixer: one MIDI piece at a time through its FluidSynth backend with
+// Debian's General MIDI soundfont, and six wave slots, each on its own mixer channel.
+//
+// The MTSetPlayCount number is accepted and not used: the loop flag alone decides whether the
+// piece repeats, and a piece always starts from its beginning at full volume. The mode argument
+// of STReadFile is not used either.
+#include "shell/sound.h"
+#include "sdl_mapping.h"
+#include "shell/errors.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <array>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+constexpr int kSlots = 6;
+
+struct Audio {
+    int state = 0; // 0 not tried, 1 open, -1 no output at all
+    std::string failure;
+    Mix_Music* piece = nullptr;
+    bool loop = false;
+    std::array<Mix_Chunk*, kSlots> chunks{};
+};
+
+Audio& A() {
+    static Audio audio;
+    return audio;
+}
+
+bool OpenDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
+// Opens the output at the first use. Machines without a sound card get SDL's silent driver, which
+// still plays at real speed, so pieces end and fades finish as they would with sound.
+bool EnsureAudio() {
+    Audio& a = A();
+    if (a.state == 0) {
+        bool open = OpenDevice();
+        if (!open) {
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            open = OpenDevice();
+        }
+        if (open) {
+            a.state = 1;
+            Mix_AllocateChannels(kSlots);
+            struct stat info {};
+            if (stat(kSoundFont, &info) == 0) Mix_SetSoundFonts(kSoundFont);
+            Mix_Init(MIX_INIT_MID);
+        } else {
+            a.state = -1;
+            a.failure = SDL_GetError();
+        }
+    }
+    return a.state == 1;
+}
+
+void RequireAudio() {
+    if (!EnsureAudio())
+        throw KvError(kErrDeviceUnavailable, ErrorDescription(kErrDeviceUnavailable) +
+                                                 ": no sound output (" + A().failure + ")");
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+[[noreturn]] void FailLoad(const std::string& path) {
+    if (!FileExists(path))
+        throw KvError(kErrFileNotFound, ErrorDescription(kErrFileNotFound) + ": " + path);
+    throw KvError(kErrPathFileAccess,
+                  ErrorDescription(kErrPathFileAccess) + ": " + path + " (" + Mix_GetError() + ")");
+}
+
+Mix_Chunk** Slot(int32_t slot) {
+    if (slot < 1 || slot > kSlots) return nullptr;
+    return &A().chunks[static_cast<size_t>(slot - 1)];
+}
+
+} // namespace
+
+void MTReadFile(const std::string& path) {
+    RequireAudio();
+    Audio& a = A();
+    if (!FileExists(path)) FailLoad(path);
+    // The new piece is loaded while the old one still exists: FluidSynth then finds the
+    // soundfont's samples in its cache instead of reading them again.
+    Mix_Music* next = Mix_LoadMUS(path.c_str());
+    if (!next) FailLoad(path);
+    Mix_HaltMusic(); // also ends a fade, which would otherwise make the free wait for it
+    if (a.piece) Mix_FreeMusic(a.piece);
+    a.piece = next;
+}
+
+void MTSetLoop(int32_t loop) {
+    A().loop = loop != 0;
+}
+
+void MTSetPlayCount(int32_t) {
+    Audio& a = A();
+    if (!EnsureAudio() || !a.piece) return;
+    if (Mix_FadingMusic() != MIX_NO_FADING) Mix_HaltMusic(); // starting would wait for the fade
+    Mix_PlayMusic(a.piece, a.loop ? -1 : 1);
+}
+
+int32_t MTIsPlay() {
+    if (A().state != 1) return 0;
+    return Mix_PlayingMusic() ? 1 : 0;
+}
+
+void MTStop() {
+    if (A().state == 1) Mix_HaltMusic();
+}
+
+void MTFadeOut(int32_t milliseconds) {
+    if (A().state != 1 || !Mix_PlayingMusic()) return;
+    if (milliseconds <= 0) {
+        Mix_HaltMusic();
+    } else if (Mix_FadingMusic() != MIX_FADING_OUT) {
+        Mix_FadeOutMusic(milliseconds);
+    }
+}
+
+void STInit(int32_t, int32_t) {
+    RequireAudio();
+}
+
+void STReadFile(int32_t slot, const std::string& path, int32_t) {
+    Mix_Chunk** chunk = Slot(slot);
+    if (!chunk) throw KvError(5, "Invalid sound slot " + std::to_string(slot));
+    RequireAudio();
+    if (!FileExists(path)) FailLoad(path);
+    Mix_Chunk* loaded = Mix_LoadWAV(path.c_str());
+    if (!loaded) FailLoad(path);
+    Mix_HaltChannel(slot - 1);
+    if (*chunk) Mix_FreeChunk(*chunk);
+    *chunk = loaded;
+}
+
+void STSetVolume(int32_t slot, int32_t volume) {
+    if (!Slot(slot) || !EnsureAudio()) return;
+    Mix_Volume(slot - 1, kvsdl::MixerVolume(volume));
+}
+
+void STPlay(int32_t slot) {
+    Mix_Chunk** chunk = Slot(slot);
+    if (!chunk || !*chunk || A().state != 1) return;
+    Mix_PlayChannel(slot - 1, *chunk, 0); // restarts the slot's sound if it is still playing
+}

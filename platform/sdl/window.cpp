@@ -1,0 +1,331 @@
+// The main window with its progress text, the debug mirror window, the message pump, the error
+// box and the small desktop services.
+#include "mirror_picture.h"
+#include "sdl_shared.h"
+#include "shell/system.h"
+
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr int kFontPoints = 13;
+constexpr int kLineHeight = 16;
+constexpr int kClientWidth = 640;
+constexpr int kClientHeight = 480;
+
+struct Windows {
+    int videoState = 0; // 0 not tried, 1 running, -1 no display
+    SDL_Window* main = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Window* debug = nullptr;
+    kvsdl::MirrorPicture mirror;
+    SDL_Surface* mirrorSurface = nullptr; // wraps mirror's pixels
+    std::vector<std::string> lines;
+    TTF_Font* font = nullptr;
+    bool fontTried = false;
+    void (*closeHandler)() = nullptr;
+    int screenSaverRequest = -1; // -1: never asked, leave the desktop's setting
+    int cursorRequest = -1;
+};
+
+Windows& W() {
+    static Windows windows;
+    return windows;
+}
+
+void ApplyDesktopRequests() {
+    const Windows& w = W();
+    if (w.videoState != 1) return;
+    if (w.screenSaverRequest == 1) SDL_EnableScreenSaver();
+    if (w.screenSaverRequest == 0) SDL_DisableScreenSaver();
+    if (w.cursorRequest >= 0) SDL_ShowCursor(w.cursorRequest ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// True for OpenGL drivers that draw on the processor: a plain software renderer is cheaper there.
+bool IsSoftwareGl() {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const unsigned char* name = getString(0x1F01); // GL_RENDERER
+    if (!name) return false;
+    const std::string renderer(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (renderer.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(r, &info);
+        const std::string name = info.name ? info.name : "";
+        if (name.rfind("opengl", 0) != 0 || !IsSoftwareGl()) return r;
+        SDL_DestroyRenderer(r);
+    }
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+bool Shown(SDL_Window* window) {
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
+}
+
+TTF_Font* Font() {
+    Windows& w = W();
+    if (!w.fontTried) {
+        w.fontTried = true;
+        if (TTF_WasInit() || TTF_Init() == 0) w.font = TTF_OpenFont(kFontPath, kFontPoints);
+    }
+    return w.font;
+}
+
+void DrawProgressText() {
+    Windows& w = W();
+    SDL_Renderer* r = w.renderer;
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    if (TTF_Font* font = Font()) {
+        int y = 0;
+        for (const std::string& line : w.lines) {
+            if (!line.empty()) {
+                SDL_Surface* text =
+                    TTF_RenderUTF8_Blended(font, line.c_str(), {224, 224, 224, 255});
+                if (text) {
+                    if (SDL_Texture* t = SDL_CreateTextureFromSurface(r, text)) {
+                        const SDL_Rect dest{2, y, text->w, text->h};
+                        SDL_RenderCopy(r, t, nullptr, &dest);
+                        SDL_DestroyTexture(t);
+                    }
+                    SDL_FreeSurface(text);
+                }
+            }
+            y += kLineHeight;
+        }
+    }
+    SDL_RenderPresent(r);
+}
+
+void RepaintMain() {
+    Windows& w = W();
+    if (!w.main || !w.renderer) return;
+    if (!kvsdl::RepresentPicture()) DrawProgressText();
+}
+
+void PresentMirror() {
+    Windows& w = W();
+    if (!w.debug) return;
+    SDL_Surface* target = SDL_GetWindowSurface(w.debug);
+    if (!target) return;
+    if (!w.mirrorSurface) {
+        // The picture's pixel array never moves, so one wrapper serves for good.
+        w.mirrorSurface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(w.mirror.Pixels().data()), kvsdl::MirrorPicture::kWidth,
+            kvsdl::MirrorPicture::kHeight, 32, kvsdl::MirrorPicture::kWidth * 4,
+            SDL_PIXELFORMAT_RGB888);
+        if (!w.mirrorSurface) return;
+    }
+    SDL_BlitSurface(w.mirrorSurface, nullptr, target, nullptr);
+    SDL_UpdateWindowSurface(w.debug);
+}
+
+} // namespace
+
+namespace kvsdl {
+
+bool EnsureVideo() {
+    Windows& w = W();
+    if (w.videoState == 0) {
+        // SDL switches the screen saver off by default; the game decides that itself.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0"); // the game times its own frames
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        SDL_SetHint(SDL_HINT_APP_NAME, "KORVANTH");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            w.videoState = 1;
+            SDL_StopTextInput(); // key states only: no input method
+            WatchKeyPresses();
+            ApplyDesktopRequests();
+        } else {
+            w.videoState = -1;
+        }
+    }
+    return w.videoState == 1;
+}
+
+SDL_Window* MainWindow() {
+    Windows& w = W();
+    if (w.main || !EnsureVideo()) return w.main;
+    w.main = SDL_CreateWindow("KORVANTH", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              kClientWidth, kClientHeight, SDL_WINDOW_HIDDEN);
+    if (!w.main) return nullptr;
+    // Made while the window is hidden: an OpenGL renderer may re-create the window.
+    w.renderer = CreateRenderer(w.main);
+    if (!w.renderer) {
+        SDL_DestroyWindow(w.main);
+        w.main = nullptr;
+        return nullptr;
+    }
+    SDL_RenderSetLogicalSize(w.renderer, kClientWidth, kClientHeight);
+    return w.main;
+}
+
+SDL_Renderer* MainRenderer() {
+    MainWindow();
+    return W().renderer;
+}
+
+void ShowAndFocusMainWindow() {
+    SDL_Window* main = MainWindow();
+    if (!main) return;
+    SDL_ShowWindow(main);
+    // Without a window manager nobody else gives the window the keyboard.
+    SDL_RaiseWindow(main);
+    SDL_SetWindowInputFocus(main);
+    SDL_PumpEvents();
+}
+
+void CloseWindows() {
+    Windows& w = W();
+    ReleaseScreenTexture();
+    if (w.renderer) SDL_DestroyRenderer(w.renderer);
+    if (w.main) SDL_DestroyWindow(w.main);
+    if (w.mirrorSurface) SDL_FreeSurface(w.mirrorSurface);
+    if (w.debug) SDL_DestroyWindow(w.debug);
+    if (w.font) TTF_CloseFont(w.font);
+    if (TTF_WasInit()) TTF_Quit();
+    w.renderer = nullptr;
+    w.main = nullptr;
+    w.mirrorSurface = nullptr;
+    w.debug = nullptr;
+    w.font = nullptr;
+    w.fontTried = false;
+}
+
+} // namespace kvsdl
+
+void ShowMainWindow() {
+    kvsdl::ShowAndFocusMainWindow();
+    RepaintMain();
+}
+
+void GetMainClientSize(int32_t* width, int32_t* height) {
+    // Full screen scales the picture, so the game always sees the 640 x 480 client area.
+    if (width) *width = kClientWidth;
+    if (height) *height = kClientHeight;
+}
+
+void PrintToMainWindow(const std::string& line) {
+    W().lines.push_back(line);
+}
+
+void RefreshMainWindow() {
+    RepaintMain();
+    SDL_PumpEvents();
+}
+
+int32_t MainWindowHandle() {
+    return 1;
+}
+
+void ShowDebugWindow() {
+    Windows& w = W();
+    if (!w.debug && kvsdl::EnsureVideo())
+        w.debug = SDL_CreateWindow("frmDebug", 0, 0, kClientWidth, kClientHeight, 0);
+    if (!w.debug) return;
+    SDL_ShowWindow(w.debug);
+    PresentMirror();
+    if (Shown(w.main)) kvsdl::ShowAndFocusMainWindow(); // the keys belong to the game window
+}
+
+void DebugWindowClear() {
+    W().mirror.Clear();
+}
+
+void DebugWindowBlit(int32_t x, int32_t y, int32_t width, int32_t height, const Bitmap& source,
+                     int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, bool copy) {
+    W().mirror.Blit(x, y, width, height, source, srcX, srcY, srcWidth, srcHeight, copy);
+}
+
+void DebugWindowRefresh() {
+    PresentMirror();
+}
+
+void SetWindowCloseHandler(void (*handler)()) {
+    W().closeHandler = handler;
+}
+
+void DoEvents() {
+    Windows& w = W();
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    const Uint32 mainId = w.main ? SDL_GetWindowID(w.main) : 0;
+    const Uint32 debugId = w.debug ? SDL_GetWindowID(w.debug) : 0;
+    bool close = false, repaintMain = false, repaintDebug = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) close = true;
+        if (e.type != SDL_WINDOWEVENT) continue;
+        const bool ours = e.window.windowID == mainId || e.window.windowID == debugId;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            close = close || ours;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+            repaintMain = repaintMain || (mainId && e.window.windowID == mainId);
+            repaintDebug = repaintDebug || (debugId && e.window.windowID == debugId);
+            break;
+        default:
+            break;
+        }
+    }
+    if (repaintMain) RepaintMain();
+    if (repaintDebug) PresentMirror();
+    if (close && w.closeHandler) w.closeHandler();
+}
+
+void ShowErrorBox(const std::string& title, const std::string& text) {
+    // The texts break lines with CR LF; SDL's box and a terminal want LF.
+    std::string plain;
+    plain.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            plain += text[i];
+        } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+            plain += '\n';
+        }
+    }
+    std::fprintf(stderr, "%s\n%s\n", title.c_str(), plain.c_str());
+    std::fflush(stderr);
+
+    Windows& w = W();
+    SDL_Window* parent = Shown(w.main) ? w.main : nullptr;
+    // A box behind a full-screen picture could be neither seen nor closed.
+    if (parent && (SDL_GetWindowFlags(parent) & SDL_WINDOW_FULLSCREEN))
+        SDL_SetWindowFullscreen(parent, 0);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), plain.c_str(), parent);
+}
+
+void SetScreenSaverActive(bool active) {
+    W().screenSaverRequest = active ? 1 : 0;
+    ApplyDesktopRequests();
+}
+
+void ShowMouseCursor(bool show) {
+    W().cursorRequest = show ? 1 : 0;
+    ApplyDesktopRequests();
+}
+
+std::string ProgramDirectory() {
+    std::string dir = "./";
+    if (char* base = SDL_GetBasePath()) {
+        dir = base;
+        SDL_free(base);
+    }
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
