@@ -1,0 +1,374 @@
+// Front-end pictures, the font, the head-up display and the explosion effects.
+#include "images/paint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace assetgen {
+namespace {
+
+const Rgb kNavy = {0.10, 0.12, 0.32};
+const Rgb kDeepRed = {0.35, 0.05, 0.05};
+
+struct WordStyle {
+    Rgb top, bottom, outline;
+    double height; // letter box height as a share of the cell height
+    bool left;
+};
+
+WordStyle StyleOf(int variant) {
+    switch (variant) {
+    case 0: // title menu
+        return {{1.0, 0.95, 0.55}, {0.95, 0.45, 0.08}, kDeepRed, 0.78, false};
+    case 1: // option labels
+        return {{0.92, 0.95, 1.0}, {0.45, 0.58, 0.80}, kNavy, 0.72, true};
+    case 2: // option values
+        return {{0.75, 1.0, 1.0}, {0.15, 0.70, 0.85}, {0.05, 0.20, 0.30}, 0.72, true};
+    case 3: // continue prompt
+        return {{1.0, 1.0, 0.85}, {1.0, 0.75, 0.15}, kDeepRed, 0.80, false};
+    case 4: // game over
+        return {{1.0, 0.70, 0.55}, {0.80, 0.10, 0.08}, {0.25, 0.05, 0.10}, 0.82, false};
+    case 5: // launch pad labels
+        return {{0.95, 0.97, 1.0}, {0.55, 0.65, 0.85}, kNavy, 0.66, true};
+    default: // launch pad values
+        return {{0.80, 1.0, 0.80}, {0.20, 0.80, 0.30}, {0.05, 0.25, 0.10}, 0.66, false};
+    }
+}
+
+// Temperature ramp of fire: 1 white hot .. 0 cold smoke.
+Rgb FireColour(double temp) {
+    static const Rgb ramp[] = {{0.32, 0.24, 0.22},
+                               {0.72, 0.18, 0.07},
+                               {1.0, 0.48, 0.08},
+                               {1.0, 0.84, 0.28},
+                               {1.0, 1.0, 0.85}};
+    temp = std::clamp(temp, 0.0, 1.0) * 4;
+    const int i = std::min(3, static_cast<int>(temp));
+    return Mix(ramp[i], ramp[i + 1], temp - i);
+}
+
+} // namespace
+
+void PaintWord(cairo_t* cr, const CellInfo& c) {
+    std::string text = c.text ? Pick(c.text, c.index) : "";
+    // "WORD@cx" centres the word on column cx of the cell.
+    double cx = c.w / 2.0;
+    if (const size_t at = text.find('@'); at != std::string::npos) {
+        cx = std::atof(text.c_str() + at + 1);
+        text.resize(at);
+    }
+    const WordStyle s = StyleOf(c.variant);
+    const double h = c.h * s.height;
+    const double y = (c.h - h) / 2;
+    if (s.left) {
+        FitText(cr, text, 2, y, c.w - 4, h, s.top, s.bottom, s.outline, true);
+    } else {
+        const double half = std::min(cx, c.w - cx) - 3;
+        FitText(cr, text, cx - half, y, 2 * half, h, s.top, s.bottom, s.outline);
+    }
+}
+
+void PaintLogo(cairo_t* cr, const CellInfo& c) {
+    // A swept wing behind the name.
+    cairo_save(cr);
+    cairo_translate(cr, c.w / 2.0, 84);
+    MirrorY(cr, {{0, -58}, {120, -34}, {300, 8}, {296, 20}, {110, 0}, {0, 26}});
+    FillMetal(cr, {0.16, 0.22, 0.42}, 0, -58, 0, 26, true);
+    StrokeRgb(cr, {0.45, 0.60, 0.95}, 2);
+    cairo_restore(cr);
+    FitText(cr, "KORVANTH", 44, 26, 552, 92, {0.95, 0.98, 1.0}, {0.35, 0.55, 0.95},
+            {0.55, 0.10, 0.05}, false, 4);
+    // Engine streak under the letters.
+    cairo_pattern_t* pat = cairo_pattern_create_linear(60, 0, 580, 0);
+    cairo_pattern_add_color_stop_rgb(pat, 0, 0.35, 0.08, 0.05);
+    cairo_pattern_add_color_stop_rgb(pat, 0.5, 1.0, 0.85, 0.35);
+    cairo_pattern_add_color_stop_rgb(pat, 1, 0.35, 0.08, 0.05);
+    cairo_set_source(cr, pat);
+    cairo_rectangle(cr, 60, 128, 520, 5);
+    cairo_fill(cr);
+    cairo_pattern_destroy(pat);
+    FitText(cr, "- SPACE  SHOOTING -", 200, 138, 240, 16, {0.85, 0.9, 1.0}, {0.5, 0.6, 0.9}, kNavy,
+            false, 1.5);
+}
+
+void PaintCursor(cairo_t* cr, const CellInfo& c) {
+    UnitSpace(cr, c, 6, 0);
+    // A cut gem, lit from the upper left.
+    MirrorX(cr, {{1, 0}, {0, 0.62}, {-1, 0}});
+    FillMetal(cr, {0.95, 0.55, 0.10}, -0.7, -0.7, 0.7, 0.7, true);
+    StrokeRgb(cr, {0.45, 0.12, 0.05}, 0.09);
+    Poly(cr, {{0, -0.62}, {0.45, 0}, {0, 0.62}, {-0.45, 0}});
+    FillMetal(cr, {1.0, 0.85, 0.35}, -0.4, -0.5, 0.4, 0.5);
+    Glow(cr, -0.12, -0.18, 0.16, {1.0, 0.9, 0.5}, {1, 1, 1});
+}
+
+void PaintStar(cairo_t* cr, const CellInfo&) {
+    // Kept to the middle: the cell's left edge is shared with the last bank frame of the ship.
+    cairo_translate(cr, 8.5, 8.5);
+    SetRgb(cr, {0.55, 0.70, 1.0});
+    cairo_set_line_width(cr, 1.2);
+    cairo_move_to(cr, -3.5, 0);
+    cairo_line_to(cr, 3.5, 0);
+    cairo_move_to(cr, 0, -3.5);
+    cairo_line_to(cr, 0, 3.5);
+    cairo_stroke(cr);
+    Glow(cr, 0, 0, 2.0, {0.75, 0.85, 1.0}, {1, 1, 1});
+}
+
+void PaintSpark(cairo_t* cr, const CellInfo& c) {
+    const int kind = c.index / 8;
+    const int frame = c.index % 8;
+    static const Rgb colours[3] = {{1.0, 0.70, 0.20}, {0.45, 0.75, 1.0}, {0.55, 1.0, 0.45}};
+    const Rgb col = colours[kind];
+    cairo_translate(cr, 8, 8);
+    cairo_rotate(cr, frame * M_PI / 8);
+    const double len = 3.5 + 3.0 * std::fabs(std::sin(frame * M_PI / 4));
+    // Four-pointed twinkle.
+    Poly(cr, {{len, 0},
+              {1.2, 1.2},
+              {0, len},
+              {-1.2, 1.2},
+              {-len, 0},
+              {-1.2, -1.2},
+              {0, -len},
+              {1.2, -1.2}});
+    FillRgb(cr, col);
+    Glow(cr, 0, 0, 2.2, col, {1, 1, 0.95});
+}
+
+void PaintGrazeSpark(cairo_t* cr, const CellInfo& c) {
+    const double t = c.index / 9.0;
+    cairo_translate(cr, 8, 8);
+    const double r = 1.5 + 5.0 * t;
+    cairo_arc(cr, 0, 0, r, 0, 2 * M_PI);
+    StrokeRgb(cr, Mix({1, 1, 1}, {0.25, 0.45, 1.0}, t), std::max(1.0, 2.6 - 1.8 * t));
+    if (c.index < 4) Glow(cr, 0, 0, 2.0 - 0.4 * c.index, {0.7, 0.85, 1.0}, {1, 1, 1});
+}
+
+void PaintShieldIcon(cairo_t* cr, const CellInfo& c) {
+    UnitSpace(cr, c, 2, 0);
+    MirrorY(cr, {{0, -1}, {0.82, -0.62}, {0.82, 0.25}, {0, 1}});
+    FillMetal(cr, {0.20, 0.65, 0.95}, -0.8, -0.9, 0.8, 0.9, true);
+    StrokeRgb(cr, {0.75, 0.95, 1.0}, 0.12);
+    MirrorY(cr, {{0, -0.55}, {0.42, -0.32}, {0.42, 0.15}, {0, 0.55}});
+    FillRgb(cr, {0.55, 0.90, 1.0});
+}
+
+void PaintShieldBox(cairo_t* cr, const CellInfo& c) {
+    // Frame around the row of shield icons; the icons start 44 pixels in.
+    cairo_rectangle(cr, 1.5, 1.5, c.w - 3, c.h - 3);
+    StrokeRgb(cr, {0.45, 0.65, 0.95}, 2);
+    cairo_rectangle(cr, 4, 4, 36, c.h - 8);
+    FillMetal(cr, {0.20, 0.35, 0.70}, 0, 4, 0, c.h - 4);
+    FitText(cr, "SLD", 5, 7, 34, c.h - 14, {1, 1, 1}, {0.7, 0.85, 1.0}, kNavy, false, 1);
+}
+
+void PaintStageMark(cairo_t* cr, const CellInfo& c) {
+    // Two empty rows on top: the option values above end on those rows.
+    cairo_rectangle(cr, 1, 3, c.w - 2, c.h - 4);
+    FillMetal(cr, {0.70, 0.15, 0.12}, 0, 3, 0, c.h);
+    FitText(cr, std::to_string(c.index), 2, 5, c.w - 4, c.h - 8, {1, 1, 0.9}, {1.0, 0.8, 0.3},
+            kDeepRed, false, 1);
+}
+
+void PaintBossBar(cairo_t* cr, const CellInfo& c) {
+    cairo_pattern_t* pat = cairo_pattern_create_linear(0, 2, 0, c.h);
+    cairo_pattern_add_color_stop_rgb(pat, 0, 1.0, 0.75, 0.45);
+    cairo_pattern_add_color_stop_rgb(pat, 0.35, 0.95, 0.25, 0.10);
+    cairo_pattern_add_color_stop_rgb(pat, 1, 0.45, 0.06, 0.05);
+    cairo_set_source(cr, pat);
+    cairo_rectangle(cr, 0, 3, c.w, c.h - 4);
+    cairo_fill(cr);
+    cairo_pattern_destroy(pat);
+    for (int x = 16; x < c.w; x += 16)
+        Box(cr, x, 4, 1, c.h - 6, {0.55, 0.10, 0.06});
+}
+
+void PaintBaseLine(cairo_t* cr, const CellInfo& c) {
+    Box(cr, 0, 0, c.w, c.h, {0.80, 0.82, 0.90});
+}
+
+namespace {
+
+// One character, at most 13 pixels wide so that neighbours 16 pixels apart do not touch.
+void Glyph(cairo_t* cr, const std::string& s, Rgb top, Rgb bottom, Rgb outline) {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 19);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, s.c_str(), &ext);
+    const double sx = ext.width > 13 ? 13 / ext.width : 1.0;
+    cairo_save(cr);
+    cairo_translate(cr, 12 - (ext.x_bearing + ext.width / 2) * sx, 18);
+    cairo_scale(cr, sx, 1);
+    cairo_move_to(cr, 0, 0);
+    cairo_text_path(cr, s.c_str());
+    cairo_restore(cr);
+    cairo_set_line_width(cr, 2.6);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    SetRgb(cr, outline);
+    cairo_stroke_preserve(cr);
+    cairo_pattern_t* pat = cairo_pattern_create_linear(0, 4, 0, 19);
+    cairo_pattern_add_color_stop_rgb(pat, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(pat, 1, bottom.r, bottom.g, bottom.b);
+    cairo_set_source(cr, pat);
+    cairo_fill(cr);
+    cairo_pattern_destroy(pat);
+}
+
+} // namespace
+
+void PaintGlyph(cairo_t* cr, const CellInfo& c) {
+    const char ch = static_cast<char>(32 + c.index);
+    if (ch == ' ') return;
+    Glyph(cr, std::string(1, ch), {1, 1, 1}, {0.60, 0.78, 1.0}, kNavy);
+}
+
+void PaintDigit(cairo_t* cr, const CellInfo& c) {
+    Glyph(cr, std::to_string(c.index), {1.0, 1.0, 0.80}, {1.0, 0.62, 0.15}, {0.30, 0.08, 0.05});
+}
+
+void PaintFireball(cairo_t* cr, const CellInfo& c) {
+    const double size = c.w;
+    const double t = c.index / 6.0;
+    const double R = size / 2 - 1;
+    cairo_translate(cr, size / 2, size / 2);
+    // The same lumps in every frame of one kind, so the ball grows and cools as one body.
+    Rng rng(1000 + c.variant);
+    const int lumps = 7 + 3 * c.variant;
+    const double grow = 0.40 + 0.60 * std::min(1.0, t * 2.2);
+    const double thin = t > 0.5 ? 1.0 - (t - 0.5) * 1.2 : 1.0; // breaks up at the end
+    for (int k = 0; k < lumps; ++k) {
+        const double a = rng.Uniform(0, 2 * M_PI);
+        const double d = rng.Uniform(0.15, 0.55);
+        const double rr = rng.Uniform(0.28, 0.45);
+        const double off = rng.Uniform(0, 0.25);
+        const double x = std::cos(a) * d * R * grow;
+        const double y = std::sin(a) * d * R * grow;
+        const double r = rr * R * grow * thin;
+        if (r < 0.8) continue;
+        Disc(cr, x, y, r, FireColour(1.0 - t * 1.15 - off));
+    }
+    if (t < 0.7) {
+        const double temp = 1.0 - t * 0.9;
+        Glow(cr, 0, 0, R * grow * 0.42 * (1 - t * 0.6), FireColour(temp - 0.2), FireColour(temp));
+    }
+}
+
+void PaintPuff(cairo_t* cr, const CellInfo& c) {
+    const double t = c.index / 4.0;
+    cairo_translate(cr, 12, 12);
+    if (c.variant == 3) {
+        // Small hot flash: a star that shrinks into sparks.
+        const double r = 9 * (1 - 0.55 * t);
+        cairo_rotate(cr, t * 0.8);
+        Poly(cr, {{r, 0},
+                  {r * 0.3, r * 0.3},
+                  {0, r},
+                  {-r * 0.3, r * 0.3},
+                  {-r, 0},
+                  {-r * 0.3, -r * 0.3},
+                  {0, -r},
+                  {r * 0.3, -r * 0.3}});
+        FillRgb(cr, FireColour(1 - t * 0.6));
+        Glow(cr, 0, 0, 4 * (1 - t * 0.5), FireColour(0.9 - t * 0.5), {1, 1, 0.95});
+    } else {
+        // A bullet fading away: a violet ring that widens and thins.
+        const double r = 3 + 7 * t;
+        cairo_arc(cr, 0, 0, r, 0, 2 * M_PI);
+        StrokeRgb(cr, Mix({1.0, 0.85, 1.0}, {0.55, 0.30, 0.95}, t), 3.2 - 2.0 * t);
+        if (c.index < 2) Glow(cr, 0, 0, 3 - c.index, {0.9, 0.6, 1.0}, {1, 1, 1});
+    }
+}
+
+void PaintDanger(cairo_t* cr, const CellInfo& c) {
+    // Hazard frame: yellow and grey stripes around a red word, arrows pointing up.
+    cairo_save(cr);
+    cairo_rectangle(cr, 2, 2, c.w - 4, c.h - 4);
+    cairo_clip(cr);
+    Box(cr, 2, 2, c.w - 4, c.h - 4, {0.95, 0.80, 0.10});
+    SetRgb(cr, {0.22, 0.22, 0.25});
+    for (int x = -80; x < c.w + 80; x += 16) {
+        Poly(cr, {{x, 2.0}, {x + 8.0, 2.0}, {x + 8.0 + 76, 78.0}, {x + 76.0, 78.0}});
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    cairo_rectangle(cr, 10, 10, c.w - 20, c.h - 20);
+    FillMetal(cr, {0.30, 0.06, 0.06}, 0, 10, 0, c.h - 10);
+    FitText(cr, "DANGER", 40, 20, c.w - 80, 34, {1, 1, 0.6}, {1.0, 0.35, 0.10}, kDeepRed);
+    for (const double ax : {24.0, c.w - 24.0}) {
+        Poly(cr, {{ax, 16},
+                  {ax + 11, 32},
+                  {ax + 4, 32},
+                  {ax + 4, 62},
+                  {ax - 4, 62},
+                  {ax - 4, 32},
+                  {ax - 11, 32}});
+        FillRgb(cr, {1.0, 0.85, 0.25});
+    }
+    FitText(cr, "FROM BELOW", 46, 56, c.w - 92, 13, {1, 0.9, 0.6}, {1, 0.7, 0.3}, kDeepRed, false,
+            1);
+}
+
+void PaintGrazeFrame(cairo_t* cr, const CellInfo& c) {
+    // The gauge itself is drawn 57 pixels in and 3 down, 191 × 17.
+    cairo_rectangle(cr, 1.5, 1.5, c.w - 3, c.h - 3);
+    StrokeRgb(cr, {0.45, 0.85, 0.55}, 2);
+    cairo_rectangle(cr, 4, 4, 48, c.h - 8);
+    FillMetal(cr, {0.15, 0.45, 0.25}, 0, 4, 0, c.h - 4);
+    FitText(cr, "GRAZE", 5, 6, 46, c.h - 12, {1, 1, 1}, {0.75, 1.0, 0.75}, {0.05, 0.2, 0.1}, false,
+            1);
+    cairo_rectangle(cr, 55.5, 1.5, 195, c.h - 3);
+    StrokeRgb(cr, {0.30, 0.55, 0.35}, 1);
+}
+
+void PaintGrazeGauge(cairo_t* cr, const CellInfo& c) {
+    cairo_pattern_t* pat = cairo_pattern_create_linear(0, 0, c.w, 0);
+    cairo_pattern_add_color_stop_rgb(pat, 0, 0.15, 0.65, 0.30);
+    cairo_pattern_add_color_stop_rgb(pat, 0.7, 0.60, 0.95, 0.30);
+    cairo_pattern_add_color_stop_rgb(pat, 1, 1.0, 1.0, 0.45);
+    cairo_set_source(cr, pat);
+    cairo_rectangle(cr, 0, 1, c.w, c.h - 2);
+    cairo_fill(cr);
+    cairo_pattern_destroy(pat);
+    Box(cr, 0, 3, c.w, 2, {0.85, 1.0, 0.85});
+}
+
+void PaintPlatform(cairo_t* cr, const CellInfo& c) {
+    // Seen from above; the ship stands 16 pixels above the centre.
+    cairo_translate(cr, c.w / 2.0, c.h / 2.0);
+    MirrorY(cr, {{0, -62}, {44, -62}, {70, -36}, {70, 36}, {44, 62}, {0, 62}});
+    FillMetal(cr, {0.42, 0.45, 0.50}, -60, -60, 60, 60, true);
+    StrokeRgb(cr, {0.70, 0.74, 0.80}, 2);
+    for (const double sx : {-1.0, 1.0}) {
+        Box(cr, sx * 62 - 5, -30, 10, 60, {0.60, 0.50, 0.18});
+        for (int k = 0; k < 4; ++k)
+            Box(cr, sx * 62 - 5, -26 + k * 15, 10, 6, {0.28, 0.28, 0.30});
+        Glow(cr, sx * 52, -50, 4, {0.9, 0.2, 0.1}, {1, 0.8, 0.6});
+        Glow(cr, sx * 52, 50, 4, {0.2, 0.9, 0.3}, {0.8, 1, 0.8});
+    }
+    cairo_arc(cr, 0, -16, 40, 0, 2 * M_PI);
+    StrokeRgb(cr, {0.95, 0.80, 0.15}, 3);
+    cairo_arc(cr, 0, -16, 30, 0, 2 * M_PI);
+    StrokeRgb(cr, {0.55, 0.58, 0.64}, 1.5);
+    Box(cr, -30, 40, 60, 14, {0.30, 0.32, 0.36});
+    for (int k = 0; k < 5; ++k)
+        Box(cr, -26 + k * 11, 43, 7, 8, {0.95, 0.80, 0.15});
+}
+
+void PaintReplaySign(cairo_t* cr, const CellInfo& c) {
+    if (c.variant == 0) {
+        cairo_rectangle(cr, 2, 4, c.w - 4, c.h - 8);
+        FillMetal(cr, {0.40, 0.05, 0.08}, 0, 4, 0, c.h - 4, true);
+        StrokeRgb(cr, {1.0, 0.45, 0.35}, 2);
+        Poly(cr, {{14, 14}, {36, 28}, {14, 42}});
+        FillRgb(cr, {1.0, 0.85, 0.3});
+        FitText(cr, "REPLAY", 42, 10, c.w - 52, c.h - 20, {1, 1, 0.85}, {1.0, 0.55, 0.2}, kDeepRed);
+    } else {
+        FitText(cr, "PLAYBACK", 20, 1, c.w - 40, c.h - 2, {1, 0.9, 0.7}, {1, 0.5, 0.2}, kDeepRed,
+                false, 1);
+    }
+}
+
+} // namespace assetgen
