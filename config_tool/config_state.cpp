@@ -20,14 +20,15 @@ std::string Quoted(const fs::path& file) {
     return quoted;
 }
 
-FileResult Error(std::string message) {
-    return {false, std::move(message)};
+FileResult LoadError(const fs::path& file, const std::string& what) {
+    return {false, "The settings file " + Quoted(file) + " " + what +
+                       ".\nNothing was changed; fix or remove the file and start kv_cfg again."};
 }
 
 FileResult SaveError(const fs::path& file, const std::string& why, bool fileUntouched) {
-    return Error("The settings could not be saved: " + Quoted(file) + " " + why + ".\n" +
-                 (fileUntouched ? "The file was left unchanged."
-                                : "The file may now be incomplete; please check it."));
+    return {false, "The settings could not be saved: " + Quoted(file) + " " + why + ".\n" +
+                       (fileUntouched ? "The file was left unchanged."
+                                      : "The file may now be incomplete; please check it.")};
 }
 
 bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
@@ -59,16 +60,12 @@ FileResult ConfigState::Load() {
     std::error_code ec;
     const fs::file_status status = fs::status(file_, ec);
     if (status.type() == fs::file_type::not_found) return {};
-    if (ec)
-        return Error("The settings file " + Quoted(file_) + " could not be looked up (" +
-                     ec.message() + ").");
-    if (!fs::is_regular_file(status))
-        return Error("The settings file " + Quoted(file_) + " is not a regular file.");
+    if (ec) return LoadError(file_, "could not be looked up (" + ec.message() + ")");
+    if (!fs::is_regular_file(status)) return LoadError(file_, "is not a regular file");
 
     const int fd = open(file_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return Error("The settings file " + Quoted(file_) + " could not be opened (" +
-                     std::strerror(errno) + ").");
+        return LoadError(file_, std::string("could not be opened (") + std::strerror(errno) + ")");
     unsigned char bytes[kConfigFileSize] = {};
     std::size_t got = 0;
     while (got < kConfigFileSize) {
@@ -77,8 +74,7 @@ FileResult ConfigState::Load() {
         if (n < 0) {
             const int err = errno;
             close(fd);
-            return Error("The settings file " + Quoted(file_) + " could not be read (" +
-                         std::strerror(err) + ").");
+            return LoadError(file_, std::string("could not be read (") + std::strerror(err) + ")");
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);

@@ -157,7 +157,6 @@ struct Dialog {
 
 void Dialog::Build() {
     window = new Fl_Double_Window(Px(kWindow.w), Px(kWindow.h), kCaption);
-    window->user_data(this);
     // Close box and Escape (FLTK's default closes on it) both leave without saving.
     window->callback([](Fl_Widget* w, void*) { w->hide(); });
 

@@ -14,8 +14,12 @@ done
 work=$(mktemp -d)
 xvfb_pid=
 tool_pid=
+stop_tool() {
+    [ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null && wait "$tool_pid" 2>/dev/null
+    tool_pid=
+}
 cleanup() {
-    [ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null
+    stop_tool
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -26,7 +30,9 @@ display=
 for try in $(seq 0 19); do
     n=$((200 + ($$ + try * 37) % 700))
     [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    # -noreset: otherwise the server resets whenever kv_cfg, its only client, exits, and the
+    # next case cannot connect while it does.
+    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 1 40); do
         xdpyinfo -display ":$n" >/dev/null 2>&1 && { display=:$n; break; }
@@ -75,26 +81,20 @@ find_window() {
 
 click() { xdotool mousemove --window "$1" $2 click 1; sleep 0.1; }
 
-# Waits up to 5 s for kv_cfg to end and prints its exit code.
-wait_tool() {
+# Waits up to 5 s for kv_cfg to end and checks its exit code. Runs in this shell (not in a
+# command substitution) so that it can reap the tool and forget its process id.
+expect_exit() {
+    local rc="still running after 5 s"
     for _ in $(seq 1 100); do
         if ! kill -0 "$tool_pid" 2>/dev/null; then
             wait "$tool_pid"
-            echo $?
+            rc=$?
             tool_pid=
-            return 0
+            break
         fi
         sleep 0.05
     done
-    kill "$tool_pid" 2>/dev/null
-    wait "$tool_pid" 2>/dev/null
-    tool_pid=
-    echo "still running"
-}
-
-expect_exit() {
-    local rc
-    rc=$(wait_tool)
+    stop_tool # only when it is still running
     [ "$rc" = "$1" ] || fail "kv_cfg exit: got '$rc', want '$1'; stderr: $(cat "$work/stderr")"
 }
 
@@ -106,7 +106,11 @@ expect_config() {
 
 open_dialog() {
     start_tool
-    win=$(find_window '^"KORVANTH" Config$') || { fail "the dialog window did not appear; stderr: $(cat "$work/stderr")"; return 1; }
+    if ! win=$(find_window '^"KORVANTH" Config$'); then
+        fail "the dialog window did not appear; stderr: $(cat "$work/stderr")"
+        stop_tool
+        return 1
+    fi
     sleep 0.2 # let the first expose finish before clicking
 }
 
