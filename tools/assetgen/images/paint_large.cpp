@@ -21,15 +21,16 @@ void Sym(cairo_t* cr, Pts half, Rgb body, double bank = 0) {
         right = std::max(right, x);
     }
     for (const int side : {1, -1}) {
+        // Rolling toward one side foreshortens that half.
+        const double span = side * (1 - 0.30 * std::max(0.0, side * bank));
         cairo_move_to(cr, 0, p[0].second);
         for (const auto& [x, y] : p)
-            cairo_line_to(cr, side * x, y);
+            cairo_line_to(cr, span * x, y);
         cairo_line_to(cr, 0, p.back().second);
         cairo_close_path(cr);
-        FillMetal(cr, Shade(body, 1 + side * 0.28 * bank), -right, top, right, bottom);
+        FillMetal(cr, Shade(body, 1 - side * 0.28 * bank), -right, top, right, bottom, true);
+        StrokeRgb(cr, kEdge, 1.2);
     }
-    MirrorY(cr, half);
-    StrokeRgb(cr, kEdge, 1.2);
 }
 
 void Rect(cairo_t* cr, double x, double y, double w, double h, Rgb c) {
@@ -68,7 +69,7 @@ double BankOf(int i, int r, int m) {
 
 // Bank: squeeze across, keeping the centre.
 void Roll(cairo_t* cr, double bank) {
-    cairo_scale(cr, 1 - 0.16 * std::fabs(bank), 1);
+    cairo_scale(cr, 1 - 0.06 * std::fabs(bank), 1);
 }
 
 void Gunship100(cairo_t* cr, double b) {
@@ -82,7 +83,7 @@ void Gunship100(cairo_t* cr, double b) {
     Barrel(cr, -14, 46, 14, 5, 1);
     Barrel(cr, 14, 46, 14, 5, 1);
     Light(cr, 0, 20, 7, {0.3, 0.9, 1.0});
-    Engines(cr, -54, {-34.0, 34.0}, 5, {1, 0.5, 0.1});
+    Engines(cr, -40, {-34.0, 34.0}, 5, {1, 0.5, 0.1});
 }
 
 void Gunship101(cairo_t* cr, double b) {
@@ -263,7 +264,17 @@ void Cruiser117(cairo_t* cr, bool mirrored) {
 void MidBoss149(cairo_t* cr) {
     const Rgb body = {0.55, 0.55, 0.62};
     // Wings with their pods; the wing guns hang at x ± 139, y + 57.
-    Sym(cr, {{0, -30}, {60, -40}, {150, -30}, {156, 40}, {146, 66}, {120, 70}, {70, 40}, {0, 40}},
+    Sym(cr,
+        {{0, -30},
+         {60, -50},
+         {88, -72},
+         {124, -56},
+         {150, -30},
+         {156, 40},
+         {146, 66},
+         {120, 74},
+         {70, 40},
+         {0, 40}},
         Shade(body, 0.85));
     Sym(cr, {{0, -76}, {30, -70}, {40, 0}, {34, 70}, {0, 78}}, body);
     for (const int s : {1, -1}) {

@@ -20,21 +20,19 @@ double Px(cairo_t* cr) {
 // A hull given by its upper half, mirrored about the nose axis and rolled by `bank` (−1 .. 1):
 // the span shrinks and one half is lit more than the other.
 void Hull(cairo_t* cr, Pts half, Rgb body, Rgb edge, double bank) {
-    cairo_save(cr);
-    cairo_scale(cr, 1, 1 - 0.32 * std::fabs(bank));
     std::vector<std::pair<double, double>> p(half);
     for (const int side : {1, -1}) {
+        // The wing on the side the craft rolls toward dips and looks shorter.
+        const double span = side * (1 - 0.45 * std::max(0.0, side * bank) - 0.08 * std::fabs(bank));
         cairo_move_to(cr, p[0].first, 0);
         for (const auto& [x, y] : p)
-            cairo_line_to(cr, x, side * y);
+            cairo_line_to(cr, x, span * y);
         cairo_line_to(cr, p.back().first, 0);
         cairo_close_path(cr);
-        const double k = 1 + side * 0.30 * bank;
-        FillMetal(cr, Shade(body, k), 1, -0.4 * side, -1, 0.6 * side);
+        const double k = 1 - side * 0.30 * bank;
+        FillMetal(cr, Shade(body, k), 1, -0.4 * side, -1, 0.6 * side, true);
+        StrokeRgb(cr, edge, 1.3 * Px(cr));
     }
-    MirrorX(cr, half);
-    StrokeRgb(cr, edge, 1.3 * Px(cr));
-    cairo_restore(cr);
 }
 
 void Cockpit(cairo_t* cr, double x, double y, double rx, double ry, Rgb glass) {
@@ -545,7 +543,7 @@ void PaintEnemy(cairo_t* cr, const CellInfo& c) {
     switch (c.variant) {
     case 0:
         UnitSpace(cr, c, 3, kDown);
-        Dart(cr, BankOf(i, 3, 6), {0.35, 0.75, 0.35}, {0.5, 0.9, 1});
+        Dart(cr, -BankOf(i, 3, 6), {0.35, 0.75, 0.35}, {0.5, 0.9, 1});
         break;
     case 1:
         UnitSpace(cr, c, 3, c.angle);
@@ -579,7 +577,7 @@ void PaintEnemy(cairo_t* cr, const CellInfo& c) {
         // Frames 0..2 bank left, 3..5 level, 6..8 bank right.
         const double b = i < 3 ? (i - 3) / 3.0 : i > 5 ? (i - 5) / 3.0 : 0;
         UnitSpace(cr, c, 3, kDown);
-        Beetle(cr, b, i);
+        Beetle(cr, -b, i);
         break;
     }
     case 9:
@@ -596,7 +594,7 @@ void PaintEnemy(cairo_t* cr, const CellInfo& c) {
         break;
     case 12:
         UnitSpace(cr, c, 3, kDown);
-        Dart(cr, BankOf(i, 3, 6), {0.6, 0.62, 0.66}, {1, 0.5, 0.3});
+        Dart(cr, -BankOf(i, 3, 6), {0.6, 0.62, 0.66}, {1, 0.5, 0.3});
         break;
     case 13:
         UnitSpace(cr, c, 3, c.angle);
@@ -604,7 +602,7 @@ void PaintEnemy(cairo_t* cr, const CellInfo& c) {
         break;
     case 14:
         UnitSpace(cr, c, 3, kDown);
-        HeavyFighter(cr, BankOf(i, 3, 6), {0.25, 0.35, 0.75}, {1.0, 0.85, 0.2});
+        HeavyFighter(cr, -BankOf(i, 3, 6), {0.25, 0.35, 0.75}, {1.0, 0.85, 0.2});
         break;
     case 15:
         UnitSpace(cr, c, 10, 0);
@@ -612,7 +610,7 @@ void PaintEnemy(cairo_t* cr, const CellInfo& c) {
         break;
     case 16:
         UnitSpace(cr, c, 3, kDown);
-        Leader(cr, BankOf(i, 3, 6));
+        Leader(cr, -BankOf(i, 3, 6));
         break;
     case 17:
         UnitSpace(cr, c, 3, c.angle);
