@@ -283,7 +283,10 @@ void PaintPuff(cairo_t* cr, const CellInfo& c) {
 }
 
 void PaintDanger(cairo_t* cr, const CellInfo& c) {
-    // Hazard frame: yellow and grey stripes around a red word, arrows pointing up.
+    // Hazard frame: yellow and grey stripes around a red word, arrows pointing up. Kept off the
+    // top rows, which the game-over picture above also covers.
+    cairo_translate(cr, 0, 1.5);
+    cairo_scale(cr, 1, 0.96);
     cairo_save(cr);
     cairo_rectangle(cr, 2, 2, c.w - 4, c.h - 4);
     cairo_clip(cr);
