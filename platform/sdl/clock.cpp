@@ -3,6 +3,7 @@
 
 #include <SDL_timer.h>
 
+#include <chrono>
 #include <thread>
 
 uint32_t timeGetTime() {
@@ -18,7 +19,9 @@ void timeEndPeriod(uint32_t) {}
 
 void SleepMs(uint32_t milliseconds) {
     if (milliseconds == 0) {
-        std::this_thread::yield();
+        // A bare yield returns at once on an idle processor, so a wait loop built on it would
+        // spin a core; a tenth of a millisecond still ends the wait well within its millisecond.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     } else {
         SDL_Delay(milliseconds);
     }

@@ -14,8 +14,12 @@ struct Keys {
     std::array<uint32_t, SDL_NUM_SCANCODES> presses{}; // key-down events per scancode
     std::array<kvsdl::KeyLatch, 256> latches;          // by virtual-key number
     Uint32 lastPump = 0;
+    bool hadFocus = false; // a window of ours has had the keyboard
     bool xTried = false;
     Display* x = nullptr;
+    char xMap[32] = {};
+    Uint32 xReadAt = 0;
+    bool xRead = false;
 };
 
 Keys& K() {
@@ -31,7 +35,8 @@ int SDLCALL CountPress(void*, SDL_Event* e) {
     return 1;
 }
 
-// The whole display's key state: the start-up keys are held before any window of ours exists.
+// The whole display's key state: the start-up keys are held before any window of ours exists
+// or has the keyboard.
 bool XKeyDown(const kvsdl::KeyBinding& binding) {
     Keys& k = K();
     if (!k.xTried) {
@@ -39,12 +44,17 @@ bool XKeyDown(const kvsdl::KeyBinding& binding) {
         k.x = XOpenDisplay(nullptr);
     }
     if (!k.x) return false;
-    char map[32];
-    XQueryKeymap(k.x, map);
+    // One round trip to the X server serves all the keys polled within the same millisecond.
+    const Uint32 now = SDL_GetTicks();
+    if (!k.xRead || now != k.xReadAt) {
+        XQueryKeymap(k.x, k.xMap);
+        k.xRead = true;
+        k.xReadAt = now;
+    }
     for (unsigned long sym : binding.keysyms) {
         if (sym == 0) continue;
         const KeyCode code = XKeysymToKeycode(k.x, sym);
-        if (code != 0 && ((map[code >> 3] >> (code & 7)) & 1)) return true;
+        if (code != 0 && ((k.xMap[code >> 3] >> (code & 7)) & 1)) return true;
     }
     return false;
 }
@@ -86,7 +96,9 @@ int16_t GetAsyncKeyState(int32_t virtualKey) {
             SDL_PumpEvents();
         }
     }
-    if (video && SDL_GetKeyboardFocus()) {
+    if (video && SDL_GetKeyboardFocus()) k.hadFocus = true;
+    // Once the game has had the keyboard, keys typed into other programs are not its own.
+    if (k.hadFocus) {
         const Uint8* state = SDL_GetKeyboardState(nullptr);
         for (SDL_Scancode code : binding.scancodes) {
             if (code == SDL_SCANCODE_UNKNOWN) continue;

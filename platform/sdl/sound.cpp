@@ -3,8 +3,10 @@
 //
 // The MTSetPlayCount number is accepted and not used: the loop flag alone decides whether the
 // piece repeats, and a piece always starts from its beginning at full volume. The mode argument
-// of STReadFile is not used either.
+// of STReadFile is not used either. A piece played once ends at its last MIDI event (with a short
+// fade), not after FluidSynth's seconds of reverb.
 #include "shell/sound.h"
+#include "midi_length.h"
 #include "sdl_mapping.h"
 #include "shell/errors.h"
 
@@ -12,18 +14,25 @@
 #include <SDL_mixer.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace {
 
 constexpr const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 constexpr int kSlots = 6;
+constexpr int kEndFadeMs = 200; // no click when a piece is cut at its last event
 
 struct Audio {
     int state = 0; // 0 not tried, 1 open, -1 no output at all
     std::string failure;
     Mix_Music* piece = nullptr;
+    uint32_t pieceLength = 0; // ms up to the last event
     bool loop = false;
+    bool looping = false; // how the playing piece was started
+    Uint32 startedAt = 0; // SDL ticks
+    bool ended = false;   // played once to its end, fading out
     std::array<Mix_Chunk*, kSlots> chunks{};
 };
 
@@ -74,11 +83,19 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-[[noreturn]] void FailLoad(const std::string& path) {
+[[noreturn]] void FailLoad(const std::string& path, const std::string& reason) {
     if (!FileExists(path))
         throw KvError(kErrFileNotFound, ErrorDescription(kErrFileNotFound) + ": " + path);
     throw KvError(kErrPathFileAccess,
-                  ErrorDescription(kErrPathFileAccess) + ": " + path + " (" + Mix_GetError() + ")");
+                  ErrorDescription(kErrPathFileAccess) + ": " + path + " (" + reason + ")");
+}
+
+kvsdl::MidiLength MeasureMidiFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) FailLoad(path, "cannot be opened");
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    return kvsdl::MeasureMidi(bytes);
 }
 
 Mix_Chunk** Slot(int32_t slot) {
@@ -91,14 +108,18 @@ Mix_Chunk** Slot(int32_t slot) {
 void MTReadFile(const std::string& path) {
     RequireAudio();
     Audio& a = A();
-    if (!FileExists(path)) FailLoad(path);
+    if (!FileExists(path)) FailLoad(path, {});
+    const kvsdl::MidiLength length = MeasureMidiFile(path);
+    if (!length.valid) FailLoad(path, "not a playable MIDI file: " + length.problem);
     // The new piece is loaded while the old one still exists: FluidSynth then finds the
     // soundfont's samples in its cache instead of reading them again.
     Mix_Music* next = Mix_LoadMUS(path.c_str());
-    if (!next) FailLoad(path);
+    if (!next) FailLoad(path, Mix_GetError());
     Mix_HaltMusic(); // also ends a fade, which would otherwise make the free wait for it
     if (a.piece) Mix_FreeMusic(a.piece);
     a.piece = next;
+    a.pieceLength = length.milliseconds;
+    a.ended = false;
 }
 
 void MTSetLoop(int32_t loop) {
@@ -109,12 +130,21 @@ void MTSetPlayCount(int32_t) {
     Audio& a = A();
     if (!EnsureAudio() || !a.piece) return;
     if (Mix_FadingMusic() != MIX_NO_FADING) Mix_HaltMusic(); // starting would wait for the fade
-    Mix_PlayMusic(a.piece, a.loop ? -1 : 1);
+    if (Mix_PlayMusic(a.piece, a.loop ? -1 : 1) != 0) return;
+    a.looping = a.loop;
+    a.startedAt = SDL_GetTicks();
+    a.ended = false;
 }
 
 int32_t MTIsPlay() {
-    if (A().state != 1) return 0;
-    return Mix_PlayingMusic() ? 1 : 0;
+    Audio& a = A();
+    if (a.state != 1 || !Mix_PlayingMusic() || a.ended) return 0;
+    if (!a.looping && SDL_GetTicks() - a.startedAt >= a.pieceLength) {
+        a.ended = true;
+        if (Mix_FadingMusic() != MIX_FADING_OUT) Mix_FadeOutMusic(kEndFadeMs);
+        return 0;
+    }
+    return 1;
 }
 
 void MTStop() {
@@ -138,9 +168,9 @@ void STReadFile(int32_t slot, const std::string& path, int32_t) {
     Mix_Chunk** chunk = Slot(slot);
     if (!chunk) throw KvError(5, "Invalid sound slot " + std::to_string(slot));
     RequireAudio();
-    if (!FileExists(path)) FailLoad(path);
+    if (!FileExists(path)) FailLoad(path, {});
     Mix_Chunk* loaded = Mix_LoadWAV(path.c_str());
-    if (!loaded) FailLoad(path);
+    if (!loaded) FailLoad(path, Mix_GetError());
     Mix_HaltChannel(slot - 1);
     if (*chunk) Mix_FreeChunk(*chunk);
     *chunk = loaded;

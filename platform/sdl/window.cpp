@@ -29,6 +29,7 @@ struct Windows {
     TTF_Font* font = nullptr;
     bool fontTried = false;
     void (*closeHandler)() = nullptr;
+    Uint32 lastPump = 0;
     int screenSaverRequest = -1; // -1: never asked, leave the desktop's setting
     int cursorRequest = -1;
 };
@@ -143,6 +144,9 @@ bool EnsureVideo() {
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0"); // the game times its own frames
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        // Window surfaces (the software renderer's, the mirror's) go straight to X: through
+        // SDL's default OpenGL texture they cost far more under a software OpenGL (Xvfb).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_APP_NAME, "KORVANTH");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             w.videoState = 1;
@@ -261,6 +265,11 @@ void SetWindowCloseHandler(void (*handler)()) {
 void DoEvents() {
     Windows& w = W();
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    // Frame waits call this in a tight loop; once a millisecond reaches the window system often
+    // enough and keeps the loop from costing a core.
+    const Uint32 now = SDL_GetTicks();
+    if (now == w.lastPump) return;
+    w.lastPump = now;
     const Uint32 mainId = w.main ? SDL_GetWindowID(w.main) : 0;
     const Uint32 debugId = w.debug ? SDL_GetWindowID(w.debug) : 0;
     bool close = false, repaintMain = false, repaintDebug = false;
