@@ -72,6 +72,7 @@ void DTInit(int32_t mode, int32_t) {
         FailInit(fullScreen ? "cannot switch to full screen" : "cannot leave full screen");
     g.surfaces.Open();
     kvsdl::ShowAndFocusMainWindow();
+    if (fullScreen) kvsdl::FitFullScreenWindow(window);
 }
 
 void DTSetMemoryMode(int32_t mode) {

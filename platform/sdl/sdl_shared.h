@@ -15,6 +15,8 @@ SDL_Renderer* MainRenderer();
 void ShowAndFocusMainWindow();
 // Destroys both windows and the renderer (the display is closed).
 void CloseWindows();
+// x11_window.cpp: after a desktop full-screen request, makes sure the X window covers the screen.
+void FitFullScreenWindow(SDL_Window* window);
 
 // graphics.cpp: presents the last picture again; false when none was presented since DTInit.
 bool RepresentPicture();
