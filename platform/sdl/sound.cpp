@@ -14,6 +14,7 @@
 #include <SDL_mixer.h>
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -41,6 +42,12 @@ Audio& A() {
     return audio;
 }
 
+// Stops the mixer's thread before the libraries it calls into are torn down.
+void CloseAudioAtExit() {
+    Mix_HaltMusic();
+    Mix_CloseAudio();
+}
+
 bool OpenDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
@@ -60,6 +67,7 @@ bool EnsureAudio() {
         }
         if (open) {
             a.state = 1;
+            std::atexit(CloseAudioAtExit);
             Mix_AllocateChannels(kSlots);
             struct stat info {};
             if (stat(kSoundFont, &info) == 0) Mix_SetSoundFonts(kSoundFont);

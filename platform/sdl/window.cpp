@@ -71,6 +71,18 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// Without a display SDL falls back to drivers that show nothing; unless someone chose one on
+// purpose (SDL_VIDEODRIVER), a game nobody can see is better reported as no display.
+bool InvisibleDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || SDL_GetHint(SDL_HINT_VIDEODRIVER)) return false;
+    const std::string name = driver;
+    if (name != "offscreen" && name != "dummy" && name != "evdev") return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetError("no X11 or Wayland display found");
+    return true;
+}
+
 bool Shown(SDL_Window* window) {
     return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
 }
@@ -148,7 +160,7 @@ bool EnsureVideo() {
         // SDL's default OpenGL texture they cost far more under a software OpenGL (Xvfb).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_APP_NAME, "KORVANTH");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && !InvisibleDriver()) {
             w.videoState = 1;
             SDL_StopTextInput(); // key states only: no input method
             WatchKeyPresses();
