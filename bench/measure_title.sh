@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Measures the real kv under Xvfb: time from start to the first title frame (median of 5 runs),
+# CPU use while the title runs (10 s, windowed and full screen) and peak memory.
+set -u
+bin="$(cd "${1:-build/bin}" && pwd)"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../tests/x11/x11_lib.sh"
+
+work="$(mktemp -d)"
+trap 'pkill -P $$ 2>/dev/null; xdotool keyup shift 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
+cp "$bin/kv" "$work/"
+for d in image mid wav; do ln -s "$bin/$d" "$work/$d"; done
+cc -shared -fPIC -O2 -o "$work/probe.so" "$here/first_frame_probe.c" -ldl || fail "probe build"
+start_xvfb
+
+# Runs kv (windowed when $1 is "window") and leaves its pid in KV_PID.
+launch() {
+    [ "$1" = window ] && xdotool keydown shift
+    LD_PRELOAD="$work/probe.so" "$work/kv" >"$work/out.txt" 2>&1 &
+    KV_PID=$!
+    for _ in $(seq 100); do
+        grep -q first-frame-ms "$work/out.txt" && break
+        sleep 0.05
+    done
+    xdotool keyup shift
+}
+quit() {
+    kill "$KV_PID" 2>/dev/null
+    wait "$KV_PID" 2>/dev/null
+}
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+times=()
+for _ in 1 2 3 4 5; do
+    launch window
+    times+=("$(awk '/first-frame-ms/ { print $2 }' "$work/out.txt")")
+    quit
+done
+median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p)
+echo "start to first title frame: median ${median} ms (runs: ${times[*]})"
+
+for mode in window full; do
+    launch "$mode"
+    sleep 2
+    t1=$(cpu_ticks "$KV_PID")
+    sleep 10
+    t2=$(cpu_ticks "$KV_PID")
+    hwm=$(awk '/VmHWM/ { print $2 }' "/proc/$KV_PID/status")
+    echo "title, $mode: CPU $(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.1f", (b - a) / 10 }') % of one core, peak memory $((hwm / 1024)) MiB"
+    quit
+done
