@@ -60,7 +60,17 @@ bool OpenDevice() {
 bool EnsureAudio() {
     Audio& a = A();
     if (a.state == 0) {
-        bool open = OpenDevice();
+        bool open = false;
+        struct stat snd {};
+        if (stat("/dev/snd", &snd) == 0) {
+            open = OpenDevice();
+        } else {
+            // No sound card: only a sound server can play, and probing ALSA would just print errors.
+            for (const char* driver : {"pipewire", "pulseaudio"}) {
+                SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+                if ((open = OpenDevice())) break;
+            }
+        }
         if (!open) {
             SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
             open = OpenDevice();
