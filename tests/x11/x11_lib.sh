@@ -42,3 +42,9 @@ screen_mean() {
     import -window root -depth 8 "$1" 2>/dev/null || return 1
     convert "$1" -colorspace Gray -format '%[fx:mean]' info:
 }
+
+# Prints the id of the first window titled exactly $1 (also windows without a class, which
+# `xdotool search --name` passes over).
+find_window() {
+    xwininfo -root -tree 2>/dev/null | awk -v name="\"$1\":" '$2 == name { print $1; exit }'
+}
