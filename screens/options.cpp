@@ -1,9 +1,7 @@
 #include "persist/config.h"
-#include "play/play_state.h"
 #include "render/blit.h"
-#include "render/stars.h"
 #include "render/text.h"
-#include "screens/menu_input.h"
+#include "screens/menu.h"
 #include "screens/screens.h"
 #include "shell/main_program.h"
 #include "shell/sound_service.h"
@@ -19,15 +17,10 @@ int32_t OnOffCell(int16_t value) {
 } // namespace
 
 int32_t OptionsScreen() {
-    FrameCounter = 0;
-    SetUpMenuStarField();
+    EnterMenuScreen();
     int32_t cursor = 0;
     for (;;) {
-        const uint32_t t0 = timeGetTime();
-        JoystickMenuPoll();
-        BeginFrame();
-        MoveStars();
-        DrawStars();
+        const uint32_t t0 = BeginMenuFrame();
         Blit(220, 40, 320, 48, 1, 0, 208);
         DrawBitmapText("Up & Down Key to Change Item", 90, 130, 16, 0, 0);
         DrawBitmapText("Left & Right Key to Change Value", 58, 160, 16, 0, 0);
@@ -56,8 +49,7 @@ int32_t OptionsScreen() {
         if (MenuBack()) break;
         QuitCheck();
         if (QuitRequested) break;
-        WaitFrameEnd(t0, static_cast<uint32_t>(FramePeriod));
-        ++FrameCounter;
+        FinishMenuFrame(t0);
     }
     if (!MusicOn) StopMusic(0);
     return kScreenTitle;

@@ -1,25 +1,18 @@
 #include "persist/config.h"
 #include "persist/highscore.h"
-#include "play/play_state.h"
 #include "render/blit.h"
-#include "render/stars.h"
 #include "render/text.h"
-#include "screens/menu_input.h"
+#include "screens/menu.h"
 #include "screens/screens.h"
 #include "shell/main_program.h"
 #include "shell/system.h"
 
 int32_t RankingScreen() {
     static const char* const kLevelNames[3] = {"EASY", "NORMAL", "HARD"};
-    FrameCounter = 0;
+    EnterMenuScreen();
     int32_t level = Difficulty;
-    SetUpMenuStarField();
     for (;;) {
-        const uint32_t t0 = timeGetTime();
-        JoystickMenuPoll();
-        BeginFrame();
-        MoveStars();
-        DrawStars();
+        const uint32_t t0 = BeginMenuFrame();
         Blit(153, 30, 320, 48, 1, 320, 160);
         DrawBitmapText(std::string("LEVEL of Score = ") + kLevelNames[level], 135, 100, 16, 0, 0);
         DrawBitmapText("Left & Right key to Change LEVEL", 60, 130, 16, 0, 0);
@@ -40,7 +33,6 @@ int32_t RankingScreen() {
         if (left && level > 0) --level;
         if (right && level < 2) ++level;
         if (QuitRequested) return kScreenTitle;
-        WaitFrameEnd(t0, static_cast<uint32_t>(FramePeriod));
-        ++FrameCounter;
+        FinishMenuFrame(t0);
     }
 }

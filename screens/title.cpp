@@ -1,8 +1,6 @@
-#include "play/play_state.h"
 #include "render/blit.h"
-#include "render/stars.h"
 #include "render/text.h"
-#include "screens/menu_input.h"
+#include "screens/menu.h"
 #include "screens/screens.h"
 #include "shell/main_program.h"
 #include "shell/sound_service.h"
@@ -25,19 +23,14 @@ constexpr MenuEntry kEntries[4] = {
 } // namespace
 
 int32_t TitleScreen() {
-    FrameCounter = 0;
-    SetUpMenuStarField();
+    EnterMenuScreen();
     if (!IsMusicPlaying()) {
         LoadMusic(0);
         StartMusic(-1, 250);
     }
     int32_t cursor = 0;
     for (;;) {
-        const uint32_t t0 = timeGetTime();
-        JoystickMenuPoll();
-        BeginFrame();
-        MoveStars();
-        DrawStars();
+        const uint32_t t0 = BeginMenuFrame();
         Blit(0, 0, 640, 160, 1, 0, 0);
         DrawBitmapText("Push Z key to Enter", 153, 190, 16, 0, 0);
         for (const MenuEntry& e : kEntries)
@@ -52,8 +45,7 @@ int32_t TitleScreen() {
         if (MenuConfirm()) break;
         QuitCheck();
         if (QuitRequested) break;
-        WaitFrameEnd(t0, static_cast<uint32_t>(FramePeriod));
-        ++FrameCounter;
+        FinishMenuFrame(t0);
     }
     switch (cursor) {
     case 0:

@@ -1,8 +1,11 @@
 #pragma once
-// Menu directions and buttons: a repeat-guarded key or the menu-rate joystick.
+// What the title, ranking and options screens share: their directions and buttons (a
+// repeat-guarded key or the menu-rate joystick) and the frame around their drawing.
 #include "play/input.h"
 #include "shell/shell_state.h"
 #include "shell/system.h"
+
+#include <cstdint>
 
 inline bool MenuUp() {
     return KeyPressedRepeat(VK_UP) || (JoystickState.Axis(1) == -1 && JoystickPresent);
@@ -24,3 +27,11 @@ inline bool MenuConfirm() {
 inline bool MenuBack() {
     return KeyPressedRepeat(VK_X) || JoystickButtonDown(2);
 }
+
+// On entry: the frame counter from 0 and a fresh star field.
+void EnterMenuScreen();
+// Notes the frame's start, polls the joystick, clears the picture and draws the moving stars.
+// Returns the start time for FinishMenuFrame.
+uint32_t BeginMenuFrame();
+// Waits out the rest of the 25 ms frame and counts it.
+void FinishMenuFrame(uint32_t t0);
