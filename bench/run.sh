@@ -2,5 +2,5 @@
 # `make bench`: the headless benchmarks, then the measurements of the real program under Xvfb.
 set -eu
 build="${1:-build}"
-"$build/bin/startup_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+"$build/bench/startup_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 bash "$(dirname "$0")/measure_title.sh" "$build/bin"
