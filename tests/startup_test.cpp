@@ -251,3 +251,15 @@ TEST_F(StartUpTest, UnknownScreenIdlesUntilF12WithoutSpinning) {
     EXPECT_LE(headless::Now() - t, 1200u);
     EXPECT_TRUE(fs::exists(dir_ / "config.dat"));
 }
+
+TEST_F(StartUpTest, FrameWaitKeepsThePeriodAndNeverMakesUpASlowFrame) {
+    const uint32_t t0 = headless::Now();
+    headless::Advance(10);
+    WaitFrameEnd(t0, 25);
+    EXPECT_EQ(headless::Now(), t0 + 25);
+
+    const uint32_t slow = headless::Now();
+    headless::Advance(40); // a frame whose work took 40 ms
+    WaitFrameEnd(slow, 25);
+    EXPECT_EQ(headless::Now(), slow + 40);
+}
