@@ -38,14 +38,12 @@ done
 geometry=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ { print $2 }')
 [ "$geometry" = "640x480" ] || fail "window client size is $geometry, expected 640x480"
 
-press Down
-press Down
-press z
-sleep 0.3
-press Right
-press x
-sleep 0.3
-press F12
+hold Down  # the cursor stops at the last entry, "quit"
+press Up   # one entry up: "options"
+hold z
+hold Right # NORMAL to HARD, where it stops
+hold x
+hold F12
 
 for _ in $(seq 50); do
     kill -0 "$KV_PID" 2>/dev/null || break

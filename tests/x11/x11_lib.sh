@@ -37,6 +37,15 @@ press() {
     sleep 0.15
 }
 
+# Holds a key for half a second: repeats where a repeat is harmless (values that stop at their
+# end, a confirm that leaves the screen), so a busy machine cannot make the press go unseen.
+hold() {
+    xdotool keydown "$1"
+    sleep 0.5
+    xdotool keyup "$1"
+    sleep 0.15
+}
+
 # Mean brightness (0..1) of the screen.
 screen_mean() {
     import -window root -depth 8 "$1" 2>/dev/null || return 1
