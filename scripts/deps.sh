@@ -8,7 +8,8 @@ packages=(
     libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev fluid-soundfont-gm fonts-dejavu-core
     libcairo2-dev
     libfltk1.3-dev fonts-ipafont-gothic
-    xvfb xdotool x11-utils imagemagick
+    # The error boxes of the game draw with the X core fonts (Japanese included).
+    xvfb xdotool x11-utils xfonts-base imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -25,4 +26,4 @@ fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q || true
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+apt-get install -y -q "${missing[@]}"
