@@ -2,8 +2,8 @@
 
 #include "errors.h"
 
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -61,6 +61,12 @@ Bitmap DecodeBitmap(const std::vector<uint8_t>& b) {
         const int32_t y = topDown ? row : height - 1 - row;
         const size_t base = dataOffset + static_cast<size_t>(stride) * static_cast<size_t>(row);
         uint32_t* out = &bmp.pixels[static_cast<size_t>(y) * static_cast<size_t>(width)];
+        if (bpp == 24) { // the usual case, kept free of per-pixel branches
+            const uint8_t* p = &b[base];
+            for (int32_t x = 0; x < width; ++x, p += 3)
+                out[x] = (static_cast<uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
+            continue;
+        }
         for (int32_t x = 0; x < width; ++x) {
             uint32_t c = 0;
             if (bpp == 24) {
@@ -82,9 +88,15 @@ Bitmap DecodeBitmap(const std::vector<uint8_t>& b) {
 }
 
 Bitmap LoadBitmapFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw MakeError(kErrFileNotFound);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw MakeError(kErrFileNotFound);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) throw MakeError(kErrPathFileAccess);
+    const std::streamoff size = in.tellg();
+    // No sheet comes near 256 MiB; a larger file is not a picture of ours.
+    if (size < 0 || size > (std::streamoff{256} << 20)) throw MakeError(kErrInvalidPicture);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw MakeError(kErrInvalidPicture);
     return DecodeBitmap(bytes);
 }

@@ -8,6 +8,8 @@ std::string ErrorDescription(int32_t number) {
         return "Out of memory";
     case 9:
         return "Subscript out of range";
+    case kErrInternal:
+        return "Internal error";
     case 52:
         return "Bad file name or number";
     case kErrFileNotFound:

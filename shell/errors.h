@@ -11,6 +11,7 @@ enum : int32_t {
     kErrPathFileAccess = 75,
     kErrInvalidPicture = 481,
     kErrDeviceUnavailable = 68,
+    kErrInternal = 51,
 };
 
 class KvError : public std::runtime_error {

@@ -122,6 +122,10 @@ int Main(bool development) {
         if (!ReleaseMode) throw;
         ReportFatal(e.Number(), e.Description());
         return 1;
+    } catch (const std::exception& e) {
+        if (!ReleaseMode) throw;
+        ReportFatal(kErrInternal, std::string("Internal error: ") + e.what());
+        return 1;
     }
     if (!ReleaseMode) {
         ScreenLoop();
@@ -134,7 +138,7 @@ int Main(bool development) {
         ReportFatal(e.Number(), e.Description());
         return 1;
     } catch (const std::exception& e) {
-        ReportFatal(51, std::string("Internal error: ") + e.what());
+        ReportFatal(kErrInternal, std::string("Internal error: ") + e.what());
         return 1;
     }
     Shutdown();

@@ -263,3 +263,11 @@ TEST_F(StartUpTest, FrameWaitKeepsThePeriodAndNeverMakesUpASlowFrame) {
     WaitFrameEnd(slow, 25);
     EXPECT_EQ(headless::Now(), slow + 40);
 }
+
+TEST_F(StartUpTest, AFolderWhereAPictureShouldBeCountsAsMissing) {
+    fs::remove(dir_ / "image/title.bmp");
+    fs::create_directory(dir_ / "image/title.bmp");
+    RunQuitting();
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_TRUE(headless::MessageBoxes()[0].text.starts_with("画像ファイルが見つかりません。"));
+}
