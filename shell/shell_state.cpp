@@ -17,19 +17,12 @@ float PlayfieldWidth = 640;
 float PlayfieldHeight = 480;
 bool SoundEffectsBuild = true;
 
-namespace {
-bool ButtonHeldOrPressed(int32_t button) {
-    const int32_t state = JoystickState.entries[1 + button];
-    return (JoystickPresent && state == kButtonHeld) || state == kButtonPressed;
-}
-} // namespace
-
 void QuitCheck() {
-    if (KeyPressedRepeat(VK_F12) || ButtonHeldOrPressed(6)) QuitRequested = -1;
+    if (KeyPressedRepeat(VK_F12) || JoystickButtonDown(6)) QuitRequested = -1;
 }
 
 void TitleReturnCheck() {
-    if (KeyPressedRepeat(VK_F6) || ButtonHeldOrPressed(5)) ReturnToTitle = -1;
+    if (KeyPressedRepeat(VK_F6) || JoystickButtonDown(5)) ReturnToTitle = -1;
 }
 
 void WaitFrameEnd(uint32_t t0, uint32_t period) {
