@@ -1,6 +1,6 @@
 // Entry point of kv, kv_nt (no sound effects) and kv_dev (development build).
+#include "base/shell_flags.h"
 #include "shell/main_program.h"
-#include "shell/shell_state.h"
 
 int main() {
 #ifdef KV_NO_SOUND_EFFECTS

@@ -1,14 +1,14 @@
 // Start-up to the first title frame and the cost of one title frame, run headless on the real
 // generated assets (the display and the clock are the headless ones, so only the game's own work
 // is timed: loading and decoding 42 pictures, drawing, blitting).
+#include "base/shell_flags.h"
+#include "base/system.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
 #include "screens/screens.h"
 #include "shell/assets.h"
 #include "shell/display.h"
 #include "shell/main_program.h"
-#include "shell/system.h"
-#include "shell/shell_state.h"
 
 #include <benchmark/benchmark.h>
 

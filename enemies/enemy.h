@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/pool.h"
+#include "base/pool.h"
 
 enum EnemyState : int32_t {
     kEnemyFree = 0,
@@ -46,3 +46,11 @@ struct Enemy {
 
 // The live count is the number of records whose State is not Free.
 extern Pool<Enemy, 64> Enemies;
+
+// Creates one enemy of `type` at (x, y) in the lowest free slot; on a full pool nothing happens.
+// A workIndex of 0..15 sets that work value to workValue (-1: none). Raises hit points on HARD.
+void SpawnEnemy(int32_t type, int32_t param, float x, float y, int32_t hitPoints,
+                int32_t scoreValue, int16_t shielded, int16_t removeOffscreen, int32_t workValue,
+                int32_t workIndex);
+// Runs every live enemy's behaviour and moves it, once per frame.
+void UpdateEnemies();

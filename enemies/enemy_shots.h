@@ -2,7 +2,7 @@
 // Every hostile bullet.
 #include <cstdint>
 
-#include "shell/pool.h"
+#include "base/pool.h"
 
 struct EnemyShot {
     int16_t InUse = 0;
@@ -23,3 +23,13 @@ struct EnemyShot {
 };
 
 extern Pool<EnemyShot, 768> EnemyShots;
+
+void FireShot(int32_t kind, float x, float y, int32_t angle, float speed, int16_t burst);
+void FireColumn(int32_t kind, float x, float y, int32_t angle, float speed, int32_t count,
+                float step, int16_t burst);
+void FireRing(int32_t kind, float x, float y, float speed, int32_t ways, int32_t rows,
+              int16_t burst, int32_t count, float step);
+void FireFan(int32_t kind, float x, float y, int32_t angle, float speed, int32_t ways,
+             int32_t spread, int16_t burst, int32_t count, float step);
+void ClearEnemyShots();
+void MoveEnemyShots();

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/pool.h"
+#include "base/pool.h"
 
 // One part: an armed part with its own hit points and sprite, or a hit zone that passes the
 // damage it takes to its owner.
@@ -30,3 +30,15 @@ struct EnemyPart {
 };
 
 extern Pool<EnemyPart, 32> EnemyParts;
+
+// Creates one part; returns its index, or -1 when the pool is full. The caller records the index
+// in the owner's PartSlots and sets its PartCount.
+int32_t CreateEnemyPart(int32_t hitZone, int32_t kind, int32_t variant, float x, float y,
+                        int32_t owner, int32_t hitPoints, int32_t scoreValue, float hitWidth,
+                        float hitHeight, int32_t held, int32_t workValue, int32_t workIndex);
+// Starts (or restarts) a held part's behaviour.
+void ActivatePart(int32_t index);
+// Runs every part's behaviour, once per frame right after UpdateEnemies.
+void UpdateEnemyParts();
+// Frees a part; an armed part lowers its owner's PartCount and, with effects, explodes.
+void RemoveEnemyPart(int32_t index, int16_t withEffects);

@@ -1,6 +1,6 @@
 #include "binary_file.h"
 
-#include "shell/errors.h"
+#include "base/errors.h"
 
 #include <cerrno>
 #include <cstdio>

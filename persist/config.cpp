@@ -1,11 +1,10 @@
 #include "config.h"
 
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/shell_flags.h"
+#include "base/system.h"
 #include "persist/binary_file.h"
-#include "shell/assets.h"
-#include "shell/errors.h"
-#include "shell/files.h"
-#include "shell/shell_state.h"
-#include "shell/system.h"
 
 int16_t Difficulty = 1;
 int16_t SoundEffectsOn = -1;

@@ -1,11 +1,10 @@
 #include "highscore.h"
 
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/shell_flags.h"
+#include "base/system.h"
 #include "persist/binary_file.h"
-#include "shell/assets.h"
-#include "shell/errors.h"
-#include "shell/files.h"
-#include "shell/shell_state.h"
-#include "shell/system.h"
 
 std::array<std::array<int32_t, 5>, 3> HighScores;
 

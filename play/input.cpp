@@ -1,9 +1,9 @@
 #include "input.h"
 
+#include "base/shell_flags.h"
+#include "base/system.h"
 #include "play/play_state.h"
 #include "play/replay.h"
-#include "shell/shell_state.h"
-#include "shell/system.h"
 
 #include <algorithm>
 
@@ -104,4 +104,12 @@ void ReadInput() {
     if (KeyPressed(VK_X)) InputState.ShotStraight = -1;
     if (KeyPressed(VK_HOME)) InputState.ShotWide = -1;
     if (KeyPressed(VK_PRIOR)) InputState.ShotStraight = -1;
+}
+
+void QuitCheck() {
+    if (KeyPressedRepeat(VK_F12) || JoystickButtonDown(6)) QuitRequested = -1;
+}
+
+void TitleReturnCheck() {
+    if (KeyPressedRepeat(VK_F6) || JoystickButtonDown(5)) ReturnToTitle = -1;
 }

@@ -44,3 +44,8 @@ void JoystickMenuPoll();
 // True when the joystick's button n is held (with a joystick present) or was just pressed.
 bool JoystickButtonDown(int32_t button);
 void ReadInput();
+
+// Hot keys tested by every loop: F12 or joystick button 6 sets QuitRequested; F6 or joystick
+// button 5 sets ReturnToTitle.
+void QuitCheck();
+void TitleReturnCheck();

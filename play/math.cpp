@@ -1,6 +1,6 @@
 #include "math.h"
 
-#include "shell/system.h"
+#include "base/system.h"
 
 #include <cmath>
 

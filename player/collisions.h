@@ -12,3 +12,13 @@ struct BossTimerRecord {
 };
 
 extern BossTimerRecord BossTimer;
+
+// The four collision passes, in the order the frame runs them.
+void ShotsHitParts();
+void ShotsHitEnemies();
+void ShotsHitShip();
+void EnemiesHitShip();
+// After the dying-enemy pass: counts the boss's time down and ends its fight when it runs out.
+void UpdateBossTimer();
+// Turns a full graze gauge into shield points or score.
+void ShieldRestore();

@@ -1,3 +1,7 @@
 #include "player/ship.h"
 
 PlayerShipRecord PlayerShip;
+
+void MovePlayerShip() {}
+void UpdateInvulnerability() {}
+void UpdateShipDeath() {}

@@ -34,3 +34,10 @@ struct PlayerShipRecord {
 };
 
 extern PlayerShipRecord PlayerShip;
+
+// Once per frame: moves and banks the ship by InputState and keeps it on the playfield.
+void MovePlayerShip();
+// Ends the invulnerability after a hit or a continue.
+void UpdateInvulnerability();
+// Runs the dying ship to its destruction.
+void UpdateShipDeath();

@@ -2,7 +2,7 @@
 // The player's shots and the volley timing.
 #include <cstdint>
 
-#include "shell/pool.h"
+#include "base/pool.h"
 
 // One shot of a volley.
 struct PlayerShot {
@@ -25,3 +25,7 @@ extern Pool<PlayerShot, 24> PlayerShots;
 
 extern int32_t FireInterval;    // a volley needs more than this many frames since the last
 extern int32_t LastVolleyFrame; // FrameCounter of the last volley
+
+// Opens a volley when a shot key is held and the interval has passed.
+void FirePlayerShots();
+void MovePlayerShots();

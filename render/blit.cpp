@@ -1,9 +1,9 @@
 #include "blit.h"
 
-#include "shell/graphics.h"
-#include "shell/sheets.h"
-#include "shell/shell_state.h"
-#include "shell/system.h"
+#include "base/graphics.h"
+#include "base/shell_flags.h"
+#include "base/system.h"
+#include "render/sheets.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // Short-lived decorations that never collide: sparks and animated explosion effects.
 #include <cstdint>
 
-#include "shell/pool.h"
+#include "base/pool.h"
 
 // One 16 x 16 spark flung out at an angle.
 struct Explosion {
@@ -32,3 +32,14 @@ struct Effect {
 
 extern Pool<Explosion, 256> Explosions;
 extern Pool<Effect, 512> Effects;
+
+void SpawnExplosion(int32_t kind, float x, float y, int32_t angle, float speed, int32_t lifetime);
+void SpawnExplosionBurst(float kind, float x, float y, int32_t count);
+void UpdateExplosions();
+void DrawExplosions();
+void SpawnEffect(int32_t kind, float x, float y, float speed, int32_t angle);
+void SpawnEffectRing(int32_t kind, float x, float y, float speed, int32_t directions,
+                     int32_t perSpoke);
+void MoveEffects();
+void DrawLargeEffects(); // kinds 0..2
+void DrawSmallEffects(); // kinds 3 and 4

@@ -1,8 +1,8 @@
 #include "stars.h"
 
+#include "base/shell_flags.h"
 #include "play/math.h"
 #include "render/blit.h"
-#include "shell/shell_state.h"
 
 std::vector<Star> Stars;
 int32_t StarCount = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // Bitmap text and numbers, and the pool of timed texts floating over the playfield.
-#include "shell/pool.h"
+#include "base/pool.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,5 @@
 #include "menu.h"
+#include "play/frame_wait.h"
 
 #include "play/play_state.h"
 #include "render/blit.h"

@@ -1,9 +1,9 @@
 #pragma once
 // What the title, ranking and options screens share: their directions and buttons (a
 // repeat-guarded key or the menu-rate joystick) and the frame around their drawing.
+#include "base/shell_flags.h"
+#include "base/system.h"
 #include "play/input.h"
-#include "shell/shell_state.h"
-#include "shell/system.h"
 
 #include <cstdint>
 

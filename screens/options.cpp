@@ -1,11 +1,11 @@
+#include "audio/sound_service.h"
+#include "base/game_screen.h"
+#include "base/system.h"
 #include "persist/config.h"
 #include "render/blit.h"
 #include "render/text.h"
 #include "screens/menu.h"
 #include "screens/screens.h"
-#include "shell/main_program.h"
-#include "shell/sound_service.h"
-#include "shell/system.h"
 
 namespace {
 int16_t Toggled(int16_t value) {

@@ -1,11 +1,11 @@
+#include "base/game_screen.h"
+#include "base/system.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "render/blit.h"
 #include "render/text.h"
 #include "screens/menu.h"
 #include "screens/screens.h"
-#include "shell/main_program.h"
-#include "shell/system.h"
 
 int32_t RankingScreen() {
     static const char* const kLevelNames[3] = {"EASY", "NORMAL", "HARD"};

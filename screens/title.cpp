@@ -1,10 +1,10 @@
+#include "audio/sound_service.h"
+#include "base/game_screen.h"
+#include "base/system.h"
 #include "render/blit.h"
 #include "render/text.h"
 #include "screens/menu.h"
 #include "screens/screens.h"
-#include "shell/main_program.h"
-#include "shell/sound_service.h"
-#include "shell/system.h"
 
 const char* const kTitleNotice = "(C) 2026 KORVANTH DEVELOPMENT TEAM";
 

@@ -1,21 +1,13 @@
 #include "assets.h"
 
-#include "shell/bitmap.h"
-#include "shell/errors.h"
-#include "shell/files.h"
-#include "shell/sheets.h"
-#include "shell/shell_state.h"
-#include "shell/system.h"
+#include "audio/sound_service.h"
 
-const std::array<const char*, 12> kMusicFiles = {
-    "mid/01jdrive.mid", "mid/dayandda.mid", "mid/cheerful.mid", "mid/deepdyed.mid",
-    "mid/dregsofs.mid", "mid/potentia.mid", "mid/Battle.mid",   "mid/Edge.mid",
-    "mid/2300.mid",     "mid/tk_f01.mid",   "mid/mission.mid",  "mid/lone.mid",
-};
-const std::array<const char*, 6> kSoundEffectFiles = {"wav/00.wav", "wav/01.wav", "wav/02.wav",
-                                                      "wav/03.wav", "wav/04.wav", "wav/05.wav"};
-std::array<std::string, 12> MusicPaths;
-std::array<std::string, 6> SoundEffectPaths;
+#include "base/bitmap.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/shell_flags.h"
+#include "base/system.h"
+#include "render/sheets.h"
 
 namespace {
 

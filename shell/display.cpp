@@ -1,13 +1,14 @@
 #include "display.h"
 
+#include "audio/sound_service.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/graphics.h"
+#include "base/shell_flags.h"
+#include "base/sound.h"
+#include "base/system.h"
+#include "render/sheets.h"
 #include "shell/assets.h"
-#include "shell/errors.h"
-#include "shell/files.h"
-#include "shell/graphics.h"
-#include "shell/sheets.h"
-#include "shell/shell_state.h"
-#include "shell/sound.h"
-#include "shell/system.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,5 +1,12 @@
 #include "main_program.h"
+#include "play/frame_wait.h"
 
+#include "audio/sound_service.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/graphics.h"
+#include "base/shell_flags.h"
+#include "base/system.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "play/input.h"
@@ -7,12 +14,6 @@
 #include "screens/screens.h"
 #include "shell/assets.h"
 #include "shell/display.h"
-#include "shell/errors.h"
-#include "shell/files.h"
-#include "shell/graphics.h"
-#include "shell/shell_state.h"
-#include "shell/sound_service.h"
-#include "shell/system.h"
 
 int32_t GameScreen = kScreenTitle;
 

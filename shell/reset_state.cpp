@@ -1,3 +1,5 @@
+#include "base/shell_flags.h"
+#include "base/system.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
@@ -11,8 +13,6 @@
 #include "render/stars.h"
 #include "render/text.h"
 #include "shell/main_program.h"
-#include "shell/shell_state.h"
-#include "shell/system.h"
 #include "stages/stage_state.h"
 
 void ResetGameState() {

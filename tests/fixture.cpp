@@ -1,13 +1,14 @@
 #include "fixture.h"
 
+#include "audio/sound_service.h"
+#include "base/shell_flags.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "play/input.h"
+#include "render/sheets.h"
 #include "shell/assets.h"
 #include "shell/display.h"
 #include "shell/main_program.h"
-#include "shell/sheets.h"
-#include "shell/shell_state.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,10 +1,10 @@
 #include "fixture.h"
 
+#include "base/shell_flags.h"
+#include "base/system.h"
 #include "play/input.h"
 #include "play/play_state.h"
 #include "play/replay.h"
-#include "shell/shell_state.h"
-#include "shell/system.h"
 
 class InputTest : public GameTest {};
 

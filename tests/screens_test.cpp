@@ -1,12 +1,12 @@
 #include "fixture.h"
 
+#include "base/shell_flags.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "play/input.h"
 #include "play/play_state.h"
 #include "screens/screens.h"
 #include "shell/main_program.h"
-#include "shell/shell_state.h"
 
 using headless::DrawCall;
 

@@ -1,15 +1,16 @@
 #include "fixture.h"
+#include "play/frame_wait.h"
 
+#include "base/errors.h"
+#include "base/graphics.h"
+#include "base/shell_flags.h"
+#include "base/sound.h"
 #include "persist/config.h"
 #include "play/play_state.h"
+#include "render/sheets.h"
 #include "shell/assets.h"
 #include "shell/display.h"
-#include "shell/errors.h"
-#include "shell/graphics.h"
 #include "shell/main_program.h"
-#include "shell/sheets.h"
-#include "shell/shell_state.h"
-#include "shell/sound.h"
 
 #include <filesystem>
 

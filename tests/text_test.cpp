@@ -1,9 +1,9 @@
 #include "fixture.h"
 
+#include "base/shell_flags.h"
 #include "play/play_state.h"
 #include "render/stars.h"
 #include "render/text.h"
-#include "shell/shell_state.h"
 
 using headless::DrawCall;
 

@@ -1,7 +1,7 @@
 #include "software_surfaces.h"
 
-#include "shell/bitmap.h"
-#include "shell/errors.h"
+#include "base/bitmap.h"
+#include "base/errors.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "headless.h"
 
-#include "shell/bitmap.h"
-#include "shell/errors.h"
-#include "shell/graphics.h"
-#include "shell/sound.h"
+#include "base/bitmap.h"
+#include "base/errors.h"
+#include "base/graphics.h"
+#include "base/sound.h"
 
 #include <cstdio>
 #include <map>

@@ -1,5 +1,5 @@
 // The millisecond clock and waits.
-#include "shell/system.h"
+#include "base/system.h"
 
 #include <SDL_timer.h>
 

@@ -1,9 +1,9 @@
 // The graphics library: the shared software back buffer and sheets, presented through an SDL
 // renderer in the main window (windowed, or desktop full screen scaled with black borders).
-#include "shell/graphics.h"
+#include "base/graphics.h"
+#include "base/errors.h"
 #include "platform/common/software_surfaces.h"
 #include "sdl_shared.h"
-#include "shell/errors.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Key states by virtual-key number and the first joystick.
+#include "base/system.h"
 #include "sdl_mapping.h"
 #include "sdl_shared.h"
-#include "shell/system.h"
 
 #include <X11/Xlib.h>
 

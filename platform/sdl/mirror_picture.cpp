@@ -1,6 +1,6 @@
 #include "mirror_picture.h"
 
-#include "shell/bitmap.h"
+#include "base/bitmap.h"
 
 #include <algorithm>
 

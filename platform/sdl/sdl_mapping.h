@@ -1,7 +1,7 @@
 #pragma once
 // The SDL platform's conversions that need no display: virtual keys to physical keys, the key
 // state word, joystick readings and the wave volume scale.
-#include "shell/system.h"
+#include "base/system.h"
 
 #include <SDL_scancode.h>
 #include <array>

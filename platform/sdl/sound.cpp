@@ -5,10 +5,10 @@
 // piece repeats, and a piece always starts from its beginning at full volume. The mode argument
 // of STReadFile is not used either. A piece played once ends at its last MIDI event (with a short
 // fade), not after FluidSynth's seconds of reverb.
-#include "shell/sound.h"
+#include "base/sound.h"
+#include "base/errors.h"
 #include "midi_length.h"
 #include "sdl_mapping.h"
-#include "shell/errors.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -65,7 +65,8 @@ bool EnsureAudio() {
         if (stat("/dev/snd", &snd) == 0) {
             open = OpenDevice();
         } else {
-            // No sound card: only a sound server can play, and probing ALSA would just print errors.
+            // No sound card: only a sound server can play, and probing ALSA would just print
+            // errors.
             for (const char* driver : {"pipewire", "pulseaudio"}) {
                 SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
                 if ((open = OpenDevice())) break;

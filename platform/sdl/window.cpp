@@ -1,8 +1,8 @@
 // The main window with its progress text, the debug mirror window, the message pump, the error
 // box and the small desktop services.
+#include "base/system.h"
 #include "mirror_picture.h"
 #include "sdl_shared.h"
-#include "shell/system.h"
 
 #include <SDL_ttf.h>
 

@@ -1,5 +1,5 @@
+#include "base/bitmap.h"
 #include "mirror_picture.h"
-#include "shell/bitmap.h"
 
 #include <gtest/gtest.h>
 

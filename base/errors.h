@@ -31,3 +31,11 @@ std::string ErrorDescription(int32_t number);
 inline KvError MakeError(int32_t number) {
     return KvError(number, ErrorDescription(number));
 }
+
+// Thrown after a loading step has shown its message: the program ends at once, saving nothing.
+struct LoadingAborted {
+    int exitCode = 1;
+};
+
+// The Windows line break the game's messages use.
+inline constexpr const char* kCrLf = "\r\n";

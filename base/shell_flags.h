@@ -17,13 +17,3 @@ extern float PlayfieldHeight;
 
 // False in the build without sound effects (kv_nt); set by the program's entry point.
 extern bool SoundEffectsBuild;
-
-// Sets QuitRequested on F12 or joystick button 6.
-void QuitCheck();
-// Sets ReturnToTitle on F6 or joystick button 5.
-void TitleReturnCheck();
-
-// Ends a 25 ms frame that began at t0: sleeps while more than a couple of milliseconds remain,
-// then yields until the period is over, processing window messages throughout. A frame that ran
-// late ends at once and is not made up.
-void WaitFrameEnd(uint32_t t0, uint32_t period);

@@ -1,6 +1,6 @@
 #include "files.h"
 
-#include "shell/system.h"
+#include "base/system.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The sprite-sheet table: which image file becomes which numbered sheet, and the decoded images
 // held between the graphics load and the display set-up (kept for the debug mirror).
-#include "shell/bitmap.h"
+#include "base/bitmap.h"
 
 #include <array>
 #include <cstdint>

@@ -1,0 +1,13 @@
+#include "play/frame_wait.h"
+
+#include "base/system.h"
+
+void WaitFrameEnd(uint32_t t0, uint32_t period) {
+    for (;;) {
+        const uint32_t elapsed = timeGetTime() - t0;
+        if (elapsed >= period) break;
+        const uint32_t remaining = period - elapsed;
+        SleepMs(remaining > 2 ? remaining - 2 : 0);
+        DoEvents();
+    }
+}

@@ -1,0 +1,5 @@
+#include "render/sprites.h"
+
+void DrawWallParts() {}
+void DrawEnemyParts() {}
+void DrawEnemyShots() {}

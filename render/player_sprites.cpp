@@ -1,0 +1,4 @@
+#include "render/sprites.h"
+
+void DrawPlayerShip() {}
+void DrawPlayerShots() {}

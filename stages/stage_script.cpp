@@ -1,0 +1,22 @@
+#include "stages/stage_script.h"
+
+#include "play/play_state.h"
+
+void RunStageScript() {
+    switch (Stage) {
+    case 1:
+        RunStage1Script();
+        break;
+    case 2:
+        RunStage2Script();
+        break;
+    case 3:
+        RunStage3Script();
+        break;
+    case 4:
+        RunStage4Script();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,4 @@
+#include "stages/stage_script.h"
+
+void RunStage1Script() {}
+void RunStage2Script() {}
