@@ -1,7 +1,8 @@
 #pragma once
 // The player's own display and music choices, kept in a small text file beside config.dat (whose
-// format belongs to the game and never changes). Lines are `key = value`; `#` and `;` start
-// comments. A missing or damaged file, an unknown key or a bad value falls back to the default.
+// format belongs to the game and never changes). Lines are `key = value`; lines starting with
+// `#` or `;` are comments. A missing or damaged file, an unknown key or a bad value falls back to
+// the default.
 #include <string>
 
 namespace kvsdl {

@@ -93,7 +93,11 @@ bool ReadTrack(Reader track, uint64_t& endTick, std::map<uint64_t, uint32_t>& te
             }
             const int kind = status & 0xF0, channel = status & 0x0F;
             if (kind != 0xC0 && kind != 0xD0 && !track.Byte(data[1])) return false;
-            if (kind == 0xC0) channels.program[channel] = data[0] & 0x7F;
+            if (kind == 0xC0) {
+                // The synthesizer loads a sound when it is chosen, played or not.
+                channels.program[channel] = data[0] & 0x7F;
+                presets.insert(channels.Of(channel));
+            }
             if (kind == 0xB0 && data[0] == 0) channels.bank[channel] = data[1] & 0x7F;
             if (kind == 0x90 && data[1] != 0) presets.insert(channels.Of(channel));
         } else if (status == 0xFF) {

@@ -23,8 +23,8 @@ struct MidiLength {
     bool valid = false;
     uint32_t milliseconds = 0; // from the start to the last event of the longest track
     std::string problem;       // why the file is not a playable MIDI file
-    // Every sound the piece plays notes with, sorted, each once: the synthesizer keeps these
-    // loaded rather than the whole soundfont.
+    // Every sound the piece chooses or plays notes with, sorted, each once: the synthesizer
+    // keeps these loaded rather than the whole soundfont.
     std::vector<MidiPreset> presets;
 };
 

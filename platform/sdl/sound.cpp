@@ -3,9 +3,11 @@
 // stream. The soundfont is opened once, when the output opens; only the sounds the pieces use
 // are read from it, and they stay loaded for the next piece.
 //
-// The game thread never waits for the synthesizer: it reads and checks a piece, then leaves a
-// request that the mixer's thread takes up before its next block. Whether the music plays
-// (MTIsPlay) is kept on the game thread by the clock, as the pieces play at real speed.
+// Neither the game thread nor the mixer's thread waits for the disk: a loader thread opens the
+// soundfont and reads the sounds a piece needs (the first time it is played); the game thread
+// reads and checks a piece and leaves a request that the mixer's thread takes up before its next
+// block, once the piece's sounds are there. Whether the music plays (MTIsPlay) is kept on the
+// game thread by the clock, as the pieces play at real speed.
 //
 // The MTSetPlayCount number is accepted and not used: the loop flag alone decides whether the
 // piece repeats, and a piece always starts from its beginning at full volume. The mode argument
@@ -26,13 +28,17 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,6 +54,7 @@ struct Piece {
     std::vector<uint8_t> bytes;
     std::vector<kvsdl::MidiPreset> presets;
     uint32_t milliseconds = 0;
+    mutable std::atomic<bool> ready{false}; // its sounds are loaded
 };
 
 // The music as the game thread last asked for it; the mixer's thread follows it.
@@ -92,9 +99,21 @@ struct Audio {
     Uint32 fadeEndsAt = 0;
     std::array<Mix_Chunk*, kSlots> chunks{};
 
-    std::mutex lock; // guards `request` only, never held while rendering
+    std::mutex lock; // guards `request` and `pinned` only, never held while rendering or loading
     Request request;
+    std::set<kvsdl::MidiPreset> pinned; // sounds loaded for good
+    // Held by the mixer's thread while it renders and by the loader while it reads one sound;
+    // the mixer's thread never waits for it.
+    std::mutex synthLock;
+    std::atomic<bool> synthReady{false}; // the soundfont was tried
     Synth synth;
+
+    std::thread loader;
+    std::mutex loaderLock;
+    std::condition_variable loaderWake;
+    std::deque<std::shared_ptr<const Piece>> toLoad;
+    bool loaderQuits = false;
+    std::vector<std::string> soundFonts; // the player's choice, then the usual places
     std::atomic<int32_t> soundFontLoads{0};
     std::atomic<int32_t> restarts{0};
     std::atomic<int32_t> peak{0};
@@ -122,10 +141,6 @@ void StopPiece(Synth& s) {
 void StartPiece(Synth& s, std::shared_ptr<const Piece> piece, bool loop) {
     StopPiece(s);
     if (!piece || s.soundFont < 0) return;
-    // Pinned sounds stay loaded when a piece no longer plays them; the first use of a sound reads
-    // its samples here, once for the whole run.
-    for (const kvsdl::MidiPreset& p : piece->presets)
-        fluid_synth_pin_preset(s.synth, s.soundFont, p.bank, p.program);
     s.player = new_fluid_player(s.synth);
     if (!s.player) return;
     if (fluid_player_add_mem(s.player, piece->bytes.data(), piece->bytes.size()) != FLUID_OK ||
@@ -190,12 +205,27 @@ void RenderBlock(Synth& s, int16_t* out, int frames) {
 void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
     Audio& a = A();
     Synth& s = a.synth;
+    const int frames = bytes / (2 * s.channels);
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    // While the loader reads a sound the music pauses for a block rather than hold up the mixer
+    // (and with it every wave the game starts).
+    std::unique_lock<std::mutex> synth(a.synthLock, std::try_to_lock);
+    if (!synth.owns_lock() || !a.synthReady) {
+        std::fill(out, out + frames * s.channels, int16_t{0});
+        return;
+    }
     Request want;
     {
         std::lock_guard<std::mutex> hold(a.lock);
         want = a.request;
     }
     if (want.serial != s.serial) {
+        if (want.piece && !want.piece->ready) {
+            // The next piece's sounds are still being read: silence until they are there.
+            if (s.piece) StopPiece(s);
+            std::fill(out, out + frames * s.channels, int16_t{0});
+            return;
+        }
         s.serial = want.serial;
         StartPiece(s, std::move(want.piece), want.loop);
     }
@@ -203,8 +233,6 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
         s.fadeSerial = want.fadeSerial;
         BeginFade(s, want.fadeMs);
     }
-    const int frames = bytes / (2 * s.channels);
-    auto* out = reinterpret_cast<int16_t*>(stream);
     if (!s.piece) {
         std::fill(out, out + frames * s.channels, int16_t{0});
         return;
@@ -242,8 +270,66 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The synthesizer and its soundfont, made once the mixer's format is known. Without a soundfont
-// the music is silent but keeps its timing, so the game runs the same.
+// Loads one sound for good, letting the mixer's thread render between two sounds.
+void Pin(const kvsdl::MidiPreset& p) {
+    Audio& a = A();
+    {
+        std::lock_guard<std::mutex> hold(a.lock);
+        if (a.pinned.count(p)) return;
+    }
+    {
+        std::lock_guard<std::mutex> synth(a.synthLock);
+        fluid_synth_pin_preset(a.synth.synth, a.synth.soundFont, p.bank, p.program);
+    }
+    std::lock_guard<std::mutex> hold(a.lock);
+    a.pinned.insert(p);
+}
+
+// The loader thread: opens the soundfont, then reads the sounds of each piece it is handed.
+void LoadSounds() {
+    Audio& a = A();
+    Synth& s = a.synth;
+    {
+        std::lock_guard<std::mutex> synth(a.synthLock);
+        for (const std::string& path : a.soundFonts) {
+            if (!FileExists(path)) continue;
+            ++a.soundFontLoads;
+            s.soundFont = fluid_synth_sfload(s.synth, path.c_str(), 0);
+            if (s.soundFont >= 0) break;
+        }
+    }
+    if (s.soundFont < 0)
+        std::fprintf(stderr,
+                     "KORVANTH: no General MIDI soundfont could be read (tried %s); the "
+                     "music is silent.\n",
+                     a.soundFonts.front().c_str());
+    // What a piece's start selects on every channel before its own program changes.
+    if (s.soundFont >= 0)
+        for (const kvsdl::MidiPreset& p : {kvsdl::MidiPreset{0, 0}, kvsdl::MidiPreset{128, 0}})
+            Pin(p);
+    {
+        std::lock_guard<std::mutex> hold(a.lock);
+        a.synthReady = true;
+    }
+    for (;;) {
+        std::shared_ptr<const Piece> piece;
+        {
+            std::unique_lock<std::mutex> hold(a.loaderLock);
+            a.loaderWake.wait(hold, [&] { return a.loaderQuits || !a.toLoad.empty(); });
+            if (a.loaderQuits) return;
+            piece = std::move(a.toLoad.front());
+            a.toLoad.pop_front();
+        }
+        if (s.soundFont >= 0)
+            for (const kvsdl::MidiPreset& p : piece->presets)
+                Pin(p);
+        piece->ready = true;
+    }
+}
+
+// The synthesizer, made once the mixer's format is known; its soundfont opens on the loader
+// thread. Without a soundfont the music is silent but keeps its timing, so the game runs the
+// same.
 void OpenSynth() {
     Audio& a = A();
     Synth& s = a.synth;
@@ -264,21 +350,11 @@ void OpenSynth() {
     fluid_settings_setint(s.settings, "synth.lock-memory", 0);
     s.synth = new_fluid_synth(s.settings);
     if (!s.synth) return;
-    std::vector<std::string> candidates = {
+    a.soundFonts = {
         kvsdl::LoadDisplaySettings(ProgramDirectory() + kvsdl::kDisplaySettingsFile).soundFont};
-    candidates.insert(candidates.end(), std::begin(kFallbackSoundFonts),
-                      std::end(kFallbackSoundFonts));
-    for (const std::string& path : candidates) {
-        if (!FileExists(path)) continue;
-        ++a.soundFontLoads;
-        s.soundFont = fluid_synth_sfload(s.synth, path.c_str(), 0);
-        if (s.soundFont >= 0) break;
-    }
-    if (s.soundFont < 0)
-        std::fprintf(stderr,
-                     "KORVANTH: no General MIDI soundfont could be read (tried %s); the "
-                     "music is silent.\n",
-                     candidates.front().c_str());
+    a.soundFonts.insert(a.soundFonts.end(), std::begin(kFallbackSoundFonts),
+                        std::end(kFallbackSoundFonts));
+    a.loader = std::thread(LoadSounds);
     Mix_HookMusic(MixMusic, nullptr);
 }
 
@@ -286,6 +362,14 @@ void OpenSynth() {
 void CloseAudioAtExit() {
     Audio& a = A();
     Mix_HookMusic(nullptr, nullptr);
+    if (a.loader.joinable()) {
+        {
+            std::lock_guard<std::mutex> hold(a.loaderLock);
+            a.loaderQuits = true;
+        }
+        a.loaderWake.notify_one();
+        a.loader.join();
+    }
     Mix_CloseAudio();
     Synth& s = a.synth;
     if (s.player) delete_fluid_player(s.player);
@@ -366,6 +450,27 @@ std::shared_ptr<Piece> ReadPiece(const std::string& path) {
     return piece;
 }
 
+// Makes sure the piece's sounds are loaded before it plays: at once when they all are already,
+// else by the loader thread.
+void PrepareSounds(const std::shared_ptr<const Piece>& piece) {
+    Audio& a = A();
+    {
+        std::lock_guard<std::mutex> hold(a.lock);
+        bool all = a.synthReady;
+        for (const kvsdl::MidiPreset& p : piece->presets)
+            all = all && a.pinned.count(p) > 0;
+        if (all) {
+            piece->ready = true;
+            return;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> hold(a.loaderLock);
+        a.toLoad.push_back(piece);
+    }
+    a.loaderWake.notify_one();
+}
+
 // Hands the mixer's thread a new start (a piece) or a stop (nullptr).
 void RequestPiece(std::shared_ptr<const Piece> piece, bool loop) {
     Audio& a = A();
@@ -401,6 +506,7 @@ void MTReadFile(const std::string& path) {
     Audio& a = A();
     if (!FileExists(path)) FailLoad(path, {});
     std::shared_ptr<Piece> piece = ReadPiece(path);
+    PrepareSounds(piece);
     // Loading a piece ends the one that plays.
     a.playing = false;
     a.fading = false;

@@ -91,7 +91,7 @@ TEST(MidiLengthTest, DamagedFilesAreRejectedWithAReason) {
     }
 }
 
-TEST(MidiLengthTest, PresetsAreTheSoundsNotesArePlayedWith) {
+TEST(MidiLengthTest, PresetsAreTheSoundsThePieceChoosesOrPlays) {
     using P = kvsdl::MidiPreset;
     const struct {
         const char* name;
@@ -106,18 +106,17 @@ TEST(MidiLengthTest, PresetsAreTheSoundsNotesArePlayedWith) {
               {Track(Join({Program(0, 40), Program(1, 5), NoteOn(0, 0, 10), NoteOn(1, 0, 10),
                            NoteOn(0, 0, 10), EndOfTrack()}))}),
          {{0, 5}, {0, 40}}},
-        {"a program chosen but never played is not needed",
+        {"a program chosen but never played is loaded all the same",
          File(0, 480,
               {Track(Join({Program(0, 40), Program(0, 41), NoteOn(0, 0, 10), EndOfTrack()}))}),
-         {{0, 41}}},
+         {{0, 40}, {0, 41}}},
         {"channel 10 plays drum kits, bank select picks the bank",
          File(1, 480,
               {Track(Join({Program(9, 16), NoteOn(9, 0, 10), EndOfTrack()})),
                Track(Join({Program(2, 3, 8), NoteOn(2, 0, 10), EndOfTrack()}))}),
          {{8, 3}, {128, 16}}},
         {"a note-on of velocity 0 is a note-off",
-         File(0, 480, {Track(Join({Program(0, 7), Bytes{0x00, 0x90, 60, 0}, EndOfTrack()}))}),
-         {}},
+         File(0, 480, {Track(Join({Bytes{0x00, 0x91, 60, 0}, EndOfTrack()}))}), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
