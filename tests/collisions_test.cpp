@@ -219,12 +219,16 @@ TEST_F(CollisionsTest, HitsCostShieldsHalveTheComboAndRespectTheEasyGuard) {
         EXPECT_EQ(PlayerShip.State, c.wantState);
         EXPECT_EQ(PlayerShip.EasyGuard, c.wantGuard);
         EXPECT_EQ(Enemies[7].HitPoints, c.contact ? 10 : 0); // contact costs the enemy nothing
-        if (!c.contact) EXPECT_FALSE(EnemyShots[40].InUse);
+        if (!c.contact) {
+            EXPECT_FALSE(EnemyShots[40].InUse);
+        }
         const bool cleared = c.wantState == kShipInvulnerable;
         EXPECT_EQ(PlayerShip.InvulnerableSince, cleared ? 500 : 0);
         EXPECT_EQ(PlayerShip.DyingSince, c.wantState == kShipDying ? 500 : 0);
         EXPECT_EQ(headless::SoundLog().size(), cleared ? 1u : 0u);
-        if (cleared) EXPECT_EQ(headless::SoundLog()[0].a, 5);
+        if (cleared) {
+            EXPECT_EQ(headless::SoundLog()[0].a, 5);
+        }
     }
 }
 
@@ -351,7 +355,9 @@ TEST_F(CollisionsTest, TheBossRunsOutOfTimeWithoutScoring) {
     int32_t diedAt = -1;
     for (FrameCounter = 100; FrameCounter < 4000 && diedAt < 0; ++FrameCounter) {
         UpdateBossTimer();
-        if (FrameCounter == 100) EXPECT_EQ(BossTimer.SecondsLeft, 80);
+        if (FrameCounter == 100) {
+            EXPECT_EQ(BossTimer.SecondsLeft, 80);
+        }
         if (boss.State == kEnemyDying) diedAt = FrameCounter;
     }
     // 81 seconds counted at frames 100, 140, ..., 3300; out of time one frame later.

@@ -160,7 +160,9 @@ TEST_F(PlayerShotsTest, ShotsAreRemovedOnlyOnceBeyondAnEdge) {
         MovePlayerShots();
         EXPECT_EQ(PlayerShots[0].InUse != 0, c.kept) << c.x << "," << c.y;
         EXPECT_EQ(PlayerShip.LiveShots, c.kept ? 1 : 0);
-        if (c.kept) EXPECT_EQ(PlayerShots[0].X, c.x + c.vx);
+        if (c.kept) {
+            EXPECT_EQ(PlayerShots[0].X, c.x + c.vx);
+        }
     }
 }
 
