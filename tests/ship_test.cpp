@@ -5,6 +5,7 @@
 #include "play/play_state.h"
 #include "player/score.h"
 #include "player/ship.h"
+#include "render/effects.h"
 
 namespace {
 
@@ -129,7 +130,8 @@ TEST_F(ShipTest, DyingRunsSixtyFramesThenDestroysTheShipAndItsScoringState) {
     EXPECT_EQ(PlayerShip.State, kShipDestroyed);
     EXPECT_EQ(PlayerShip.Present, 0);
     EXPECT_EQ(PlayerShip.DestroyedSince, 161);
-    EXPECT_EQ(DrawsSinceSeed(5), 30 * 6 + 2);
+    // The burst draws three values for each of its sparks.
+    EXPECT_EQ(DrawsSinceSeed(5), 30 * 6 + 2 + 3 * (Explosions.live - 30));
     ASSERT_EQ(headless::SoundLog().size(), 1u);
     EXPECT_EQ(headless::SoundLog()[0].a, 2);
     EXPECT_EQ(Combo, 0);
