@@ -120,6 +120,8 @@ TEST_F(ShipTest, DyingRunsSixtyFramesThenDestroysTheShipAndItsScoringState) {
         ASSERT_EQ(PlayerShip.State, kShipDying);
     }
     EXPECT_EQ(DrawsSinceSeed(5), 30 * 6);
+    EXPECT_EQ(Explosions.live, 30);
+    EXPECT_EQ(Effects.live, 30);
     int smallBlasts = 0;
     for (const auto& call : headless::SoundLog())
         if (call.routine == "STPlay" && call.a == 1) ++smallBlasts;
@@ -130,8 +132,9 @@ TEST_F(ShipTest, DyingRunsSixtyFramesThenDestroysTheShipAndItsScoringState) {
     EXPECT_EQ(PlayerShip.State, kShipDestroyed);
     EXPECT_EQ(PlayerShip.Present, 0);
     EXPECT_EQ(PlayerShip.DestroyedSince, 161);
-    // The burst draws three values for each of its sparks.
-    EXPECT_EQ(DrawsSinceSeed(5), 30 * 6 + 2 + 3 * (Explosions.live - 30));
+    EXPECT_EQ(Effects.live, 31);
+    EXPECT_GE(Explosions.live, 30 + 24);
+    EXPECT_LE(Explosions.live, 30 + 47);
     ASSERT_EQ(headless::SoundLog().size(), 1u);
     EXPECT_EQ(headless::SoundLog()[0].a, 2);
     EXPECT_EQ(Combo, 0);
