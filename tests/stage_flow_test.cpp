@@ -213,8 +213,8 @@ TEST_F(StageFlowTest, PracticeAndStageFourEndTheRunAndPracticeIsRanked) {
         bool returns;
         int32_t ranking;
     } cases[] = {
-        {0, 1, kReplayOff, false, -1},     {0, 4, kReplayOff, true, -1},
-        {-1, 2, kReplayOff, true, 0},      {-1, 2, kReplayPlayback, true, -1},
+        {0, 1, kReplayOff, false, -1},      {0, 4, kReplayOff, true, -1},
+        {-1, 2, kReplayOff, true, 0},       {-1, 2, kReplayPlayback, true, -1},
         {-1, 4, kReplayRecording, true, 0},
     };
     for (const Case& c : cases) {
