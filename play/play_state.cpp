@@ -20,7 +20,6 @@ int32_t GameOverFrame = 0;
 
 int16_t PracticeMode = 0;
 int32_t StartStage = 0;
-
 float PadX = 320;
 float PadY = 564;
 

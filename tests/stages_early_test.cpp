@@ -195,7 +195,9 @@ TEST_F(StageScripts, BossApproachWarnsFlamesChangesMusicAndSpawnsTheBoss) {
                 sounds[FrameCounter].push_back(call.routine + (call.routine == "STPlay"
                                                                    ? std::to_string(call.a)
                                                                    : std::string()));
-            if (FrameCounter == c.boss - 101) EXPECT_EQ(PlayerShip.EngineFlame, 0);
+            if (FrameCounter == c.boss - 101) {
+                EXPECT_EQ(PlayerShip.EngineFlame, 0);
+            }
             if (FrameCounter == c.boss - 91) { // stage 2 ramps on even frames only
                 EXPECT_NEAR(StarSpeed, c.stage == 1 ? 2.0f : 1.5f, 1e-5);
             }
