@@ -23,9 +23,6 @@ int32_t StartStage = 0;
 float PadX = 320.0f;
 float PadY = 564.0f;
 
-float PadX = 320;
-float PadY = 564;
-
 int16_t HitBoxOverlay = 0;
 int16_t MatchLess = 0;
 int16_t Power10X = 0;
