@@ -34,10 +34,6 @@ extern int32_t StartStage;   // 0 normal run, 1..4 practice of that stage
 extern float PadX;
 extern float PadY;
 
-// Centre of the launch pad's platform, drawn under the ship while Stage is 0.
-extern float PadX;
-extern float PadY;
-
 // Development toggles, live only in the development build.
 extern int16_t HitBoxOverlay;
 extern int16_t MatchLess;

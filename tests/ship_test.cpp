@@ -5,6 +5,7 @@
 #include "play/play_state.h"
 #include "player/score.h"
 #include "player/ship.h"
+#include "render/effects.h"
 
 namespace {
 
@@ -119,6 +120,8 @@ TEST_F(ShipTest, DyingRunsSixtyFramesThenDestroysTheShipAndItsScoringState) {
         ASSERT_EQ(PlayerShip.State, kShipDying);
     }
     EXPECT_EQ(DrawsSinceSeed(5), 30 * 6);
+    EXPECT_EQ(Explosions.live, 30);
+    EXPECT_EQ(Effects.live, 30);
     int smallBlasts = 0;
     for (const auto& call : headless::SoundLog())
         if (call.routine == "STPlay" && call.a == 1) ++smallBlasts;
@@ -129,7 +132,9 @@ TEST_F(ShipTest, DyingRunsSixtyFramesThenDestroysTheShipAndItsScoringState) {
     EXPECT_EQ(PlayerShip.State, kShipDestroyed);
     EXPECT_EQ(PlayerShip.Present, 0);
     EXPECT_EQ(PlayerShip.DestroyedSince, 161);
-    EXPECT_EQ(DrawsSinceSeed(5), 30 * 6 + 2);
+    EXPECT_EQ(Effects.live, 31);
+    EXPECT_GE(Explosions.live, 30 + 24);
+    EXPECT_LE(Explosions.live, 30 + 47);
     ASSERT_EQ(headless::SoundLog().size(), 1u);
     EXPECT_EQ(headless::SoundLog()[0].a, 2);
     EXPECT_EQ(Combo, 0);
