@@ -94,7 +94,11 @@ void ScreenLoop() {
 }
 
 void Shutdown() {
-    StopMusic(0);
+    // Nothing may keep the scores and settings from being saved.
+    try {
+        StopMusic(0);
+    } catch (const std::exception&) {
+    }
     timeEndPeriod(TimerPeriodMin);
     HighScoreSave();
     ConfigSave();

@@ -139,9 +139,11 @@ TEST_F(CollisionsTest, HitZonesPassDamageToTheOwnerWhoseKillHasNoComboStep) {
     Enemy& boss = PlaceEnemy(5, 300, 100, 2, 5000, kEnemyShielded);
     boss.Type = 200;
     PlacePart(0, 5, 1, 300, 150, 0, 0);
+    boss.PartSlots[3] = 0;
     PlaceShot(0, 300, 150);
     PlaceShot(1, 305, 150);
     PlaceShot(2, 310, 150);
+    PlaceBullet(9, 100, 100);
     ShotsHitParts();
     // The third shot finds the owner already dying and scores it again.
     EXPECT_EQ(boss.HitPoints, -1);
@@ -151,6 +153,8 @@ TEST_F(CollisionsTest, HitZonesPassDamageToTheOwnerWhoseKillHasNoComboStep) {
     EXPECT_EQ(Combo, 0);
     EXPECT_TRUE(Texts().empty());
     EXPECT_EQ(PlayerShip.LiveShots, 0);
+    EXPECT_FALSE(EnemyParts[0].InUse); // the fallen owner's parts go with it
+    EXPECT_EQ(EnemyShots.live, 0);     // and a boss takes its bullets along
 }
 
 TEST_F(CollisionsTest, ArmedPartsHaveTheirOwnHitPointsAndGiveComboSteps) {
@@ -163,6 +167,7 @@ TEST_F(CollisionsTest, ArmedPartsHaveTheirOwnHitPointsAndGiveComboSteps) {
     EXPECT_EQ(Score, 600);
     EXPECT_EQ(Combo, 2);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"X 1", "X 2"}));
+    EXPECT_FALSE(EnemyParts[2].InUse);
 }
 
 TEST_F(CollisionsTest, PassesStopWhenNoShotIsLeft) {
@@ -212,6 +217,7 @@ TEST_F(CollisionsTest, HitsCostShieldsHalveTheComboAndRespectTheEasyGuard) {
             PlaceEnemy(7, 330, 350, 10, 10);
         else
             PlaceBullet(40, 324, 364);
+        PlaceBullet(100, 50, 50); // far away: only a hit that leaves shields clears it
         RunCollisions();
         EXPECT_EQ(PlayerShip.Shields, c.wantShields);
         EXPECT_EQ(Combo, c.wantCombo);
@@ -226,6 +232,7 @@ TEST_F(CollisionsTest, HitsCostShieldsHalveTheComboAndRespectTheEasyGuard) {
         EXPECT_EQ(PlayerShip.InvulnerableSince, cleared ? 500 : 0);
         EXPECT_EQ(PlayerShip.DyingSince, c.wantState == kShipDying ? 500 : 0);
         EXPECT_EQ(headless::SoundLog().size(), cleared ? 1u : 0u);
+        EXPECT_EQ(EnemyShots[100].InUse != 0, !cleared);
         if (cleared) {
             EXPECT_EQ(headless::SoundLog()[0].a, 5);
         }

@@ -152,3 +152,19 @@ TEST_F(HudTest, ReplaysShowTheSeedAndPlaybackItsBlinkingSign) {
 }
 
 } // namespace
+
+namespace {
+
+// A boss recorded without strength would divide by zero: the bar is left out, the rest drawn.
+TEST_F(HudTest, ABossWithoutRecordedStrengthShowsNoBar) {
+    Enemies[0].InUse = -1;
+    Enemies[0].HitPoints = 30;
+    BossTimer = {-1, 0, 0, 40, 0};
+    const std::vector<DrawCall> pics = Pictures();
+    ASSERT_EQ(pics.size(), 5u);
+    EXPECT_EQ(pics[3].sy, 444); // stage mark
+    EXPECT_EQ(pics[4].sy, 470); // base line
+    EXPECT_EQ(BossTimer.Shown, -1);
+}
+
+} // namespace
