@@ -1,6 +1,7 @@
 #pragma once
 // Run-time errors carry a number and a description, as the game's messages show them.
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -30,6 +31,13 @@ class KvError : public std::runtime_error {
 std::string ErrorDescription(int32_t number);
 inline KvError MakeError(int32_t number) {
     return KvError(number, ErrorDescription(number));
+}
+
+// A library exception as the game's error: out of memory is 7, anything else an internal error
+// with the library's own text.
+inline KvError AsKvError(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return MakeError(7);
+    return KvError(kErrInternal, std::string("Internal error: ") + e.what());
 }
 
 // Thrown after a loading step has shown its message: the program ends at once, saving nothing.

@@ -27,4 +27,13 @@ void DTStretchBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t h
                   SurfaceId src, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
                   int32_t flags);
 void DTUpdate(int32_t surface);
+// A device context for outline drawing into the back buffer; give it back with DTReleaseDC before
+// the next blit. 0 means none could be had.
+int32_t DTGetDC(SurfaceId surface);
+void DTReleaseDC(SurfaceId surface, int32_t dc);
+// Draws the outline of a rectangle through a device context (the back buffer's or the debug
+// window's) as the window system's Rectangle does with a hollow brush: the pen runs along the
+// inside of [left, right) x [top, bottom). `colour` is a Windows colour value (0x00BBGGRR).
+void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                 int32_t penWidth, int32_t colour);
 void DTEnd();

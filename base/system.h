@@ -74,6 +74,8 @@ void DebugWindowClear();
 void DebugWindowBlit(int32_t x, int32_t y, int32_t width, int32_t height, const Bitmap& source,
                      int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, bool copy);
 void DebugWindowRefresh();
+// The debug window's device context for DCRectangle; 0 while the window is not shown.
+int32_t DebugWindowDC();
 
 void SetScreenSaverActive(bool active);
 void ShowMouseCursor(bool show);

@@ -1,4 +1,178 @@
+// The bosses of stages 1 and 2.
 #include "enemies/behaviours.h"
 
-void UpdateBoss200(int32_t, int32_t) {}
-void UpdateBoss201(int32_t, int32_t) {}
+#include "audio/sound_service.h"
+#include "base/shell_flags.h"
+#include "enemies/craft_common.h"
+#include "enemies/enemy_shots.h"
+#include "render/effects.h"
+
+using craft::Aim;
+using craft::R;
+
+// Stage-1 boss: drops in, sweeps sideways while bobbing, and runs a 200-frame cycle of silence,
+// aimed fans and a downward double stream while its two cannons stand; rings once both are gone.
+void UpdateBoss200(int32_t index, int32_t param) {
+    if (param != 0) return;
+    Enemy& e = Enemies[static_cast<size_t>(index)];
+    auto& w = e.Work;
+    if (craft::Age(e) == 0) {
+        w[0] = 0;
+        w[1] = 0;
+        e.VX = 0;
+        e.VY = 25;
+    }
+    if (w[1] == 0) {
+        if (e.VY > 0) {
+            e.VY -= 1;
+        } else {
+            w[1] = 1;
+            e.VX = RandomInt(1, 10) > 5 ? -5.0f : 5.0f;
+            e.VY = RandomInt(1, 10) > 5 ? -1.0f : 1.0f;
+        }
+        w[0] = 0;
+    } else {
+        const float width = static_cast<float>(e.Width);
+        if (FrameCounter % 2 == 0) {
+            if (e.X < width && e.VX < 5) e.VX += 1;
+            if (e.X > PlayfieldWidth - width && e.VX > -5) e.VX -= 1;
+        }
+        if (e.Y < static_cast<float>(e.Height) / 4 || e.Y > PlayfieldHeight / 2) e.VY = -e.VY;
+        if (e.PartCount <= 0) {
+            if (FrameCounter % 18 == 0) {
+                const float speed = RandomFloat(6, 8);
+                FireRing(0, e.X, e.Y - 42, speed, RandomInt(12, 16), 1, 0, 1, 1);
+            }
+        } else if (w[0] >= 41 && w[0] <= 159) {
+            if (FrameCounter % 25 == 0) {
+                const int32_t angle =
+                    R(Aim(e.X, e.Y - 42) + static_cast<float>(RandomInt(-15, 15)));
+                const float speed = RandomFloat(3, 8);
+                FireFan(0, e.X, e.Y - 42, angle, speed, 5, 20, 0, 1, 1);
+            }
+        } else if (w[0] >= 160 && w[0] <= 199) {
+            if (FrameCounter % 4 == 0) {
+                FireShot(1, e.X - 8, e.Y + 92, 90, 12, 0);
+                FireShot(1, e.X + 7, e.Y + 92, 90, 12, 0);
+            }
+        } else if (w[0] == 200) {
+            w[0] = 0;
+        }
+    }
+    w[0] += 1;
+}
+
+namespace {
+
+// The second form: new turrets over the old mounts, a hit zone on the nose, an open body.
+void Transform(Enemy& e, int32_t index) {
+    SpawnEffect(1, e.X + 34, e.Y + 29, 0, 0);
+    SpawnEffect(1, e.X - 34, e.Y + 29, 0, 0);
+    PlaySoundEffect(2);
+    PlaySoundEffect(2);
+    e.State = kEnemyVulnerable;
+    e.PartSlots[0] = CreateEnemyPart(0, 1, 1, e.X + 34, e.Y + 29, index, 25, 400, 0, 0, 0, 0, -1);
+    e.PartSlots[1] = CreateEnemyPart(0, 1, 0, e.X - 34, e.Y + 29, index, 25, 400, 0, 0, 0, 0, -1);
+    e.PartSlots[2] = CreateEnemyPart(1, 0, 0, e.X, e.Y - 40, index, 0, 0, 112, 32, 0, 0, -1);
+    e.PartCount = 2;
+    auto& w = e.Work;
+    e.VX = RandomInt(1, 10) > 5 ? 4.0f : -4.0f;
+    e.VY = RandomInt(1, 10) > 5 ? -2.0f : 2.0f;
+    w[3] = RandomInt(1, 10) > 5 ? 1 : 0;
+    w[4] = 90;
+    w[5] = 90;
+    w[2] = 1;
+}
+
+} // namespace
+
+// Stage-2 boss: overshoots in and climbs back, bounces sideways behind two held turrets; 100
+// frames after the last of them dies it opens up into a faster, vulnerable second form.
+void UpdateBoss201(int32_t index, int32_t param) {
+    if (param != 0) return;
+    Enemy& e = Enemies[static_cast<size_t>(index)];
+    auto& w = e.Work;
+    if (craft::Age(e) == 0) {
+        w[0] = 0;
+        w[1] = 0;
+        w[2] = 0;
+        e.VX = 0;
+        e.VY = 30;
+    }
+    // The steps are tested in turn, so one frame can pass from one to the next.
+    if (w[1] == 0 && w[0] == 0) {
+        if (e.VY > -14)
+            e.VY -= 1;
+        else
+            w[0] = 1;
+    }
+    if (w[1] == 0 && w[0] != 0) {
+        if (e.VY < 0) {
+            e.VY += 1;
+        } else {
+            w[1] = 1;
+            e.VX = RandomInt(1, 10) > 5 ? -1.0f : 1.0f;
+            craft::ActivateSlot(e, 0);
+            craft::ActivateSlot(e, 1);
+        }
+    }
+    const float width = static_cast<float>(e.Width);
+    const float height = static_cast<float>(e.Height);
+    if (w[1] != 0 && w[2] == 0) {
+        if (e.PartCount >= 1) {
+            if (e.X < width / 2 || e.X > PlayfieldWidth - width / 2) e.VX = -e.VX;
+            w[3] = FrameCounter;
+        }
+        if (e.PartCount < 1) {
+            e.VX = 0;
+            e.VY = 0;
+            if (FrameCounter - w[3] > 100) Transform(e, index);
+        }
+    }
+    if (w[2] != 0) {
+        if (FrameCounter % 2 == 0) {
+            if (e.X < width && e.VX < 4) e.VX += 1;
+            if (e.X > PlayfieldWidth - width && e.VX > -4) e.VX -= 1;
+            if (e.Y < height / 2 && e.VY < 2) e.VY += 1;
+            if (e.Y > PlayfieldHeight / 2 - height / 2 && e.VY > -2) e.VY -= 1;
+        }
+        if (e.PartCount >= 1) {
+            if (FrameCounter % 40 == 0) {
+                // Both muzzles aim from the right one.
+                const int32_t g =
+                    R(Aim(e.X + 44, e.Y - 41) + static_cast<float>(RandomInt(-15, 15)));
+                const float s = RandomFloat(6, 8);
+                if (w[3] != 0) {
+                    FireFan(1, e.X - 44, e.Y - 41, g, s, 5, 20, 0, 1, 1);
+                    w[3] = 0;
+                } else {
+                    FireFan(1, e.X + 44, e.Y - 41, g, s, 5, 20, 0, 1, 1);
+                    w[3] = 1;
+                }
+            }
+        }
+        if (e.PartCount < 1) {
+            if (FrameCounter % 20 == 0) {
+                const float mx = w[3] != 0 ? e.X - 44 : e.X + 44;
+                const int16_t speed = RandomInt(6, 8);
+                FireRing(1, mx, e.Y - 41, speed, RandomInt(12, 16), 1, 0, 1, 1);
+                w[3] = w[3] != 0 ? 0 : 1;
+            }
+            if (FrameCounter % 8 == 0) {
+                // Two four-armed spirals turning opposite ways.
+                for (int32_t i = 0; i < 4; ++i) {
+                    int32_t a = w[4] + 90 * i;
+                    if (a >= 360) a -= 360;
+                    FireShot(0, e.X + 44, e.Y - 41, a, 6, 0);
+                }
+                w[4] = craft::Wrap(w[4] + 5);
+                for (int32_t i = 0; i < 4; ++i) {
+                    int32_t a = w[5] - 90 * i;
+                    if (a < 0) a += 360;
+                    FireShot(0, e.X - 44, e.Y - 41, a, 6, 0);
+                }
+                w[5] = craft::Wrap(w[5] - 5);
+            }
+        }
+    }
+}

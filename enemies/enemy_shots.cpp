@@ -1,10 +1,241 @@
 #include "enemies/enemy_shots.h"
 
+#include "audio/sound_service.h"
+#include "base/shell_flags.h"
+#include "play/math.h"
+#include "play/play_state.h"
+#include "player/ship.h"
+#include "render/blit.h" // RoundEven
+#include "render/effects.h"
+
 Pool<EnemyShot, 768> EnemyShots;
 
-void FireShot(int32_t, float, float, int32_t, float, int16_t) {}
-void FireColumn(int32_t, float, float, int32_t, float, int32_t, float, int16_t) {}
-void FireRing(int32_t, float, float, float, int32_t, int32_t, int16_t, int32_t, float) {}
-void FireFan(int32_t, float, float, int32_t, float, int32_t, int32_t, int16_t, int32_t, float) {}
-void ClearEnemyShots() {}
-void MoveEnemyShots() {}
+namespace {
+
+struct ShotSize {
+    int32_t width, height, hitWidth, hitHeight;
+};
+
+ShotSize SizeOfKind(int32_t kind) {
+    switch (kind) {
+    case 0:
+        return {16, 16, 16, 16};
+    case 1:
+    case 2:
+        return {32, 32, 16, 16};
+    case 3:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+        return {24, 24, 16, 16};
+    case 4:
+        return {32, 64, 32, 64};
+    case 5:
+        return {64, 64, 48, 48};
+    default:
+        return {0, 0, 0, 0};
+    }
+}
+
+void FreeShot(EnemyShot& s) {
+    s.InUse = 0;
+    EnemyShots.live -= 1;
+}
+
+// Direction from a point to the ship's centre, as a whole angle.
+int32_t AimAtShip(float x, float y) {
+    return RoundEven(AngleTo(x, y, PlayerShip.X, PlayerShip.Y));
+}
+
+int32_t WrapOnce(int32_t angle) {
+    if (angle >= 360) angle -= 360;
+    if (angle < 0) angle += 360;
+    return angle;
+}
+
+} // namespace
+
+void FireShot(int32_t kind, float x, float y, int32_t angle, float speed, int16_t burst) {
+    if (EnemyShots.live >= EnemyShots.kCapacity) return;
+    int32_t i = 0;
+    while (EnemyShots[i].InUse)
+        ++i;
+    EnemyShot& s = EnemyShots[i];
+    const ShotSize size = SizeOfKind(kind);
+    s.Width = size.width;
+    s.Height = size.height;
+    s.HitWidth = size.hitWidth;
+    s.HitHeight = size.hitHeight;
+    if (kind == 7) {
+        s.VX = 0;
+        s.VY = 0;
+    } else {
+        const Offset v = PolarOffset(angle, speed);
+        s.VX = v.dx;
+        s.VY = v.dy;
+    }
+    s.InUse = -1;
+    s.Kind = kind;
+    s.X = x;
+    s.Y = y;
+    s.Angle = angle;
+    s.Speed = speed;
+    s.Burst = burst;
+    s.Grazed = 0;
+    s.SpawnFrame = FrameCounter;
+    EnemyShots.live += 1;
+}
+
+void FireColumn(int32_t kind, float x, float y, int32_t angle, float speed, int32_t count,
+                float step, int16_t burst) {
+    float s = speed;
+    for (int32_t i = 1; i <= count; ++i) {
+        FireShot(kind, x, y, angle, s, burst);
+        s -= step;
+    }
+}
+
+void FireRing(int32_t kind, float x, float y, float speed, int32_t ways, int32_t rows,
+              int16_t burst, int32_t count, float step) {
+    // No ways at all would divide by zero (or never end); a ring of more than 360 ways has one
+    // direction per degree.
+    if (ways <= 0) return;
+    const int32_t s = ways > 360 ? 1 : 360 / ways;
+    for (int32_t angle = 0; angle <= 359; angle += s) {
+        float v = static_cast<float>(RoundEven(speed));
+        for (int32_t r = 1; r <= rows; ++r) {
+            FireColumn(kind, x, y, angle, v, count, step, burst);
+            v -= 1;
+        }
+    }
+}
+
+void FireFan(int32_t kind, float x, float y, int32_t angle, float speed, int32_t ways,
+             int32_t spread, int16_t burst, int32_t count, float step) {
+    const int32_t half = (ways % 2 == 0 ? ways + 1 : ways) / 2;
+    FireColumn(kind, x, y, angle, speed, count, step, burst);
+    int32_t a = angle;
+    for (int32_t i = 1; i <= half; ++i) {
+        a += spread;
+        if (a >= 360) a -= 360;
+        FireColumn(kind, x, y, a, speed, count, step, burst);
+    }
+    a = angle;
+    for (int32_t i = 1; i <= half; ++i) {
+        a -= spread;
+        if (a < 0) a += 360;
+        FireColumn(kind, x, y, a, speed, count, step, burst);
+    }
+}
+
+void ClearEnemyShots() {
+    if (EnemyShots.live <= 0) return;
+    for (EnemyShot& s : EnemyShots.items) {
+        if (!s.InUse) continue;
+        s.InUse = 0;
+        SpawnEffect(4, s.X, s.Y, 0, 0);
+    }
+    EnemyShots.live = 0;
+}
+
+void MoveEnemyShots() {
+    if (EnemyShots.live <= 0) return;
+    for (int32_t i = 0; i < EnemyShots.kCapacity; ++i) {
+        EnemyShot& s = EnemyShots[i];
+        if (!s.InUse) continue;
+
+        const int32_t halfW = s.Width / 2;
+        const int32_t halfH = s.Height / 2;
+        if (s.X < static_cast<float>(-halfW) || s.X > PlayfieldWidth + static_cast<float>(halfW) ||
+            s.Y < static_cast<float>(-halfH) || s.Y > PlayfieldHeight + static_cast<float>(halfH)) {
+            FreeShot(s);
+            continue;
+        }
+
+        const int32_t age = FrameCounter - s.SpawnFrame;
+        const bool burst = static_cast<int16_t>(s.Burst) != 0;
+        switch (s.Kind) {
+        case 2:
+            if (age >= 20 && burst) {
+                FreeShot(s);
+                PlaySoundEffect(1);
+                SpawnEffect(2, s.X, s.Y, 0, 0);
+                const float speed = RandomFloat(4, 6);
+                const int32_t ways = RandomInt(18, 24);
+                FireRing(0, s.X, s.Y, speed, ways, 1, 0, 1, 1);
+            }
+            break;
+        case 5:
+            if (PlayfieldHeight < s.Y + static_cast<float>(halfH)) {
+                FreeShot(s);
+                if (burst) {
+                    PlaySoundEffect(2);
+                    const float x = s.X;
+                    const float y = s.Y;
+                    for (int32_t n = 0; n < 64; ++n) {
+                        const int32_t kind = RandomInt(0, 3);
+                        const int32_t angle = RandomInt(190, 350);
+                        const float speed = RandomFloat(4, 8);
+                        FireShot(kind, x, y, angle, speed, 0);
+                    }
+                }
+            }
+            break;
+        case 7:
+            if (age > 4) FreeShot(s);
+            break;
+        case 8:
+            if (age <= 120) {
+                const int32_t target = AimAtShip(s.X, s.Y);
+                // The plain difference, without wrap-around: a bullet just across 0 degrees from
+                // its target counts as far off and brakes.
+                const int32_t off = target > s.Angle ? target - s.Angle : s.Angle - target;
+                if (off >= 30) {
+                    if (s.Speed > 2) s.Speed = static_cast<float>(s.Speed - 0.1);
+                } else {
+                    if (s.Speed < 14) s.Speed = static_cast<float>(s.Speed + 0.25);
+                }
+                s.Angle = WrapOnce(
+                    s.Angle +
+                    TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 4);
+                const Offset v = PolarOffset(s.Angle, s.Speed);
+                s.VX = v.dx;
+                s.VY = v.dy;
+            }
+            break;
+        case 9: {
+            const int32_t target = AimAtShip(s.X, s.Y);
+            if (s.Speed < 14) s.Speed = static_cast<float>(s.Speed + 0.25);
+            s.Angle = WrapOnce(
+                s.Angle +
+                TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 2);
+            const Offset v = PolarOffset(s.Angle, s.Speed);
+            s.VX = v.dx;
+            s.VY = v.dy;
+            break;
+        }
+        case 10:
+            if (age == 15) {
+                const int32_t target = AimAtShip(s.X, s.Y);
+                if (target != s.Angle) {
+                    s.Angle = target;
+                    const Offset v = PolarOffset(target, s.Speed);
+                    s.VX = v.dx;
+                    s.VY = v.dy;
+                    SpawnEffect(4, s.X, s.Y, 0, 0);
+                }
+            }
+            break;
+        default:
+            break;
+        }
+        if (s.Kind == 6 || s.Kind == 8 || s.Kind == 9 || s.Kind == 10)
+            FireShot(7, s.X, s.Y, s.Angle, 0, 0);
+
+        // Also for a record freed just above; a bullet that has taken the slot since moves too.
+        s.X += s.VX;
+        s.Y += s.VY;
+    }
+}

@@ -15,6 +15,30 @@ const std::string kCr = kCrLf;
 std::string ConfigPath() {
     return ProgramFolder + "config.dat";
 }
+
+[[noreturn]] void ReportLoadFailure(const KvError& e) {
+    if (e.Number() == kErrFileNotFound)
+        ShowErrorBox("KV", "コンフィグ設定保存ファイルが見つかりません。次に示すファイルがその"
+                           "場所にあるか確認して下さい。" +
+                               kCr + kCr + e.Description() + kCr);
+    else
+        ShowErrorBox("KV", "コンフィグ設定保存ファイル読み込み中にエラーが発生しました。" + kCr +
+                               kCr + "エラー内容 : " + e.Description() + kCr +
+                               "エラー番号 : " + std::to_string(e.Number()));
+    throw LoadingAborted{};
+}
+
+void ReportSaveFailure(const KvError& e) {
+    const std::string detail = kCr + kCr + "エラー内容 : " + e.Description() + kCr +
+                               "エラー番号 : " + std::to_string(e.Number());
+    if (e.Number() == kErrPathFileAccess)
+        ShowErrorBox(
+            "KV", "コンフィグ設定を保存中にエラーが発生しました。" + kCr +
+                      "設定ファイル config.dat が読み取り専用属性になっている可能性があります。" +
+                      detail);
+    else
+        ShowErrorBox("KV", "コンフィグ設定を保存中にエラーが発生しました。" + detail);
+}
 } // namespace
 
 void ConfigLoad() {
@@ -34,15 +58,9 @@ void ConfigLoad() {
         }
         PrintProgress("OK");
     } catch (const KvError& e) {
-        if (e.Number() == kErrFileNotFound)
-            ShowErrorBox("KV", "コンフィグ設定保存ファイルが見つかりません。次に示すファイルがその"
-                               "場所にあるか確認して下さい。" +
-                                   kCr + kCr + e.Description() + kCr);
-        else
-            ShowErrorBox("KV", "コンフィグ設定保存ファイル読み込み中にエラーが発生しました。" +
-                                   kCr + kCr + "エラー内容 : " + e.Description() + kCr +
-                                   "エラー番号 : " + std::to_string(e.Number()));
-        throw LoadingAborted{};
+        ReportLoadFailure(e);
+    } catch (const std::exception& e) {
+        ReportLoadFailure(AsKvError(e));
     }
 }
 
@@ -54,15 +72,8 @@ void ConfigSave() {
         PutInt16(bytes, MusicOn);
         WriteRecord(ConfigPath(), bytes);
     } catch (const KvError& e) {
-        const std::string detail = kCr + kCr + "エラー内容 : " + e.Description() + kCr +
-                                   "エラー番号 : " + std::to_string(e.Number());
-        if (e.Number() == kErrPathFileAccess)
-            ShowErrorBox(
-                "KV",
-                "コンフィグ設定を保存中にエラーが発生しました。" + kCr +
-                    "設定ファイル config.dat が読み取り専用属性になっている可能性があります。" +
-                    detail);
-        else
-            ShowErrorBox("KV", "コンフィグ設定を保存中にエラーが発生しました。" + detail);
+        ReportSaveFailure(e);
+    } catch (const std::exception& e) {
+        ReportSaveFailure(AsKvError(e));
     }
 }

@@ -13,6 +13,30 @@ const std::string kCr = kCrLf;
 std::string HighScorePath() {
     return ProgramFolder + "highscore.dat";
 }
+
+[[noreturn]] void ReportLoadFailure(const KvError& e) {
+    if (e.Number() == kErrFileNotFound)
+        ShowErrorBox("KV", "ハイスコア保存ファイルが見つかりません。次に示すファイルがその場所"
+                           "にあるか確認して下さい。" +
+                               kCr + kCr + e.Description() + kCr);
+    else
+        ShowErrorBox("KV", "ハイスコア保存ファイル読み込み中にエラーが発生しました。" + kCr + kCr +
+                               "エラー内容 : " + e.Description() + kCr +
+                               "エラー番号 : " + std::to_string(e.Number()));
+    throw LoadingAborted{};
+}
+
+void ReportSaveFailure(const KvError& e) {
+    const std::string detail = kCr + kCr + "エラー内容 : " + e.Description() + kCr +
+                               "エラー番号 : " + std::to_string(e.Number());
+    if (e.Number() == kErrPathFileAccess)
+        ShowErrorBox("KV", "ハイスコアを保存中にエラーが発生しました。" + kCr +
+                               "ハイスコアファイル highscore.dat "
+                               "が読み取り専用属性になっている可能性があります。" +
+                               detail);
+    else
+        ShowErrorBox("KV", "ハイスコアを保存中にエラーが発生しました。" + detail);
+}
 } // namespace
 
 void SetDefaultHighScores() {
@@ -33,15 +57,9 @@ void HighScoreLoad() {
         }
         PrintProgress("OK");
     } catch (const KvError& e) {
-        if (e.Number() == kErrFileNotFound)
-            ShowErrorBox("KV", "ハイスコア保存ファイルが見つかりません。次に示すファイルがその場所"
-                               "にあるか確認して下さい。" +
-                                   kCr + kCr + e.Description() + kCr);
-        else
-            ShowErrorBox("KV", "ハイスコア保存ファイル読み込み中にエラーが発生しました。" + kCr +
-                                   kCr + "エラー内容 : " + e.Description() + kCr +
-                                   "エラー番号 : " + std::to_string(e.Number()));
-        throw LoadingAborted{};
+        ReportLoadFailure(e);
+    } catch (const std::exception& e) {
+        ReportLoadFailure(AsKvError(e));
     }
 }
 
@@ -53,14 +71,8 @@ void HighScoreSave() {
                 PutInt32(bytes, score);
         WriteRecord(HighScorePath(), bytes);
     } catch (const KvError& e) {
-        const std::string detail = kCr + kCr + "エラー内容 : " + e.Description() + kCr +
-                                   "エラー番号 : " + std::to_string(e.Number());
-        if (e.Number() == kErrPathFileAccess)
-            ShowErrorBox("KV", "ハイスコアを保存中にエラーが発生しました。" + kCr +
-                                   "ハイスコアファイル highscore.dat "
-                                   "が読み取り専用属性になっている可能性があります。" +
-                                   detail);
-        else
-            ShowErrorBox("KV", "ハイスコアを保存中にエラーが発生しました。" + detail);
+        ReportSaveFailure(e);
+    } catch (const std::exception& e) {
+        ReportSaveFailure(AsKvError(e));
     }
 }

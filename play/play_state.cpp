@@ -20,6 +20,8 @@ int32_t GameOverFrame = 0;
 
 int16_t PracticeMode = 0;
 int32_t StartStage = 0;
+float PadX = 320;
+float PadY = 564;
 
 int16_t HitBoxOverlay = 0;
 int16_t MatchLess = 0;

@@ -30,6 +30,9 @@ extern int32_t GameOverFrame; // FrameCounter when game over began
 
 extern int16_t PracticeMode; // a single stage is flown
 extern int32_t StartStage;   // 0 normal run, 1..4 practice of that stage
+// Centre of the launch pad's platform, drawn under the ship while Stage is 0.
+extern float PadX;
+extern float PadY;
 
 // Development toggles, live only in the development build.
 extern int16_t HitBoxOverlay;

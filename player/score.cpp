@@ -1,10 +1,63 @@
 #include "player/score.h"
 
+#include "play/play_state.h"
+#include "player/ship.h"
+#include "render/blit.h"
+#include "render/text.h"
+
+#include <string>
+
 int32_t Combo = 0;
 int32_t MaxCombo = 0;
 int32_t GrazeCount = 0;
 int32_t GrazeTarget = 300;
 int32_t RestoreCount = 0;
 
-void PayStageBonus() {}
-void ApplyContinuePenalty() {}
+void AwardKill(int32_t value, float x, float y) {
+    AwardOwnerKill(value);
+    Combo += 1;
+    if (Combo > MaxCombo) MaxCombo = Combo;
+    SpawnFloatingText("X " + std::to_string(Combo), x, y, 40, 0, 16, -1);
+}
+
+void AwardOwnerKill(int32_t value) {
+    Score += value;
+    if (Score < 0) Score = 0; // enemies worth less than nothing never make the score negative
+}
+
+void HalveCombo() {
+    if (Combo > 0) Combo = Combo / 2;
+}
+
+void CountGraze() {
+    if (GrazeCount < GrazeTarget) GrazeCount += 1;
+}
+
+bool PayRestore() {
+    const int32_t n = RestoreCount;
+    RestoreCount = n + 1;
+    const bool paid = PlayerShip.Shields > 7;
+    if (paid)
+        Score += (n + 1) * 10000;
+    else
+        PlayerShip.Shields += 1;
+    GrazeCount = 0;
+    GrazeTarget = RoundEven(static_cast<double>(GrazeTarget) * 1.5);
+    return paid;
+}
+
+void ResetScoringOnDestruction() {
+    Combo = 0;
+    MaxCombo = 0;
+    GrazeCount = 0;
+    GrazeTarget = 200;
+    RestoreCount = 0;
+}
+
+void PayStageBonus() {
+    Score += PlayerShip.Shields * ShieldBonusRate + MaxCombo * 100 + RestoreCount * 5000;
+}
+
+void ApplyContinuePenalty() {
+    Score = Score / 2;
+}

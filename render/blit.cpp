@@ -27,6 +27,10 @@ void BlitUnmirrored(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, i
     DTBitBlt(0, x, y, w, h, sheet, sx, sy, 0);
 }
 
+void MirrorWholeSheet(int32_t sheet) {
+    if (DebugMirror) DebugWindowBlit(0, 0, 640, 480, SheetImage(sheet), 0, 0, 640, 480, true);
+}
+
 void BeginFrame() {
     DTClear(0, 0, 0);
     if (DebugMirror) DebugWindowClear();

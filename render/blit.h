@@ -11,6 +11,10 @@ void StretchBlit(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sh
 void BlitUnmirrored(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sheet,
                     int32_t srcX, int32_t srcY);
 
+// The mirror's view of a wall: the sheet's whole 640 x 480 picture copied to its top left,
+// wherever the wall stands on the back buffer.
+void MirrorWholeSheet(int32_t sheet);
+
 // Starts and ends a frame: DTClear / DTUpdate, with the mirror cleared and repainted.
 void BeginFrame();
 void EndFrame();

@@ -5,6 +5,8 @@
 int32_t TitleScreen();
 int32_t RankingScreen();
 int32_t OptionsScreen();
+// Between the title and the play: the replay and start-stage menu, then the take-off.
+int32_t LaunchPadScreen();
 
 // The one-line notice at the foot of the title screen.
 extern const char* const kTitleNotice;

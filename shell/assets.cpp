@@ -13,6 +13,31 @@ namespace {
 
 const std::string kCr = kCrLf;
 
+[[noreturn]] void ReportCheckFailure(const KvError& e, const std::string& missing,
+                                     const std::string& notFound, const std::string& otherError) {
+    const std::string number = std::to_string(e.Number());
+    if (e.Number() == kErrFileNotFound)
+        ShowErrorBox("KV", notFound + kCr + kCr + "エラー内容 : " + e.Description() + ": " +
+                               missing + kCr + "エラー番号 : " + number);
+    else
+        ShowErrorBox("KV", otherError + kCr + kCr + "エラー内容 : " + e.Description() + kCr +
+                               "エラー番号 : " + number);
+    throw LoadingAborted{};
+}
+
+[[noreturn]] void ReportGraphicsFailure(const KvError& e) {
+    if (e.Number() == kErrFileNotFound)
+        ShowErrorBox(
+            "KV",
+            "画像ファイルが見つかりません。次に示すファイルがその場所にあるか確認して下さい。" +
+                kCr + kCr + e.Description() + kCr);
+    else
+        ShowErrorBox("KV", "画像ファイル読み込み中にエラーが発生しました。" + kCr + kCr +
+                               "エラー内容 : " + e.Description() + kCr +
+                               "エラー番号 : " + std::to_string(e.Number()));
+    throw LoadingAborted{};
+}
+
 // Shared shape of the music and sound-effect checks.
 template <size_t N>
 void CheckFiles(const char* progress, const std::array<const char*, N>& files,
@@ -31,14 +56,9 @@ void CheckFiles(const char* progress, const std::array<const char*, N>& files,
         }
         PrintProgress("OK");
     } catch (const KvError& e) {
-        const std::string number = std::to_string(e.Number());
-        if (e.Number() == kErrFileNotFound)
-            ShowErrorBox("KV", notFound + kCr + kCr + "エラー内容 : " + e.Description() + ": " +
-                                   missing + kCr + "エラー番号 : " + number);
-        else
-            ShowErrorBox("KV", otherError + kCr + kCr + "エラー内容 : " + e.Description() + kCr +
-                                   "エラー番号 : " + number);
-        throw LoadingAborted{};
+        ReportCheckFailure(e, missing, notFound, otherError);
+    } catch (const std::exception& e) {
+        ReportCheckFailure(AsKvError(e), missing, notFound, otherError);
     }
 }
 
@@ -67,15 +87,8 @@ void GraphicsLoad() {
         }
         PrintProgress("OK");
     } catch (const KvError& e) {
-        if (e.Number() == kErrFileNotFound)
-            ShowErrorBox(
-                "KV",
-                "画像ファイルが見つかりません。次に示すファイルがその場所にあるか確認して下さい。" +
-                    kCr + kCr + e.Description() + kCr);
-        else
-            ShowErrorBox("KV", "画像ファイル読み込み中にエラーが発生しました。" + kCr + kCr +
-                                   "エラー内容 : " + e.Description() + kCr +
-                                   "エラー番号 : " + std::to_string(e.Number()));
-        throw LoadingAborted{};
+        ReportGraphicsFailure(e);
+    } catch (const std::exception& e) {
+        ReportGraphicsFailure(AsKvError(e));
     }
 }

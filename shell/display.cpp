@@ -40,10 +40,12 @@ void DisplaySetup() {
                 STSetVolume(slot, 92);
             PrintProgress("OK");
         }
-    } catch (const KvError& e) {
+    } catch (const std::exception& e) {
+        const KvError error =
+            dynamic_cast<const KvError*>(&e) ? dynamic_cast<const KvError&>(e) : AsKvError(e);
         ShowErrorBox("KV", std::string("DirectXの初期化に失敗しました。") + kCrLf +
-                               "エラー番号 : " + std::to_string(e.Number()) + kCrLf +
-                               "エラー内容 : " + e.Description());
+                               "エラー番号 : " + std::to_string(error.Number()) + kCrLf +
+                               "エラー内容 : " + error.Description());
         throw LoadingAborted{};
     }
 }

@@ -10,6 +10,7 @@
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "play/input.h"
+#include "play/play_loop.h"
 #include "play/play_state.h"
 #include "screens/screens.h"
 #include "shell/assets.h"
@@ -71,6 +72,10 @@ int32_t RunScreen(int32_t screen) {
         return RankingScreen();
     case kScreenOptions:
         return OptionsScreen();
+    case kScreenPlay:
+        return PlayScreen();
+    case kScreenLaunchPad:
+        return LaunchPadScreen();
     default:
         // No screen for this value: idle for a frame rather than spin until a key or a close.
         WaitFrameEnd(timeGetTime(), FramePeriod);
@@ -89,7 +94,11 @@ void ScreenLoop() {
 }
 
 void Shutdown() {
-    StopMusic(0);
+    // Nothing may keep the scores and settings from being saved.
+    try {
+        StopMusic(0);
+    } catch (const std::exception&) {
+    }
     timeEndPeriod(TimerPeriodMin);
     HighScoreSave();
     ConfigSave();

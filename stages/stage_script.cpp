@@ -3,6 +3,7 @@
 #include "play/play_state.h"
 
 void RunStageScript() {
+    if (GameOver) return; // no new enemies once the game is over
     switch (Stage) {
     case 1:
         RunStage1Script();

@@ -1,4 +1,120 @@
+#include "stages/stage_rules.h"
 #include "stages/stage_script.h"
 
-void RunStage1Script() {}
-void RunStage2Script() {}
+#include "play/play_state.h"
+
+#include <vector>
+
+namespace {
+
+// Most spawns of stages 1 and 2 come in from the top edge with 2 hit points for 200 points.
+constexpr Spawn Foe(int32_t type, int32_t param, Coord x, Coord y = Fixed(-24),
+                    int32_t hitPoints = 2, int32_t score = 200) {
+    Spawn s;
+    s.type = type;
+    s.param = param;
+    s.x = x;
+    s.y = y;
+    s.hitPoints = hitPoints;
+    s.score = score;
+    return s;
+}
+
+const std::vector<StageRow> kStage1Rows = {
+    {Every(150, 300, 4),
+     {Foe(0, 1, Range(160, 400)).Chance(3), Foe(0, 0, Range(260, 480)).Chance(3)}},
+    {Every(350, 500, 4),
+     {Foe(0, 0, Range(40, 240)).Chance(3), Foe(0, 1, Range(400, 600)).Chance(3)}},
+    {Every(600, 750, 10), {Foe(3, 4, Fixed(320))}},
+    {Every(800, 950, 10), {Foe(3, 4, Fixed(160))}},
+    {Every(1000, 1150, 10), {Foe(3, 4, Fixed(480))}},
+    {Every(1200, 1350, 10), {Foe(1, 0, Fixed(-24), Fixed(200)), Foe(1, 0, Fixed(-24), Fixed(350))}},
+    {Every(1400, 1550, 10),
+     {Foe(1, 1, FromRight(24), Fixed(200)), Foe(1, 1, FromRight(24), Fixed(350))}},
+    {At(1600), {Foe(100, 0, Fixed(-48), Fixed(128), 25, 600)}},
+    {At(1710), {Foe(100, 1, FromRight(48), Fixed(128), 25, 600)}},
+    {At(1830),
+     {Foe(100, 0, Fixed(-95), Fixed(128), 25, 600),
+      Foe(100, 1, FromRight(95), Fixed(128), 25, 600)}},
+    {Every(2000, 2210, 3), {Foe(2, 0, Range(60, 580), FromBottom(24), 0, 0).Shielded().Chance(4)}},
+    {Every(2010, 2150, 10), {Foe(3, 0, Range(60, 580))}},
+    {At(2060), {Foe(3, 0, Jitter(60, -16, 16), Range(-48, -24)).Row(9, 64)}},
+    {Every(2110, 2200, 10), {Foe(3, 1, Range(60, 580))}},
+    {Every(2160, 2180, 10), {Foe(3, 1, Jitter(60, -24, 24), Range(-48, -24)).Row(11, 48)}},
+    {Every(2180, 2280, 10), {Foe(3, 2, Range(60, 580))}},
+    {At(2210), {Foe(3, 2, Jitter(60, -24, 24), Range(-48, -24)).Row(11, 48)}},
+    {Every(2310, 2550, 3), {Foe(2, 1, Range(60, 580)).Chance(4)}},
+    {Every(2600, 3000, 4),
+     {Foe(0, 0, Range(40, 240)).Chance(4), Foe(0, 1, Range(400, 600)).Chance(4)}},
+    {Every(2650, 2700, 10), {Foe(1, 0, Fixed(-24), Fixed(200)), Foe(1, 0, Fixed(-24), Fixed(350))}},
+    {Every(2750, 2800, 10),
+     {Foe(1, 1, FromRight(24), Fixed(200)), Foe(1, 1, FromRight(24), Fixed(350))}},
+    {Every(2850, 3000, 15), {Foe(3, 4, Range(310, 330))}},
+};
+
+const StageFrame kStage1 = {
+    .starCount = 64,
+    .starSpeedFrom = 8,
+    .starSpeedTo = 16,
+    .music = 1,
+    .bossFrame = 3350,
+    .starLimit = 2,
+    .rampEvery = 1,
+    .boss = Foe(200, 0, Fixed(320), Fixed(-96), 500, 5000).Kept(),
+};
+
+const std::vector<StageRow> kStage2Rows = {
+    {Every(150, 300, 4), {Foe(0, 4, Fixed(-24), Range(0, 240)).Chance(6)}},
+    {Every(300, 450, 4), {Foe(0, 5, FromRight(24), Range(0, 240)).Chance(6)}},
+    {Every(550, 700, 10), {Foe(3, 4, Fixed(300)), Foe(3, 4, Fixed(340))}},
+    {Every(800, 950, 10),
+     {Foe(3, 4, Fixed(460), Fixed(-24), 4, 400), Foe(3, 4, Fixed(500), Fixed(-24), 4, 400)}},
+    {Every(1050, 1200, 10),
+     {Foe(3, 4, Fixed(140), Fixed(-24), 4, 400), Foe(3, 4, Fixed(180), Fixed(-24), 4, 400)}},
+    {Every(1250, 1300, 10),
+     {Foe(1, 0, Fixed(-24), Fixed(200)), Foe(1, 1, FromRight(24), Fixed(350))}},
+    {Every(1300, 1350, 10),
+     {Foe(1, 0, Fixed(-24), Fixed(350)), Foe(1, 1, FromRight(24), Fixed(200))}},
+    {Every(1350, 1550, 6),
+     {Foe(11, 0, Range(120, 320), Fixed(-24), 4, 400).Chance(3),
+      Foe(11, 0, Range(320, 520), Fixed(-24), 4, 400).Chance(3)}},
+    {Every(1650, 1850, 7),
+     {Foe(0, 0, Range(40, 240)).Chance(3), Foe(0, 1, Range(400, 600)).Chance(3)}},
+    {At(1720),
+     {Foe(100, 0, Fixed(-95), Fixed(112), 25, 600),
+      Foe(100, 1, FromRight(95), Fixed(112), 25, 600)}},
+    {Every(1950, 2150, 30), {Foe(4, 0, Range(240, 400), Fixed(-24), 12, 600)}},
+    {Every(2150, 2250, 12), {Foe(4, 0, Range(120, 520), Fixed(-24), 8, 600)}},
+    {Every(2250, 2350, 6), {Foe(4, 0, Range(30, 610), Fixed(-24), 3, 400)}},
+    {At(2400), {Foe(102, 0, Fixed(320), Fixed(-48), 25, 600)}},
+    {At(2520),
+     {Foe(102, 0, Fixed(180), Fixed(-48), 25, 600), Foe(102, 0, Fixed(460), Fixed(-48), 25, 600)}},
+    {At(2660),
+     {Foe(102, 0, Fixed(320), Fixed(-48), 25, 600), Foe(102, 0, Fixed(200), Fixed(-95), 25, 600),
+      Foe(102, 0, Fixed(440), Fixed(-95), 25, 600)}},
+    {Every(2250, 2700, 5), {Foe(2, 0, Range(60, 580), FromBottom(24), 0, 0).Shielded().Chance(4)}},
+    {Every(2800, 3100, 40, 19), {Foe(1, 4, Fixed(120), Fixed(-24), 4, 400).Row(4, 60)}},
+    {Every(2800, 3100, 40, 39), {Foe(1, 4, Fixed(520), Fixed(-24), 4, 400).Row(4, -60)}},
+    {Every(2850, 3100, 3), {Foe(2, 1, Range(60, 580)).Chance(4)}},
+};
+
+const StageFrame kStage2 = {
+    .starCount = 24,
+    .starSpeedFrom = 8,
+    .starSpeedTo = 16,
+    .music = 2,
+    .bossFrame = 3400,
+    .starLimit = 2,
+    .rampEvery = 2,
+    .boss = Foe(201, 0, Fixed(320), Fixed(-96), 650, 5000).Shielded().Kept(),
+};
+
+} // namespace
+
+void RunStage1Script() {
+    RunCommonStage(kStage1, kStage1Rows, FrameCounter);
+}
+
+void RunStage2Script() {
+    RunCommonStage(kStage2, kStage2Rows, FrameCounter);
+}

@@ -5,6 +5,7 @@
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "play/input.h"
+#include "play/play_state.h"
 #include "render/sheets.h"
 #include "shell/assets.h"
 #include "shell/display.h"
@@ -72,6 +73,8 @@ void GameTest::SetUp() {
     LastAcceptedKeyTime = 0;
     PreviousButtonWord = 0;
     JoystickState = {};
+    // The development toggles outlive a play; no test may inherit another's.
+    HitBoxOverlay = MatchLess = Power10X = CounterOverlay = 0;
     ResetGameState();
     SetWindowCloseHandler([] { QuitRequested = -1; });
 }

@@ -69,11 +69,23 @@ TEST_F(InputTest, MenuPollSeesTheJoystickOnceEveryEightyMilliseconds) {
     JoystickMenuPoll();
     EXPECT_EQ(JoystickState.Axis(0), 0);
     EXPECT_EQ(JoystickState.Button(1), kButtonUp);
-    // A press and release between two menu polls is never seen.
+    // The release comes with the next poll.
     headless::SetJoystick(true, {32767, 32767, 0});
     headless::Advance(60);
     JoystickMenuPoll();
     EXPECT_EQ(JoystickState.Button(1), kButtonReleased);
+    // A press and release between two menu polls is never seen.
+    headless::Advance(30);
+    headless::SetJoystick(true, {32767, 32767, 1});
+    JoystickMenuPoll();
+    EXPECT_EQ(JoystickState.Button(1), kButtonUp);
+    headless::Advance(30);
+    headless::SetJoystick(true, {32767, 32767, 0});
+    JoystickMenuPoll();
+    headless::Advance(30);
+    JoystickMenuPoll();
+    EXPECT_EQ(JoystickState.Button(1), kButtonUp);
+    EXPECT_EQ(PreviousButtonWord, 0u);
 }
 
 TEST_F(InputTest, ReadInputLeavesTheLaunchPadAloneAndPlaysBackReplays) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/common/outline.h"
+
 struct Bitmap;
 
 struct Surface {
@@ -34,11 +36,16 @@ class SoftwareSurfaces {
 
     const Surface& Get(int32_t id) const { return surfaces_.at(static_cast<size_t>(id)); }
     const Surface& BackBuffer() const { return surfaces_[0]; }
+    Surface& BackBuffer() { return surfaces_[0]; }
 
   private:
     Surface* Valid(int32_t id);
     std::array<Surface, kCount> surfaces_;
 };
+
+// Device-context numbers shared by both platforms.
+constexpr int32_t kBackBufferDC = 1;
+constexpr int32_t kDebugWindowDC = 2;
 
 // Converts a Windows colour value (0x00BBGGRR) to 0x00RRGGBB.
 uint32_t ColourRefToRgb(int32_t colour);

@@ -27,6 +27,9 @@ struct State {
 
     SoftwareSurfaces surfaces;
     std::vector<headless::DrawCall> draws;
+    std::vector<headless::OutlineCall> outlines;
+    bool contextTaken = false;
+    int32_t blitsWhileTaken = 0;
     int32_t displayMode = 0;
     int32_t memoryMode = -1;
     int32_t failDisplay = 0;
@@ -164,6 +167,15 @@ int32_t DebugWindowClears() {
 int32_t DebugWindowBlits() {
     return S().debugBlits;
 }
+const std::vector<OutlineCall>& OutlineLog() {
+    return S().outlines;
+}
+void ClearOutlineLog() {
+    S().outlines.clear();
+}
+int32_t BlitsWhileContextTaken() {
+    return S().blitsWhileTaken;
+}
 void RequestWindowClose() {
     S().closePending = true;
 }
@@ -206,12 +218,34 @@ void DTClear(int32_t, int32_t, int32_t) {
 void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t w, int32_t h, SurfaceId src, int32_t sx,
               int32_t sy, int32_t) {
     S().surfaces.BitBlt(dest, x, y, w, h, src, sx, sy);
+    if (S().contextTaken) ++S().blitsWhileTaken;
     Log({headless::DrawCall::Blit, x, y, w, h, src, sx, sy, w, h});
 }
 void DTStretchBlt(SurfaceId dest, int32_t x, int32_t y, int32_t w, int32_t h, SurfaceId src,
                   int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t) {
     S().surfaces.StretchBlt(dest, x, y, w, h, src, sx, sy, sw, sh);
+    if (S().contextTaken) ++S().blitsWhileTaken;
     Log({headless::DrawCall::Stretch, x, y, w, h, src, sx, sy, sw, sh});
+}
+int32_t DTGetDC(SurfaceId surface) {
+    if (surface != 0 || !S().surfaces.IsOpen()) return 0;
+    S().contextTaken = true;
+    return kBackBufferDC;
+}
+void DTReleaseDC(SurfaceId, int32_t dc) {
+    if (dc == kBackBufferDC) S().contextTaken = false;
+}
+void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                 int32_t penWidth, int32_t colour) {
+    State& s = S();
+    if (dc != kBackBufferDC && dc != kDebugWindowDC) return;
+    s.outlines.push_back(
+        {dc, left, top, right, bottom, penWidth, colour, s.draws.size(), s.contextTaken});
+    if (dc == kBackBufferDC) {
+        Surface& back = s.surfaces.BackBuffer();
+        OutlineRectangle(back.pixels, back.width, back.height, left, top, right, bottom, penWidth,
+                         ColourRefToRgb(colour));
+    }
 }
 void DTUpdate(int32_t) {
     State& s = S();
@@ -359,6 +393,9 @@ void DebugWindowBlit(int32_t, int32_t, int32_t, int32_t, const Bitmap&, int32_t,
     ++S().debugBlits;
 }
 void DebugWindowRefresh() {}
+int32_t DebugWindowDC() {
+    return S().debugShown ? kDebugWindowDC : 0;
+}
 void SetScreenSaverActive(bool a) {
     S().screenSaver = a;
 }

@@ -55,6 +55,21 @@ int32_t MemoryMode();
 // Makes the next DTInit fail with this error (0: succeed).
 void FailDisplayInit(int32_t errorNumber);
 
+// Outlines drawn through device contexts, with the number of draw calls logged before each.
+struct OutlineCall {
+    int32_t dc = 0;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int32_t penWidth = 0;
+    int32_t colour = 0;      // Windows colour value
+    size_t drawIndex = 0;    // DrawLog().size() when it was drawn
+    bool contextOpen = true; // the back buffer's context was taken and not yet given back
+    bool operator==(const OutlineCall&) const = default;
+};
+const std::vector<OutlineCall>& OutlineLog();
+void ClearOutlineLog();
+// Blits made while the back buffer's device context was taken (the library forbids them).
+int32_t BlitsWhileContextTaken();
+
 // Sound.
 const std::vector<SoundCall>& SoundLog();
 void ClearSoundLog();

@@ -106,6 +106,24 @@ void DTStretchBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t h
     G().surfaces.StretchBlt(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight);
 }
 
+int32_t DTGetDC(SurfaceId surface) {
+    return surface == 0 && G().surfaces.IsOpen() ? kBackBufferDC : 0;
+}
+
+void DTReleaseDC(SurfaceId, int32_t) {}
+
+void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                 int32_t penWidth, int32_t colour) {
+    const uint32_t rgb = ColourRefToRgb(colour);
+    if (dc == kBackBufferDC) {
+        Surface& back = G().surfaces.BackBuffer();
+        OutlineRectangle(back.pixels, back.width, back.height, left, top, right, bottom, penWidth,
+                         rgb);
+    } else if (dc == kDebugWindowDC) {
+        kvsdl::OutlineOnMirror(left, top, right, bottom, penWidth, rgb);
+    }
+}
+
 void DTUpdate(int32_t) {
     Display& g = G();
     if (!g.screen || !g.surfaces.IsOpen()) return;

@@ -20,6 +20,9 @@ class MirrorPicture {
     // the picture or outside the source bitmap are skipped.
     void Blit(int32_t x, int32_t y, int32_t w, int32_t h, const Bitmap& source, int32_t sx,
               int32_t sy, int32_t sw, int32_t sh, bool copy);
+    // Outlines [left, right) x [top, bottom) in `rgb` (hit boxes of the debug overlay).
+    void Outline(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t penWidth,
+                 uint32_t rgb);
     const std::vector<uint32_t>& Pixels() const { return pixels_; }
     uint32_t At(int32_t x, int32_t y) const {
         return pixels_[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];

@@ -44,6 +44,10 @@ bool RepresentPicture();
 // graphics.cpp: drops the screen texture before the renderer goes away.
 void ReleaseScreenTexture();
 
+// window.cpp: outlines a rectangle on the debug window's picture.
+void OutlineOnMirror(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t penWidth,
+                     uint32_t rgb);
+
 // input.cpp: starts counting key-down events once SDL's events run.
 void WatchKeyPresses();
 

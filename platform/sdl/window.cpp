@@ -2,6 +2,7 @@
 // box and the small desktop services.
 #include "base/system.h"
 #include "mirror_picture.h"
+#include "platform/common/software_surfaces.h"
 #include "scaling.h"
 #include "sdl_shared.h"
 
@@ -386,6 +387,15 @@ void DebugWindowBlit(int32_t x, int32_t y, int32_t width, int32_t height, const 
 
 void DebugWindowRefresh() {
     PresentMirror();
+}
+
+int32_t DebugWindowDC() {
+    return W().debug ? kDebugWindowDC : 0;
+}
+
+void kvsdl::OutlineOnMirror(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                            int32_t penWidth, uint32_t rgb) {
+    W().mirror.Outline(left, top, right, bottom, penWidth, rgb);
 }
 
 void SetWindowCloseHandler(void (*handler)()) {

@@ -1,0 +1,315 @@
+// Walls and the enemies that ride them: emplacements with a turret part they steer and fire
+// from, and the slab that follows the walls by itself.
+#include "base/shell_flags.h"
+#include "enemies/enemy.h"
+#include "enemies/enemy_shots.h"
+#include "enemies/own_behaviours.h"
+#include "enemies/parts.h"
+#include "play/math.h"
+#include "play/play_state.h"
+#include "player/ship.h"
+#include "render/blit.h"
+#include "stages/stage_state.h"
+
+#include <cstdlib>
+
+namespace {
+
+int32_t Rnd(int32_t a, int32_t b) {
+    return RandomInt(static_cast<int16_t>(a), static_cast<int16_t>(b));
+}
+int32_t AimAt(float x, float y) {
+    return RoundEven(AngleTo(x, y, PlayerShip.X, PlayerShip.Y));
+}
+int32_t Turn(int32_t current, int32_t target) {
+    return TurnDirection(static_cast<int16_t>(current), static_cast<int16_t>(target));
+}
+// A point offset from (x, y) by one or two polar steps, added in order.
+struct Point {
+    float x, y;
+};
+Point Step(Point p, int32_t angle, float length) {
+    const Offset o = PolarOffset(angle, length);
+    return {p.x + o.dx, p.y + o.dy};
+}
+
+void Wall(Enemy& e, int32_t param) {
+    if (param != 0) return;
+    e.VX = 0;
+    e.VY = WallScrollSpeed; // for reference only: the pass does not move walls
+    e.Y += WallScrollSpeed;
+    if (e.Y >= 240 && e.Work[15] == 0) {
+        // The successor goes one wall height above, on a whole pixel.
+        if (NextWall >= 0)
+            SpawnEnemy(900 + NextWall, 0, 320, static_cast<float>(RoundEven(e.Y - 240) - 240), 1, 1,
+                       0, -1, 0, -1);
+        e.Work[15] = 1;
+    }
+}
+
+// A gun that swings to a fixed heading and then streams beam bullets along it.
+void BeamAlongFacing(const Enemy& e) {
+    const Offset o = PolarOffset(e.Facing, 48);
+    FireShot(3, e.X + o.dx, e.Y + o.dy, e.Facing, 12, 0);
+}
+
+void BeamTank(Enemy& e, int32_t param, int32_t t) { // type 51
+    auto& w = e.Work;
+    if (param != 0 && param != 1) return;
+    if (t == 0) {
+        w[0] = 0;
+        e.Facing = param == 0 ? 0 : 180;
+        e.VX = param == 0 ? 6.0f : -6.0f;
+        w[1] = param == 0 ? 324 : 216;
+    }
+    if (w[0] == 0) {
+        if (t > 16) {
+            e.VX = 0;
+            w[0] = 1;
+        }
+    } else if (std::abs(e.Facing - w[1]) < 3) {
+        BeamAlongFacing(e);
+    } else {
+        e.Facing = NormaliseAngle(e.Facing + (param == 0 ? -2 : 2));
+    }
+}
+
+// Types 52..54: the turret in slot 0 sits on the base and aims at the ship while it lives; its
+// loss drops the base's shield. Returns the turret, or nullptr when the emplacement does nothing
+// more this frame.
+EnemyPart* PlaceTurret(Enemy& e) {
+    if (e.PartCount <= 0) {
+        e.State = kEnemyVulnerable;
+        return nullptr;
+    }
+    // A turret that found the part pool full was never made; there is nothing to steer.
+    const int32_t slot = e.PartSlots[0];
+    if (slot < 0) return nullptr;
+    EnemyPart& turret = EnemyParts[slot];
+    turret.X = e.X;
+    turret.Y = e.Y;
+    turret.Facing = AimAt(turret.X, turret.Y);
+    return &turret;
+}
+
+void ShellBase(Enemy& e, int32_t param, int32_t t) { // type 52
+    auto& w = e.Work;
+    if (param < 0 || param > 2) return;
+    if (t == 0) {
+        e.VX = e.VY = 0;
+        e.Frame = param + 1;
+        w[0] = 3;
+    }
+    const EnemyPart* turret = PlaceTurret(e);
+    if (!turret) return;
+    const int32_t f = turret->Facing;
+    if (w[0] > 0 && FrameCounter % 20 == 0 && Rnd(2, 12) > 6) {
+        const Point p = Step({turret->X, turret->Y}, f, 48);
+        FireShot(1, p.x, p.y, f, 6, 0);
+        w[0] -= 1;
+    }
+}
+
+void TwinColumnTank(Enemy& e, int32_t param, int32_t t) { // type 53
+    auto& w = e.Work;
+    if (param != 0 && param != 1) return;
+    if (t <= 1) {
+        w[0] = 0;
+        e.Facing = 0;
+        e.VX = param == 0 ? 6.0f : -6.0f;
+        e.Frame = param == 0 ? 2 : 3;
+    }
+    if (e.PartCount <= 0) {
+        e.State = kEnemyVulnerable;
+        return;
+    }
+    if (w[0] == 0) { // only drives; the turret takes over from the next frame
+        if (t > 16) {
+            e.VX = 0;
+            w[0] = 1;
+        }
+        return;
+    }
+    const EnemyPart* turret = PlaceTurret(e);
+    if (!turret) return;
+    const int32_t f = turret->Facing;
+    if (FrameCounter % 40 == 0) {
+        const Point a = Step(Step({e.X, e.Y}, f + 90, 12), f + 15, 48);
+        FireColumn(0, a.x, a.y, f + 15, 16, 8, 1, 0);
+        const Point b = Step(Step({e.X, e.Y}, f - 90, 12), f - 15, 48);
+        FireColumn(0, b.x, b.y, f - 15, 16, 8, 1, 0);
+    }
+}
+
+void QuadBase(Enemy& e, int32_t param, int32_t t) { // type 54
+    auto& w = e.Work;
+    if (param != 0) return;
+    if (t == 0) {
+        e.VX = e.VY = 0;
+        e.Frame = 1;
+        w[0] = 3;
+    }
+    const EnemyPart* turret = PlaceTurret(e);
+    if (!turret) return;
+    const int32_t f = turret->Facing;
+    if (w[0] > 0 && FrameCounter % 35 == 0 && Rnd(2, 12) > 5) {
+        const Point gun{turret->X, turret->Y};
+        const Point a = Step(Step(gun, f, 48), f + 90, 16);
+        FireShot(1, a.x, a.y, f, 6, 0);
+        const Point b = Step(Step(gun, f, 48), f - 90, 16);
+        FireShot(1, b.x, b.y, f, 6, 0);
+        const Point c = Step(Step(gun, f + 90, 6), f + 25, 48);
+        FireShot(1, c.x, c.y, f + 25, 6, 0);
+        const Point d = Step(Step(gun, f - 90, 6), f - 25, 48);
+        FireShot(1, d.x, d.y, f - 25, 6, 0);
+        w[0] -= 1;
+    }
+}
+
+void SideGun(Enemy& e, int32_t param, int32_t t) { // type 56
+    auto& w = e.Work;
+    if (param != 0) return;
+    if (t == 0) {
+        w[0] = 0;
+        e.Frame = 1;
+    }
+    if (w[0] == 0 && e.Y > PlayfieldHeight / 3) {
+        for (int32_t angle : {135, 180, 225})
+            FireShot(10, e.X - 8, e.Y - 4, angle, 12, 0);
+        for (int32_t angle : {45, 0, 315})
+            FireShot(10, e.X + 8, e.Y - 4, angle, 12, 0);
+        w[0] = 1;
+    }
+}
+
+void BeamTurret(Enemy& e, int32_t param, int32_t t) { // type 57
+    if (param < 0 || param > 7) return;
+    if (t <= 1) {
+        e.Facing = 90;
+        e.Work[0] = 45 * param;
+    }
+    if (std::abs(e.Facing - e.Work[0]) < 3)
+        BeamAlongFacing(e);
+    else
+        e.Facing = NormaliseAngle(e.Facing + 5 * Turn(e.Facing, e.Work[0]));
+}
+
+void Slab(Enemy& e, int32_t param) { // type 114
+    if (param == 0) {
+        e.VX = 0;
+        e.VY = WallScrollSpeed;
+    } else if (param == 1) {
+        e.VX = 0;
+        if (e.Y > PlayfieldHeight / 6)
+            e.VY = -3;
+        else
+            e.VY -= 0.5f;
+    }
+}
+
+void RingTower(Enemy& e, int32_t param, int32_t t) { // type 151
+    auto& w = e.Work;
+    if (param != 0) return;
+    if (t == 0) {
+        w[15] = 1; // its picture
+        w[0] = 0;
+        e.VX = 0;
+        e.VY = 12;
+    }
+    if (w[0] == 0) {
+        if (e.VY > 0)
+            e.VY -= 1;
+        else
+            w[0] = 1;
+        return;
+    }
+    if (t % 25 == 0) FireRing(2, e.X, e.Y + 6, 6, Rnd(8, 15), 1, 0, 1, 1);
+    if (t % 50 == 0) FireShot(9, e.X, e.Y + 6, AimAt(e.X, e.Y + 6), 2, 0);
+}
+
+void Fortress(int32_t index, Enemy& e, int32_t param, int32_t t) { // type 152
+    auto& w = e.Work;
+    if (param != 0) return;
+    if (t == 0) {
+        e.VX = e.VY = 0;
+        w[0] = 2 * Turn(90, AimAt(e.X - 2, e.Y - 41));
+        w[1] = 0;
+        w[2] = 0;
+    }
+    if (w[2] == 0) {
+        if (e.Y > 0) {
+            e.PartSlots[0] =
+                CreateEnemyPart(0, 50, 99, e.X - 2, e.Y - 41, index, 50, 600, 0, 0, 0, 0, -1);
+            e.PartCount = 1;
+            w[2] = 1;
+        }
+    } else if (e.PartCount <= 0) {
+        if (w[1] == 0) {
+            e.PartSlots[1] = CreateEnemyPart(1, 0, 0, e.X, e.Y + 46, index, 0, 0, 70, 30, 0, 0, -1);
+            e.PartSlots[2] = CreateEnemyPart(1, 0, 0, e.X, e.Y - 36, index, 0, 0, 92, 92, 0, 0, -1);
+            w[1] = 1;
+        }
+        e.State = kEnemyVulnerable;
+    } else if (e.PartSlots[0] >= 0) { // a turret lost to a full part pool cannot sweep or fire
+        EnemyPart& turret = EnemyParts[e.PartSlots[0]];
+        turret.X = e.X - 2;
+        turret.Y = e.Y - 41;
+        turret.Facing = NormaliseAngle(turret.Facing + w[0]);
+        if (turret.Facing == 270 || turret.Facing == 90) w[0] = -w[0];
+        if (t % 10 == 0) {
+            const Point p = Step({turret.X, turret.Y}, turret.Facing, 55);
+            FireShot(6, p.x, p.y, turret.Facing, 8, 0);
+        }
+    }
+}
+
+void FallingBlock(Enemy& e, int32_t param) { // type 153
+    if (param != 0) return;
+    e.VX = 0;
+    e.VY += WallScrollSpeed;
+}
+
+} // namespace
+
+void UpdateWallFamily(int32_t index, int32_t param) {
+    Enemy& e = Enemies[index];
+    const int32_t t = FrameCounter - e.SpawnFrame;
+    if (e.Type >= 900) {
+        Wall(e, param);
+        return;
+    }
+    switch (e.Type) {
+    case 51:
+        BeamTank(e, param, t);
+        break;
+    case 52:
+        ShellBase(e, param, t);
+        break;
+    case 53:
+        TwinColumnTank(e, param, t);
+        break;
+    case 54:
+        QuadBase(e, param, t);
+        break;
+    case 56:
+        SideGun(e, param, t);
+        break;
+    case 57:
+        BeamTurret(e, param, t);
+        break;
+    case 114:
+        Slab(e, param);
+        break;
+    case 151:
+        RingTower(e, param, t);
+        break;
+    case 152:
+        Fortress(index, e, param, t);
+        break;
+    case 153:
+        FallingBlock(e, param);
+        break;
+    default:
+        break;
+    }
+}

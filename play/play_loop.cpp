@@ -1,0 +1,130 @@
+#include "play/play_loop.h"
+
+#include "audio/sound_service.h"
+#include "base/game_screen.h"
+#include "base/shell_flags.h"
+#include "base/system.h"
+#include "enemies/enemy.h"
+#include "enemies/enemy_shots.h"
+#include "enemies/parts.h"
+#include "persist/config.h"
+#include "play/frame_wait.h"
+#include "play/input.h"
+#include "play/math.h"
+#include "play/play_state.h"
+#include "play/replay.h"
+#include "player/collisions.h"
+#include "player/ship.h"
+#include "player/shots.h"
+#include "render/effects.h"
+#include "render/frame.h"
+#include "render/stars.h"
+#include "stages/game_over.h"
+#include "stages/stage_flow.h"
+#include "stages/stage_script.h"
+
+void PreparePlay() {
+    ResetGameState();
+    HitBoxOverlay = 0;
+    MatchLess = 0;
+    Power10X = 0;
+    CounterOverlay = 0;
+    ShieldBonusRate = Difficulty * 1000 + 1000;
+    Score = 0;
+    RankingPosition = -1;
+    FrameCounter = 0;
+    Stage = PracticeMode ? StartStage : 1;
+    SeedRandomFromClock();
+    PrepareReplay(ReplayMode);
+    ReturnToTitle = 0;
+    GameOver = 0;
+    GameOverFrame = 0;
+    FpsWindowStart = 0;
+}
+
+void RunPlayLogic() {
+    ReadInput();
+    RecordFrame();
+    if (FrameCounter == 0) SeedStage();
+    // The poll follows the read, so the joystick reaches InputState one frame late.
+    if (GameOver)
+        JoystickMenuPoll();
+    else if (JoystickPresent)
+        static_cast<JoystickStateRecord&>(JoystickState) = JoystickPoll(8);
+    if (!GameOver) RunStageScript();
+
+    FirePlayerShots();
+    MoveStars();
+    MovePlayerShip();
+    MovePlayerShots();
+    MoveEffects();
+    UpdateEnemies();
+    UpdateEnemyParts();
+    MoveEnemyShots();
+    UpdateExplosions();
+    ShotsHitParts();
+    ShotsHitEnemies();
+    ShotsHitShip();
+    EnemiesHitShip();
+    UpdateDyingEnemies();
+    UpdateBossTimer();
+    UpdateInvulnerability();
+    ShieldRestore();
+    UpdateShipDeath();
+    ContinuePrompt();
+}
+
+void RunPlayFrame(uint32_t t0) {
+    RunPlayLogic();
+    FrameTiming.MathTime = static_cast<int32_t>(timeGetTime() - t0);
+    const uint32_t t1 = timeGetTime();
+    DrawPlayFrame();
+    FrameTiming.DrawTime = static_cast<int32_t>(timeGetTime() - t1);
+}
+
+void CountFps() {
+    const uint32_t now = timeGetTime();
+    if (now - FpsWindowStart <= 1000) {
+        ++FpsCount;
+    } else {
+        // The frame that closes a window is not counted.
+        FpsValue = FpsCount;
+        FpsCount = 0;
+        FpsWindowStart = now;
+    }
+}
+
+bool FinishPlayFrame(uint32_t t0) {
+    CountFps();
+    TitleReturnCheck();
+    QuitCheck();
+    if (QuitRequested || ReturnToTitle) return false;
+    if (!FrameClockHeld) ++FrameCounter;
+    FrameTiming.LoopTime = static_cast<int32_t>(timeGetTime() - t0);
+    DoEvents();
+    return true;
+}
+
+bool StepPlayFrame() {
+    const uint32_t t0 = timeGetTime();
+    RunPlayFrame(t0);
+    return FinishPlayFrame(t0);
+}
+
+void EndPlay() {
+    StopMusic(0);
+    if (ReplayMode == kReplayRecording) SaveReplay();
+    ReplayMode = kReplayOff;
+}
+
+int32_t PlayScreen() {
+    PreparePlay();
+    for (;;) {
+        const uint32_t t0 = timeGetTime();
+        RunPlayFrame(t0);
+        WaitFrameEnd(t0, static_cast<uint32_t>(FramePeriod));
+        if (!FinishPlayFrame(t0)) break;
+    }
+    EndPlay();
+    return QuitRequested ? kScreenQuit : kScreenTitle;
+}

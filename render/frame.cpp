@@ -1,0 +1,44 @@
+#include "render/frame.h"
+
+#include "play/play_state.h"
+#include "render/blit.h"
+#include "render/debug_overlay.h"
+#include "render/effects.h"
+#include "render/hud.h"
+#include "render/sprites.h"
+#include "render/stars.h"
+#include "render/text.h"
+#include "stages/game_over.h"
+#include "stages/stage_flow.h"
+#include "stages/stage_state.h"
+
+void DrawPlayFrame() {
+    BeginFrame();
+    DrawStars();
+    DrawWalls();
+    DrawWallBosses();
+    DrawLargeStructures();
+    DrawEmplacements();
+    DrawWallParts();
+    DrawSmallObjects();
+    DrawLargeCraft();
+    DrawBosses();
+    DrawMidSizeCraft();
+    DrawSmallFliers();
+    DrawEnemyParts();
+    DrawPlayerShip();
+    DrawExplosions();
+    DrawLargeEffects();
+    DrawPlayerShots();
+    DrawEnemyShots();
+    DrawSmallEffects();
+    ShowStageStart();
+    ShowWarning();
+    DrawFloatingTexts();
+    DrawHud();
+    PauseLoop();
+    DrawDebugOverlay();
+    if (GameOver) ShowGameOver();
+    if (StageCleared) ShowStageClear();
+    EndFrame();
+}

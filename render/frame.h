@@ -1,0 +1,4 @@
+#pragma once
+// The draw phase of a play frame: every pass in its fixed order, from the cleared back buffer to
+// the presented picture. Later passes cover earlier ones.
+void DrawPlayFrame();

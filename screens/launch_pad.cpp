@@ -1,0 +1,171 @@
+#include "audio/sound_service.h"
+#include "base/game_screen.h"
+#include "base/shell_flags.h"
+#include "base/system.h"
+#include "enemies/enemy.h"
+#include "play/frame_wait.h"
+#include "play/input.h"
+#include "play/play_loop.h"
+#include "play/play_state.h"
+#include "play/replay.h"
+#include "player/ship.h"
+#include "render/blit.h"
+#include "render/hud.h"
+#include "render/sprites.h"
+#include "render/stars.h"
+#include "render/text.h"
+#include "screens/menu.h"
+#include "screens/screens.h"
+#include "stages/stage_state.h"
+
+namespace {
+
+constexpr int32_t kTitleSheet = 1;
+constexpr int32_t kTitleSheet2 = 18;
+
+// The set-up menu of the first frame: the two items, their values and the keys.
+struct LaunchMenu {
+    int32_t cursor = 0;
+
+    void Draw() const {
+        DrawBitmapText("LAUNCH PAD", 320, 90, 16, 0, -1);
+        Blit(95, 133 + 49 * cursor, 48, 48, kTitleSheet, 480, 208);
+        Blit(155, 140, 304, 40, kTitleSheet2, 0, 229);
+        Blit(155, 190, 304, 40, kTitleSheet2, 0, 268);
+        if (ReplayMode == kReplayPlayback)
+            Blit(475, 136, 120, 40, kTitleSheet2, 161, 347);
+        else
+            Blit(475, 136, 80, 40, kTitleSheet2, 80 * ReplayMode, 347);
+        if (StartStage == 0)
+            Blit(475, 190, 80, 40, kTitleSheet2, 0, 309);
+        else
+            Blit(475, 190, 40, 40, kTitleSheet2, 40 + 40 * StartStage, 309);
+        DrawBitmapText("- Push Enter Key to Take Off -", 320, 280, 16, 0, -1);
+        DrawBitmapText("- Push X Key to BackTitle -", 320, 310, 16, 0, -1);
+        DrawBitmapText("Push Up & Down Key to Move Cursor.", 320, 360, 13, 0, -1);
+        DrawBitmapText("Push Left & Right Key to Change Item Value.", 320, 400, 13, 0, -1);
+    }
+
+    int32_t& Value() const { return cursor == 0 ? ReplayMode : StartStage; }
+    int32_t Top() const { return cursor == 0 ? kReplayPlayback : 4; }
+
+    void Input() {
+        if (MenuUp() && cursor != 0) --cursor;
+        if (MenuDown() && cursor != 1) ++cursor;
+        if (MenuLeft() && Value() != 0) --Value();
+        if (MenuRight() && Value() != Top()) ++Value();
+        if (KeyPressedRepeat(VK_RETURN) || JoystickButtonDown(4)) {
+            // A replay that is missing or not a whole record cannot be played back.
+            const bool blocked = ReplayMode == kReplayPlayback && !ReplayFileUsable();
+            PracticeMode = StartStage >= 1 ? -1 : 0;
+            if (!blocked) {
+                FrameClockHeld = 0;
+                StopMusic(0);
+                LoadMusic(10);
+                StartMusic(-1, 1500);
+            }
+        }
+        if (KeyPressedRepeat(VK_X) || JoystickButtonDown(2)) ReturnToTitle = -1;
+    }
+};
+
+void FirstFrameSetUp(LaunchMenu& menu) {
+    SetUpStarField(64, 8, PlayfieldWidth - 8, 8, PlayfieldHeight - 8, 0, 0, 0.5f, 1.5f);
+    StarSpeed = 0;
+    PlayerShip.X = 319;
+    PlayerShip.Y = PlayfieldHeight + 68;
+    PadX = 320;
+    PadY = PlayfieldHeight + 84;
+    LoadMusic(9);
+    StartMusic(-1, 100);
+    SpawnEnemy(900, 0, 320, 240, 1, 1, 0, -1, -1, -1);
+    WallScrollSpeed = 0;
+    NextWall = 1;
+    menu.cursor = 0;
+    PracticeMode = 0;
+    StartStage = 0;
+    ReplayMode = kReplayOff;
+    FrameClockHeld = -1;
+    FrameCounter = 1;
+}
+
+} // namespace
+
+int32_t LaunchPadScreen() {
+    ResetGameState();
+    FrameCounter = 0;
+    Stage = 0;
+    Score = 0;
+    ReturnToTitle = 0;
+    LaunchMenu menu;
+    bool engineSoundPlayed = false;
+    uint32_t fadeStart = 0;
+    for (;;) {
+        const uint32_t t0 = timeGetTime();
+        JoystickMenuPoll();
+        MoveStars();
+        MovePlayerShip();
+        UpdateEnemies();
+
+        BeginFrame();
+        DrawStars();
+        DrawWalls();
+        DrawPlayerShip();
+        DrawHud();
+        if (FrameCounter == 0) FirstFrameSetUp(menu);
+        if (FrameCounter == 1) {
+            menu.Draw();
+            menu.Input();
+        }
+        EndFrame();
+
+        if (FrameCounter > 1 && (KeyPressedRepeat(VK_Z) || JoystickButtonDown(1))) {
+            StopMusic(0);
+            break;
+        }
+        const int32_t f = FrameCounter;
+        if (f >= 10 && f <= 110) {
+            PadY -= 3;
+            PlayerShip.Y -= 3;
+        }
+        if (f >= 135 && f <= 349) {
+            if (WallScrollSpeed < 24) WallScrollSpeed += 0.2f;
+            if (StarSpeed < 24) StarSpeed += 0.2f;
+        }
+        if (f == 270) PlayerShip.SpeedY = 14;
+        if (f >= 270) {
+            if (PadY < PlayfieldHeight + 64) PadY += WallScrollSpeed;
+            WallScrollSpeed = 48;
+            PlayerShip.SpeedY -= 0.5f;
+            PlayerShip.Y += PlayerShip.SpeedY;
+            if (PlayerShip.Y < -64) PlayerShip.Y = -64;
+            if (PlayerShip.SpeedY < 1) {
+                PlayerShip.EngineFlame = -1;
+                if (!engineSoundPlayed) {
+                    PlaySoundEffect(4);
+                    PlaySoundEffect(4);
+                    engineSoundPlayed = true;
+                }
+            }
+        }
+        if (f == 300) NextWall = 2;
+        if (f == 310) NextWall = -1;
+        if (f == 360) {
+            fadeStart = timeGetTime();
+            StopMusic(2000);
+        }
+        if (f > 359 && timeGetTime() - fadeStart > 2000) break;
+
+        WaitFrameEnd(t0, static_cast<uint32_t>(FramePeriod));
+        CountFps();
+        TitleReturnCheck();
+        QuitCheck();
+        if (QuitRequested || ReturnToTitle) {
+            StopMusic(0);
+            return kScreenTitle;
+        }
+        if (!FrameClockHeld) ++FrameCounter;
+    }
+    StopMusic(0);
+    return kScreenPlay;
+}

@@ -1,0 +1,141 @@
+#include "stages/game_over.h"
+
+#include "audio/sound_service.h"
+#include "base/graphics.h"
+#include "base/shell_flags.h"
+#include "base/system.h"
+#include "persist/config.h"
+#include "persist/highscore.h"
+#include "play/input.h"
+#include "play/play_state.h"
+#include "play/replay.h"
+#include "player/score.h"
+#include "player/ship.h"
+#include "render/blit.h"
+#include "render/debug_overlay.h"
+#include "render/text.h"
+#include "stages/stage_state.h"
+
+namespace {
+
+constexpr int32_t kTitleSheet2 = 18;
+
+// The loops that hold a frame let the window system work and give up the processor briefly
+// rather than spin.
+void IdlePass() {
+    DoEvents();
+    SleepMs(1);
+}
+
+bool Yes() {
+    return KeyPressedRepeat(VK_Y) || JoystickButtonDown(1);
+}
+bool No() {
+    return KeyPressedRepeat(VK_N) || JoystickButtonDown(2);
+}
+
+void ContinueShip() {
+    PlayerShip.Present = -1;
+    PlayerShip.State = kShipInvulnerable;
+    PlayerShip.Shields = 8;
+    PlayerShip.X = PlayfieldWidth / 2;
+    PlayerShip.Y = PlayfieldHeight / 4 * 3;
+    PlayerShip.Width = 64;
+    PlayerShip.Height = 64;
+    PlayerShip.SpeedX = 5.0f;
+    PlayerShip.SpeedY = 5.0f;
+    PlayerShip.BankFrame = 3;
+    PlayerShip.InvulnerableSince = FrameCounter;
+    PlayerShip.DyingSince = 0;
+    PlayerShip.DestroyedSince = 0;
+}
+
+} // namespace
+
+void ContinuePrompt() {
+    if (PlayerShip.State != kShipDestroyed || FrameCounter - PlayerShip.DestroyedSince != 50)
+        return;
+    bool presented = false;
+    if (ReplayMode != kReplayPlayback) {
+        for (;;) {
+            // A run that reaches the prompt is not kept as a replay.
+            if (ReplayMode == kReplayRecording) ReplayMode = kReplayOff;
+            Blit(160, 160, 320, 40, kTitleSheet2, 0, 0);
+            Blit(248, 220, 144, 40, kTitleSheet2, 320, 0);
+            DrawBitmapText("Push Y or N key .", 190, 280, 16, 0, 0);
+            if (!presented) {
+                EndFrame();
+                presented = true;
+            }
+            JoystickMenuPoll();
+            QuitCheck();
+            if (QuitRequested) return;
+            if (Yes()) {
+                ContinueShip();
+                ApplyContinuePenalty();
+                return;
+            }
+            if (No()) break;
+            IdlePass();
+        }
+    }
+    GameOver = -1;
+    GameOverFrame = FrameCounter;
+}
+
+void ShowGameOver() {
+    if (FrameCounter == GameOverFrame) {
+        StopMusic(3000);
+        if (ReplayMode != kReplayPlayback) RankingPosition = InsertHighScore(Score, Difficulty);
+    }
+    Blit(108, 140, 424, 56, kTitleSheet2, 0, 39);
+    DrawBitmapText("Your Score is ", 80, 230, 16, 0, 0);
+    DrawNumber(Score, 460, 230, -1, 16, 0, 0);
+    DrawBitmapText(" Pts.", 480, 230, 16, 0, 0);
+    DrawBitmapText("Push Return to Title", 130, 290, 16, 0, 0);
+    if (ReplayMode != kReplayPlayback && RankingPosition >= 0 && FrameCounter % 40 < 20) {
+        DrawBitmapText("Your Score is Ranking In !!", 100, 330, 16, 0, 0);
+        DrawBitmapText("Ranking No. ", 200, 370, 16, 0, 0);
+        DrawNumber(RankingPosition + 1, 400, 370, 0, 16, 0, 0);
+        DrawBitmapText("Check HighScore !!", 167, 400, 16, 0, 0);
+    }
+    if (FrameCounter - GameOverFrame > 400 || KeyPressedRepeat(VK_RETURN) || JoystickButtonDown(4))
+        ReturnToTitle = -1;
+}
+
+void PauseLoop() {
+    if (Stage <= 0) return;
+    if (StageCleared || PlayerShip.State == kShipDying || PlayerShip.State == kShipDestroyed) {
+        Paused = 0;
+        return;
+    }
+    if (KeyPressedRepeat(VK_ESCAPE)) Paused = Paused ? 0 : -1;
+    if (!Paused) return;
+    bool presented = false;
+    for (;;) {
+        DrawBitmapText("-- PAUSE --", 320, 230, 16, 0, -1);
+        DrawDebugOverlay();
+        if (!presented) {
+            EndFrame();
+            presented = true;
+        }
+        if (KeyPressedRepeat(VK_ESCAPE)) Paused = Paused ? 0 : -1;
+        QuitCheck();
+        TitleReturnCheck();
+        if (QuitRequested || ReturnToTitle || !Paused) break;
+        IdlePass();
+    }
+}
+
+int32_t InsertHighScore(int32_t score, int32_t difficulty) {
+    if (difficulty < 0 || difficulty > 2) return -1;
+    auto& column = HighScores[static_cast<size_t>(difficulty)];
+    for (size_t p = 0; p < column.size(); ++p) {
+        if (column[p] >= score) continue;
+        for (size_t q = column.size() - 1; q > p; --q)
+            column[q] = column[q - 1];
+        column[p] = score;
+        return static_cast<int32_t>(p);
+    }
+    return -1;
+}

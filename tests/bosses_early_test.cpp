@@ -1,0 +1,109 @@
+#include "craft_fixture.h"
+
+#include "base/shell_flags.h"
+
+#include <algorithm>
+#include <cmath>
+
+TEST_F(CraftTest, Boss200DropsInThenSweepsAndBobsBetween48And240) {
+    Enemy& e = Place(0, 200, 0, 320, -96, 144, 192);
+    e.PartCount = 2;
+    while (e.Work[1] == 0)
+        Step(0, UpdateBoss200);
+    EXPECT_EQ(std::abs(e.VX), 5);
+    EXPECT_EQ(std::abs(e.VY), 1);
+    float top = 1000, bottom = -1000, left = 1000, right = -1000;
+    for (int32_t t = 0; t < 2000; ++t) {
+        Step(0, UpdateBoss200);
+        top = std::min(top, e.Y);
+        bottom = std::max(bottom, e.Y);
+        left = std::min(left, e.X);
+        right = std::max(right, e.X);
+        ASSERT_GE(e.Work[0], 1);
+        ASSERT_LE(e.Work[0], 200); // the 200-frame cycle restarts while the cannons stand
+    }
+    EXPECT_GE(top, 47);
+    EXPECT_LE(bottom, 241);
+    EXPECT_GT(bottom - top, 150);
+    EXPECT_GT(left, 0);
+    EXPECT_LT(right, PlayfieldWidth);
+    EXPECT_GT(right - left, 200);
+}
+
+TEST_F(CraftTest, Boss200WithoutCannonsKeepsCountingItsCycle) {
+    Enemy& e = Place(0, 200, 0, 320, -96, 144, 192);
+    e.PartCount = 2;
+    for (int32_t t = 0; t < 100; ++t)
+        Step(0, UpdateBoss200);
+    e.PartCount = 0;
+    const int32_t before = e.Work[0];
+    for (int32_t t = 0; t < 300; ++t)
+        Step(0, UpdateBoss200);
+    EXPECT_EQ(e.Work[0], before + 300);
+}
+
+TEST_F(CraftTest, Boss201OvershootsClimbsBackAndBounces) {
+    Enemy& e = Place(0, 201, 0, 320, -96, 144, 192, kEnemyShielded);
+    e.PartCount = 2;
+    float lowest = -1000;
+    while (e.Work[1] == 0) {
+        Step(0, UpdateBoss201);
+        lowest = std::max(lowest, e.Y);
+        ASSERT_LT(FrameCounter, 1200);
+    }
+    // 30 down to -14 by ones, then back up to 0.
+    EXPECT_EQ(FrameCounter - 1000, 45 + 14);
+    EXPECT_GT(lowest, e.Y);
+    EXPECT_EQ(std::abs(e.VX), 1);
+    EXPECT_EQ(e.State, kEnemyShielded);
+}
+
+// Transforms exactly 101 frames after the last first-form turret died, opening its body and
+// counting its two new turrets.
+TEST_F(CraftTest, Boss201TransformsExactly101FramesAfterItsLastTurret) {
+    Enemy& e = Place(0, 201, 0, 320, -96, 144, 192, kEnemyShielded);
+    e.PartCount = 2;
+    for (int32_t t = 0; t < 200; ++t)
+        Step(0, UpdateBoss201);
+    const float x = e.X;
+    const int32_t died = FrameCounter - 1; // shot in the collision pass of the last frame
+    e.PartCount = 0;
+    while (e.Work[2] == 0) {
+        Step(0, UpdateBoss201);
+        if (e.Work[2] == 0) {
+            ASSERT_EQ(e.VX, 0);
+            ASSERT_EQ(e.X, x);
+            ASSERT_EQ(e.State, kEnemyShielded);
+        }
+        ASSERT_LT(FrameCounter, died + 200);
+    }
+    EXPECT_EQ(FrameCounter - 1, died + 101);
+    EXPECT_EQ(e.State, kEnemyVulnerable);
+    EXPECT_EQ(e.PartCount, 2);
+    EXPECT_EQ(std::abs(e.VX), 4);
+    EXPECT_EQ(std::abs(e.VY), 2);
+    EXPECT_EQ(e.Work[4], 90);
+    EXPECT_EQ(e.Work[5], 90);
+}
+
+TEST_F(CraftTest, Boss201SecondFormSpiralsTurnOppositeWaysOnceItsTurretsAreGone) {
+    Enemy& e = Place(0, 201, 0, 320, 150, 144, 192);
+    e.Work[1] = 1;
+    e.Work[2] = 1;
+    e.Work[4] = 90;
+    e.Work[5] = 90;
+    e.SpawnFrame = FrameCounter - 500;
+    e.PartCount = 0;
+    FrameCounter = 1600; // a multiple of 8
+    for (int32_t t = 0; t < 8 * 20; ++t)
+        Step(0, UpdateBoss201);
+    EXPECT_EQ(e.Work[4], 190);
+    EXPECT_EQ(e.Work[5], 350);
+    // It stays in its box: within the width of the edges and above the middle.
+    for (int32_t t = 0; t < 2000; ++t) {
+        Step(0, UpdateBoss201);
+        ASSERT_GT(e.X, 0);
+        ASSERT_LT(e.X, PlayfieldWidth);
+        ASSERT_LT(e.Y, PlayfieldHeight / 2 + 10);
+    }
+}

@@ -1,0 +1,302 @@
+#include "fixture.h"
+
+#include "enemies/enemy.h"
+#include "enemies/enemy_shots.h"
+#include "enemies/parts.h"
+#include "persist/config.h"
+#include "play/math.h"
+#include "play/play_state.h"
+#include "player/ship.h"
+#include "render/effects.h"
+#include "render/sprites.h"
+
+#include <cmath>
+#include <vector>
+
+using headless::DrawCall;
+
+class EnemyPartsTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        HitBoxOverlay = 0; // a development toggle that outlives a play
+        FrameCounter = 200;
+        PlayerShip.X = 320;
+        PlayerShip.Y = 400;
+        SeedRandom(5);
+    }
+    // An owner at slot `index`, standing still, listing no parts yet.
+    static Enemy& Owner(int32_t index, float x = 320, float y = 100) {
+        Enemy& e = Enemies[static_cast<size_t>(index)];
+        e.InUse = -1;
+        e.State = kEnemyVulnerable;
+        e.X = x;
+        e.Y = y;
+        Enemies.live += 1;
+        return e;
+    }
+    static int32_t Armed(int32_t kind, int32_t variant, float x, float y, int32_t owner,
+                         int32_t held = 0) {
+        return CreateEnemyPart(0, kind, variant, x, y, owner, 15, 400, 0, 0, held, 0, -1);
+    }
+    static void RunFrames(int32_t n) {
+        for (int32_t f = 0; f < n; ++f) {
+            UpdateEnemyParts();
+            FrameCounter += 1;
+        }
+    }
+};
+
+TEST_F(EnemyPartsTest, CreationTakesSizesFromTheKindAndTheLowestFreeSlots) {
+    Owner(5);
+    const int32_t a = Armed(3, 0, 300, 132, 5);
+    const int32_t zone = CreateEnemyPart(1, 0, 0, 320, 71, 5, 30, 99, 40.5f, 56, 0, 0, -1);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(zone, 1);
+    const EnemyPart& p = EnemyParts[0];
+    EXPECT_EQ(p.Width, 56);
+    EXPECT_EQ(p.Height, 88);
+    EXPECT_EQ(p.HitWidth, 32);
+    EXPECT_EQ(p.HitHeight, 88);
+    EXPECT_EQ(p.Facing, 90);
+    EXPECT_EQ(p.SpawnFrame, 200);
+    EXPECT_EQ(p.Owner, 5);
+    const EnemyPart& z = EnemyParts[1];
+    EXPECT_EQ(z.Width, 0);
+    EXPECT_EQ(z.HitWidth, 40); // as passed, rounded to even
+    EXPECT_EQ(z.HitHeight, 56);
+    EXPECT_EQ(EnemyParts.live, 2);
+
+    // A freed record is reused first; its old work values are gone.
+    EnemyParts[0].Work[3] = 77;
+    RemoveEnemyPart(0, 0);
+    EXPECT_EQ(CreateEnemyPart(0, 2, 0, 0, 0, 5, 1, 1, 0, 0, 0, -4, 2), 0);
+    EXPECT_EQ(EnemyParts[0].Work[3], 0);
+    EXPECT_EQ(EnemyParts[0].Work[2], -4);
+    EXPECT_EQ(EnemyParts[0].MaxFrame, 5);
+}
+
+TEST_F(EnemyPartsTest, WallTurretHitBoxDoublesOnlyWithAPositiveFlagInWorkValueFifteen) {
+    struct Case {
+        int32_t kind, value, index, hit;
+    };
+    for (const Case c : {Case{50, 1, 15, 80}, Case{50, 0, 15, 40}, Case{50, 1, 14, 40},
+                         Case{53, 2, 15, 96}, Case{1, 1, 15, 16}}) {
+        EnemyParts.Clear();
+        CreateEnemyPart(0, c.kind, 0, 0, 0, 0, 1, 1, 0, 0, 1, c.value, c.index);
+        EXPECT_EQ(EnemyParts[0].HitWidth, c.hit) << c.kind << " " << c.value;
+        EXPECT_EQ(EnemyParts[0].HitHeight, c.hit) << c.kind << " " << c.value;
+    }
+}
+
+TEST_F(EnemyPartsTest, HardRaisesHitPointsOfEveryPartAndTheFullPoolRefuses) {
+    Difficulty = 2;
+    EXPECT_EQ(CreateEnemyPart(0, 1, 0, 0, 0, 0, 15, 1, 0, 0, 0, 0, -1), 0);
+    EXPECT_EQ(EnemyParts[0].HitPoints, 19); // 18.75
+    CreateEnemyPart(0, 99, 0, 0, 0, 0, 10, 1, 0, 0, 0, 0, -1);
+    EXPECT_EQ(EnemyParts[1].HitPoints, 12); // 12.5 rounds to even
+    CreateEnemyPart(1, 0, 0, 0, 0, 0, 0, 0, 8, 8, 0, 0, -1);
+    EXPECT_EQ(EnemyParts[2].HitPoints, 0);
+    for (int32_t i = 3; i < 32; ++i)
+        CreateEnemyPart(1, 0, 0, 0, 0, 0, 0, 0, 8, 8, 0, 0, -1);
+    EXPECT_EQ(CreateEnemyPart(0, 1, 0, 0, 0, 0, 15, 1, 0, 0, 0, 0, -1), -1);
+    EXPECT_EQ(EnemyParts.live, 32);
+}
+
+TEST_F(EnemyPartsTest, RemovalLowersPartCountOnlyForArmedPartsAndExplodesOnRequest) {
+    Enemy& owner = Owner(4);
+    owner.PartCount = 3;
+    const int32_t quiet = Armed(1, 0, 10, 10, 4);
+    const int32_t zone = CreateEnemyPart(1, 0, 0, 10, 10, 4, 0, 0, 8, 8, 0, 0, -1);
+    const int32_t loud = Armed(3, 0, 100, 50, 4);
+
+    RemoveEnemyPart(quiet, 0);
+    RemoveEnemyPart(zone, -1);
+    EXPECT_EQ(owner.PartCount, 2);
+    EXPECT_EQ(Effects.live, 0);
+    EXPECT_EQ(Explosions.live, 0);
+    RemoveEnemyPart(quiet, -1); // already free: nothing at all
+    EXPECT_EQ(owner.PartCount, 2);
+    EXPECT_EQ(EnemyParts.live, 1);
+
+    SeedRandom(9);
+    const int32_t kind = RandomInt(0, 2);
+    const int32_t sparks = RandomInt(8, 12);
+    SeedRandom(9);
+    RemoveEnemyPart(loud, -1);
+    EXPECT_EQ(owner.PartCount, 1);
+    EXPECT_EQ(EnemyParts.live, 0);
+    // One large fireball, then a ring of 8 spokes with speeds 10, 9 and 8.
+    ASSERT_EQ(Effects.live, 25);
+    EXPECT_EQ(Effects[0].Kind, 1);
+    EXPECT_EQ(Effects[0].VX, 0);
+    EXPECT_EQ(Effects[1].Kind, 0);
+    EXPECT_FLOAT_EQ(Effects[3].VX, 8);
+    EXPECT_FLOAT_EQ(Effects[4].X, 100);
+    ASSERT_EQ(Explosions.live, sparks);
+    EXPECT_EQ(Explosions[0].Kind, kind);
+}
+
+TEST_F(EnemyPartsTest, PartsFollowTheirOwnerAndHeldPartsWaitForActivation) {
+    Enemy& owner = Owner(2);
+    owner.VX = 1.5f;
+    owner.VY = -2;
+    const int32_t held = Armed(1, 0, 50, 60, 2, 1);
+    const int32_t zone = CreateEnemyPart(1, 0, 0, 70, 60, 2, 0, 0, 8, 8, 0, 0, -1);
+    FrameCounter = 4; // a firing frame for a running turret
+    UpdateEnemyParts();
+    EXPECT_FLOAT_EQ(EnemyParts[held].X, 51.5f);
+    EXPECT_FLOAT_EQ(EnemyParts[held].Y, 58);
+    EXPECT_FLOAT_EQ(EnemyParts[zone].X, 71.5f);
+    EXPECT_EQ(EnemyParts[held].Facing, 90);
+    EXPECT_EQ(EnemyShots.live, 0);
+
+    FrameCounter = 8;
+    ActivatePart(held);
+    ActivatePart(-1); // an owner's slot for a part that was never made
+    EXPECT_EQ(EnemyParts[held].Held, 0);
+    EXPECT_EQ(EnemyParts[held].SpawnFrame, 8);
+    UpdateEnemyParts();
+    EXPECT_EQ(EnemyParts[held].Facing, 95);
+    EXPECT_EQ(EnemyShots.live, 2);
+}
+
+TEST_F(EnemyPartsTest, TwinTurretFiresTwoParallelBulletsEightPixelsApart) {
+    Owner(0);
+    FrameCounter = 12;
+    Armed(1, 1, 100, 100, 0);
+    UpdateEnemyParts();
+    EXPECT_EQ(EnemyParts[0].Facing, 85); // variant 1 spins the other way
+    ASSERT_EQ(EnemyShots.live, 2);
+    const EnemyShot& a = EnemyShots[0];
+    const EnemyShot& b = EnemyShots[1];
+    EXPECT_EQ(a.Angle, 85);
+    EXPECT_EQ(b.Angle, 85);
+    EXPECT_EQ(a.Speed, b.Speed);
+    EXPECT_GE(a.Speed, 4);
+    EXPECT_LT(a.Speed, 6);
+    EXPECT_NEAR(std::hypot(a.X - b.X, a.Y - b.Y), 8, 1e-4);
+    EXPECT_NEAR((a.X + b.X) / 2, 100, 1e-4);
+    EXPECT_NEAR((a.Y + b.Y) / 2, 100, 1e-4);
+    // Off the firing frames it only turns.
+    FrameCounter = 13;
+    UpdateEnemyParts();
+    EXPECT_EQ(EnemyParts[0].Facing, 80);
+    EXPECT_EQ(EnemyShots.live, 2);
+}
+
+TEST_F(EnemyPartsTest, SweepingCannonTurnsBackAtTheEdgesOfTheLowerHalf) {
+    Owner(0);
+    FrameCounter = 1;
+    const int32_t part = Armed(0, 5, 100, 100, 0);
+    std::vector<int32_t> facings;
+    std::vector<int32_t> firingFrames;
+    for (int32_t f = 0; f < 60; ++f) {
+        const int32_t before = EnemyShots.live;
+        UpdateEnemyParts();
+        if (EnemyShots.live > before) firingFrames.push_back(FrameCounter);
+        facings.push_back(EnemyParts[part].Facing);
+        FrameCounter += 1;
+    }
+    EXPECT_EQ(facings[16], 5);
+    EXPECT_EQ(facings[17], 0); // after 18 frames
+    EXPECT_EQ(facings[18], 5);
+    EXPECT_EQ(facings[53], 180);
+    EXPECT_EQ(facings[54], 175);
+    EXPECT_EQ(firingFrames.front(), 4);
+    for (size_t i = 1; i < firingFrames.size(); ++i)
+        EXPECT_EQ(firingFrames[i] - firingFrames[i - 1], 4);
+    // Re-activated every frame it never gets to turn back.
+    EnemyParts[part].Facing = 5;
+    ActivatePart(part);
+    UpdateEnemyParts();
+    ActivatePart(part);
+    UpdateEnemyParts();
+    EXPECT_EQ(EnemyParts[part].Facing, 355);
+}
+
+TEST_F(EnemyPartsTest, AimingCannonsFaceTheShipAndFireOnlyFromTheirSide) {
+    Owner(0, 320, 100);
+    const int32_t left = Armed(0, 2, 285, 108, 0);
+    const int32_t right = Armed(0, 3, 352, 107, 0);
+    PlayerShip.X = 100; // left of the owner
+    PlayerShip.Y = 108;
+    for (FrameCounter = 0; FrameCounter < 400; ++FrameCounter)
+        UpdateEnemyParts();
+    EXPECT_EQ(EnemyParts[left].Facing, 180);
+    EXPECT_EQ(EnemyParts[right].Facing, 180);
+    ASSERT_GT(EnemyShots.live, 0);
+    for (const EnemyShot& s : EnemyShots.items)
+        if (s.InUse) EXPECT_FLOAT_EQ(s.X, 285);
+}
+
+TEST_F(EnemyPartsTest, ColumnSpinnerFiresThirtyBulletsAFrameFromItsSecondFrame) {
+    Owner(0);
+    Armed(54, 0, 320, 100, 0);
+    UpdateEnemyParts();
+    EXPECT_EQ(EnemyShots.live, 0);
+    FrameCounter += 1;
+    UpdateEnemyParts();
+    ASSERT_EQ(EnemyShots.live, 30);
+    EXPECT_EQ(EnemyShots[0].Angle, 335); // -25 brought into range
+    EXPECT_EQ(EnemyShots[10].Angle, 0);
+    EXPECT_EQ(EnemyShots[20].Angle, 25);
+    EXPECT_FLOAT_EQ(EnemyShots[9].Speed, 5);
+    FrameCounter += 1;
+    UpdateEnemyParts();
+    EXPECT_EQ(EnemyShots[30].Angle, 315);
+    EXPECT_EQ(EnemyShots[40].Angle, 340);
+}
+
+class EnemyPartDrawTest : public EnemyPartsTest {
+  protected:
+    void SetUp() override {
+        EnemyPartsTest::SetUp();
+        OpenDisplayWithAssets();
+        headless::ClearDrawLog();
+    }
+};
+
+TEST_F(EnemyPartDrawTest, EachPassDrawsItsKindsAndSkipsHitZones) {
+    Owner(0);
+    CreateEnemyPart(0, 51, 0, 100, 100, 0, 1, 1, 0, 0, 1, 0, -1);
+    CreateEnemyPart(0, 50, 0, 200, 200.5f, 0, 1, 1, 0, 0, 1, 1, 15); // double size
+    CreateEnemyPart(1, 0, 0, 300, 300, 0, 0, 0, 50, 50, 0, 0, -1);
+    CreateEnemyPart(0, 0, 0, 50, 60, 0, 1, 1, 0, 0, 1, 0, -1);
+    CreateEnemyPart(0, 1, 0, 50, 60, 0, 1, 1, 0, 0, 1, 0, -1);
+    CreateEnemyPart(0, 4, 0, 50, 60, 0, 1, 1, 0, 0, 1, 0, -1);
+    CreateEnemyPart(0, 9, 0, 50, 60, 0, 1, 1, 0, 0, 1, 0, -1);
+    EnemyParts[0].Facing = 250; // cell 25: column 1, row 4
+    EnemyParts[3].Facing = 357; // 60 directions: cell 59
+    EnemyParts[4].Facing = 66;
+
+    DrawWallParts();
+    EXPECT_EQ(headless::DrawLog(), (std::vector<DrawCall>{
+                                       {DrawCall::Blit, 52, 52, 96, 96, 16, 96, 384, 96, 96},
+                                       {DrawCall::Stretch, 110, 110, 180, 180, 15, 270, 90, 90, 90},
+                                   }));
+    headless::ClearDrawLog();
+    DrawEnemyParts();
+    EXPECT_EQ(headless::DrawLog(),
+              (std::vector<DrawCall>{
+                  {DrawCall::Blit, 26, 36, 48, 48, 9, 432, 240, 48, 48},
+                  {DrawCall::Blit, 34, 44, 32, 32, 9, 32, 321, 32, 32},
+                  {DrawCall::Blit, 16, 26, 64, 64, 42, 64, 192, 64, 64}, // frame 1, 2 up and left
+              }));
+}
+
+TEST_F(EnemyPartDrawTest, SpinningRingStepsOnEvenFramesAndWrapsBothWays) {
+    Owner(0);
+    CreateEnemyPart(0, 2, 0, 100, 100, 0, 1, 1, 0, 0, 1, -1, 15);
+    std::vector<int32_t> frames;
+    for (FrameCounter = 10; FrameCounter < 16; ++FrameCounter) {
+        DrawEnemyParts();
+        frames.push_back(EnemyParts[0].Frame);
+    }
+    EXPECT_EQ(frames, (std::vector<int32_t>{5, 5, 4, 4, 3, 3}));
+    const auto& log = headless::DrawLog();
+    EXPECT_EQ(log[0].sx, 321 + 2 * 48); // frame 5 is on the second row
+    EXPECT_EQ(log[0].sy, 378 + 48);
+    EXPECT_EQ(log[5].sx, 321);
+    EXPECT_EQ(log[5].sy, 378 + 48);
+}

@@ -1,0 +1,126 @@
+#include "fixture.h"
+
+#include "base/game_screen.h"
+#include "base/shell_flags.h"
+#include "persist/config.h"
+#include "play/frame_wait.h"
+#include "play/input.h"
+#include "play/play_loop.h"
+#include "play/play_state.h"
+#include "play/replay.h"
+#include "player/ship.h"
+#include "stages/stage_state.h"
+
+#include <filesystem>
+
+using headless::DrawCall;
+
+class PlayLoopTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        OpenDisplayWithAssets();
+        headless::ClearSoundLog();
+        start_ = headless::Now();
+        ReplayMode = kReplayOff;
+        PracticeMode = 0;
+        StartStage = 0;
+        // A play that never ends would hang the suite: close the window after 100 s.
+        headless::OnUpdate([](int64_t n) {
+            if (n == 4000) headless::RequestWindowClose();
+        });
+    }
+    // Holds `key` during frames [from, to) of the play about to run.
+    void Hold(int32_t key, int from, int to) {
+        headless::HoldKey(key, start_ + 25u * static_cast<uint32_t>(from),
+                          start_ + 25u * static_cast<uint32_t>(to));
+    }
+    uint32_t start_ = 0;
+};
+
+TEST_F(PlayLoopTest, PreparationStartsStageOneOrThePracticeStage) {
+    Difficulty = 2;
+    Score = 999;
+    GameOver = -1;
+    ReturnToTitle = -1;
+    PreparePlay();
+    EXPECT_EQ(Stage, 1);
+    EXPECT_EQ(Score, 0);
+    EXPECT_EQ(RankingPosition, -1);
+    EXPECT_EQ(ShieldBonusRate, 3000);
+    EXPECT_EQ(GameOver, 0);
+    EXPECT_EQ(ReturnToTitle, 0);
+
+    PracticeMode = -1;
+    StartStage = 3;
+    PreparePlay();
+    EXPECT_EQ(Stage, 3);
+}
+
+TEST_F(PlayLoopTest, EachFrameIsClearedDrawnPresentedAndCounted) {
+    PreparePlay();
+    for (int i = 0; i < 3; ++i) {
+        headless::ClearDrawLog();
+        ASSERT_TRUE(StepPlayFrame());
+        const auto& log = headless::DrawLog();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front().kind, DrawCall::Clear);
+        EXPECT_EQ(log.back().kind, DrawCall::Update);
+        EXPECT_EQ(FrameCounter, i + 1);
+    }
+}
+
+TEST_F(PlayLoopTest, TitleKeyAndQuitKeyEndThePlayWithinAFrame) {
+    // The key goes down as frame 4 ends; that frame's check ends the play before the clock moves.
+    Hold(VK_F6, 5, 6);
+    EXPECT_EQ(PlayScreen(), kScreenTitle);
+    EXPECT_EQ(FrameCounter, 4);
+
+    start_ = headless::Now();
+    Hold(VK_F12, 7, 8);
+    EXPECT_EQ(PlayScreen(), kScreenQuit);
+    EXPECT_EQ(FrameCounter, 6);
+}
+
+TEST_F(PlayLoopTest, QuittingWhileRecordingStillWritesTheReplay) {
+    ReplayMode = kReplayRecording;
+    Hold(VK_UP, 0, 3);
+    Hold(VK_F12, 10, 11);
+    EXPECT_EQ(PlayScreen(), kScreenQuit);
+    EXPECT_EQ(ReplayMode, kReplayOff);
+    const auto bytes = ReadBytes(dir_ / "replay_w.kvr");
+    ASSERT_EQ(bytes.size(), 393262u);
+    EXPECT_EQ(bytes[18 + 65536 * 0 + 0], 1); // stage 1, frame 0: Up
+    EXPECT_EQ(bytes[18 + 3], 0);
+    const int32_t seed = bytes[393234 + 4] | bytes[393234 + 5] << 8 | bytes[393234 + 6] << 16 |
+                         bytes[393234 + 7] << 24;
+    EXPECT_GE(seed, 0);
+    EXPECT_LE(seed, 9998);
+}
+
+TEST_F(PlayLoopTest, SlowFramesAreNotMadeUpAndTheFirstSecondShowsNoFps) {
+    PreparePlay();
+    // A frame whose work took 40 ms: the wait ends at once.
+    const uint32_t t0 = headless::Now();
+    RunPlayFrame(t0);
+    headless::Advance(40);
+    const uint32_t before = headless::Now();
+    WaitFrameEnd(t0, 25);
+    EXPECT_EQ(headless::Now(), before);
+    ASSERT_TRUE(FinishPlayFrame(t0));
+    EXPECT_EQ(FrameTiming.LoopTime, 40);
+
+    // At 25 ms a frame the first window closes on the first frame (it began at time 0), the
+    // next one after 40 counted frames.
+    PreparePlay();
+    std::vector<int32_t> shown;
+    for (int i = 0; i < 80; ++i) {
+        const uint32_t t = headless::Now();
+        RunPlayFrame(t);
+        WaitFrameEnd(t, 25);
+        ASSERT_TRUE(FinishPlayFrame(t));
+        shown.push_back(FpsValue);
+    }
+    EXPECT_EQ(shown[39], 0);
+    EXPECT_EQ(shown[79], 40);
+}
