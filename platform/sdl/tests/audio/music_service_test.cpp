@@ -35,6 +35,15 @@ class MusicServiceTest : public testing::Test {
     static void TearDownTestSuite() { fs::remove_all(dir_); }
     void SetUp() override {
         if (!fs::exists(kSoundFont)) GTEST_SKIP() << "the General MIDI soundfont is not installed";
+        // The output opens and the soundfont loads with the first piece: wait for it once, so
+        // the timings below are those of a running game.
+        static const bool warm = [] {
+            Start(Piece("warm.mid", 2000), true);
+            const bool sounded = SoundWithin(5000);
+            MTStop();
+            return sounded;
+        }();
+        ASSERT_TRUE(warm) << "no music came out within 5 s";
     }
     void TearDown() override { MTStop(); }
 
@@ -55,6 +64,15 @@ class MusicServiceTest : public testing::Test {
         MTSetPlayCount(1);
     }
     static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // Waits up to `ms` milliseconds for the music to sound.
+    static bool SoundWithin(int ms) {
+        kvsdl::TakeMusicStats();
+        for (int waited = 0; waited < ms; waited += 10) {
+            Wait(10);
+            if (kvsdl::TakeMusicStats().peak > 0) return true;
+        }
+        return false;
+    }
     // The loudest sample written during the next `ms` milliseconds.
     static int32_t PeakOver(int ms) {
         kvsdl::TakeMusicStats();
@@ -109,10 +127,11 @@ TEST_F(MusicServiceTest, FadeEndsThePiece) {
 
 TEST_F(MusicServiceTest, ChangingPiecesKeepsTheSoundFontAndCostsTheGameNothing) {
     const std::string pieces[2] = {Piece("a.mid", 1000, 0), Piece("b.mid", 1000, 48)};
+    // The sounds of both pieces are read once, on first use.
     Start(pieces[0], true);
-    Wait(200); // the sounds of both pieces are read once, on first use
+    ASSERT_TRUE(SoundWithin(3000));
     Start(pieces[1], true);
-    Wait(200);
+    ASSERT_TRUE(SoundWithin(3000));
     const int32_t loads = kvsdl::TakeMusicStats().soundFontLoads;
     EXPECT_EQ(loads, 1);
 
