@@ -83,8 +83,6 @@ class LateFlights : public GameTest {
                     end.bossTypes.push_back(e.Type);
             if (Stage == 4 && StageScratch[3] != 99999 && StageScratch[3] != 0)
                 end.sawMidBossLeaveMark = true;
-            if (Stage != lastStage || (StageCleared && frame % 1000 == 0))
-                       Stage, FrameCounter, StageCleared, Score);
             if (Stage != lastStage) {
                 end.clearedStages.push_back(lastStage);
                 lastStage = Stage;
