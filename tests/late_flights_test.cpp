@@ -26,7 +26,7 @@ struct FlightEnd {
     int64_t frames = 0;
     std::vector<int32_t> clearedStages;
     std::vector<int32_t> bossTypes; // bosses met, in order
-    bool sawMidBossLeaveMark = false;
+    bool midBossGone = false;
     std::array<std::array<int32_t, 5>, 3> table{};
 };
 
@@ -82,7 +82,7 @@ class LateFlights : public GameTest {
                     (end.bossTypes.empty() || end.bossTypes.back() != e.Type))
                     end.bossTypes.push_back(e.Type);
             if (Stage == 4 && StageScratch[3] != 99999 && StageScratch[3] != 0)
-                end.sawMidBossLeaveMark = true;
+                end.midBossGone = true;
             if (Stage != lastStage) {
                 end.clearedStages.push_back(lastStage);
                 lastStage = Stage;
@@ -113,7 +113,9 @@ TEST_F(LateFlights, PracticeStagesThreeAndFourReachTheirClearAndPlayBackIdentica
         EXPECT_EQ(ReturnToTitle, -1);
         EXPECT_GT(recorded.score, 0);
         EXPECT_EQ(recorded.table[Difficulty][0], recorded.score); // a practice clear ranks
-        if (stage == 4) EXPECT_TRUE(recorded.sawMidBossLeaveMark);
+        if (stage == 4) {
+            EXPECT_TRUE(recorded.midBossGone); // destroyed or left: the approach went on
+        }
 
         const FlightEnd replayed = Fly(kReplayPlayback, stage);
         EXPECT_EQ(replayed, recorded)
