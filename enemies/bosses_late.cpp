@@ -1,4 +1,786 @@
+// The bosses of stages 3 and 4: long machines of forms and phases.
+#include "audio/sound_service.h"
+#include "base/shell_flags.h"
 #include "enemies/behaviours.h"
+#include "enemies/enemy_shots.h"
+#include "enemies/parts.h"
+#include "enemies/phase_machine.h"
+#include "render/effects.h"
+#include "render/stars.h"
 
-void UpdateBoss202(int32_t, int32_t) {}
-void UpdateBoss203(int32_t, int32_t) {}
+using phase::Aim;
+using phase::R;
+using phase::Rnd;
+using phase::Rndf;
+using phase::Step;
+using phase::Wrap;
+
+namespace {
+
+
+void Activate(const Enemy& e, int32_t slot) {
+    if (e.PartSlots[slot] >= 0) ActivatePart(e.PartSlots[slot]);
+}
+
+void SoundTimes(int32_t effect, int32_t times) {
+    for (int32_t i = 0; i < times; ++i)
+        PlaySoundEffect(effect);
+}
+
+// A direction that may be reversed at random: the flag says whether it was.
+void Flip(int32_t& flag, int32_t chanceInTen, float& v) {
+    flag = 0;
+    if (Rnd(0, 9) < chanceInTen) {
+        v = -v;
+        flag = 1;
+    }
+}
+
+// ---- Stage-3 boss --------------------------------------------------------------------------
+// w0 entered, w1 form, w2 form start, w3 form delay; w14 full hit points; w15 turned over.
+constexpr phase::Slots kForm{1, 2, 3};
+// Sub-steps of the turn-over: w4 step, w5 start, w6 delay.
+constexpr phase::Slots kTurnStep{4, 5, 6};
+
+void Boss202FormZero(Enemy& e, int32_t t, Step step) {
+    if (step == Step::kSetUp) {
+        for (int32_t s = 0; s < 4; ++s)
+            Activate(e, s);
+        return;
+    }
+    e.VX = 0;
+    e.VY = 0;
+    if (e.PartCount == 0) {
+        ClearEnemyShots();
+        phase::Enter(e, kForm, t, 1, 50);
+    }
+}
+
+void Boss202FormOne(Enemy& e, int32_t t, Step step) {
+    auto& w = e.Work;
+    if (step == Step::kSetUp) {
+        e.State = kEnemyVulnerable;
+        e.VX = Rndf(0.5f, 1.5f);
+        Flip(w[4], 5, e.VX);
+        w[5] = t;
+        w[6] = Rnd(50, 100);
+        w[7] = 90;
+        w[8] = 90;
+        w[9] = 0;
+        w[10] = e.Height;
+        SoundTimes(2, 2);
+        return;
+    }
+    if (e.HitPoints <= 0.4 * w[14]) {
+        ClearEnemyShots();
+        e.VX = 0;
+        e.VY = 0;
+        e.State = kEnemyShielded;
+        phase::Enter(e, kForm, t, 2, 50);
+        return;
+    }
+    if (w[4] == 0 && e.X > PlayfieldWidth - e.Width / 2.0) {
+        e.VX = -e.VX;
+        w[4] = 1;
+    }
+    if (w[4] != 0 && e.X < e.Width / 2.0) {
+        e.VX = -e.VX;
+        w[4] = 0;
+    }
+    if (t - w[5] >= w[6] && Rnd(0, 9) < 4) {
+        e.VX += Rndf(-2, 2);
+        if (e.VX > 2) e.VX = 2;
+        if (e.VX < -2) e.VX = -2;
+        w[4] = e.VX > 0 ? 0 : 1;
+        w[5] = t;
+        w[6] = Rnd(50, 100);
+    }
+    const float gunY = e.Y - 57;
+    if (e.HitPoints > 0.7 * w[14]) {
+        if (FrameCounter % 8 == 0) {
+            const float speed = Rndf(6, 8);
+            const int32_t ways = Rnd(12, 18);
+            FireRing(0, e.X, gunY, speed, ways, 1, 0, 1, 1);
+        }
+    } else {
+        if (FrameCounter % 35 == 0) FireRing(0, e.X, gunY, 10, 18, 1, 0, 4, 1);
+        if (FrameCounter % 2 == 0) {
+            FireShot(1, e.X, gunY, w[7], 8, 0);
+            FireShot(1, e.X, gunY, w[8], 8, 0);
+            w[7] = Wrap(w[7] + 10);
+            w[8] = Wrap(w[8] - 10);
+        }
+    }
+}
+
+void Boss202SproutGuns(Enemy& e, int32_t index) {
+    const float x = e.X;
+    const float y = e.Y;
+    e.PartSlots[0] = CreateEnemyPart(0, 0, 4, x - 73, y + 62, index, 100, 600, 0, 0, 1, 0, -1);
+    e.PartSlots[1] = CreateEnemyPart(0, 0, 5, x + 72, y + 62, index, 100, 600, 0, 0, 1, 0, -1);
+    e.PartSlots[2] = CreateEnemyPart(0, 1, 1, x - 47, y + 12, index, 9999, 600, 0, 0, 1, 0, -1);
+    e.PartSlots[3] = CreateEnemyPart(0, 1, 0, x + 46, y + 11, index, 9999, 600, 0, 0, 1, 0, -1);
+    SoundTimes(2, 4);
+    SpawnEffect(0, x - 73, y + 62, 0, 0);
+    SpawnEffect(0, x + 72, y + 62, 0, 0);
+    SpawnEffect(0, x - 47, y + 12, 0, 0);
+    SpawnEffect(0, x + 46, y + 11, 0, 0);
+    e.PartCount = 4;
+}
+
+void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
+    auto& w = e.Work;
+    if (step == Step::kSetUp) {
+        w[4] = w[5] = w[6] = w[7] = 0;
+        e.VX = 0;
+        e.VY = 0;
+        return;
+    }
+    const int32_t sub = w[4];
+    const Step subStep = phase::StepOf(e, kTurnStep, t);
+    const float halfH = e.Height / 2.0f;
+    switch (sub) {
+    case 0: // sink off the bottom
+        if (subStep != Step::kRun) break;
+        if (e.Y < PlayfieldHeight + halfH) {
+            e.VY += 1;
+        } else {
+            e.VY = 0;
+            phase::Enter(e, kTurnStep, t, 1, 40);
+        }
+        break;
+    case 1: // rise through the screen turned over, sprouting new guns at mid-screen
+        if (subStep == Step::kSetUp) {
+            e.VY = -10;
+            w[15] = 1;
+            SoundTimes(4, 2);
+        } else if (subStep == Step::kRun) {
+            if (e.Y > -halfH) {
+                for (int32_t i = 0; i < 3; ++i) {
+                    const int32_t kind = Rnd(0, 1);
+                    const int32_t angle = Rnd(0, 359);
+                    const float speed = Rndf(4, 8);
+                    FireShot(kind, e.X, e.Y + 57, angle, speed, 0);
+                }
+                if (std::fabs(e.Y - PlayfieldHeight / 2.0f) < 10 && w[7] == 0) {
+                    Boss202SproutGuns(e, index);
+                    w[7] = 1;
+                }
+            } else {
+                e.VY = 0;
+                phase::Enter(e, kTurnStep, t, 2, 40);
+            }
+        }
+        break;
+    case 2: // come down from the top and fight with the sweeping cannons
+        if (subStep == Step::kSetUp) {
+            e.VY = 1;
+            w[8] = 0;
+        } else if (subStep == Step::kRun) {
+            if (e.Y >= -30) {
+                e.VY = 0;
+                w[8] = 1;
+                // Restarted every frame, so the cannons keep turning full circles.
+                Activate(e, 0);
+                Activate(e, 1);
+            }
+            if (w[8] == 1 && FrameCounter % 50 == 0)
+                FireFan(2, e.X, e.Y + 57, 90, 6, 5, 30, -1, 1, 1);
+            if (e.PartCount == 2) phase::Enter(e, kTurnStep, t, 3, 20);
+        }
+        break;
+    case 3: // lower to 128, then sway with the turrets awake
+        if (subStep == Step::kSetUp) {
+            e.VY = 2;
+            w[8] = 0;
+            w[10] = 0;
+        } else if (subStep == Step::kRun) {
+            if (e.Y >= 128 && w[10] == 0) {
+                e.VY = 0;
+                w[8] = 1;
+                e.VX = 2;
+                Flip(w[9], 5, e.VX);
+                for (int32_t s = 2; s <= 3; ++s) {
+                    Activate(e, s);
+                    // The same on every difficulty.
+                    if (e.PartSlots[s] >= 0) EnemyParts[e.PartSlots[s]].HitPoints = 100;
+                }
+                w[10] = 1;
+            }
+            if (w[8] == 1 && FrameCounter % 40 == 0) FireRing(0, e.X, e.Y + 57, 8, 18, 1, 0, 3, 1);
+            if (w[9] == 0 && e.X > PlayfieldWidth - e.Width / 2.0f) {
+                e.VX = -2;
+                w[9] = 1;
+            }
+            if (w[9] != 0 && e.X < e.Width / 2.0f) {
+                e.VX = 2;
+                w[9] = 0;
+            }
+        }
+        // Watched from the sub-step's entry, through its delay.
+        if (e.PartCount == 0) phase::Enter(e, kTurnStep, t, 4, 1);
+        break;
+    case 4:
+        if (subStep != Step::kRun) break;
+        ClearEnemyShots();
+        e.VX = 0;
+        e.VY = 0;
+        phase::Enter(e, kForm, t, 3, 80);
+        break;
+    default:
+        break;
+    }
+}
+
+void Boss202FormThree(Enemy& e, int32_t t, Step step) {
+    auto& w = e.Work;
+    if (step == Step::kSetUp) {
+        w[4] = 0;
+        w[11] = 50;
+        return;
+    }
+    const float halfH = e.Height / 2.0f;
+    switch (w[4]) {
+    case 0: // climb off the top, then drop back in upright
+        if (e.Y > -halfH) {
+            e.VY -= 1;
+        } else {
+            e.VY = 0;
+            w[15] = 0;
+            w[4] = 1;
+            e.VY = 23;
+            PlaySoundEffect(4);
+        }
+        break;
+    case 1:
+        if (e.VY > 0) {
+            e.VY -= 1;
+        } else {
+            e.State = kEnemyVulnerable;
+            w[4] = 2;
+            w[6] = 1;
+            w[7] = 0;
+            w[8] = t;
+            w[9] = 10;
+            w[10] = w[11];
+        }
+        break;
+    case 2:
+        if (w[7] == 0) { // moving spell of w10 frames
+            if (t - w[8] == w[9]) {
+                e.VX = 3;
+                Flip(w[5], 4, e.VX);
+                e.VY = 1;
+                Flip(w[6], 4, e.VY);
+            } else if (t - w[8] > w[9]) {
+                if (w[10] < 1) {
+                    e.VX = 0;
+                    e.VY = 0;
+                    w[7] = 1;
+                    w[8] = t;
+                    w[9] = 5;
+                    w[10] = 60;
+                } else {
+                    if (w[5] == 0 && e.X > PlayfieldWidth - e.Width / 2.0f) {
+                        e.VX = -4;
+                        w[5] = 1;
+                    }
+                    if (w[5] != 0 && e.X < e.Width / 2.0f) {
+                        e.VX = 4;
+                        w[5] = 0;
+                    }
+                    if (w[6] == 0 && e.Y > PlayfieldHeight / 2.0f - e.Height / 4.0f) {
+                        e.VY = -1;
+                        w[6] = 1;
+                    }
+                    if (w[6] != 0 && e.Y < halfH) {
+                        e.VY = 1;
+                        w[6] = 0;
+                    }
+                    if (FrameCounter % 10 == 0) {
+                        const float gunY = e.Y - 57;
+                        FireFan(0, e.X, gunY, R(Aim(e.X, gunY)), 12, 5, 25, 0, 5, 1);
+                    }
+                    w[10] -= 1;
+                }
+            }
+        } else if (t - w[8] > w[9]) { // barrage of 60 frames
+            if (w[10] < 1) {
+                w[6] = 1;
+                w[7] = 0;
+                w[8] = t;
+                w[9] = 10;
+                w[10] = w[11];
+                if (w[11] < 260) w[11] += 20;
+            } else {
+                FireShot(4, e.X, e.Y + 25, 90, 24, 0);
+                FireShot(3, e.X - 30, e.Y + 114, 90, 15, 0);
+                FireShot(3, e.X + 30, e.Y + 114, 90, 15, 0);
+                if (FrameCounter % 8 == 0) {
+                    const int32_t ways = Rnd(12, 18);
+                    FireRing(0, e.X, e.Y - 57, 8, ways, 1, 0, 1, 1);
+                }
+                w[10] -= 1;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Final boss ----------------------------------------------------------------------------
+// w0 phase, w1 phase start, w2 delay; w14 full hit points; w15 turned over.
+constexpr phase::Slots kPhase{0, 1, 2};
+constexpr float kArmX = 135;
+constexpr float kArmY = 144;
+
+void EscortFromRight() {
+    SpawnEnemy(112, 0, static_cast<float>(Rnd(400, 540)), -32, 12, 400, 0, -1, 0, -1);
+}
+void EscortFromLeft() {
+    SpawnEnemy(112, 1, static_cast<float>(Rnd(100, 240)), -32, 12, 400, 0, -1, 0, -1);
+}
+
+// Kind 0..1 bullets in random directions from both arms at the given height offset.
+void RandomArmShots(const Enemy& e, float dy) {
+    for (const float dx : {-kArmX, kArmX}) {
+        const int32_t kind = Rnd(0, 2);
+        const int32_t angle = Rnd(0, 359);
+        const float speed = Rndf(4, 6);
+        FireShot(kind, e.X + dx, e.Y + dy, angle, speed, 0);
+    }
+}
+
+void SoftEdgeTurn(Enemy& e, double step, double limit) {
+    const float margin = e.Width / 2.0f + 32;
+    if (e.X < margin && e.VX < limit) e.VX += step;
+    if (e.X > PlayfieldWidth - margin && e.VX > -limit) e.VX -= step;
+}
+
+// A pair of parallel bullets along `angle`, 8 pixels either side of (x, y).
+void ParallelPair(int32_t kind, float x, float y, int32_t angle, float speed) {
+    const Offset a = PolarOffset(angle + 90, 8);
+    const Offset b = PolarOffset(angle - 90, 8);
+    FireShot(kind, x + a.dx, y + a.dy, angle, speed, 0);
+    FireShot(kind, x + b.dx, y + b.dy, angle, speed, 0);
+}
+
+void Boss203ShellRule(Enemy& e, int32_t t, float lx, float rx, float ay) {
+    auto& w = e.Work;
+    if (t % 20 != 0) return;
+    if (w[5] != 0) {
+        const int32_t angle = Rnd(90, 150);
+        const float speed = Rndf(4, 6);
+        FireShot(2, rx, ay, angle, speed, -1);
+        w[5] = 0;
+    } else {
+        const int32_t angle = Rnd(30, 90);
+        const float speed = Rndf(4, 6);
+        FireShot(2, lx, ay, angle, speed, -1);
+        w[5] = 1;
+    }
+}
+
+void Boss203Sweep(Enemy& e, int32_t t, int32_t kind, float lx, float rx, float ay) {
+    auto& w = e.Work;
+    if (t % 2 != 0) return;
+    ParallelPair(kind, w[3] != 0 ? rx : lx, ay, w[4], 6);
+    int32_t c;
+    if (w[3] != 0) {
+        w[4] += 20;
+        if (w[4] > 359) w[4] -= 360;
+        c = 0;
+    } else {
+        w[4] -= 20;
+        if (w[4] < 0) w[4] += 360;
+        c = 1;
+    }
+    if (w[4] == 90) w[3] = c;
+}
+
+void Boss203PhaseThree(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    const double h = phase::Strength(e, 14);
+    if (h <= 0.2) {
+        e.State = kEnemyShielded;
+        e.VX = 0;
+        phase::Enter(e, kPhase, t, 4, 1);
+        return;
+    }
+    SoftEdgeTurn(e, 0.1, 2);
+    const float lx = e.X - kArmX;
+    const float rx = e.X + kArmX;
+    const float ay = e.Y - kArmY;
+    if (h > 0.8) {
+        Boss203Sweep(e, t, 0, lx, rx, ay);
+        if (t % 80 == 0) {
+            FireRing(1, lx, ay, 8, 15, 1, 0, 3, 2);
+            FireRing(1, rx, ay, 8, 15, 1, 0, 3, 2);
+        }
+    } else if (h > 0.6) {
+        Boss203Sweep(e, t, 1, lx, rx, ay);
+        Boss203ShellRule(e, t, lx, rx, ay);
+    } else if (h > 0.4) {
+        Boss203ShellRule(e, t, lx, rx, ay);
+        if (t % 30 == 0) {
+            if (w[6] != 0) {
+                FireFan(6, rx, ay, R(Aim(rx, ay)), 8, 7, 20, 0, 1, 1);
+                w[6] = 0;
+            } else {
+                FireFan(6, lx, ay, R(Aim(lx, ay)), 8, 7, 20, 0, 1, 1);
+                w[6] = 1;
+            }
+        }
+    } else {
+        if (t % 30 == 0) {
+            if (w[6] != 0) {
+                EscortFromRight();
+            } else {
+                EscortFromLeft();
+            }
+            w[6] = w[6] != 0 ? 0 : 1;
+        }
+        if (t % 6 == 0) {
+            int32_t m = w[7] + 180;
+            if (m > 359) m -= 360;
+            for (const auto& [ax, angle] : {std::pair{lx, w[7]}, std::pair{rx, m}}) {
+                const Offset a = PolarOffset(angle + 90, 8);
+                const Offset b = PolarOffset(angle - 90, 8);
+                FireColumn(1, ax + a.dx, ay + a.dy, angle, 6, 3, 1, 0);
+                FireColumn(1, ax + b.dx, ay + b.dy, angle, 6, 3, 1, 0);
+            }
+            w[7] = Wrap(w[7] + w[8]);
+        }
+    }
+}
+
+constexpr float kHullOffsets[4] = {-61, -77, 61, 77};
+
+void Boss203DownwardVolley(const Enemy& e) {
+    for (const float dx : {-kArmX, kArmX})
+        FireColumn(2, e.X + dx, e.Y + kArmY, 90, 12, 8, 1, 0);
+    for (const float o : kHullOffsets)
+        FireColumn(1, e.X + o, e.Y + e.Height / 2.0f, 90, 12, 8, 1, 0);
+    for (const float dx : {-kArmX, kArmX})
+        FireFan(2, e.X + dx, e.Y + kArmY, 90, 8, 5, 30, -1, 1, 1);
+}
+
+void Boss203UpwardVolley(const Enemy& e) {
+    for (const float dx : {-kArmX, kArmX})
+        FireColumn(2, e.X + dx, e.Y - kArmY, 270, 12, 8, 1, 0);
+    for (const float o : kHullOffsets)
+        FireColumn(1, e.X + o, e.Y - e.Height / 2.0f, 270, 12, 8, 1, 0);
+    for (const float dx : {-kArmX, kArmX})
+        FireFan(2, e.X + dx, e.Y - kArmY, 270, 8, 9, 15, 0, 3, 1);
+}
+
+void Boss203SetUp(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    const float halfH = e.Height / 2.0f;
+    switch (w[0]) {
+    case 1:
+        e.VY = 8.5f;
+        w[4] = 1;
+        break;
+    case 2:
+        w[3] = 1;
+        e.State = kEnemyVulnerable;
+        break;
+    case 3:
+        e.State = kEnemyVulnerable;
+        w[3] = 0;
+        w[4] = 90;
+        w[5] = 1;
+        w[6] = 0;
+        w[7] = 90;
+        w[8] = Rnd(2, 12) > 5 ? -20 : 20;
+        e.VX = Rnd(2, 12) > 5 ? -2.0f : 2.0f;
+        break;
+    case 4:
+        e.VY = 12;
+        break;
+    case 5:
+        w[3] = t;
+        break;
+    case 6:
+        w[15] = 1;
+        e.VY = 10;
+        SoundTimes(4, 2);
+        break;
+    case 7:
+        w[15] = 0;
+        e.VY = -10;
+        SoundTimes(2, 2);
+        SoundTimes(4, 2);
+        break;
+    case 8:
+        PlayerShip.EngineFlame = 0;
+        break;
+    case 9:
+        w[3] = 0;
+        w[15] = 1;
+        e.Y = -halfH;
+        e.VY = 18;
+        break;
+    case 10:
+    case 13:
+        if (w[0] == 10) e.State = kEnemyVulnerable;
+        w[3] = w[0] == 10 ? 0 : 1;
+        e.VX = Rnd(2, 12) > 5 ? -3.0f : 3.0f;
+        w[4] = t;
+        break;
+    case 11:
+        e.State = kEnemyShielded;
+        e.Y = -halfH;
+        e.VY = 10;
+        SoundTimes(4, 2);
+        break;
+    case 12:
+        w[3] = 0;
+        w[15] = 0;
+        e.Y = PlayfieldHeight + halfH;
+        e.VY = -12;
+        break;
+    case 14:
+        e.Y = PlayfieldHeight + halfH;
+        e.VY = -10;
+        SoundTimes(4, 2);
+        break;
+    default:
+        break;
+    }
+}
+
+void Boss203Run(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    const float halfH = e.Height / 2.0f;
+    const float lx = e.X - kArmX;
+    const float rx = e.X + kArmX;
+    switch (w[0]) {
+    case 0: // rise through the screen from below
+        if (e.Y <= -halfH) {
+            e.VY = 0;
+            phase::Enter(e, kPhase, t, 1, 30);
+        }
+        break;
+    case 1: // sink back in from the top and settle
+        if (e.VY > 0) {
+            e.VY -= 0.1;
+        } else {
+            e.VY = 0;
+            phase::Enter(e, kPhase, t, 2, 10);
+        }
+        break;
+    case 2:
+        if (phase::Strength(e, 14) <= 0.9) {
+            e.State = kEnemyShielded;
+            phase::Enter(e, kPhase, t, 3, 100);
+            break;
+        }
+        if (t % 10 == 0) {
+            const float ax = w[3] != 0 ? rx : lx;
+            const float speed = static_cast<float>(Rnd(4, 6));
+            const int32_t ways = Rnd(12, 18);
+            FireRing(2, ax, e.Y - kArmY, speed, ways, 1, 0, 1, 1);
+            w[3] = w[3] != 0 ? 0 : 1;
+        }
+        if (t % 50 == 0) {
+            EscortFromLeft();
+            EscortFromRight();
+        }
+        break;
+    case 3:
+        Boss203PhaseThree(e, t);
+        break;
+    case 4: // swing down a little, then up off the top
+        if (e.Y > -halfH) {
+            e.VY -= 0.2;
+        } else {
+            e.VY = 0;
+            phase::Enter(e, kPhase, t, 5, 10);
+        }
+        break;
+    case 5: { // rain from the top edge, denser every 100 frames
+        const int32_t d = t - w[3];
+        if (d >= 300) {
+            phase::Enter(e, kPhase, t, 6, 10);
+            break;
+        }
+        const int32_t every = d <= 99 ? 6 : d <= 199 ? 4 : 2;
+        if (t % every == 0) FireShot(6, Rndf(40, 600), 0, 90, 12, 0);
+        break;
+    }
+    case 6: // dive through the screen turned over
+        RandomArmShots(e, kArmY);
+        if (e.Y > PlayfieldHeight + halfH + 48) {
+            e.VY = 0;
+            phase::Enter(e, kPhase, t, 7, 1);
+        }
+        break;
+    case 7: // climb back up through it upright
+        RandomArmShots(e, -kArmY);
+        if (e.Y < -halfH) {
+            e.VY = 0;
+            phase::Enter(e, kPhase, t, 8, 70);
+        }
+        break;
+    case 8: // the stars slow, stop and run backward
+        if (StarSpeed > -4) {
+            if (t % 6 == 0) StarSpeed -= 0.5;
+        } else {
+            phase::Enter(e, kPhase, t, 9, 10);
+        }
+        break;
+    case 9:
+        if (w[3] == 0 && e.Y + halfH - 32 > 0) {
+            Boss203DownwardVolley(e);
+            w[3] = 1;
+        }
+        if (e.VY > 0) {
+            e.VY -= 0.5;
+        } else {
+            e.VY = 0;
+            phase::Enter(e, kPhase, t, 10, 100);
+        }
+        break;
+    case 10:
+        if (t - w[4] > 299) {
+            e.VX = 0;
+            e.VY = -3;
+            phase::Enter(e, kPhase, t, 11, 100);
+            break;
+        }
+        SoftEdgeTurn(e, 0.5, 3);
+        if (t % 40 == 0) {
+            FireColumn(2, lx, e.Y + kArmY, 90, 8, 5, 1, 0);
+            FireColumn(2, rx, e.Y + kArmY, 90, 8, 5, 1, 0);
+        }
+        if (t % 20 == 0) {
+            if (w[3] != 0) {
+                FireRing(10, e.X + 148, e.Y, 6, 10, 1, 0, 1, 1);
+                w[3] = 0;
+            } else {
+                FireRing(10, e.X - 148, e.Y, 6, 10, 1, 0, 1, 1);
+                w[3] = 1;
+            }
+        }
+        break;
+    case 11:
+        if (t % 6 == 0) {
+            FireFan(1, e.X - 39, e.Y + 158, 180, 8, 7, 20, 0, 3, 1);
+            FireFan(1, e.X + 39, e.Y + 158, 0, 8, 7, 20, 0, 3, 1);
+        }
+        if (e.Y > PlayfieldHeight + halfH + 48) {
+            e.VY = 0;
+            phase::Enter(e, kPhase, t, 12, 80);
+        }
+        break;
+    case 12:
+        if (w[3] == 0 && PlayfieldHeight > e.Y - halfH + 32) {
+            Boss203UpwardVolley(e);
+            w[3] = 1;
+        }
+        if (e.VY < 0) {
+            e.VY += 0.5;
+        } else {
+            e.VY = 0;
+            phase::Enter(e, kPhase, t, 13, 80);
+        }
+        break;
+    case 13:
+        if (t - w[4] > 299) {
+            e.VX = 0;
+            e.VY = 1.5f;
+            phase::Enter(e, kPhase, t, 14, 100);
+            break;
+        }
+        SoftEdgeTurn(e, 0.5, 3);
+        if (t % 80 == 0) {
+            FireShot(9, lx, e.Y - kArmY, 270, 2, 0);
+            FireShot(9, rx, e.Y - kArmY, 270, 2, 0);
+        }
+        if (t % 40 == 0) {
+            FireRing(2, lx, e.Y - kArmY, 6, 15, 1, 0, 1, 1);
+            FireRing(2, rx, e.Y - kArmY, 6, 15, 1, 0, 1, 1);
+        }
+        break;
+    case 14:
+        if (t % 6 == 0) {
+            FireFan(1, e.X - 39, e.Y - 158, 180, 8, 7, 20, 0, 3, 1);
+            FireFan(1, e.X + 39, e.Y - 158, 0, 8, 7, 20, 0, 3, 1);
+        }
+        if (e.Y < -halfH) {
+            e.VY = 0;
+            phase::Enter(e, kPhase, t, 9, 80);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void UpdateBoss202(int32_t index, int32_t param) {
+    if (param != 0) return;
+    Enemy& e = Enemies[index];
+    auto& w = e.Work;
+    const int32_t t = phase::Age(e);
+    if (t == 0) {
+        e.VX = 0;
+        e.VY = 23;
+        w[0] = w[1] = w[2] = w[3] = 0;
+        w[14] = e.HitPoints;
+        w[15] = 0;
+    }
+    if (w[0] == 0) {
+        if (e.VY > 0) {
+            e.VY -= 1;
+        } else {
+            w[0] = 1;
+            phase::Enter(e, kForm, t, 0, 20);
+        }
+        return;
+    }
+    const Step step = phase::StepOf(e, kForm, t);
+    if (step == Step::kWait) return;
+    switch (w[1]) {
+    case 0:
+        Boss202FormZero(e, t, step);
+        break;
+    case 1:
+        Boss202FormOne(e, t, step);
+        break;
+    case 2:
+        Boss202FormTwo(e, index, t, step);
+        break;
+    case 3:
+        Boss202FormThree(e, t, step);
+        break;
+    default:
+        break;
+    }
+}
+
+void UpdateBoss203(int32_t index, int32_t param) {
+    if (param != 0) return;
+    Enemy& e = Enemies[index];
+    const int32_t t = phase::Age(e);
+    if (t == 0) {
+        e.VX = 0;
+        e.VY = -16;
+        phase::Enter(e, kPhase, 0, 0, 1);
+        e.Work[14] = e.HitPoints;
+    }
+    switch (phase::StepOf(e, kPhase, t)) {
+    case Step::kSetUp:
+        Boss203SetUp(e, t);
+        break;
+    case Step::kRun:
+        Boss203Run(e, t);
+        break;
+    case Step::kWait:
+        break;
+    }
+}

@@ -1,3 +1,403 @@
+// The two big stage-4 enemies that are not bosses: the mid-boss (149) whose departure lets the
+// stage go on, and the armoured harasser (205) of the opening escape.
+#include "base/shell_flags.h"
 #include "enemies/behaviours.h"
+#include "enemies/enemy_shots.h"
+#include "enemies/phase_machine.h"
+#include "stages/stage_state.h"
 
-void UpdatePhaseEnemy(int32_t, int32_t) {}
+using phase::Aim;
+using phase::R;
+using phase::Rnd;
+using phase::Rndf;
+using phase::Step;
+
+namespace {
+
+constexpr phase::Slots kPhase{0, 1, 2};
+
+// ---- Mid-boss ------------------------------------------------------------------------------
+// w3..w7 scratch, w13 cycles done, w14 station y.
+
+void BeamTurretLeft() {
+    SpawnEnemy(57, 1, -10, -40, 150, 600, 0, -1, 0, -1);
+}
+void BeamTurretRight() {
+    SpawnEnemy(57, 3, PlayfieldWidth + 10, -40, 150, 600, 0, -1, 0, -1);
+}
+
+void MortarRings(const Enemy& e, int32_t ways) {
+    FireRing(2, e.X - 51, e.Y + 26, 6, ways, 1, 0, 1, 1);
+    FireRing(2, e.X + 51, e.Y + 26, 6, ways, 1, 0, 1, 1);
+}
+
+void MidBossSetUp(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    switch (w[0]) {
+    case 1:
+        w[3] = 224;
+        w[4] = 316;
+        w[5] = 0;
+        w[6] = 1;
+        w[7] = t;
+        break;
+    case 2:
+        w[3] = 0;
+        w[4] = t;
+        break;
+    case 3:
+        e.VX = 0;
+        e.VY = 10.2f;
+        MortarRings(e, 24);
+        break;
+    case 4:
+        w[3] = 1;
+        w[4] = t;
+        break;
+    case 5:
+        e.VY = -3;
+        w[3] = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void MidBossRun(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    switch (w[0]) {
+    case 0: // brake into station
+        if (e.VY > 0) {
+            e.VY -= 0.2;
+        } else {
+            e.VY = 0;
+            w[14] = R(e.Y);
+            phase::Enter(e, kPhase, t, 1, 20);
+        }
+        break;
+    case 1: // wing streams swing down, then aimed nose fans
+        FireShot(0, e.X - 139, e.Y + 57, w[3], 15, 0);
+        FireShot(0, e.X + 138, e.Y + 57, w[4], 15, 0);
+        if (w[5] == 0) {
+            if (w[3] > 90) w[3] -= 2;
+            if (w[4] != 90) {
+                w[4] += 2;
+                if (w[4] > 359) w[4] -= 360;
+            }
+            if (w[3] == 90) w[5] = 1;
+        }
+        if (w[5] == 1 && t % 15 == 0) {
+            const float nx = w[6] != 0 ? e.X + 23 : e.X - 23;
+            const float ny = e.Y + 66;
+            FireFan(6, nx, ny, R(Aim(nx, ny)), 12, 3, 20, 0, 1, 1);
+            w[6] = w[6] != 0 ? 0 : 1;
+        }
+        if (t - w[7] > 300) phase::Enter(e, kPhase, t, 2, 30);
+        break;
+    case 2: // nose beams, side pods, and a beam turret every 150 frames
+        FireShot(4, e.X - 23, e.Y + 80, 90, 16, 0);
+        FireShot(4, e.X + 23, e.Y + 80, 90, 16, 0);
+        if (t % 15 == 0) {
+            if (w[3] != 0) {
+                FireShot(10, e.X + 114, e.Y + 67, 90, 10, 0);
+                FireShot(10, e.X + 93, e.Y + 71, 90, 10, 0);
+                w[3] = 0;
+            } else {
+                FireShot(10, e.X - 114, e.Y + 67, 90, 12, 0);
+                FireShot(10, e.X - 93, e.Y + 71, 90, 12, 0);
+                w[3] = 1;
+            }
+        }
+        if (t % 150 == 0) {
+            if (w[13] % 2 != 0) {
+                BeamTurretRight();
+            } else {
+                BeamTurretLeft();
+            }
+        }
+        if (t - w[4] > 300) phase::Enter(e, kPhase, t, 3, 20);
+        break;
+    case 3: // lunge down
+        if (e.VY > 0) {
+            e.VY -= 0.2;
+        } else {
+            e.VY = 0;
+            phase::Enter(e, kPhase, t, 4, 5);
+        }
+        break;
+    case 4: // mortars, upward seekers and both beam turrets
+        if (t % 35 == 0) MortarRings(e, 15);
+        if (t % 70 == 0) {
+            if (w[3] != 0) {
+                FireShot(9, e.X - 114, e.Y - 43, 270, 2, 0);
+                FireShot(9, e.X - 93, e.Y - 61, 270, 2, 0);
+                w[3] = 0;
+            } else {
+                FireShot(9, e.X + 114, e.Y - 43, 270, 2, 0);
+                FireShot(9, e.X + 93, e.Y - 61, 270, 2, 0);
+                w[3] = 1;
+            }
+        }
+        if (t % 100 == 0) {
+            BeamTurretLeft();
+            BeamTurretRight();
+        }
+        if (t - w[4] > 400) {
+            if (w[13] > 4) {
+                // Leaving over the top after the sixth cycle; the stage script waits for this.
+                e.VY -= 0.1;
+                if (e.Type == 149 && e.Y < 0) StageScratch[3] = FrameCounter;
+            } else {
+                phase::Enter(e, kPhase, t, 5, 20);
+            }
+        }
+        break;
+    case 5: // back up to station with aimed shots
+        if (e.Y <= w[14]) {
+            e.VY = 0;
+            w[13] += 1;
+            phase::Enter(e, kPhase, t, 1, 20);
+        } else if (t % 2 == 0) {
+            const float mx = w[3] != 0 ? e.X + 51 : e.X - 51;
+            const float my = e.Y + 26;
+            FireShot(1, mx, my, R(Aim(mx, my)), 10, 0);
+            w[3] = w[3] != 0 ? 0 : 1;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Harasser ------------------------------------------------------------------------------
+// w3..w6 scratch.
+
+// Alternately a little off straight right and a little off straight left.
+int32_t SideAngle(Enemy& e) {
+    auto& w = e.Work;
+    if (w[4] != 0) {
+        w[4] = 0;
+        int32_t a = Rnd(-20, 20);
+        if (a < 0) a += 360;
+        return a;
+    }
+    w[4] = 1;
+    return Rnd(160, 200);
+}
+
+// Kind 0..1 bullet in a random direction.
+void RandomShot(const Enemy& e) {
+    const int32_t kind = Rnd(0, 2);
+    const int32_t angle = Rnd(0, 359);
+    const float speed = Rndf(4, 10);
+    FireShot(kind, e.X, e.Y, angle, speed, 0);
+}
+
+// Steps v toward target by `speed` while further away than `near`, else stops it.
+float Toward(float pos, float target, float near, float speed) {
+    if (std::fabs(pos - target) > near) return pos < target ? speed : -speed;
+    return 0;
+}
+
+void HarasserSetUp(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    switch (w[0]) {
+    case 0:
+        e.VX = 0;
+        e.VY = -16;
+        break;
+    case 1:
+        e.State = kEnemyVulnerable;
+        e.VX = 0;
+        e.VY = 4;
+        break;
+    case 2:
+        w[3] = 260;
+        w[4] = 280;
+        w[5] = 0;
+        w[6] = 0;
+        break;
+    case 3:
+    case 5:
+        w[3] = t;
+        w[4] = 0;
+        break;
+    case 4:
+        w[3] = t;
+        w[4] = 0;
+        e.VX = Rnd(1, 10) <= 5 ? -4.0f : 4.0f;
+        break;
+    case 6:
+        w[3] = 0;
+        w[4] = 90;
+        w[5] = t;
+        e.VX = Rnd(1, 10) <= 5 ? -4.0f : 4.0f;
+        e.VY = Rnd(1, 10) <= 5 ? -2.0f : 2.0f;
+        break;
+    case 7:
+        e.VX = 0;
+        e.VY = 10;
+        w[3] = 0;
+        w[4] = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void HarasserRun(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    const bool even = FrameCounter % 2 == 0;
+    switch (w[0]) {
+    case 0: // rise through the screen from below, spraying
+        RandomShot(e);
+        RandomShot(e);
+        if (e.Y <= -e.Height / 2.0f) {
+            e.VY = 0;
+            phase::Enter(e, kPhase, t, 1, 50);
+        }
+        break;
+    case 1: // drop back in and brake below y 80
+        if (even) {
+            const int32_t angle = Rnd(0, 359);
+            FireShot(1, e.X, e.Y, angle, Rndf(4, 6), 0);
+        }
+        if (e.Y >= 80 && even) {
+            if (e.VY > 0) {
+                e.VY -= 0.1;
+            } else {
+                e.VY = 0;
+                phase::Enter(e, kPhase, t, 2, 1);
+            }
+        }
+        break;
+    case 2: // two re-aiming streams sweeping opposite ways, climbing to y 100
+        if (w[5] == 0) {
+            if (FrameCounter % 25 == 0) {
+                FireShot(10, e.X, e.Y, w[3], 10, 0);
+                w[3] -= 20;
+                if (w[3] < 0) w[3] += 360;
+                FireShot(10, e.X, e.Y, w[4], 10, 0);
+                w[4] += 20;
+                if (w[4] > 359) w[4] -= 360;
+            }
+            if (w[3] == 280 || w[4] == 260) {
+                e.VY = 0;
+                phase::Enter(e, kPhase, t, 3, 1);
+            }
+        }
+        if (e.Y > 100) e.Y -= 0.5;
+        break;
+    case 3: // side shells
+        if (FrameCounter % 15 == 0) {
+            const int32_t angle = SideAngle(e);
+            FireShot(2, e.X, e.Y, angle, Rndf(6, 12), -1);
+        }
+        if (t - w[3] > 399) phase::Enter(e, kPhase, t, 4, 1);
+        break;
+    case 4: // side shells while sliding between the edges, then back to the centre
+        if (FrameCounter % 7 == 0) {
+            const int32_t angle = SideAngle(e);
+            FireShot(2, e.X, e.Y, angle, Rndf(4, 8), -1);
+        }
+        if (t - w[3] > 399) {
+            e.VX = Toward(e.X, 320, 4, 2);
+            if (e.VX == 0) phase::Enter(e, kPhase, t, 5, 1);
+        } else {
+            if (e.X < 100) e.VX = 4;
+            if (e.X > PlayfieldWidth - 100) e.VX = -4;
+        }
+        break;
+    case 5: // twelve-way fans turning half a step each time
+        if (FrameCounter % 20 == 0) {
+            for (int32_t a = 0; a < 360; a += 30) {
+                FireFan(1, e.X, e.Y, w[4] != 0 ? a + 15 : a, 5, 5, 5, 0, 1, 1);
+            }
+            w[4] = w[4] != 0 ? 0 : 1;
+        }
+        if (t - w[3] > 249) phase::Enter(e, kPhase, t, 6, 30);
+        break;
+    case 6: { // box weave with a corridor of bullets around the ship
+        if (e.X < 140 && e.VX < 4) e.VX += 0.5;
+        if (e.X > 500 && e.VX > -4) e.VX -= 0.5;
+        if (e.Y < 100 && e.VY < 2) e.VY += 0.5;
+        if (e.Y > 140 && e.VY > -2) e.VY -= 0.5;
+        const int32_t u = R(Aim(e.X, e.Y));
+        for (const int32_t a : {65, 45, -45, -65})
+            FireShot(0, e.X, e.Y, u + a, 16, 0);
+        const int32_t since = t - w[5];
+        if (since <= 299) {
+            if (FrameCounter % 15 == 0) FireFan(6, e.X, e.Y, u, 12, 5, 20, 0, 1, 1);
+        } else if (since <= 599) {
+            if (FrameCounter % 25 == 0) FireRing(10, e.X, e.Y, 12, 12, 1, 0, 1, 1);
+        } else {
+            e.VX = Toward(e.X, 320, 2, 2);
+            e.VY = Toward(e.Y, 100, 2, 2);
+            if (e.VX == 0 && e.VY == 0) phase::Enter(e, kPhase, t, 7, 1);
+        }
+        break;
+    }
+    case 7: // dive, swing back up and leave over the top with a heavy shell
+        if (w[3] != 0) {
+            e.VY -= 0.5;
+        } else if (e.Y > 300) {
+            e.VY -= 0.5;
+            w[3] = 1;
+        }
+        if (w[4] == 0 && e.Y < 0) {
+            FireShot(5, e.X, e.Y, 90, 10, -1);
+            w[4] = 1;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void UpdateMidBoss(int32_t index) {
+    Enemy& e = Enemies[index];
+    const int32_t t = phase::Age(e);
+    if (t == 0) {
+        e.VX = 0;
+        e.VY = 8.4f;
+        phase::Enter(e, kPhase, 0, 0, 1);
+    }
+    switch (phase::StepOf(e, kPhase, t)) {
+    case Step::kSetUp:
+        MidBossSetUp(e, t);
+        break;
+    case Step::kRun:
+        MidBossRun(e, t);
+        break;
+    case Step::kWait:
+        break;
+    }
+}
+
+void UpdateHarasser(int32_t index) {
+    Enemy& e = Enemies[index];
+    const int32_t t = phase::Age(e);
+    if (t == 0) phase::Enter(e, kPhase, 0, 0, 1);
+    switch (phase::StepOf(e, kPhase, t)) {
+    case Step::kSetUp:
+        HarasserSetUp(e, t);
+        break;
+    case Step::kRun:
+        HarasserRun(e, t);
+        break;
+    case Step::kWait:
+        break;
+    }
+}
+
+} // namespace
+
+void UpdatePhaseEnemy(int32_t index, int32_t param) {
+    if (param != 0) return;
+    const int32_t type = Enemies[index].Type;
+    if (type == 149) {
+        UpdateMidBoss(index);
+    } else if (type == 205) {
+        UpdateHarasser(index);
+    }
+}
