@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "audio/sound_service.h"
 #include "base/game_screen.h"
 #include "base/shell_flags.h"
 #include "drawn_text.h"
@@ -205,4 +206,7 @@ TEST_F(PlayLoopTest, TheScreenLoopGoesFromTheTitleThroughTheLaunchPadIntoAPlayAn
     EXPECT_GE(playFrames, 30);
     EXPECT_LE(playFrames, 50);
     EXPECT_TRUE(headless::MessageBoxes().empty());
+    // The start-up's checks noted paths in this test's folder, which goes now.
+    MusicPaths.fill({});
+    SoundEffectPaths.fill({});
 }
