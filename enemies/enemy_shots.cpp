@@ -60,8 +60,9 @@ int32_t WrapOnce(int32_t angle) {
 void FireShot(int32_t kind, float x, float y, int32_t angle, float speed, int16_t burst) {
     if (EnemyShots.live >= EnemyShots.kCapacity) return;
     int32_t i = 0;
-    while (EnemyShots[i].InUse)
+    while (i < EnemyShots.kCapacity && EnemyShots[i].InUse)
         ++i;
+    if (i == EnemyShots.kCapacity) return; // a live count out of step with the records
     EnemyShot& s = EnemyShots[i];
     const ShotSize size = SizeOfKind(kind);
     s.Width = size.width;

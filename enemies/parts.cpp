@@ -320,8 +320,9 @@ int32_t CreateEnemyPart(int32_t hitZone, int32_t kind, int32_t variant, float x,
                         float hitHeight, int32_t held, int32_t workValue, int32_t workIndex) {
     if (EnemyParts.live >= EnemyParts.kCapacity) return -1;
     int32_t i = 0;
-    while (EnemyParts[static_cast<size_t>(i)].InUse)
+    while (i < EnemyParts.kCapacity && EnemyParts[static_cast<size_t>(i)].InUse)
         ++i;
+    if (i == EnemyParts.kCapacity) return -1;
     EnemyPart& p = EnemyParts[static_cast<size_t>(i)];
 
     if (hitZone != 0) {

@@ -92,8 +92,9 @@ void DrawEffectPass(int32_t firstKind, int32_t lastKind) {
 void SpawnExplosion(int32_t kind, float x, float y, int32_t angle, float speed, int32_t lifetime) {
     if (Explosions.live >= Explosions.kCapacity) return;
     int32_t i = 0;
-    while (Explosions[i].Active)
+    while (i < Explosions.kCapacity && Explosions[i].Active)
         ++i;
+    if (i == Explosions.kCapacity) return;
     Explosion& e = Explosions[i];
     const Offset v = PolarOffset(angle, speed);
     e.Active = -1;
@@ -157,8 +158,9 @@ void DrawExplosions() {
 void SpawnEffect(int32_t kind, float x, float y, float speed, int32_t angle) {
     if (Effects.live >= Effects.kCapacity) return;
     int32_t i = 0;
-    while (Effects[i].Active)
+    while (i < Effects.kCapacity && Effects[i].Active)
         ++i;
+    if (i == Effects.kCapacity) return;
     Effect& e = Effects[i];
     const EffectShape shape = ShapeOfKind(kind);
     e.Size = shape.size;

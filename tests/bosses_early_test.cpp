@@ -1,9 +1,11 @@
 #include "craft_fixture.h"
 
 #include "base/shell_flags.h"
+#include "enemies/enemy_shots.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 TEST_F(CraftTest, Boss200DropsInThenSweepsAndBobsBetween48And240) {
     Enemy& e = Place(0, 200, 0, 320, -96, 144, 192);
@@ -106,4 +108,61 @@ TEST_F(CraftTest, Boss201SecondFormSpiralsTurnOppositeWaysOnceItsTurretsAreGone)
         ASSERT_LT(e.X, PlayfieldWidth);
         ASSERT_LT(e.Y, PlayfieldHeight / 2 + 10);
     }
+}
+
+TEST_F(CraftTest, Boss200WithBothCannonsDestroyedFiresOnlyRingsEvery18Frames) {
+    SpawnEnemy(200, 0, 320, -96, 500, 5000, 0, 0, 0, -1);
+    Enemy& e = Enemies[0];
+    for (int32_t t = 0; t < 60; ++t)
+        Step(0, UpdateBoss200);
+    RemoveEnemyPart(e.PartSlots[1], 0);
+    RemoveEnemyPart(e.PartSlots[2], 0);
+    ASSERT_EQ(e.PartCount, 0);
+    ClearEnemyShots();
+    std::vector<int32_t> volleys;
+    size_t ringFrames = 0;
+    for (int32_t t = 0; t < 400; ++t) {
+        const int32_t before = EnemyShots.live;
+        const int32_t now = FrameCounter;
+        ringFrames += now % 18 == 0 ? 1 : 0;
+        Step(0, UpdateBoss200);
+        const int32_t fired = EnemyShots.live - before;
+        if (fired > 0) {
+            volleys.push_back(now);
+            EXPECT_GE(fired, 12); // one ring of 12..15
+            EXPECT_LE(fired, 15);
+        }
+    }
+    ASSERT_FALSE(volleys.empty());
+    for (int32_t f : volleys)
+        EXPECT_EQ(f % 18, 0) << f;
+    EXPECT_EQ(volleys.size(), ringFrames);
+}
+
+TEST_F(CraftTest, Boss201SecondFormComesWithLiveTurretsAndANoseZone) {
+    SpawnEnemy(201, 0, 320, -96, 650, 5000, -1, 0, 0, -1);
+    Enemy& e = Enemies[0];
+    for (int32_t t = 0; t < 80; ++t)
+        Step(0, UpdateBoss201);
+    EXPECT_EQ(EnemyParts[static_cast<size_t>(e.PartSlots[0])].Held, 0); // started on arrival
+    RemoveEnemyPart(e.PartSlots[0], 0);
+    RemoveEnemyPart(e.PartSlots[1], 0);
+    while (e.Work[2] == 0)
+        Step(0, UpdateBoss201);
+    const int32_t transformed = FrameCounter - 1;
+    ASSERT_EQ(e.PartCount, 2);
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        const EnemyPart& p = EnemyParts[static_cast<size_t>(e.PartSlots[slot])];
+        EXPECT_TRUE(p.InUse);
+        EXPECT_EQ(p.HitZone, 0);
+        EXPECT_EQ(p.Kind, 1);
+        EXPECT_EQ(p.Held, 0); // firing at once
+        EXPECT_EQ(p.HitPoints, 25);
+        EXPECT_EQ(p.SpawnFrame, transformed);
+    }
+    const EnemyPart& nose = EnemyParts[static_cast<size_t>(e.PartSlots[2])];
+    EXPECT_EQ(nose.HitZone, 1);
+    EXPECT_EQ(nose.HitWidth, 112);
+    EXPECT_EQ(nose.HitHeight, 32);
+    EXPECT_FLOAT_EQ(nose.Y, e.Y - e.VY - 40);
 }

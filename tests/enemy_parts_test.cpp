@@ -248,6 +248,111 @@ TEST_F(EnemyPartsTest, ColumnSpinnerFiresThirtyBulletsAFrameFromItsSecondFrame) 
     EXPECT_EQ(EnemyShots[40].Angle, 340);
 }
 
+// Bullets fired in one frame, with the frame they were fired in.
+struct Volley {
+    int32_t frame;
+    std::vector<const EnemyShot*> shots;
+};
+
+std::vector<Volley> RunAndCollect(int32_t frames) {
+    std::vector<Volley> out;
+    for (int32_t f = 0; f < frames; ++f) {
+        const int32_t before = EnemyShots.live;
+        UpdateEnemyParts();
+        if (EnemyShots.live > before) {
+            Volley v{FrameCounter, {}};
+            for (int32_t i = 0; i < EnemyShots.kCapacity; ++i)
+                if (EnemyShots[i].InUse && EnemyShots[i].SpawnFrame == FrameCounter)
+                    v.shots.push_back(&EnemyShots[i]);
+            out.push_back(v);
+        }
+        FrameCounter += 1;
+    }
+    return out;
+}
+
+TEST_F(EnemyPartsTest, SpreadGunFiresThreeSpreadsThenPauses) {
+    Owner(0);
+    FrameCounter = 0;
+    Armed(5, 0, 320, 100, 0); // the ship is straight below: it keeps facing 90
+    const auto volleys = RunAndCollect(75 + 30 + 50);
+    ASSERT_EQ(volleys.size(), 3u);
+    EXPECT_EQ(volleys[0].frame, 75); // 75 frames of countdown, then every 15th global frame
+    EXPECT_EQ(volleys[1].frame, 90);
+    EXPECT_EQ(volleys[2].frame, 105);
+    const auto& spread = volleys[0].shots;
+    ASSERT_EQ(spread.size(), 3u);
+    EXPECT_EQ(spread[0]->Angle, 100);
+    EXPECT_EQ(spread[1]->Angle, 90);
+    EXPECT_EQ(spread[2]->Angle, 80);
+    const Offset side = PolarOffset(190, 14);
+    EXPECT_FLOAT_EQ(spread[0]->X, 320 + side.dx);
+    EXPECT_FLOAT_EQ(spread[0]->Y, 100 + side.dy);
+    EXPECT_FLOAT_EQ(spread[1]->X, 320);
+    EXPECT_FLOAT_EQ(spread[0]->Speed, 6);
+}
+
+TEST_F(EnemyPartsTest, FourGunFiresEveryTenthFrameWhileTurning) {
+    Owner(0);
+    Armed(6, 0, 200, 200, 0);
+    const auto volleys = RunAndCollect(21);
+    ASSERT_EQ(volleys.size(), 2u);
+    EXPECT_EQ(volleys[0].frame, 210);
+    EXPECT_EQ(volleys[1].frame, 220);
+    const auto& four = volleys[0].shots;
+    ASSERT_EQ(four.size(), 4u);
+    // Facing 150 after ten turns of 6.
+    EXPECT_EQ(four[0]->Angle, 150);
+    EXPECT_EQ(four[1]->Angle, 170);
+    EXPECT_EQ(four[2]->Angle, 150);
+    EXPECT_EQ(four[3]->Angle, 130);
+    EXPECT_FLOAT_EQ(four[1]->X, 200 + PolarOffset(260, 16).dx);
+    EXPECT_FLOAT_EQ(four[3]->Y, 200 + PolarOffset(40, 16).dy);
+    EXPECT_FLOAT_EQ(four[0]->Speed, 5);
+}
+
+TEST_F(EnemyPartsTest, ThreePhaseGunSweepsWithTwoPhasesOfFireThenFallsSilent) {
+    Owner(0);
+    FrameCounter = 0;
+    const int32_t gun = Armed(50, 0, 320, 100, 0);
+    const EnemyPart& p = EnemyParts[gun];
+    const auto volleys = RunAndCollect(3);
+    EXPECT_TRUE(volleys.empty());
+    EXPECT_EQ(p.Work[15], 1); // shown at double size
+    const int32_t length = p.Work[5];
+    EXPECT_GE(length, 150);
+    EXPECT_LT(length, 250);
+
+    // Phase 0 runs from frame 3: a large bullet from the muzzle every third frame and a ring of
+    // trailing bullets every thirtieth.
+    const auto phase0 = RunAndCollect(length);
+    EXPECT_EQ(p.Work[0], 1);
+    EXPECT_EQ(phase0.front().frame, 3);
+    const EnemyShot& first = *phase0.front().shots[0];
+    EXPECT_EQ(first.Kind, 1);
+    EXPECT_EQ(first.Angle, 275);
+    EXPECT_FLOAT_EQ(first.X, 320 + PolarOffset(275, 90).dx);
+    int32_t rings = 0;
+    for (const Volley& v : phase0)
+        if (v.shots.size() > 1) {
+            ++rings;
+            EXPECT_EQ(v.frame % 30, 0);
+            EXPECT_EQ(v.shots.back()->Kind, 6);
+        }
+    EXPECT_EQ(rings, (length + 1) / 30); // frames 3 .. length + 1
+
+    // Phase 1: trailing bullets from the muzzle and rings of shells, then only the phase number
+    // moves on, so the last phase never sets up and the gun stops firing.
+    const auto rest = RunAndCollect(600);
+    bool shells = false;
+    for (const Volley& v : rest)
+        for (const EnemyShot* s : v.shots)
+            shells = shells || s->Kind == 2;
+    EXPECT_TRUE(shells);
+    EXPECT_EQ(p.Work[0], 3);
+    EXPECT_LT(rest.back().frame, 3 + length + 2 + 250);
+}
+
 class EnemyPartDrawTest : public EnemyPartsTest {
   protected:
     void SetUp() override {

@@ -6,6 +6,7 @@
 #include "play/math.h"
 #include "play/play_state.h"
 #include "player/collisions.h"
+#include "render/effects.h"
 #include "stages/stage_state.h"
 
 #include <cmath>
@@ -152,6 +153,58 @@ TEST_F(EnemyPoolTest, TypeDecidesStateWallBindingAndSize) {
     }
 }
 
+TEST_F(EnemyPoolTest, PartsAreCreatedInTableOrderWithTheirSlots) {
+    Spawn(0); // index 0, so the craft below is index 1 and owns its parts as such
+    SpawnEnemy(104, 0, 320, 100, 80, 1600, 0, 0, 0, -1);
+    const Enemy& craft = Enemies[1];
+    EXPECT_EQ(craft.PartCount, 3);
+    EXPECT_EQ(EnemyParts.live, 4);
+    const std::array<int32_t, 16> expected{0,  1,  2,  3,  -1, -1, -1, -1,
+                                           -1, -1, -1, -1, -1, -1, -1, -1};
+    EXPECT_EQ(craft.PartSlots, expected);
+    struct Want {
+        int32_t zone, kind, variant;
+        float x, y;
+        int32_t hitPoints, score, held;
+    };
+    const Want want[] = {{0, 3, 0, 320, 132, 60, 800, 0},
+                         {0, 1, 1, 301, 78, 30, 400, 1},
+                         {0, 1, 0, 339, 78, 30, 400, 1},
+                         {1, 0, 0, 320, 71, 0, 0, 0}};
+    for (int32_t k = 0; k < 4; ++k) {
+        const EnemyPart& p = EnemyParts[craft.PartSlots[k]];
+        SCOPED_TRACE(k);
+        EXPECT_EQ(p.Owner, 1);
+        EXPECT_EQ(p.HitZone, want[k].zone);
+        EXPECT_EQ(p.Kind, want[k].kind);
+        EXPECT_EQ(p.Variant, want[k].variant);
+        EXPECT_EQ(p.X, want[k].x);
+        EXPECT_EQ(p.Y, want[k].y);
+        EXPECT_EQ(p.HitPoints, want[k].hitPoints);
+        EXPECT_EQ(p.ScoreValue, want[k].score);
+        EXPECT_EQ(p.Held, want[k].held);
+    }
+    EXPECT_EQ(EnemyParts[3].HitWidth, 40);
+    EXPECT_EQ(EnemyParts[3].HitHeight, 56);
+
+    // Zones only: no armed parts to count.
+    SpawnEnemy(400, 0, 320, 100, 80, 1600, 0, 0, 0, -1);
+    EXPECT_EQ(Enemies[2].PartCount, 0);
+    EXPECT_EQ(Enemies[2].PartSlots[2], 6);
+}
+
+TEST_F(EnemyPoolTest, FullPartPoolLeavesEmptySlotsButKeepsTheCount) {
+    for (int32_t k = 0; k < 30; ++k)
+        CreateEnemyPart(1, 0, 0, 0, 0, 63, 0, 0, 8, 8, 0, 0, -1);
+    SpawnEnemy(202, 0, 320, -96, 500, 5000, 0, 0, 0, -1);
+    EXPECT_EQ(Enemies[0].PartSlots[0], 30);
+    EXPECT_EQ(Enemies[0].PartSlots[1], 31);
+    EXPECT_EQ(Enemies[0].PartSlots[2], -1);
+    EXPECT_EQ(Enemies[0].PartSlots[3], -1);
+    EXPECT_EQ(Enemies[0].PartCount, 4);
+    EXPECT_EQ(Enemies.live, 1);
+}
+
 TEST_F(EnemyPoolTest, BossSpawnStartsTheTimeLimit) {
     FrameCounter = 500;
     Spawn(0);
@@ -229,6 +282,22 @@ TEST_F(EnemyPassTest, OffScreenTestIsStrictAndUsesLastFramesPosition) {
     UpdateEnemies();
     EXPECT_EQ(Enemies.live, 0);
     EXPECT_EQ(Enemies[0].X, -49.0f);
+}
+
+TEST_F(EnemyPassTest, RemovalOffScreenTakesThePartsQuietly) {
+    SpawnEnemy(100, 0, 320, 700, 30, 600, 0, -1, 0, -1);
+    SpawnEnemy(113, 0, 320, 300, 30, 600, 0, 0, 0, -1); // stays, and so do its parts
+    ASSERT_EQ(EnemyParts.live, 4);
+    const uint64_t random = RandomStateForTest();
+    UpdateEnemies();
+    EXPECT_EQ(Enemies.live, 1);
+    EXPECT_EQ(EnemyParts.live, 2);
+    EXPECT_EQ(EnemyParts[0].InUse, 0);
+    EXPECT_EQ(EnemyParts[1].InUse, 0);
+    EXPECT_EQ(Enemies[1].PartCount, 2);
+    EXPECT_EQ(Effects.live + Explosions.live, 0);
+    EXPECT_EQ(RandomStateForTest(), random);
+    EXPECT_EQ(Enemies[0].PartSlots[0], 0) << "a freed record keeps its slots";
 }
 
 TEST_F(EnemyPassTest, PassMovesActiveEnemiesByVelocityAndWallScroll) {

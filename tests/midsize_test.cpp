@@ -194,3 +194,26 @@ TEST_F(CraftTest, CurvingCraftCreatedMidPassNeverSetsItselfUp) {
         Step(1, UpdateMidSizeCraft);
     EXPECT_EQ(f.Facing, 146);
 }
+
+TEST_F(CraftTest, ArmouredRoverRestartsItsSideTurretsEveryFrameOfItsStop) {
+    SpawnEnemy(104, 0, 320, -64, 30, 1500, 0, -1, 0, -1);
+    Enemy& e = Enemies[0];
+    ASSERT_EQ(e.PartCount, 3);
+    for (int32_t t = 0; t < 40; ++t)
+        Step(0, UpdateMidSizeCraft);
+    const int32_t left = e.PartSlots[1];
+    const int32_t right = e.PartSlots[2];
+    EXPECT_NE(EnemyParts[static_cast<size_t>(left)].Held, 0); // held while all parts stand
+    RemoveEnemyPart(e.PartSlots[0], 0);                       // the core is shot off
+    ASSERT_EQ(e.PartCount, 2);
+    for (int32_t t = 0; t < 99; ++t) {
+        const int32_t now = FrameCounter;
+        Step(0, UpdateMidSizeCraft);
+        ASSERT_EQ(EnemyParts[static_cast<size_t>(left)].Held, 0);
+        ASSERT_EQ(EnemyParts[static_cast<size_t>(right)].SpawnFrame, now);
+    }
+    const int32_t lastRestart = EnemyParts[static_cast<size_t>(right)].SpawnFrame;
+    Step(0, UpdateMidSizeCraft);
+    Step(0, UpdateMidSizeCraft);
+    EXPECT_EQ(EnemyParts[static_cast<size_t>(right)].SpawnFrame, lastRestart);
+}

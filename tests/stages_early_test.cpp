@@ -33,11 +33,13 @@ class StageScripts : public GameTest {
     void SetUp() override {
         GameTest::SetUp();
         WriteAssets();
+        GameOver = 0;
         gMade.clear();
         StageSpawnSink = &Record;
     }
     void TearDown() override {
         StageSpawnSink = &SpawnEnemy;
+        GameOver = 0;
         GameTest::TearDown();
     }
     void Run(int32_t stage, int32_t from, int32_t to) {
@@ -226,4 +228,27 @@ TEST_F(StageScripts, NothingRunsOnceTheGameIsOver) {
     GameOver = -1;
     Run(1, 590, 760);
     EXPECT_TRUE(gMade.empty());
+}
+
+// With the pool full nothing is made, yet every chance and position is drawn as usual.
+TEST_F(StageScripts, AFullPoolStillConsumesTheSameDraws) {
+    StageSpawnSink = &SpawnEnemy;
+    SeedRandom(77);
+    Run(1, 140, 520);
+    const int32_t made = Enemies.live;
+    const uint64_t drawn = RandomStateForTest();
+    EXPECT_GT(made, 10);
+
+    ResetGameState();
+    for (Enemy& e : Enemies.items) {
+        e.InUse = -1;
+        e.State = kEnemyVulnerable;
+        e.Type = 7;
+    }
+    Enemies.live = Enemies.kCapacity;
+    SeedRandom(77);
+    Run(1, 140, 520);
+    EXPECT_EQ(RandomStateForTest(), drawn);
+    for (const Enemy& e : Enemies.items)
+        ASSERT_EQ(e.Type, 7);
 }

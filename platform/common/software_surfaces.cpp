@@ -96,7 +96,7 @@ void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int
         } else {
             const uint32_t key = s->key;
             for (int32_t i = 0; i < w; ++i)
-                if (sp[i] != key) dp[i] = sp[i];
+                dp[i] = sp[i] != key ? sp[i] : dp[i];
         }
     }
 }

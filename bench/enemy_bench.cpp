@@ -1,0 +1,262 @@
+// One frame of the enemy side with every pool full: the logic (enemies, parts, bullets with
+// steering and trails, sparks, effects) and the drawing of all of it through the software
+// blitter on the real generated sheets. The pools are put back before each frame, untimed, so
+// every measured frame starts from the same crowded state.
+#include "base/shell_flags.h"
+#include "base/system.h"
+#include "enemies/enemy.h"
+#include "enemies/enemy_shots.h"
+#include "enemies/parts.h"
+#include "persist/config.h"
+#include "platform/headless/headless.h"
+#include "play/math.h"
+#include "play/play_state.h"
+#include "player/ship.h"
+#include "render/effects.h"
+#include "render/sprites.h"
+#include "shell/assets.h"
+#include "shell/display.h"
+#include "shell/main_program.h"
+#include "stages/stage_state.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kFrame = 1000;
+
+fs::path ProgramFolderWithAssets() {
+    static fs::path dir;
+    if (dir.empty()) {
+        dir = fs::temp_directory_path() / ("kvbench-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        for (const char* sub : {"image", "mid", "wav"})
+            fs::create_directory_symlink(fs::path(KV_BIN_DIR) / sub, dir / sub);
+    }
+    return dir;
+}
+
+// The state a frame changes, kept to be put back.
+struct Pools {
+    Pool<Enemy, 64> enemies;
+    Pool<EnemyPart, 32> parts;
+    Pool<EnemyShot, 768> shots;
+    Pool<Explosion, 256> explosions;
+    Pool<Effect, 512> effects;
+    PlayerShipRecord ship;
+
+    void Save() {
+        enemies = Enemies;
+        parts = EnemyParts;
+        shots = EnemyShots;
+        explosions = Explosions;
+        effects = Effects;
+        ship = PlayerShip;
+    }
+    void Restore() const {
+        Enemies = enemies;
+        EnemyParts = parts;
+        EnemyShots = shots;
+        Explosions = explosions;
+        Effects = effects;
+        PlayerShip = ship;
+        FrameCounter = kFrame;
+        SeedRandom(kFrame);
+    }
+};
+
+float Spread(int32_t i, int32_t n, float from, float to) {
+    return from + (to - from) * static_cast<float>(i % n) / static_cast<float>(n);
+}
+
+// Fills the part pool up with kinds that have a behaviour of their own (the logic frame) or a
+// picture (the drawing frame), owned round the enemy pool.
+void FillParts(bool drawable) {
+    static constexpr int32_t kLogicKinds[][2] = {{0, 0}, {0, 1}, {0, 2}, {0, 4}, {1, 0},  {1, 1},
+                                                 {5, 0}, {5, 1}, {6, 0}, {6, 2}, {50, 0}, {54, 0}};
+    static constexpr int32_t kDrawKinds[] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 50, 51, 52, 53};
+    for (int32_t i = 0; EnemyParts.live < EnemyParts.kCapacity; ++i) {
+        const float x = Spread(i, 8, 60, 580);
+        const float y = 60.0f + 50.0f * static_cast<float>(i / 8);
+        const int32_t owner = i % Enemies.kCapacity;
+        if (drawable) {
+            const int32_t kind = kDrawKinds[i % 13];
+            const int32_t part =
+                CreateEnemyPart(0, kind, 99, x, y, owner, 100, 100, 0, 0, 1, i % 2, 15);
+            EnemyParts[static_cast<size_t>(part)].Facing = (i * 37) % 360;
+        } else {
+            const auto& kv = kLogicKinds[i % 12];
+            CreateEnemyPart(0, kv[0], kv[1], x, y, owner, 100, 100, 0, 0, 0, 0, -1);
+        }
+    }
+}
+
+// 768 bullets of every kind: an eighth are trail pieces that end this frame, and half steer,
+// re-aim or trail, so the frame frees slots and refills them with new trail pieces.
+void FillShots() {
+    static constexpr int32_t kKinds[] = {7, 8, 9, 10, 6, 0, 1, 3};
+    for (int32_t i = 0; i < EnemyShots.kCapacity; ++i) {
+        const int32_t kind = kKinds[i % 8];
+        const float x = Spread(i * 7, 97, 20, 620);
+        const float y = Spread(i * 3, 89, 20, 460);
+        FrameCounter = kind == 7 ? kFrame - 5 : kind == 10 ? kFrame - 15 : kFrame - 30;
+        FireShot(kind, x, y, (i * 13) % 360, 3, 0);
+    }
+    // Two shells that burst this frame and a heavy shell splashing at the bottom.
+    for (size_t i : {100u, 300u, 500u}) {
+        EnemyShot& s = EnemyShots[i];
+        s.Kind = i == 500 ? 5 : 2;
+        s.Burst = -1;
+        s.SpawnFrame = kFrame - 20;
+        if (i == 500) s.Y = 470;
+    }
+    FrameCounter = kFrame;
+}
+
+void FillSparksAndEffects() {
+    for (int32_t i = 0; i < Explosions.kCapacity; ++i)
+        SpawnExplosion(i % 4, Spread(i * 5, 101, 0, 640), Spread(i * 3, 83, 0, 480), i % 360, 2,
+                       40);
+    for (int32_t i = 0; i < Effects.kCapacity; ++i)
+        SpawnEffect(i % 5, Spread(i * 5, 103, 0, 640), Spread(i * 7, 79, 0, 480),
+                    static_cast<float>(i % 3), i % 360);
+}
+
+void StartFrameState() {
+    headless::Reset();
+    headless::SetProgramDirectory(ProgramFolderWithAssets().string() + "/");
+    SetWindowCloseHandler([] { QuitRequested = -1; });
+    Difficulty = 1;
+    ResetGameState();
+    HitBoxOverlay = 0;
+    Stage = 1;
+    FrameCounter = kFrame;
+    PlayerShip.State = kShipNormal;
+    PlayerShip.X = 320;
+    PlayerShip.Y = 360;
+}
+
+// Small fliers of every kind that aims and fires, spread over the upper playfield.
+void SetUpLogicFrame(Pools& pools) {
+    StartFrameState();
+    SeedRandom(1);
+    for (int32_t i = 0; i < Enemies.kCapacity; ++i) {
+        const int32_t type = i % 12;
+        SpawnEnemy(type, i % 6, Spread(i, 16, 40, 600), 40.0f + 20.0f * static_cast<float>(i / 16),
+                   10, 100, 0, 0, 0, -1);
+    }
+    // A few frames so that the behaviours are past their set-up.
+    for (int32_t f = 0; f < 3; ++f) {
+        UpdateEnemies();
+        FrameCounter += 1;
+    }
+    FrameCounter = kFrame;
+    EnemyParts.Clear();
+    FillParts(false);
+    EnemyShots.Clear();
+    FillShots();
+    Explosions.Clear();
+    Effects.Clear();
+    FillSparksAndEffects();
+    pools.Save();
+}
+
+void BM_EnemyLogicFullPools(benchmark::State& state) {
+    Pools pools;
+    SetUpLogicFrame(pools);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pools.Restore();
+        state.ResumeTiming();
+        UpdateEnemies();
+        UpdateEnemyParts();
+        MoveEnemyShots();
+        UpdateExplosions();
+        MoveEffects();
+    }
+    if (Enemies.live < 32 || EnemyShots.live < 700)
+        state.SkipWithError("the pools emptied: the frame measured is not a full one");
+    // What one frame leaves: live records after it, and the trail pieces it made.
+    int32_t trails = 0;
+    for (const EnemyShot& s : EnemyShots.items)
+        if (s.InUse && s.Kind == 7 && s.SpawnFrame == kFrame) ++trails;
+    state.counters["enemies"] = Enemies.live;
+    state.counters["parts"] = EnemyParts.live;
+    state.counters["shots"] = EnemyShots.live;
+    state.counters["new_trails"] = trails;
+}
+BENCHMARK(BM_EnemyLogicFullPools)->Unit(benchmark::kMicrosecond);
+
+// Every drawing pass with a picture: two walls, a boss, mid-size craft, emplacements, rocks and
+// small fliers make up the 64 enemies.
+void SetUpDrawFrame(Pools& pools) {
+    StartFrameState();
+    MusicCheck();
+    GraphicsLoad();
+    DisplaySetup();
+    static constexpr int32_t kTypes[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,
+                                         11,  12,  13,  14,  15,  16,  17,  19,  99,  50,  51,
+                                         52,  55,  56,  57,  100, 101, 102, 110, 111, 112, 113,
+                                         115, 116, 117, 149, 151, 300, 301, 401, 200};
+    SpawnEnemy(900, 0, 320, 240, 1, 0, -1, 0, 0, -1);
+    SpawnEnemy(901, 0, 320, -240 + 100, 1, 0, -1, 0, 0, -1);
+    for (int32_t i = 0; Enemies.live < Enemies.kCapacity; ++i)
+        SpawnEnemy(kTypes[i % 42], 0, Spread(i * 7, 61, 60, 580), Spread(i * 5, 47, 60, 420), 10,
+                   100, 0, 0, 0, -1);
+    FillParts(true);
+    FillShots();
+    FillSparksAndEffects();
+    pools.Save();
+}
+
+void DrawEnemySide() {
+    DrawWalls();
+    DrawWallBosses();
+    DrawLargeStructures();
+    DrawEmplacements();
+    DrawWallParts();
+    DrawSmallObjects();
+    DrawLargeCraft();
+    DrawBosses();
+    DrawMidSizeCraft();
+    DrawSmallFliers();
+    DrawEnemyParts();
+    DrawExplosions();
+    DrawLargeEffects();
+    DrawEnemyShots();
+    DrawSmallEffects();
+}
+
+bool BackBufferHasPixels() {
+    for (uint32_t p : headless::Surfaces().BackBuffer().pixels)
+        if (p != 0) return true;
+    return false;
+}
+
+void BM_EnemyDrawFullPools(benchmark::State& state) {
+    Pools pools;
+    SetUpDrawFrame(pools);
+    if (!headless::MessageBoxes().empty() || !headless::DisplayOpen()) {
+        state.SkipWithError("the sheets could not be loaded: build the assets first");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        pools.Restore();
+        headless::ClearDrawLog();
+        state.ResumeTiming();
+        DrawEnemySide();
+    }
+    if (!BackBufferHasPixels()) state.SkipWithError("nothing reached the back buffer");
+    state.counters["blits"] = static_cast<double>(headless::DrawLog().size());
+}
+BENCHMARK(BM_EnemyDrawFullPools)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
