@@ -46,15 +46,20 @@ sleep 0.5
 hold Return # launch pad: take off
 sleep 0.5
 hold z      # skip the take-off
-sleep 1.5
-press F11
-sleep 0.3
+xdotool keydown z # fire all along
+# F11 until the outlines show: a busy machine may still be finishing the take-off at the first press.
+in_main=0 in_mirror=0
+for _ in $(seq 12); do
+    press F11
+    sleep 0.6
+    import -window root "$work/overlay.png" 2>/dev/null || fail "no screenshot"
+    in_main=$(yellow_in "$work/overlay.png" "$(rect_of "$main")")
+    [ "$in_main" -gt 100 ] && break
+done
 press F7
-xdotool keydown z # fire while the overlay is on
-sleep 2
+sleep 1
 import -window root "$work/overlay.png" 2>/dev/null || fail "no screenshot"
 xdotool keyup z
-
 in_main=$(yellow_in "$work/overlay.png" "$(rect_of "$main")")
 in_mirror=$(yellow_in "$work/overlay.png" "$(rect_of "$mirror")")
 [ -n "${KV_SHOTS:-}" ] && cp "$work/overlay.png" "$KV_SHOTS/overlay.png"
