@@ -1,4 +1,5 @@
 #include "enemies/behaviours.h"
+#include "enemies/parts.h"
 #include "fixture.h"
 #include "lone_enemy.h"
 #include "persist/config.h"
@@ -195,6 +196,78 @@ TEST_F(FinalBoss, RainsFor300FramesGettingDenserEvery100) {
     EXPECT_EQ(bands[2], 50);
     EXPECT_EQ(bands[3], 0);
     EXPECT_GE(lastDraw, 298);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<const Enemy*> Escorts() {
+    std::vector<const Enemy*> out;
+    for (const Enemy& e : Enemies.items)
+        if (e.State != kEnemyFree && e.Type == 112) out.push_back(&e);
+    return out;
+}
+
+using StageThreeBossOnHard = GameTest;
+
+TEST_F(StageThreeBossOnHard, LateTurretsTake100HitPoints) {
+    Difficulty = 2;
+    SpawnEnemy(202, 0, 320, -128, 850, 7500, -1, 0, 0, -1);
+    LoneEnemy boss{0, &UpdateBoss202};
+    Enemy& e = boss.e();
+    auto part = [&](int32_t slot) -> EnemyPart& { return EnemyParts[e.PartSlots[slot]]; };
+    EXPECT_EQ(part(2).HitPoints, 125);
+    ASSERT_GT(boss.RunUntil([&] { return part(0).Held == 0; }), 0); // the four guns wake
+    EXPECT_EQ(part(3).Held, 0);
+    for (int32_t slot = 0; slot < 4; ++slot)
+        RemoveEnemyPart(e.PartSlots[slot], 0);
+    ASSERT_GT(boss.RunUntil([&] { return e.State == kEnemyVulnerable; }), 0);
+    e.HitPoints = 424; // below 0.4 of the 1062 it has on HARD
+    ASSERT_GT(boss.RunUntil([&] { return e.Work[7] == 1; }), 0); // its second set of guns
+    EXPECT_EQ(part(0).HitPoints, 125);
+    EXPECT_EQ(part(2).HitPoints, 12499);
+    EXPECT_NE(part(2).Held, 0);
+    RemoveEnemyPart(e.PartSlots[0], 0);
+    RemoveEnemyPart(e.PartSlots[1], 0);
+    ASSERT_GT(boss.RunUntil([&] { return e.Work[10] == 1; }), 0);
+    EXPECT_EQ(part(2).HitPoints, 100);
+    EXPECT_EQ(part(3).HitPoints, 100);
+    EXPECT_EQ(part(2).Held, 0);
+}
+
+TEST_F(FinalBoss, BringsEscortsInPairsThenOneAtATimeFromAlternateSides) {
+    ASSERT_GT(RunToPhase(2), 0);
+    boss_.RunUntil([&] { return e().State == kEnemyVulnerable; });
+    const int32_t from = boss_.age();
+    boss_.RunUntil([&] { return false; }, 200);
+    const auto pairs = Escorts();
+    int32_t due = 0;
+    for (int32_t t = from; t < from + 200; ++t)
+        due += t % 50 == 0 ? 2 : 0;
+    ASSERT_EQ(static_cast<int32_t>(pairs.size()), due);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const Enemy& s = *pairs[i];
+        EXPECT_EQ(s.Param, i % 2 == 0 ? 1 : 0); // left one first
+        EXPECT_GE(s.X, i % 2 == 0 ? 100 : 400);
+        EXPECT_LT(s.X, i % 2 == 0 ? 240 : 540);
+        EXPECT_EQ(s.Y, -32.0f);
+        EXPECT_EQ(s.HitPoints, 12);
+        EXPECT_NE(s.RemoveOffscreen, 0);
+    }
+
+    for (Enemy& s : Enemies.items) // clear the sky for the next count
+        if (s.Type == 112) s.State = kEnemyFree;
+    Enemies.live = 1;
+    e().HitPoints = 1350;
+    ASSERT_GT(RunToPhase(3), 0);
+    boss_.RunUntil([&] { return e().State == kEnemyVulnerable; });
+    e().HitPoints = 450; // 0.3: escorts one at a time
+    boss_.RunUntil([&] { return false; }, 120);
+    std::vector<int32_t> params;
+    for (const Enemy* s : Escorts())
+        params.push_back(s->Param);
+    EXPECT_EQ(params, (std::vector<int32_t>{1, 0, 1, 0}));
 }
 
 } // namespace

@@ -1,0 +1,233 @@
+#include "fixture.h"
+
+#include "enemies/enemy.h"
+#include "enemies/enemy_shots.h"
+#include "enemies/parts.h"
+#include "play/math.h"
+#include "play/play_state.h"
+#include "player/ship.h"
+#include "stages/stage_state.h"
+
+#include <vector>
+
+namespace {
+
+class WallsTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        FrameCounter = 1;
+        WallScrollSpeed = 0;
+        NextWall = -1;
+    }
+    static void Step() {
+        UpdateEnemies();
+        ++FrameCounter;
+    }
+    static void Wall(int32_t n, float y) { SpawnEnemy(900 + n, 0, 320, y, 1, 1, 0, -1, 0, -1); }
+};
+
+TEST_F(WallsTest, WallPlacesItsSuccessorOneHeightAboveOnAWholePixel) {
+    WallScrollSpeed = 2;
+    NextWall = 3;
+    Wall(0, 239.5f);
+    Step();
+    ASSERT_EQ(Enemies.live, 2);
+    EXPECT_EQ(Enemies[0].Y, 241.5f);
+    EXPECT_EQ(Enemies[0].Work[15], 1);
+    EXPECT_EQ(Enemies[0].VY, 2.0f);
+    const Enemy& next = Enemies[1];
+    EXPECT_EQ(next.Type, 903);
+    EXPECT_EQ(next.X, 320.0f);
+    EXPECT_EQ(next.Y, -238.0f + 2) << "placed at R(1.5) - 240, then moved in the same pass";
+    EXPECT_EQ(next.State, kEnemyShielded);
+    EXPECT_EQ(next.RemoveOffscreen, -1);
+
+    // Only once, and the chain repeats the named wall until it is changed.
+    Step();
+    EXPECT_EQ(Enemies.live, 2);
+    while (Enemies[1].Y < 240)
+        Step();
+    EXPECT_EQ(Enemies.live, 3);
+    EXPECT_EQ(Enemies[2].Type, 903);
+}
+
+TEST_F(WallsTest, ChainWithoutSuccessorScrollsAwayAndEnds) {
+    WallScrollSpeed = 24;
+    Wall(5, 240);
+    Step();
+    EXPECT_EQ(Enemies.live, 1);
+    EXPECT_EQ(Enemies[0].Work[15], 1);
+    NextWall = 2; // too late: this wall has had its turn
+    int32_t frames = 0;
+    while (Enemies.live > 0 && frames < 100) {
+        Step();
+        ++frames;
+    }
+    EXPECT_EQ(Enemies.live, 0);
+    EXPECT_GT(Enemies[0].Y, 960.0f);
+    EXPECT_LE(Enemies[0].Y, 960.0f + 24);
+}
+
+TEST_F(WallsTest, SuccessorAtALowerIndexLagsOneFrameOfScroll) {
+    WallScrollSpeed = 2;
+    NextWall = 1;
+    SpawnEnemy(12, 0, 0, 0, 1, 1, 0, 0, 0, -1); // keeps index 0 until freed below
+    Wall(0, 239);
+    Enemies[0].InUse = 0;
+    Enemies[0].State = kEnemyFree;
+    --Enemies.live;
+    Step();
+    ASSERT_EQ(Enemies[0].Type, 901);
+    EXPECT_EQ(Enemies[1].Y, 241.0f);
+    EXPECT_EQ(Enemies[0].Y, -239.0f) << "not moved in the pass that made it";
+    Step();
+    EXPECT_EQ(Enemies[1].Y - Enemies[0].Y, 480.0f);
+}
+
+TEST_F(WallsTest, FullPoolEndsTheGround) {
+    NextWall = 1;
+    WallScrollSpeed = 1;
+    for (int32_t i = 0; i < 63; ++i)
+        SpawnEnemy(12, 0, 0, 0, 1, 1, 0, 0, 0, -1);
+    Wall(0, 240);
+    Step();
+    EXPECT_EQ(Enemies.live, 64);
+    EXPECT_EQ(Enemies[63].Work[15], 1);
+}
+
+TEST_F(WallsTest, BeamTankDrivesSwingsItsGunAndStreams) {
+    SpawnEnemy(51, 0, 100, 200, 10, 100, 0, 0, 0, -1);
+    Enemy& e = Enemies[0];
+    for (int32_t k = 0; k < 17; ++k)
+        Step();
+    EXPECT_EQ(e.X, 100.0f + 17 * 6);
+    Step(); // stops
+    EXPECT_EQ(e.VX, 0.0f);
+    // Turning stops as soon as the gun is within 3 degrees of 324: at 326, after 17 steps.
+    std::vector<int32_t> facings;
+    for (int32_t k = 0; k < 17; ++k) {
+        Step();
+        facings.push_back(e.Facing);
+    }
+    EXPECT_EQ(facings.front(), 358);
+    EXPECT_EQ(facings.back(), 326);
+    EXPECT_EQ(EnemyShots.live, 0);
+    for (int32_t k = 1; k <= 4; ++k) {
+        Step();
+        ASSERT_EQ(EnemyShots.live, k);
+    }
+    EXPECT_EQ(e.Facing, 326);
+    const Offset o = PolarOffset(326, 48);
+    EXPECT_EQ(EnemyShots[0].Kind, 3);
+    EXPECT_EQ(EnemyShots[0].Angle, 326);
+    EXPECT_EQ(EnemyShots[0].X, e.X + o.dx);
+}
+
+TEST_F(WallsTest, EmplacementFiresAtMostThreeTimesAndDropsItsShieldWithTheTurret) {
+    PlayerShip.X = 320;
+    PlayerShip.Y = 400;
+    SpawnEnemy(52, 1, 320, 100, 16, 400, -1, 0, 0, -1);
+    Enemy& base = Enemies[0];
+    ASSERT_GE(base.PartSlots[0], 0);
+    EnemyPart& turret = EnemyParts[base.PartSlots[0]];
+    WallScrollSpeed = 1;
+    Step();
+    EXPECT_EQ(base.Frame, 2);
+    EXPECT_EQ(turret.X, 320.0f);
+    EXPECT_EQ(turret.Y, 100.0f) << "placed before the base rides the walls";
+    EXPECT_EQ(base.Y, 101.0f);
+    EXPECT_EQ(turret.Facing, 90);
+    WallScrollSpeed = 0;
+    for (int32_t k = 0; k < 2000; ++k)
+        Step();
+    EXPECT_EQ(EnemyShots.live, 3);
+    EXPECT_EQ(EnemyShots[0].Kind, 1);
+    EXPECT_EQ(EnemyShots[0].Y, 101.0f + 48);
+    EXPECT_EQ(base.State, kEnemyShielded);
+
+    RemoveEnemyPart(base.PartSlots[0], 0);
+    base.Work[0] = 3; // even with rounds left it stays silent
+    Step();
+    EXPECT_EQ(base.State, kEnemyVulnerable);
+    for (int32_t k = 0; k < 200; ++k)
+        Step();
+    EXPECT_EQ(EnemyShots.live, 3);
+}
+
+TEST_F(WallsTest, FortressSweepsItsTurretBetweenTheSidesAndOpensWhenItFalls) {
+    PlayerShip.X = 100; // down and to the left: the sweep goes 90 -> 180 -> 270
+    PlayerShip.Y = 400;
+    SpawnEnemy(152, 0, 320, 10, 25, 800, -1, -1, 0, -1);
+    Enemy& fort = Enemies[0];
+    Step();
+    EXPECT_EQ(fort.Work[0], 2);
+    ASSERT_EQ(fort.PartCount, 1);
+    EnemyPart& turret = EnemyParts[fort.PartSlots[0]];
+    EXPECT_EQ(turret.Kind, 50);
+    EXPECT_EQ(turret.Variant, 99);
+    EXPECT_EQ(turret.X, 318.0f);
+    EXPECT_EQ(turret.Y, -31.0f);
+    std::vector<int32_t> sweep;
+    for (int32_t k = 0; k < 180; ++k) {
+        Step();
+        sweep.push_back(turret.Facing);
+    }
+    EXPECT_EQ(sweep[0], 92);
+    EXPECT_EQ(sweep[44], 180);
+    EXPECT_EQ(sweep[89], 270);
+    EXPECT_EQ(sweep[90], 268);
+    EXPECT_EQ(sweep[179], 90);
+    Step();
+    EXPECT_EQ(turret.Facing, 92);
+    EXPECT_EQ(turret.Y, fort.Y - 41);
+    EXPECT_GT(EnemyShots.live, 0);
+    EXPECT_EQ(EnemyShots[0].Kind, 6);
+
+    RemoveEnemyPart(fort.PartSlots[0], 0);
+    Step();
+    EXPECT_EQ(fort.State, kEnemyVulnerable);
+    ASSERT_GE(fort.PartSlots[2], 0);
+    EXPECT_EQ(EnemyParts[fort.PartSlots[1]].HitWidth, 70);
+    EXPECT_EQ(EnemyParts[fort.PartSlots[2]].HitHeight, 92);
+    const int32_t parts = EnemyParts.live;
+    Step();
+    EXPECT_EQ(EnemyParts.live, parts) << "the zones are made once";
+}
+
+TEST_F(WallsTest, SideGunFiresItsSixShellsOnceBelowAThird) {
+    WallScrollSpeed = 4;
+    SpawnEnemy(56, 0, 320, 150, 10, 100, 0, 0, 0, -1);
+    const Enemy& e = Enemies[0];
+    std::vector<float> firedAt;
+    for (int32_t k = 0; k < 20; ++k) {
+        const int32_t before = EnemyShots.live;
+        const float y = e.Y;
+        Step();
+        if (EnemyShots.live != before) {
+            EXPECT_EQ(EnemyShots.live - before, 6);
+            firedAt.push_back(y);
+        }
+    }
+    ASSERT_EQ(firedAt.size(), 1u);
+    EXPECT_EQ(firedAt[0], 162.0f); // 150, 154, 158 are not below 160
+    EXPECT_EQ(EnemyShots[0].Kind, 10);
+    EXPECT_EQ(EnemyShots[0].X, 312.0f);
+    EXPECT_EQ(EnemyShots[3].X, 328.0f);
+    EXPECT_EQ(EnemyShots[5].Angle, 315);
+}
+
+TEST_F(WallsTest, SlabsFollowTheWallsOrClimbAway) {
+    WallScrollSpeed = 3;
+    SpawnEnemy(114, 0, 320, 100, 1, 1, -1, -1, 0, -1);
+    SpawnEnemy(114, 1, 320, 100, 1, 1, -1, -1, 0, -1);
+    Step();
+    EXPECT_EQ(Enemies[0].Y, 103.0f);
+    EXPECT_EQ(Enemies[1].Y, 97.0f);
+    while (Enemies[1].Y > 80)
+        Step();
+    Step();
+    EXPECT_LT(Enemies[1].VY, -3.0f) << "speeds away over the top";
+}
+
+} // namespace
