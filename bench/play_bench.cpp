@@ -109,9 +109,14 @@ FullPools FillEveryPool() {
                                               200, i, 100000, 10, 24, 24, 1, -1, -1);
         if (index >= 0) Enemies[static_cast<size_t>(i)].PartSlots[0] = index;
     }
-    for (int32_t i = 0; i < 768; ++i)
-        FireShot(i % 8, 20.0f + static_cast<float>((i * 7) % 600),
-                 40.0f + static_cast<float>((i * 11) % 400), (i * 13) % 360, 0.5f, 0);
+    // Bullets everywhere but on the ship's centre: every one is tested and drawn, none hits (a
+    // hit would clear them all).
+    for (int32_t i = 0; i < 768; ++i) {
+        const float x = 20.0f + static_cast<float>((i * 7) % 600);
+        float y = 40.0f + static_cast<float>((i * 11) % 400);
+        if (x > 280 && x < 360 && y > 320) y -= 120;
+        FireShot(i % 8, x, y, (i * 13) % 360, 0.5f, 0);
+    }
     for (int32_t i = 0; i < 256; ++i)
         SpawnExplosion(i % 3, 320, 240, (i * 7) % 360, 1.0f, 1000);
     for (int32_t i = 0; i < 512; ++i)
@@ -147,6 +152,7 @@ void BM_PlayFrameWorstCase(benchmark::State& state) {
     state.counters["blits"] = static_cast<double>(headless::DrawLog().size());
     state.counters["enemies"] = full.enemies.live;
     state.counters["enemy_shots"] = full.enemyShots.live;
+    state.counters["enemy_shots_after"] = EnemyShots.live;
     state.counters["effects"] = full.effects.live;
     state.counters["sparks"] = full.explosions.live;
 }
