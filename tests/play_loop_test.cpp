@@ -1,7 +1,9 @@
 #include "fixture.h"
 
+#include "audio/sound_service.h"
 #include "base/game_screen.h"
 #include "base/shell_flags.h"
+#include "drawn_text.h"
 #include "enemies/enemy_shots.h"
 #include "persist/config.h"
 #include "play/frame_wait.h"
@@ -15,6 +17,7 @@
 #include "render/frame.h"
 #include "render/stars.h"
 #include "render/text.h"
+#include "shell/main_program.h"
 #include "stages/stage_state.h"
 
 #include <filesystem>
@@ -179,4 +182,31 @@ TEST_F(PlayLoopTest, SlowFramesAreNotMadeUpAndTheFirstSecondShowsNoFps) {
     }
     EXPECT_EQ(shown[39], 0);
     EXPECT_EQ(shown[79], 40);
+}
+
+TEST_F(PlayLoopTest, TheScreenLoopGoesFromTheTitleThroughTheLaunchPadIntoAPlayAndBack) {
+    // Title: Z (start). Launch pad: Enter, then Z skips the take-off. Play: F6. Title: F12.
+    Hold(VK_Z, 0, 1);
+    Hold(VK_RETURN, 8, 9);
+    Hold(VK_Z, 16, 17);
+    Hold(VK_F6, 60, 61);
+    Hold(VK_F12, 80, 81);
+    bool launchPad = false;
+    int32_t playFrames = 0;
+    headless::OnUpdate([&](int64_t) {
+        launchPad |= TextOnLine(headless::LastFrame(), 78) == "LAUNCH PAD";
+        const auto frame = headless::LastFrame();
+        const bool hud = std::any_of(frame.begin(), frame.end(), [](const DrawCall& c) {
+            return c.src == 1 && c.x == 375 && c.y == 1; // the shield gauge's frame
+        });
+        if (hud && Stage == 1) ++playFrames;
+    });
+    EXPECT_EQ(Main(false), 0);
+    EXPECT_TRUE(launchPad);
+    EXPECT_GE(playFrames, 30);
+    EXPECT_LE(playFrames, 50);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+    // The start-up's checks noted paths in this test's folder, which goes now.
+    MusicPaths.fill({});
+    SoundEffectPaths.fill({});
 }

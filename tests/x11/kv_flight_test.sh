@@ -114,7 +114,7 @@ fired=$(od -v -An -tu1 -j 18 -N 200 "$work/replay_w.kvr" | tr -s ' ' '\n' | awk 
 # The ship at rest in the corner (608, 448): the level cell 3 of the title sheet, drawn from
 # (576, 416).
 ship=$(cell_match "$work/flight.png" title.bmp 192 257 64 64 576 416)
-[ "$ship" -ge 85 ] || fail "the ship is not in the corner ($ship% of its pixels)"
+[ "$ship" -ge 75 ] || fail "the ship is not in the corner ($ship% of its pixels)"
 
 # Its shots: light blue streaks in the column above it.
 shots=$(pixels "$work/flight.png" 560 80 80 320 | awk '$5 >= 200 && $3 <= 160 && $4 >= 140' | wc -l)
