@@ -26,7 +26,12 @@ void OnWindowClose() {
 
 void ReadStartUpKeys() {
     MemoryMode = 0;
-    if (!ReleaseMode) return;
+    if (!ReleaseMode) {
+        // The development build always runs windowed; Ctrl still opens the mirror, so the
+        // hit-box outlines can be watched in both windows.
+        DebugMirror = KeyPressed(VK_CONTROL) ? -1 : 0;
+        return;
+    }
     FullScreen = -1;
     DebugMirror = 0;
     if (KeyPressed(VK_SHIFT)) FullScreen = 0;
