@@ -98,15 +98,20 @@ void ScreenLoop() {
     }
 }
 
-void Shutdown() {
-    // Nothing may keep the scores and settings from being saved.
+// Runs one shutdown step; a failure it could not even report (memory gone) does not keep the
+// later steps, the saves among them, from running.
+template <class Step> void ShutdownStep(Step step) {
     try {
-        StopMusic(0);
+        step();
     } catch (const std::exception&) {
     }
+}
+
+void Shutdown() {
+    ShutdownStep([] { StopMusic(0); });
     timeEndPeriod(TimerPeriodMin);
-    HighScoreSave();
-    ConfigSave();
+    ShutdownStep(HighScoreSave);
+    ShutdownStep(ConfigSave);
     if (JoystickPresent) SetScreenSaverActive(true);
     if (FullScreen) ShowMouseCursor(true);
     DTEnd();
