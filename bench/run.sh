@@ -6,4 +6,6 @@ build="${1:-build}"
 "$build/bench/music_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 "$build/bench/collisions_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 "$build/bench/enemy_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+"$build/bench/play_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+"$build/bench/stage_script_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 bash "$(dirname "$0")/measure_title.sh" "$build/bin"
