@@ -5,4 +5,5 @@ build="${1:-build}"
 "$build/bench/startup_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 "$build/bench/collisions_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 "$build/bench/enemy_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+"$build/bench/late_stages_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 bash "$(dirname "$0")/measure_title.sh" "$build/bin"
