@@ -18,10 +18,31 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
     throw MakeError(kErrInvalidPicture);
 }
 
+// The largest sheet is about 650 x 1040 pixels; twice that either way is more than any sheet can
+// need, and caps a decoded picture at 16 MiB.
+constexpr int32_t kLargestSide = 2048;
+// The largest file such a picture can take: 32 bits a pixel, the largest header and palette.
+constexpr uint64_t kLargestFile = uint64_t{kLargestSide} * kLargestSide * 4 + 64 * 1024;
+
+// Reads the signature and the dimensions from the first 26 bytes (all a header must hold for
+// them) and rejects a picture no sheet could be.
+void CheckHeader(const uint8_t* b, size_t size) {
+    if (size < 26 || b[0] != 'B' || b[1] != 'M') Invalid();
+    const auto width = static_cast<int32_t>(b[18] | (b[19] << 8) | (b[20] << 16) |
+                                            (static_cast<uint32_t>(b[21]) << 24));
+    const auto height = static_cast<int32_t>(b[22] | (b[23] << 8) | (b[24] << 16) |
+                                             (static_cast<uint32_t>(b[25]) << 24));
+    // Negative heights are top-down pictures.
+    if (width <= 0 || width > kLargestSide || height == 0 || height > kLargestSide ||
+        height < -kLargestSide)
+        Invalid();
+}
+
 } // namespace
 
 Bitmap DecodeBitmap(const std::vector<uint8_t>& b) {
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') Invalid();
+    if (b.size() < 54) Invalid();
+    CheckHeader(b.data(), b.size());
     const uint32_t dataOffset = U32(b, 10);
     const uint32_t headerSize = U32(b, 14);
     if (headerSize < 40 || 14 + static_cast<uint64_t>(headerSize) > b.size()) Invalid();
@@ -29,10 +50,7 @@ Bitmap DecodeBitmap(const std::vector<uint8_t>& b) {
     const auto rawHeight = static_cast<int32_t>(U32(b, 22));
     const uint32_t planes = U16(b, 26), bpp = U16(b, 28), compression = U32(b, 30);
     uint32_t paletteCount = U32(b, 46);
-    // A sheet wider or taller than 16384 pixels is not one of ours.
-    if (planes != 1 || width <= 0 || width > 16384 || rawHeight == 0 || rawHeight > 16384 ||
-        rawHeight < -16384)
-        Invalid();
+    if (planes != 1) Invalid();
     const bool bitfields = compression == 3 && (bpp == 32 || bpp == 16);
     if (compression != 0 && !bitfields) Invalid();
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) Invalid();
@@ -93,10 +111,14 @@ Bitmap LoadBitmapFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw MakeError(kErrPathFileAccess);
     const std::streamoff size = in.tellg();
-    // No sheet comes near 256 MiB; a larger file is not a picture of ours.
-    if (size < 0 || size > (std::streamoff{256} << 20)) throw MakeError(kErrInvalidPicture);
+    if (size < 0 || static_cast<uint64_t>(size) > kLargestFile) Invalid();
+    // The dimensions first: a picture too large for a sheet is refused before any of it is read.
+    uint8_t header[26];
+    in.seekg(0);
+    if (size < 54 || !in.read(reinterpret_cast<char*>(header), sizeof header)) Invalid();
+    CheckHeader(header, sizeof header);
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw MakeError(kErrInvalidPicture);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) Invalid();
     return DecodeBitmap(bytes);
 }

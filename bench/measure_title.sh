@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures the real kv under Xvfb: time from start to the first title frame (median of 5 runs),
-# CPU use while the title runs (10 s, windowed and full screen) and peak memory.
+# CPU use while the title runs (10 s, windowed and full screen), peak memory and peak anonymous
+# memory (the heap: what the program itself allocates) from start-up through the title.
 set -u
 bin="$(cd "${1:-build/bin}" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -18,6 +19,8 @@ launch() {
     [ "$1" = window ] && xdotool keydown shift
     LD_PRELOAD="$work/probe.so" "$work/kv" >"$work/out.txt" 2>&1 &
     KV_PID=$!
+    echo 0 >"$work/anon.txt"
+    watch_anon "$KV_PID" &
     for _ in $(seq 100); do
         grep -q first-frame-ms "$work/out.txt" && break
         sleep 0.05
@@ -29,6 +32,28 @@ quit() {
     wait "$KV_PID" 2>/dev/null
 }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Bash builtins only: the sampler must not disturb what it measures.
+anon_kib() {
+    local key value rest
+    {
+        while read -r key value rest; do
+            [ "$key" = RssAnon: ] && echo "$value" && return
+        done <"/proc/$1/status"
+    } 2>/dev/null
+}
+# Samples the anonymous memory of process $1 every 10 ms while it lives; keeps the largest value
+# (KiB) in $work/anon.txt.
+watch_anon() {
+    local peak=0 now
+    while kill -0 "$1" 2>/dev/null; do
+        now=$(anon_kib "$1")
+        if [ -n "$now" ] && [ "$now" -gt "$peak" ]; then
+            peak=$now
+            echo "$peak" >"$work/anon.txt"
+        fi
+        sleep 0.01
+    done
+}
 
 times=()
 for _ in 1 2 3 4 5; do
@@ -46,6 +71,7 @@ for mode in window full; do
     sleep 10
     t2=$(cpu_ticks "$KV_PID")
     hwm=$(awk '/VmHWM/ { print $2 }' "/proc/$KV_PID/status")
-    echo "title, $mode: CPU $(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.1f", (b - a) / 10 }') % of one core, peak memory $((hwm / 1024)) MiB"
+    anon=$(cat "$work/anon.txt")
+    echo "title, $mode: CPU $(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.1f", (b - a) / 10 }') % of one core, peak memory $((hwm / 1024)) MiB, peak anonymous $((anon / 1024)) MiB"
     quit
 done

@@ -14,11 +14,11 @@ namespace {
 constexpr int16_t kTrue = -1;
 
 // Shorthands for the part lists of the type table.
-constexpr EnemyPartSpec Armed(int32_t kind, int32_t variant, int32_t dx, int32_t dy,
-                              int32_t hitPoints, int32_t score, bool held = false) {
+constexpr EnemyPartEntry Armed(int32_t kind, int32_t variant, int32_t dx, int32_t dy,
+                               int32_t hitPoints, int32_t score, bool held = false) {
     return {false, kind, variant, dx, dy, hitPoints, score, 0, 0, held};
 }
-constexpr EnemyPartSpec Zone(int32_t width, int32_t height, int32_t dx, int32_t dy) {
+constexpr EnemyPartEntry Zone(int32_t width, int32_t height, int32_t dx, int32_t dy) {
     return {true, 0, 0, dx, dy, 0, 0, width, height, false};
 }
 
@@ -198,7 +198,7 @@ void SpawnEnemy(int32_t type, int32_t param, float x, float y, int32_t hitPoints
     std::array<int32_t, 16> slots;
     slots.fill(-1);
     for (int32_t p = 0; p < row.PartCountAtSpawn; ++p) {
-        const EnemyPartSpec& s = row.Parts[p];
+        const EnemyPartEntry& s = row.Parts[p];
         const float px = x + static_cast<float>(s.Dx);
         const float py = y + static_cast<float>(s.Dy);
         slots[p] = s.Zone ? CreateEnemyPart(1, 0, 0, px, py, i, 0, 0, static_cast<float>(s.Width),

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // One part an enemy type creates at spawn, offset (Dx, Dy) from the spawn point.
-struct EnemyPartSpec {
+struct EnemyPartEntry {
     bool Zone = false; // hit zone of Width x Height; otherwise an armed part
     int32_t Kind = 0;
     int32_t Variant = 0;
@@ -22,7 +22,7 @@ struct EnemyTypeRow {
     int32_t HitWidth, HitHeight; // hit box
     int32_t Start;               // first Facing and Frame
     int32_t Limit;               // MaxFrame
-    std::array<EnemyPartSpec, 4> Parts;
+    std::array<EnemyPartEntry, 4> Parts;
     int32_t PartCountAtSpawn; // entries of Parts in use, in PartSlots order
     int32_t PartCount;        // armed parts the enemy starts with
     int32_t BossSeconds;      // boss time limit

@@ -24,6 +24,9 @@ void DisplaySetup() {
         for (const SheetFile& f : byId) {
             const Bitmap& image = SheetImage(f.id);
             DTCreateSprite(f.id, &image, image.width, image.height);
+            // The sheet holds the pixels now: without the mirror the picture can go at once,
+            // so a decoded picture and its sheet never all exist together.
+            if (!DebugMirror) SetSheetImage(f.id, Bitmap{});
         }
         for (const SheetFile& f : byId)
             if (f.id <= 42) DTSetColorKey(f.id, 0);

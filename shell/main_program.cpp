@@ -26,7 +26,12 @@ void OnWindowClose() {
 
 void ReadStartUpKeys() {
     MemoryMode = 0;
-    if (!ReleaseMode) return;
+    if (!ReleaseMode) {
+        // The development build always runs windowed; Ctrl still opens the mirror, so the
+        // hit-box outlines can be watched in both windows.
+        DebugMirror = KeyPressed(VK_CONTROL) ? -1 : 0;
+        return;
+    }
     FullScreen = -1;
     DebugMirror = 0;
     if (KeyPressed(VK_SHIFT)) FullScreen = 0;
@@ -93,15 +98,20 @@ void ScreenLoop() {
     }
 }
 
-void Shutdown() {
-    // Nothing may keep the scores and settings from being saved.
+// Runs one shutdown step; a failure it could not even report (memory gone) does not keep the
+// later steps, the saves among them, from running.
+template <class Step> void ShutdownStep(Step step) {
     try {
-        StopMusic(0);
+        step();
     } catch (const std::exception&) {
     }
+}
+
+void Shutdown() {
+    ShutdownStep([] { StopMusic(0); });
     timeEndPeriod(TimerPeriodMin);
-    HighScoreSave();
-    ConfigSave();
+    ShutdownStep(HighScoreSave);
+    ShutdownStep(ConfigSave);
     if (JoystickPresent) SetScreenSaverActive(true);
     if (FullScreen) ShowMouseCursor(true);
     DTEnd();

@@ -5,6 +5,7 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
+#include "play/play_loop.h"
 #include "play/play_state.h"
 #include "player/ship.h"
 #include "render/debug_overlay.h"
@@ -212,4 +213,28 @@ TEST_F(DebugOverlayTest, ShipCentreAndGrazeBoxPartsAndShots) {
     EXPECT_EQ(headless::OutlineLog()[0].left, 42);
     EXPECT_EQ(headless::OutlineLog()[1],
               (OutlineCall{1, 8, 8, 12, 12, 1, 0xFFFF, headless::OutlineLog()[1].drawIndex, true}));
+}
+
+TEST_F(DebugOverlayTest, APlayStartsWithTheTogglesOffAndF9WorksInFlight) {
+    DevelopmentMode = -1;
+    CounterOverlay = Power10X = MatchLess = HitBoxOverlay = -1;
+    PreparePlay();
+    EXPECT_FALSE(CounterOverlay || Power10X || MatchLess || HitBoxOverlay);
+
+    headless::SetKey(VK_F9, true);
+    for (int i = 0; i < 3 && !MatchLess; ++i) {
+        headless::Advance(100);
+        ASSERT_TRUE(StepPlayFrame());
+    }
+    EXPECT_EQ(MatchLess, -1);
+    headless::SetKey(VK_F9, false);
+
+    DevelopmentMode = 0;
+    PreparePlay();
+    headless::SetKey(VK_F9, true);
+    for (int i = 0; i < 3; ++i) {
+        headless::Advance(100);
+        ASSERT_TRUE(StepPlayFrame());
+    }
+    EXPECT_EQ(MatchLess, 0);
 }

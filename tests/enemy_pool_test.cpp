@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "enemies/enemy.h"
+#include "enemies/enemy_types.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
 #include "play/math.h"
@@ -325,6 +326,25 @@ TEST_F(EnemyPassTest, PassMovesActiveEnemiesByVelocityAndWallScroll) {
     Enemies.live = 0;
     UpdateEnemies();
     EXPECT_EQ(Enemies[0].X, 101.5f);
+}
+
+TEST_F(EnemyPassTest, TypesWithoutBehaviourKeepTheirVelocity) {
+    WallScrollSpeed = 1;
+    for (int32_t type : {12, 18, 19, 50, 55, 105, 150, 204, 206, 300, 301, 400, 120, 499}) {
+        Enemies.Clear();
+        SpawnEnemy(type, 0, 300, 200, 1, 1, 0, 0, 0, -1);
+        Enemies[0].VX = 1;
+        Enemies[0].VY = 2;
+        const uint64_t random = RandomStateForTest();
+        UpdateEnemies();
+        SCOPED_TRACE(type);
+        const float scroll = IsWallBoundType(type) ? 1.0f : 0.0f;
+        EXPECT_EQ(Enemies[0].X, 301.0f);
+        EXPECT_EQ(Enemies[0].Y, 202.0f + scroll);
+        EXPECT_EQ(Enemies[0].VX, 1.0f);
+        EXPECT_EQ(Enemies[0].VY, 2.0f);
+        EXPECT_EQ(RandomStateForTest(), random);
+    }
 }
 
 TEST_F(EnemyPassTest, SatelliteBelowItsLeaderMissesItsFirstFrameSetUp) {

@@ -93,26 +93,32 @@ TEST_F(GameOverTest, YesRevivesTheShipForHalfTheScoreAndStopsTheRecording) {
 TEST_F(GameOverTest, NoOrAPlaybackStartsTheGameOver) {
     struct Case {
         int32_t replay;
-        int32_t key; // held from the start; 0 none
+        int32_t key;      // held from the start; 0 none
+        uint32_t buttons; // joystick buttons held
         bool gameOver;
         int64_t presents;
     } cases[] = {
-        {kReplayOff, VK_N, true, 1},
-        {kReplayOff, VK_Y, false, 1},
-        {kReplayPlayback, 0, true, 0}, // never asks
+        {kReplayOff, VK_N, 0, true, 1},   {kReplayOff, VK_Y, 0, false, 1},
+        {kReplayOff, 0, 0b10, true, 1},   // joystick button 2: no
+        {kReplayOff, 0, 0b01, false, 1},  // joystick button 1: yes
+        {kReplayPlayback, 0, 0, true, 0}, // never asks
     };
     for (const Case& c : cases) {
         ResetGameState();
         GameOver = 0;
         LastAcceptedKeyTime = 0;
         ReplayMode = c.replay;
+        JoystickPresent = c.buttons ? -1 : 0;
+        headless::SetJoystick(c.buttons != 0, {32767, 32767, c.buttons});
+        PreviousButtonWord = 0;
+        JoystickState = {};
         ShipDestroyedFiftyFramesAgo();
         if (c.key) HoldFor(c.key, 200);
         // Y and N together: Y is tested first and the key guard then keeps N out.
         if (c.key == VK_Y) HoldFor(VK_N, 200);
         const int64_t updates = headless::UpdateCount();
         ContinuePrompt();
-        EXPECT_EQ(GameOver != 0, c.gameOver) << c.replay << " " << c.key;
+        EXPECT_EQ(GameOver != 0, c.gameOver) << c.replay << " " << c.key << " " << c.buttons;
         EXPECT_EQ(headless::UpdateCount() - updates, c.presents);
         if (c.gameOver) {
             EXPECT_EQ(GameOverFrame, 450);

@@ -56,3 +56,18 @@ TEST_F(LoadingErrorsTest, OutOfMemoryInALoadingStepGetsThatStepsMessage) {
     // A loading step's failure ends the program without the shutdown's saves.
     EXPECT_FALSE(std::filesystem::exists(dir_ / "config.dat"));
 }
+
+TEST_F(LoadingErrorsTest, ShutdownReachesEverySaveWhenMemoryRunsOut) {
+    WriteAssets();
+    // Quit from the first title frame with small allocations failing from then on: the score
+    // table's record (64 bytes) and even its error message cannot be made, the settings' can.
+    headless::OnUpdate([](int64_t) {
+        QuitRequested = -1;
+        gFailFrom = 64;
+    });
+    EXPECT_EQ(Main(false), 0);
+    gFailFrom = 0;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "highscore.dat"));
+    EXPECT_EQ(ReadBytes(dir_ / "config.dat").size(), 6u);
+    EXPECT_FALSE(headless::DisplayOpen()); // and on to the end
+}

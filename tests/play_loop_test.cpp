@@ -1,7 +1,10 @@
 #include "fixture.h"
 
+#include "audio/sound_service.h"
 #include "base/game_screen.h"
 #include "base/shell_flags.h"
+#include "drawn_text.h"
+#include "enemies/enemy_shots.h"
 #include "persist/config.h"
 #include "play/frame_wait.h"
 #include "play/input.h"
@@ -9,6 +12,12 @@
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/ship.h"
+#include "player/shots.h"
+#include "render/effects.h"
+#include "render/frame.h"
+#include "render/stars.h"
+#include "render/text.h"
+#include "shell/main_program.h"
 #include "stages/stage_state.h"
 
 #include <filesystem>
@@ -70,6 +79,56 @@ TEST_F(PlayLoopTest, EachFrameIsClearedDrawnPresentedAndCounted) {
     }
 }
 
+TEST_F(PlayLoopTest, PassesDrawInTheirOrder) {
+    PreparePlay();
+    FrameCounter = 150; // the ship no longer blinks
+    SetUpStarField(1, 600, 601, 400, 401, 0, 0, 1, 1);
+    SpawnEffect(0, 100, 100, 0, 0);
+    SpawnEffect(3, 100, 100, 0, 0);
+    PlayerShot& shot = PlayerShots[0];
+    shot.InUse = -1;
+    shot.X = 320;
+    shot.Y = 200;
+    shot.Width = shot.Height = 32;
+    shot.Frame = 2;
+    PlayerShip.LiveShots = 1;
+    FireShot(0, 320, 200, 90, 1, 0);
+    StageStartFrame = 100;
+    GameOver = -1;
+    GameOverFrame = 150;
+    headless::ClearDrawLog();
+    DrawPlayFrame();
+    const auto& log = headless::DrawLog();
+    auto first = [&](auto matches) {
+        for (size_t i = 0; i < log.size(); ++i)
+            if (matches(log[i])) return static_cast<int64_t>(i);
+        return int64_t{-1};
+    };
+    const int64_t order[] = {
+        first([](const DrawCall& c) { return c.kind == DrawCall::Clear; }),
+        first([](const DrawCall& c) { return c.src == 1 && c.sx == 444 && c.sy == 304; }),
+        first([](const DrawCall& c) { return c.src == 1 && c.sy == 257 && c.w == 64; }),
+        first([](const DrawCall& c) { return c.src == 4 && c.sy != 170; }),
+        first([](const DrawCall& c) { return c.src == 1 && c.sy == 257 && c.w == 32; }),
+        first([](const DrawCall& c) { return c.src == 7; }),
+        first([](const DrawCall& c) { return c.src == 4 && c.sy == 170; }),
+        first([](const DrawCall& c) { return c.src == kFontSheet && c.y == 180; }),
+        first([](const DrawCall& c) { return c.src == 1 && c.sy == 320 && c.x == 419; }),
+        first([](const DrawCall& c) { return c.src == 18 && c.x == 108 && c.y == 140; }),
+        first([](const DrawCall& c) { return c.kind == DrawCall::Update; }),
+    };
+    const char* names[] = {"clear",        "stars",       "ship",          "large effects",
+                           "player shots", "enemy shots", "small effects", "banner",
+                           "HUD",          "game over",   "present"};
+    for (size_t i = 0; i < std::size(order); ++i) {
+        EXPECT_GE(order[i], 0) << names[i];
+        if (i > 0) {
+            EXPECT_GT(order[i], order[i - 1]) << names[i] << " after " << names[i - 1];
+        }
+    }
+    GameOver = 0;
+}
+
 TEST_F(PlayLoopTest, TitleKeyAndQuitKeyEndThePlayWithinAFrame) {
     // The key goes down as frame 4 ends; that frame's check ends the play before the clock moves.
     Hold(VK_F6, 5, 6);
@@ -123,4 +182,31 @@ TEST_F(PlayLoopTest, SlowFramesAreNotMadeUpAndTheFirstSecondShowsNoFps) {
     }
     EXPECT_EQ(shown[39], 0);
     EXPECT_EQ(shown[79], 40);
+}
+
+TEST_F(PlayLoopTest, TheScreenLoopGoesFromTheTitleThroughTheLaunchPadIntoAPlayAndBack) {
+    // Title: Z (start). Launch pad: Enter, then Z skips the take-off. Play: F6. Title: F12.
+    Hold(VK_Z, 0, 1);
+    Hold(VK_RETURN, 8, 9);
+    Hold(VK_Z, 16, 17);
+    Hold(VK_F6, 60, 61);
+    Hold(VK_F12, 80, 81);
+    bool launchPad = false;
+    int32_t playFrames = 0;
+    headless::OnUpdate([&](int64_t) {
+        launchPad |= TextOnLine(headless::LastFrame(), 78) == "LAUNCH PAD";
+        const auto frame = headless::LastFrame();
+        const bool hud = std::any_of(frame.begin(), frame.end(), [](const DrawCall& c) {
+            return c.src == 1 && c.x == 375 && c.y == 1; // the shield gauge's frame
+        });
+        if (hud && Stage == 1) ++playFrames;
+    });
+    EXPECT_EQ(Main(false), 0);
+    EXPECT_TRUE(launchPad);
+    EXPECT_GE(playFrames, 30);
+    EXPECT_LE(playFrames, 50);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+    // The start-up's checks noted paths in this test's folder, which goes now.
+    MusicPaths.fill({});
+    SoundEffectPaths.fill({});
 }

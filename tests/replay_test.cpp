@@ -10,6 +10,7 @@
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/ship.h"
+#include "stages/stage_state.h"
 
 #include <filesystem>
 
@@ -182,6 +183,35 @@ TEST_F(ReplayTest, PlaybackRepeatsTheRecordedFlightFrameByFrame) {
     headless::Advance(4321);
     ReplayMode = kReplayPlayback;
     options.maxFrames = static_cast<int32_t>(recorded.size());
+    options.script = false;
+    const std::vector<uint64_t> played = FlyScriptedFlight(options);
+    ASSERT_EQ(played.size(), recorded.size());
+    for (size_t i = 0; i < recorded.size(); ++i)
+        ASSERT_EQ(played[i], recorded[i]) << "frame " << i;
+}
+
+TEST_F(ReplayTest, TheNextStageIsPlayedBackFromItsOwnSeed) {
+    // Both runs clear stage 1 at the same frame (music off, so the advance comes 501 frames
+    // later) and fly on into stage 2.
+    MusicOn = 0;
+    headless::OnUpdate([](int64_t) {
+        if (Stage == 1 && FrameCounter == 199 && !StageCleared) {
+            StageCleared = -1;
+            StageClearFrame = FrameCounter + 1;
+        }
+    });
+    ReplayMode = kReplayRecording;
+    FlightOptions options;
+    options.maxFrames = 1000;
+    const std::vector<uint64_t> recorded = FlyScriptedFlight(options);
+    ASSERT_EQ(recorded.size(), 1000u);
+    EXPECT_EQ(Stage, 2);
+    const auto bytes = ReadBytes(dir_ / "replay_w.kvr");
+    ASSERT_EQ(bytes.size(), 393262u);
+    EXPECT_NE(bytes[18 + 65536 + 10], 0); // stage 2 has inputs of its own
+
+    headless::Advance(999);
+    ReplayMode = kReplayPlayback;
     options.script = false;
     const std::vector<uint64_t> played = FlyScriptedFlight(options);
     ASSERT_EQ(played.size(), recorded.size());

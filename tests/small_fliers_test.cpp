@@ -300,3 +300,31 @@ TEST_F(SmallFliersTest, SeekerBrakesSpinningThenHomesAndKeepsItsLastVelocity) {
 }
 
 } // namespace
+
+namespace {
+
+// Homing by one degree a frame stops one degree short of a target just above the heading.
+TEST_F(SmallFliersTest, HomingSettlesOnTheTargetOrOneDegreeShort) {
+    struct Case {
+        int32_t target, settled;
+    };
+    for (const Case c : {Case{11, 10}, Case{9, 9}, Case{14, 13}, Case{4, 4}}) {
+        Enemies.Clear();
+        FrameCounter = 1;
+        Enemy& e = Spawn(99, 0, 100, 100);
+        Step();
+        e.Work[0] = 1; // done braking
+        e.Work[3] = 1; // locked on
+        e.Facing = 10;
+        e.VX = 0;
+        const Offset o = PolarOffset(c.target, 300);
+        for (int32_t k = 0; k < 8; ++k) {
+            PlayerShip.X = e.X + o.dx;
+            PlayerShip.Y = e.Y + o.dy;
+            Step();
+        }
+        EXPECT_EQ(e.Facing, c.settled) << "target " << c.target;
+    }
+}
+
+} // namespace

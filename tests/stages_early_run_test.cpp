@@ -107,4 +107,33 @@ TEST_F(StageRunTest, StagesOneAndTwoReachTheirClearsAndPlayBackTheSame) {
     EXPECT_TRUE(replayed == recorded);
 }
 
+// A practice run of either stage, as the launch pad starts it, flies that stage alone and ends
+// after its clear.
+TEST_F(StageRunTest, APracticeRunFliesOneStageAndEnds) {
+    for (int32_t stage : {1, 2}) {
+        SCOPED_TRACE(stage);
+        PracticeMode = -1;
+        StartStage = stage;
+        ReplayMode = kReplayOff;
+        PreparePlay();
+        MatchLess = -1;
+        Power10X = -1;
+        ASSERT_EQ(Stage, stage);
+        bool ended = false;
+        for (int32_t played = 0; played < 8000; ++played) {
+            Steer(played);
+            headless::Advance(25);
+            if (!StepPlayFrame()) {
+                ended = true;
+                break;
+            }
+        }
+        EndPlay();
+        EXPECT_TRUE(ended);
+        EXPECT_NE(ReturnToTitle, 0);
+        EXPECT_EQ(Stage, stage + 1);
+        EXPECT_GE(RankingPosition, 0); // a practice clear enters the table
+    }
+}
+
 } // namespace

@@ -88,6 +88,17 @@ TEST_F(StartUpTest, DevelopmentModeIgnoresStartUpKeysAndRunsWindowed) {
     RunQuitting(true);
     EXPECT_EQ(FullScreen, 0);
     EXPECT_EQ(MemoryMode, 0);
+    EXPECT_EQ(DebugMirror, 0);
+    EXPECT_FALSE(headless::DebugWindowShown());
+    EXPECT_EQ(headless::DisplayMode(), kDisplayWindowed);
+
+    // Only Ctrl is heard: it opens the mirror beside the window.
+    headless::Reset();
+    headless::SetKey(VK_CONTROL, true);
+    headless::SetKey(VK_SHIFT, true);
+    RunQuitting(true);
+    EXPECT_EQ(DebugMirror, -1);
+    EXPECT_TRUE(headless::DebugWindowShown());
     EXPECT_EQ(headless::DisplayMode(), kDisplayWindowed);
 }
 

@@ -1,5 +1,6 @@
 // The graphics library: the shared software back buffer and sheets, presented through an SDL
-// renderer in the main window (windowed, or desktop full screen scaled with black borders).
+// renderer in the main window (the window, or borderless full screen over the desktop), scaled by
+// a whole multiple on black or, by the player's choice in full screen, smoothly.
 #include "base/graphics.h"
 #include "base/errors.h"
 #include "platform/common/software_surfaces.h"
@@ -30,7 +31,10 @@ Display& G() {
 void Present(SDL_Renderer* r, SDL_Texture* picture) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r); // the borders around a scaled full-screen picture
-    SDL_RenderCopy(r, picture, nullptr, nullptr);
+    SDL_SetTextureScaleMode(picture,
+                            kvsdl::SmoothPicture() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    const SDL_Rect place = kvsdl::PicturePlacement(r);
+    SDL_RenderCopy(r, picture, nullptr, &place);
     SDL_RenderPresent(r);
 }
 
@@ -68,7 +72,7 @@ void DTInit(int32_t mode, int32_t) {
     g.renderer = r;
     // 17 and 273 differ only in the bit of 256: set means in the window.
     const bool fullScreen = (mode & 256) == 0;
-    if (SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    if (!kvsdl::SetFullScreen(fullScreen))
         FailInit(fullScreen ? "cannot switch to full screen" : "cannot leave full screen");
     g.surfaces.Open();
     kvsdl::ShowAndFocusMainWindow();
@@ -123,6 +127,7 @@ void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t b
 void DTUpdate(int32_t) {
     Display& g = G();
     if (!g.screen || !g.surfaces.IsOpen()) return;
+    kvsdl::SwitchIfAsked();
     const Surface& back = g.surfaces.BackBuffer();
     SDL_UpdateTexture(g.screen, nullptr, back.pixels.data(),
                       back.width * static_cast<int>(sizeof(uint32_t)));

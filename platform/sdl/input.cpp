@@ -27,9 +27,20 @@ Keys& K() {
     return keys;
 }
 
+bool IsEnter(SDL_Scancode code) {
+    return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+}
+
 int SDLCALL CountPress(void*, SDL_Event* e) {
     if (e->type == SDL_KEYDOWN && !e->key.repeat) {
-        const auto code = static_cast<size_t>(e->key.keysym.scancode);
+        const SDL_Scancode scancode = e->key.keysym.scancode;
+        // Alt+Enter belongs to the display: it switches between window and full screen, and the
+        // game never sees that Enter.
+        if (IsEnter(scancode) && (e->key.keysym.mod & KMOD_ALT)) {
+            kvsdl::AskFullScreenSwitch();
+            return 1;
+        }
+        const auto code = static_cast<size_t>(scancode);
         if (code < K().presses.size()) ++K().presses[code];
     }
     return 1;
@@ -100,9 +111,10 @@ int16_t GetAsyncKeyState(int32_t virtualKey) {
     // Once the game has had the keyboard, keys typed into other programs are not its own.
     if (k.hadFocus) {
         const Uint8* state = SDL_GetKeyboardState(nullptr);
+        const bool alt = state[SDL_SCANCODE_LALT] || state[SDL_SCANCODE_RALT];
         for (SDL_Scancode code : binding.scancodes) {
             if (code == SDL_SCANCODE_UNKNOWN) continue;
-            down = down || state[code] != 0;
+            if (!(alt && IsEnter(code))) down = down || state[code] != 0;
             presses += k.presses[static_cast<size_t>(code)];
         }
     } else {

@@ -1,7 +1,9 @@
 #include "midi_length.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <set>
 
 namespace kvsdl {
 
@@ -54,23 +56,50 @@ MidiLength Fail(std::string problem) {
     return r;
 }
 
-// Walks one track; returns its end tick and adds its tempo changes to `tempos`.
-bool ReadTrack(Reader track, uint64_t& endTick, std::map<uint64_t, uint32_t>& tempos) {
+constexpr int kDrumChannel = 9;
+constexpr int kDrumBank = 128;
+
+// The sound each channel of one track plays with: the bank select (controller 0) and program
+// change seen so far in that track; channel 10 always plays a drum kit.
+struct Channels {
+    std::array<int, 16> bank{};
+    std::array<int, 16> program{};
+    MidiPreset Of(int channel) const {
+        return {channel == kDrumChannel ? kDrumBank : bank[channel], program[channel]};
+    }
+};
+
+// Walks one track; returns its end tick, adds its tempo changes to `tempos` and the sounds its
+// notes use to `presets`.
+bool ReadTrack(Reader track, uint64_t& endTick, std::map<uint64_t, uint32_t>& tempos,
+               std::set<MidiPreset>& presets) {
     uint64_t tick = 0;
     uint8_t running = 0;
+    Channels channels;
     while (!track.AtEnd()) {
         uint32_t delta;
         uint8_t status;
         if (!track.Vlq(delta) || !track.Byte(status)) return false;
         tick += delta;
-        if (status < 0x80) { // running status: this byte is the first data byte
-            if (running == 0) return false;
-            const int more = (running & 0xF0) == 0xC0 || (running & 0xF0) == 0xD0 ? 0 : 1;
-            if (!track.Skip(static_cast<size_t>(more))) return false;
-        } else if (status < 0xF0) {
-            running = status;
-            const int size = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
-            if (!track.Skip(static_cast<size_t>(size))) return false;
+        if (status < 0xF0) {
+            uint8_t data[2] = {0, 0};
+            if (status < 0x80) { // running status: this byte is the first data byte
+                if (running == 0) return false;
+                data[0] = status;
+                status = running;
+            } else {
+                running = status;
+                if (!track.Byte(data[0])) return false;
+            }
+            const int kind = status & 0xF0, channel = status & 0x0F;
+            if (kind != 0xC0 && kind != 0xD0 && !track.Byte(data[1])) return false;
+            if (kind == 0xC0) {
+                // The synthesizer loads a sound when it is chosen, played or not.
+                channels.program[channel] = data[0] & 0x7F;
+                presets.insert(channels.Of(channel));
+            }
+            if (kind == 0xB0 && data[0] == 0) channels.bank[channel] = data[1] & 0x7F;
+            if (kind == 0x90 && data[1] != 0) presets.insert(channels.Of(channel));
         } else if (status == 0xFF) {
             uint8_t type;
             uint32_t length;
@@ -108,6 +137,7 @@ MidiLength MeasureMidi(const std::vector<uint8_t>& bytes) {
 
     uint64_t lastTick = 0;
     std::map<uint64_t, uint32_t> tempos; // tick -> microseconds per quarter note
+    std::set<MidiPreset> presets;
     uint32_t found = 0;
     while (found < tracks && !file.AtEnd()) {
         uint32_t chunk, length;
@@ -115,7 +145,7 @@ MidiLength MeasureMidi(const std::vector<uint8_t>& bytes) {
             return Fail("truncated track " + std::to_string(found + 1));
         if (chunk == 0x4D54726B) { // "MTrk"
             uint64_t end = 0;
-            if (!ReadTrack(Reader(file.Here(), length), end, tempos))
+            if (!ReadTrack(Reader(file.Here(), length), end, tempos, presets))
                 return Fail("damaged track " + std::to_string(found + 1));
             lastTick = std::max(lastTick, end);
             ++found;
@@ -144,6 +174,7 @@ MidiLength MeasureMidi(const std::vector<uint8_t>& bytes) {
     MidiLength r;
     r.valid = true;
     r.milliseconds = static_cast<uint32_t>(std::min(ms, 4.0e9));
+    r.presets.assign(presets.begin(), presets.end());
     return r;
 }
 

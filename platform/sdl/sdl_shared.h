@@ -2,9 +2,14 @@
 // What the SDL platform's files share: SDL's video start, the main window with its renderer, and
 // the hooks between the window code (window.cpp), the display (graphics.cpp) and the keys
 // (input.cpp).
+#include "display_settings.h"
+
 #include <SDL.h>
 
 namespace kvsdl {
+
+// The player's display and music choices (display.ini beside config.dat), read once.
+const DisplaySettings& PlayerSettings();
 
 // Starts SDL's video once; false when no display can be opened (SDL_GetError says why).
 bool EnsureVideo();
@@ -15,8 +20,24 @@ SDL_Renderer* MainRenderer();
 void ShowAndFocusMainWindow();
 // Destroys both windows and the renderer (the display is closed).
 void CloseWindows();
+// Full screen (borderless over the desktop) or the window; false when the switch failed.
+bool SetFullScreen(bool fullScreen);
+bool FullScreenNow();
+// Alt+Enter: asks for a switch between window and full screen, made by the next call of
+// SwitchIfAsked on the game's thread (the key watch runs inside SDL's event pump).
+void AskFullScreenSwitch();
+void SwitchIfAsked();
+// Where the picture goes on the main window's renderer now.
+SDL_Rect PicturePlacement(SDL_Renderer* renderer);
+bool SmoothPicture();
+
 // x11_window.cpp: after a desktop full-screen request, makes sure the X window covers the screen.
 void FitFullScreenWindow(SDL_Window* window);
+// x11_window.cpp: a fixed-size window offers neither minimise nor maximise (where the window
+// manager reads the Motif hints).
+void OfferOnlyMoveAndClose(SDL_Window* window);
+// icon.cpp
+void SetProgramIcon(SDL_Window* window);
 
 // graphics.cpp: presents the last picture again; false when none was presented since DTInit.
 bool RepresentPicture();

@@ -1,40 +1,123 @@
-// The sound library on SDL2_mixer: one MIDI piece at a time through its FluidSynth backend with
-// Debian's General MIDI soundfont, and six wave slots, each on its own mixer channel.
+// The sound library on SDL2_mixer: six wave slots, each on its own mixer channel, and the music
+// from one FluidSynth synthesizer that lives for the whole run, rendered into the mixer's music
+// stream. The soundfont is opened once, when the output opens; only the sounds the pieces use
+// are read from it, and they stay loaded for the next piece.
+//
+// Neither the game thread nor the mixer's thread waits for the disk: a loader thread opens the
+// soundfont and reads the sounds a piece needs (the first time it is played); the game thread
+// reads and checks a piece and leaves a request that the mixer's thread takes up before its next
+// block, once the piece's sounds are there. Whether the music plays (MTIsPlay) is kept on the
+// game thread by the clock, as the pieces play at real speed.
 //
 // The MTSetPlayCount number is accepted and not used: the loop flag alone decides whether the
 // piece repeats, and a piece always starts from its beginning at full volume. The mode argument
 // of STReadFile is not used either. A piece played once ends at its last MIDI event (with a short
-// fade), not after FluidSynth's seconds of reverb.
+// fade), not after the synthesizer's seconds of reverb.
 #include "base/sound.h"
 #include "base/errors.h"
+#include "base/system.h"
+#include "display_settings.h"
 #include "midi_length.h"
+#include "music_stats.h"
 #include "sdl_mapping.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fluidsynth.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
-constexpr const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+constexpr const char* kFallbackSoundFonts[] = {"/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                                               "/usr/share/sounds/sf2/default-GM.sf2"};
 constexpr int kSlots = 6;
-constexpr int kEndFadeMs = 200; // no click when a piece is cut at its last event
+constexpr int kEndFadeMs = 200;          // no click when a piece is cut at its last event
+constexpr double kGain = 1.0;            // loud enough beside the waves, rarely clipping
+constexpr size_t kLargestMidi = 4 << 20; // no piece of ours comes near this
+
+struct Piece {
+    std::vector<uint8_t> bytes;
+    std::vector<kvsdl::MidiPreset> presets;
+    uint32_t milliseconds = 0;
+    mutable std::atomic<bool> ready{false}; // its sounds are loaded
+};
+
+// The music as the game thread last asked for it; the mixer's thread follows it.
+struct Request {
+    uint64_t serial = 0;                // one more for every start and stop
+    std::shared_ptr<const Piece> piece; // nullptr: silence
+    bool loop = false;
+    uint64_t fadeSerial = 0; // the start that `fadeMs` fades out
+    int fadeMs = 0;
+};
+
+// The synthesizer's side, touched by the mixer's thread only once the output is open.
+struct Synth {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    int soundFont = -1;
+    int rate = 44100;
+    int channels = 2;
+    fluid_player_t* player = nullptr;
+    std::shared_ptr<const Piece> piece;
+    uint64_t serial = 0;
+    uint64_t fadeSerial = 0;
+    bool loop = false;
+    int64_t played = 0; // frames since the piece started
+    int64_t length = 0; // frames up to the last event
+    int64_t fadeLeft = 0;
+    int64_t fadeTotal = 0; // 0: not fading
+    int lastTick = 0;
+    std::vector<int16_t> stereo; // for outputs that are not two-channel
+};
 
 struct Audio {
     int state = 0; // 0 not tried, 1 open, -1 no output at all
     std::string failure;
-    Mix_Music* piece = nullptr;
-    uint32_t pieceLength = 0; // ms up to the last event
+    // The game thread's view of the music.
+    std::shared_ptr<const Piece> loaded;
     bool loop = false;
+    bool playing = false;
     bool looping = false; // how the playing piece was started
     Uint32 startedAt = 0; // SDL ticks
-    bool ended = false;   // played once to its end, fading out
+    bool fading = false;
+    Uint32 fadeEndsAt = 0;
     std::array<Mix_Chunk*, kSlots> chunks{};
+
+    std::mutex lock; // guards `request` and `pinned` only, never held while rendering or loading
+    Request request;
+    std::set<kvsdl::MidiPreset> pinned; // sounds loaded for good
+    // Held by the mixer's thread while it renders and by the loader while it reads one sound;
+    // the mixer's thread never waits for it.
+    std::mutex synthLock;
+    std::atomic<bool> synthReady{false}; // the soundfont was tried
+    Synth synth;
+
+    std::thread loader;
+    std::mutex loaderLock;
+    std::condition_variable loaderWake;
+    std::deque<std::shared_ptr<const Piece>> toLoad;
+    bool loaderQuits = false;
+    std::vector<std::string> soundFonts; // the player's choice, then the usual places
+    std::atomic<int32_t> soundFontLoads{0};
+    std::atomic<int32_t> restarts{0};
+    std::atomic<int32_t> peak{0};
+    std::atomic<int64_t> frames{0};
 };
 
 Audio& A() {
@@ -42,10 +125,257 @@ Audio& A() {
     return audio;
 }
 
+// --- the mixer's thread ------------------------------------------------------------------
+
+void StopPiece(Synth& s) {
+    if (s.player) {
+        fluid_player_stop(s.player);
+        delete_fluid_player(s.player);
+        s.player = nullptr;
+    }
+    fluid_synth_all_sounds_off(s.synth, -1);
+    s.piece.reset();
+    s.fadeTotal = 0;
+}
+
+void StartPiece(Synth& s, std::shared_ptr<const Piece> piece, bool loop) {
+    StopPiece(s);
+    if (!piece || s.soundFont < 0) return;
+    s.player = new_fluid_player(s.synth);
+    if (!s.player) return;
+    if (fluid_player_add_mem(s.player, piece->bytes.data(), piece->bytes.size()) != FLUID_OK ||
+        fluid_player_set_loop(s.player, loop ? -1 : 1) != FLUID_OK ||
+        fluid_player_play(s.player) != FLUID_OK) {
+        delete_fluid_player(s.player);
+        s.player = nullptr;
+        return;
+    }
+    s.piece = std::move(piece);
+    s.loop = loop;
+    s.played = 0;
+    s.length = static_cast<int64_t>(s.piece->milliseconds) * s.rate / 1000;
+    s.lastTick = 0;
+}
+
+void BeginFade(Synth& s, int milliseconds) {
+    if (s.fadeTotal > 0 || !s.piece) return; // a running fade keeps its pace
+    s.fadeTotal = std::max<int64_t>(1, static_cast<int64_t>(milliseconds) * s.rate / 1000);
+    s.fadeLeft = s.fadeTotal;
+}
+
+// Writes `count` stereo frames of music at `out`, following the fade; false once it ended.
+bool Render(Synth& s, int16_t* out, int count) {
+    fluid_synth_write_s16(s.synth, count, out, 0, 2, out, 1, 2);
+    if (s.fadeTotal > 0) {
+        for (int i = 0; i < count; ++i) {
+            const int64_t left = std::max<int64_t>(s.fadeLeft - i, 0);
+            for (int c = 0; c < 2; ++c)
+                out[2 * i + c] = static_cast<int16_t>(out[2 * i + c] * left / s.fadeTotal);
+        }
+        s.fadeLeft -= count;
+        if (s.fadeLeft <= 0) {
+            StopPiece(s);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Fills `out` with `frames` stereo frames: the piece in parts cut where it reaches its end or
+// its fade ends, then silence.
+void RenderBlock(Synth& s, int16_t* out, int frames) {
+    int done = 0;
+    while (done < frames && s.piece) {
+        if (!s.loop && s.played >= s.length) BeginFade(s, kEndFadeMs);
+        int64_t part = frames - done;
+        if (!s.loop && s.fadeTotal == 0) part = std::min(part, s.length - s.played);
+        if (s.fadeTotal > 0) part = std::min(part, s.fadeLeft);
+        part = std::max<int64_t>(part, 1);
+        const bool more = Render(s, out + 2 * done, static_cast<int>(part));
+        done += static_cast<int>(part);
+        s.played += part;
+        if (!more) break;
+        const int tick = s.player ? fluid_player_get_current_tick(s.player) : 0;
+        if (tick < s.lastTick) ++A().restarts;
+        s.lastTick = tick;
+    }
+    std::fill(out + 2 * done, out + 2 * frames, int16_t{0});
+}
+
+void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
+    Audio& a = A();
+    Synth& s = a.synth;
+    const int frames = bytes / (2 * s.channels);
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    // While the loader reads a sound the music pauses for a block rather than hold up the mixer
+    // (and with it every wave the game starts).
+    std::unique_lock<std::mutex> synth(a.synthLock, std::try_to_lock);
+    if (!synth.owns_lock() || !a.synthReady) {
+        std::fill(out, out + frames * s.channels, int16_t{0});
+        return;
+    }
+    Request want;
+    {
+        std::lock_guard<std::mutex> hold(a.lock);
+        want = a.request;
+    }
+    if (want.serial != s.serial) {
+        if (want.piece && !want.piece->ready) {
+            // The next piece's sounds are still being read: silence until they are there.
+            if (s.piece) StopPiece(s);
+            std::fill(out, out + frames * s.channels, int16_t{0});
+            return;
+        }
+        s.serial = want.serial;
+        StartPiece(s, std::move(want.piece), want.loop);
+    }
+    if (want.fadeSerial == s.serial && want.fadeSerial != s.fadeSerial) {
+        s.fadeSerial = want.fadeSerial;
+        BeginFade(s, want.fadeMs);
+    }
+    if (!s.piece) {
+        std::fill(out, out + frames * s.channels, int16_t{0});
+        return;
+    }
+    int16_t* stereo = out;
+    if (s.channels != 2) {
+        s.stereo.resize(static_cast<size_t>(frames) * 2);
+        stereo = s.stereo.data();
+    }
+    RenderBlock(s, stereo, frames);
+    if (s.channels == 1) {
+        for (int i = 0; i < frames; ++i)
+            out[i] = static_cast<int16_t>((stereo[2 * i] + stereo[2 * i + 1]) / 2);
+    } else if (s.channels > 2) {
+        for (int i = frames - 1; i >= 0; --i) {
+            int16_t* frame = out + static_cast<ptrdiff_t>(i) * s.channels;
+            std::fill(frame + 2, frame + s.channels, int16_t{0});
+            frame[0] = stereo[2 * i];
+            frame[1] = stereo[2 * i + 1];
+        }
+    }
+    int32_t loudest = 0;
+    for (int i = 0; i < frames * s.channels; ++i)
+        loudest = std::max<int32_t>(loudest, std::abs(static_cast<int32_t>(out[i])));
+    int32_t seen = a.peak.load();
+    while (loudest > seen && !a.peak.compare_exchange_weak(seen, loudest)) {
+    }
+    a.frames += frames;
+}
+
+// --- opening the output ------------------------------------------------------------------
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Loads one sound for good, letting the mixer's thread render between two sounds.
+void Pin(const kvsdl::MidiPreset& p) {
+    Audio& a = A();
+    {
+        std::lock_guard<std::mutex> hold(a.lock);
+        if (a.pinned.count(p)) return;
+    }
+    {
+        std::lock_guard<std::mutex> synth(a.synthLock);
+        fluid_synth_pin_preset(a.synth.synth, a.synth.soundFont, p.bank, p.program);
+    }
+    std::lock_guard<std::mutex> hold(a.lock);
+    a.pinned.insert(p);
+}
+
+// The loader thread: opens the soundfont, then reads the sounds of each piece it is handed.
+void LoadSounds() {
+    Audio& a = A();
+    Synth& s = a.synth;
+    {
+        std::lock_guard<std::mutex> synth(a.synthLock);
+        for (const std::string& path : a.soundFonts) {
+            if (!FileExists(path)) continue;
+            ++a.soundFontLoads;
+            s.soundFont = fluid_synth_sfload(s.synth, path.c_str(), 0);
+            if (s.soundFont >= 0) break;
+        }
+    }
+    if (s.soundFont < 0)
+        std::fprintf(stderr,
+                     "KORVANTH: no General MIDI soundfont could be read (tried %s); the "
+                     "music is silent.\n",
+                     a.soundFonts.front().c_str());
+    // What a piece's start selects on every channel before its own program changes.
+    if (s.soundFont >= 0)
+        for (const kvsdl::MidiPreset& p : {kvsdl::MidiPreset{0, 0}, kvsdl::MidiPreset{128, 0}})
+            Pin(p);
+    {
+        std::lock_guard<std::mutex> hold(a.lock);
+        a.synthReady = true;
+    }
+    for (;;) {
+        std::shared_ptr<const Piece> piece;
+        {
+            std::unique_lock<std::mutex> hold(a.loaderLock);
+            a.loaderWake.wait(hold, [&] { return a.loaderQuits || !a.toLoad.empty(); });
+            if (a.loaderQuits) return;
+            piece = std::move(a.toLoad.front());
+            a.toLoad.pop_front();
+        }
+        if (s.soundFont >= 0)
+            for (const kvsdl::MidiPreset& p : piece->presets)
+                Pin(p);
+        piece->ready = true;
+    }
+}
+
+// The synthesizer, made once the mixer's format is known; its soundfont opens on the loader
+// thread. Without a soundfont the music is silent but keeps its timing, so the game runs the
+// same.
+void OpenSynth() {
+    Audio& a = A();
+    Synth& s = a.synth;
+    int frequency = 44100, channels = 2;
+    Uint16 format = AUDIO_S16SYS;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    s.rate = frequency;
+    s.channels = std::max(channels, 1);
+    // The synthesizer's own messages would only repeat what is reported here.
+    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    s.settings = new_fluid_settings();
+    if (!s.settings) return;
+    fluid_settings_setnum(s.settings, "synth.sample-rate", frequency);
+    fluid_settings_setnum(s.settings, "synth.gain", kGain);
+    fluid_settings_setint(s.settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(s.settings, "synth.lock-memory", 0);
+    s.synth = new_fluid_synth(s.settings);
+    if (!s.synth) return;
+    a.soundFonts = {
+        kvsdl::LoadDisplaySettings(ProgramDirectory() + kvsdl::kDisplaySettingsFile).soundFont};
+    a.soundFonts.insert(a.soundFonts.end(), std::begin(kFallbackSoundFonts),
+                        std::end(kFallbackSoundFonts));
+    a.loader = std::thread(LoadSounds);
+    Mix_HookMusic(MixMusic, nullptr);
+}
+
 // Stops the mixer's thread before the libraries it calls into are torn down.
 void CloseAudioAtExit() {
-    Mix_HaltMusic();
+    Audio& a = A();
+    Mix_HookMusic(nullptr, nullptr);
+    if (a.loader.joinable()) {
+        {
+            std::lock_guard<std::mutex> hold(a.loaderLock);
+            a.loaderQuits = true;
+        }
+        a.loaderWake.notify_one();
+        a.loader.join();
+    }
     Mix_CloseAudio();
+    Synth& s = a.synth;
+    if (s.player) delete_fluid_player(s.player);
+    if (s.synth) delete_fluid_synth(s.synth);
+    if (s.settings) delete_fluid_settings(s.settings);
+    s = Synth{};
 }
 
 bool OpenDevice() {
@@ -62,7 +392,7 @@ bool EnsureAudio() {
     if (a.state == 0) {
         bool open = false;
         struct stat snd {};
-        if (stat("/dev/snd", &snd) == 0) {
+        if (stat("/dev/snd", &snd) == 0 || std::getenv("SDL_AUDIODRIVER")) {
             open = OpenDevice();
         } else {
             // No sound card: only a sound server can play, and probing ALSA would just print
@@ -80,9 +410,7 @@ bool EnsureAudio() {
             a.state = 1;
             std::atexit(CloseAudioAtExit);
             Mix_AllocateChannels(kSlots);
-            struct stat info {};
-            if (stat(kSoundFont, &info) == 0) Mix_SetSoundFonts(kSoundFont);
-            Mix_Init(MIX_INIT_MID);
+            OpenSynth();
         } else {
             a.state = -1;
             a.failure = SDL_GetError();
@@ -97,11 +425,6 @@ void RequireAudio() {
                                                  ": no sound output (" + A().failure + ")");
 }
 
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 [[noreturn]] void FailLoad(const std::string& path, const std::string& reason) {
     if (!FileExists(path))
         throw KvError(kErrFileNotFound, ErrorDescription(kErrFileNotFound) + ": " + path);
@@ -109,12 +432,52 @@ bool FileExists(const std::string& path) {
                   ErrorDescription(kErrPathFileAccess) + ": " + path + " (" + reason + ")");
 }
 
-kvsdl::MidiLength MeasureMidiFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+std::shared_ptr<Piece> ReadPiece(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) FailLoad(path, "cannot be opened");
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    return kvsdl::MeasureMidi(bytes);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<uint64_t>(size) > kLargestMidi)
+        FailLoad(path, "not a playable MIDI file: too large");
+    auto piece = std::make_shared<Piece>();
+    piece->bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(piece->bytes.data()), size))
+        FailLoad(path, "cannot be read");
+    kvsdl::MidiLength measured = kvsdl::MeasureMidi(piece->bytes);
+    if (!measured.valid) FailLoad(path, "not a playable MIDI file: " + measured.problem);
+    piece->milliseconds = measured.milliseconds;
+    piece->presets = std::move(measured.presets);
+    return piece;
+}
+
+// Makes sure the piece's sounds are loaded before it plays: at once when they all are already,
+// else by the loader thread.
+void PrepareSounds(const std::shared_ptr<const Piece>& piece) {
+    Audio& a = A();
+    {
+        std::lock_guard<std::mutex> hold(a.lock);
+        bool all = a.synthReady;
+        for (const kvsdl::MidiPreset& p : piece->presets)
+            all = all && a.pinned.count(p) > 0;
+        if (all) {
+            piece->ready = true;
+            return;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> hold(a.loaderLock);
+        a.toLoad.push_back(piece);
+    }
+    a.loaderWake.notify_one();
+}
+
+// Hands the mixer's thread a new start (a piece) or a stop (nullptr).
+void RequestPiece(std::shared_ptr<const Piece> piece, bool loop) {
+    Audio& a = A();
+    std::lock_guard<std::mutex> hold(a.lock);
+    ++a.request.serial;
+    a.request.piece = std::move(piece);
+    a.request.loop = loop;
 }
 
 Mix_Chunk** Slot(int32_t slot) {
@@ -124,21 +487,31 @@ Mix_Chunk** Slot(int32_t slot) {
 
 } // namespace
 
+namespace kvsdl {
+
+MusicStats TakeMusicStats() {
+    Audio& a = A();
+    MusicStats stats;
+    stats.soundFontLoads = a.soundFontLoads.load();
+    stats.restarts = a.restarts.load();
+    stats.peak = a.peak.exchange(0);
+    stats.frames = a.frames.load();
+    return stats;
+}
+
+} // namespace kvsdl
+
 void MTReadFile(const std::string& path) {
     RequireAudio();
     Audio& a = A();
     if (!FileExists(path)) FailLoad(path, {});
-    const kvsdl::MidiLength length = MeasureMidiFile(path);
-    if (!length.valid) FailLoad(path, "not a playable MIDI file: " + length.problem);
-    // The new piece is loaded while the old one still exists: FluidSynth then finds the
-    // soundfont's samples in its cache instead of reading them again.
-    Mix_Music* next = Mix_LoadMUS(path.c_str());
-    if (!next) FailLoad(path, Mix_GetError());
-    Mix_HaltMusic(); // also ends a fade, which would otherwise make the free wait for it
-    if (a.piece) Mix_FreeMusic(a.piece);
-    a.piece = next;
-    a.pieceLength = length.milliseconds;
-    a.ended = false;
+    std::shared_ptr<Piece> piece = ReadPiece(path);
+    PrepareSounds(piece);
+    // Loading a piece ends the one that plays.
+    a.playing = false;
+    a.fading = false;
+    a.loaded = std::move(piece);
+    RequestPiece(nullptr, false);
 }
 
 void MTSetLoop(int32_t loop) {
@@ -147,36 +520,45 @@ void MTSetLoop(int32_t loop) {
 
 void MTSetPlayCount(int32_t) {
     Audio& a = A();
-    if (!EnsureAudio() || !a.piece) return;
-    if (Mix_FadingMusic() != MIX_NO_FADING) Mix_HaltMusic(); // starting would wait for the fade
-    if (Mix_PlayMusic(a.piece, a.loop ? -1 : 1) != 0) return;
+    if (!EnsureAudio() || !a.loaded) return;
+    a.playing = true;
     a.looping = a.loop;
+    a.fading = false;
     a.startedAt = SDL_GetTicks();
-    a.ended = false;
+    RequestPiece(a.loaded, a.loop);
 }
 
 int32_t MTIsPlay() {
     Audio& a = A();
-    if (a.state != 1 || !Mix_PlayingMusic() || a.ended) return 0;
-    if (!a.looping && SDL_GetTicks() - a.startedAt >= a.pieceLength) {
-        a.ended = true;
-        if (Mix_FadingMusic() != MIX_FADING_OUT) Mix_FadeOutMusic(kEndFadeMs);
-        return 0;
-    }
-    return 1;
+    if (a.state != 1 || !a.playing) return 0;
+    const Uint32 now = SDL_GetTicks();
+    if (a.fading && static_cast<int32_t>(now - a.fadeEndsAt) >= 0) a.playing = false;
+    // The mixer's thread fades a piece played once out at its end by itself.
+    if (!a.looping && now - a.startedAt >= a.loaded->milliseconds) a.playing = false;
+    return a.playing ? 1 : 0;
 }
 
 void MTStop() {
-    if (A().state == 1) Mix_HaltMusic();
+    Audio& a = A();
+    if (a.state != 1) return;
+    a.playing = false;
+    a.fading = false;
+    RequestPiece(nullptr, false);
 }
 
 void MTFadeOut(int32_t milliseconds) {
-    if (A().state != 1 || !Mix_PlayingMusic()) return;
+    Audio& a = A();
+    if (MTIsPlay() != 1) return;
     if (milliseconds <= 0) {
-        Mix_HaltMusic();
-    } else if (Mix_FadingMusic() != MIX_FADING_OUT) {
-        Mix_FadeOutMusic(milliseconds);
+        MTStop();
+        return;
     }
+    if (a.fading) return; // a running fade keeps its pace
+    a.fading = true;
+    a.fadeEndsAt = SDL_GetTicks() + static_cast<Uint32>(milliseconds);
+    std::lock_guard<std::mutex> hold(a.lock);
+    a.request.fadeSerial = a.request.serial;
+    a.request.fadeMs = milliseconds;
 }
 
 void STInit(int32_t, int32_t) {

@@ -3,11 +3,14 @@
 #include "base/system.h"
 #include "mirror_picture.h"
 #include "platform/common/software_surfaces.h"
+#include "scaling.h"
 #include "sdl_shared.h"
 
 #include <SDL_ttf.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,8 +19,8 @@ namespace {
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 constexpr int kFontPoints = 13;
 constexpr int kLineHeight = 16;
-constexpr int kClientWidth = 640;
-constexpr int kClientHeight = 480;
+constexpr int kClientWidth = kvsdl::kPictureWidth;
+constexpr int kClientHeight = kvsdl::kPictureHeight;
 
 struct Windows {
     int videoState = 0; // 0 not tried, 1 running, -1 no display
@@ -33,6 +36,10 @@ struct Windows {
     Uint32 lastPump = 0;
     int screenSaverRequest = -1; // -1: never asked, leave the desktop's setting
     int cursorRequest = -1;
+    bool fullScreen = false;
+    bool switchAsked = false;
+    bool settingsRead = false;
+    kvsdl::DisplaySettings settings;
 };
 
 Windows& W() {
@@ -61,15 +68,64 @@ bool IsSoftwareGl() {
     return false;
 }
 
-SDL_Renderer* CreateRenderer(SDL_Window* window) {
-    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
-        SDL_RendererInfo info{};
-        SDL_GetRendererInfo(r, &info);
-        const std::string name = info.name ? info.name : "";
-        if (name.rfind("opengl", 0) != 0 || !IsSoftwareGl()) return r;
-        SDL_DestroyRenderer(r);
+// Without a graphics device node every OpenGL draws on the processor; trying one would only map
+// its large libraries for nothing.
+bool MayHaveGpu() {
+    if (const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE"); soft && *soft && *soft != '0')
+        return false;
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("render", 0) == 0 || name.rfind("card", 0) == 0) return true;
     }
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return false;
+}
+
+// The window's multiple of 640 x 480 for the desktop it is on.
+int WindowScaleNow() {
+    const Windows& w = W();
+    const int display = w.main ? std::max(SDL_GetWindowDisplayIndex(w.main), 0) : 0;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
+    return kvsdl::WindowScale(usable.w, usable.h, kvsdl::PlayerSettings().windowScale);
+}
+
+void Dress(SDL_Window* window) {
+    kvsdl::SetProgramIcon(window);
+    kvsdl::OfferOnlyMoveAndClose(window);
+}
+
+SDL_Window* NewMainWindow() {
+    const int scale = WindowScaleNow();
+    SDL_Window* window =
+        SDL_CreateWindow("KORVANTH", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kClientWidth * scale, kClientHeight * scale, SDL_WINDOW_HIDDEN);
+    if (window) Dress(window);
+    return window;
+}
+
+// Makes the main window and its renderer: an accelerated one where a real GPU draws, else SDL's
+// software renderer (cheaper than an OpenGL that draws on the processor).
+void OpenMainWindow() {
+    Windows& w = W();
+    w.main = NewMainWindow();
+    if (!w.main) return;
+    if (MayHaveGpu()) {
+        // Made while the window is hidden: an OpenGL renderer may re-create the window.
+        w.renderer = SDL_CreateRenderer(w.main, -1, SDL_RENDERER_ACCELERATED);
+        SDL_RendererInfo info{};
+        if (w.renderer && SDL_GetRendererInfo(w.renderer, &info) == 0 && info.name &&
+            std::string(info.name).rfind("opengl", 0) == 0 && IsSoftwareGl()) {
+            SDL_DestroyRenderer(w.renderer);
+            w.renderer = nullptr;
+            // The window now belongs to OpenGL; a new one lets its libraries go.
+            SDL_DestroyWindow(w.main);
+            w.main = NewMainWindow();
+            if (!w.main) return;
+        }
+    }
+    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.main, -1, SDL_RENDERER_SOFTWARE);
 }
 
 // Without a display SDL falls back to drivers that show nothing; unless someone chose one on
@@ -102,15 +158,20 @@ void DrawProgressText() {
     SDL_Renderer* r = w.renderer;
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
+    // The text grows with the picture: drawn at the picture's scale, inside its place.
+    const SDL_Rect place = kvsdl::PicturePlacement(r);
+    const float scale = static_cast<float>(place.w) / kClientWidth;
+    SDL_RenderSetScale(r, scale, scale);
+    const int left = static_cast<int>(place.x / scale), top = static_cast<int>(place.y / scale);
     if (TTF_Font* font = Font()) {
-        int y = 0;
+        int y = top;
         for (const std::string& line : w.lines) {
             if (!line.empty()) {
                 SDL_Surface* text =
                     TTF_RenderUTF8_Blended(font, line.c_str(), {224, 224, 224, 255});
                 if (text) {
                     if (SDL_Texture* t = SDL_CreateTextureFromSurface(r, text)) {
-                        const SDL_Rect dest{2, y, text->w, text->h};
+                        const SDL_Rect dest{left + 2, y, text->w, text->h};
                         SDL_RenderCopy(r, t, nullptr, &dest);
                         SDL_DestroyTexture(t);
                     }
@@ -120,6 +181,7 @@ void DrawProgressText() {
             y += kLineHeight;
         }
     }
+    SDL_RenderSetScale(r, 1, 1);
     SDL_RenderPresent(r);
 }
 
@@ -150,6 +212,64 @@ void PresentMirror() {
 
 namespace kvsdl {
 
+const DisplaySettings& PlayerSettings() {
+    Windows& w = W();
+    if (!w.settingsRead) {
+        w.settingsRead = true;
+        w.settings = LoadDisplaySettings(ProgramDirectory() + kDisplaySettingsFile);
+    }
+    return w.settings;
+}
+
+bool FullScreenNow() {
+    return W().fullScreen;
+}
+
+bool SmoothPicture() {
+    return W().fullScreen && PlayerSettings().smoothFill;
+}
+
+SDL_Rect PicturePlacement(SDL_Renderer* renderer) {
+    int width = kClientWidth, height = kClientHeight;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    const PictureRect p = PlacePicture(width, height, SmoothPicture());
+    return {p.x, p.y, p.width, p.height};
+}
+
+bool SetFullScreen(bool fullScreen) {
+    Windows& w = W();
+    if (!w.main) return false;
+    if (SDL_SetWindowFullscreen(w.main, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        return false;
+    w.fullScreen = fullScreen;
+    if (fullScreen) {
+        FitFullScreenWindow(w.main);
+    } else {
+        const int scale = WindowScaleNow();
+        const int display = std::max(SDL_GetWindowDisplayIndex(w.main), 0);
+        SDL_SetWindowSize(w.main, kClientWidth * scale, kClientHeight * scale);
+        SDL_SetWindowPosition(w.main, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        OfferOnlyMoveAndClose(w.main);
+    }
+    return true;
+}
+
+void AskFullScreenSwitch() {
+    W().switchAsked = true;
+}
+
+void SwitchIfAsked() {
+    Windows& w = W();
+    if (!w.switchAsked) return;
+    w.switchAsked = false;
+    if (!Shown(w.main) || !SetFullScreen(!w.fullScreen)) return;
+    // The pointer has no use over the full-screen picture; the window keeps it.
+    SDL_ShowCursor(w.fullScreen ? SDL_DISABLE : SDL_ENABLE);
+    ShowAndFocusMainWindow();
+    RepaintMain();
+}
+
 bool EnsureVideo() {
     Windows& w = W();
     if (w.videoState == 0) {
@@ -176,17 +296,12 @@ bool EnsureVideo() {
 SDL_Window* MainWindow() {
     Windows& w = W();
     if (w.main || !EnsureVideo()) return w.main;
-    w.main = SDL_CreateWindow("KORVANTH", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              kClientWidth, kClientHeight, SDL_WINDOW_HIDDEN);
-    if (!w.main) return nullptr;
-    // Made while the window is hidden: an OpenGL renderer may re-create the window.
-    w.renderer = CreateRenderer(w.main);
+    OpenMainWindow();
     if (!w.renderer) {
-        SDL_DestroyWindow(w.main);
+        if (w.main) SDL_DestroyWindow(w.main);
         w.main = nullptr;
         return nullptr;
     }
-    SDL_RenderSetLogicalSize(w.renderer, kClientWidth, kClientHeight);
     return w.main;
 }
 
@@ -220,6 +335,7 @@ void CloseWindows() {
     w.debug = nullptr;
     w.font = nullptr;
     w.fontTried = false;
+    w.fullScreen = false;
 }
 
 } // namespace kvsdl
@@ -230,7 +346,7 @@ void ShowMainWindow() {
 }
 
 void GetMainClientSize(int32_t* width, int32_t* height) {
-    // Full screen scales the picture, so the game always sees the 640 x 480 client area.
+    // The window and full screen scale the picture, so the game always sees 640 x 480.
     if (width) *width = kClientWidth;
     if (height) *height = kClientHeight;
 }
@@ -250,8 +366,10 @@ int32_t MainWindowHandle() {
 
 void ShowDebugWindow() {
     Windows& w = W();
-    if (!w.debug && kvsdl::EnsureVideo())
+    if (!w.debug && kvsdl::EnsureVideo()) {
         w.debug = SDL_CreateWindow("frmDebug", 0, 0, kClientWidth, kClientHeight, 0);
+        if (w.debug) Dress(w.debug);
+    }
     if (!w.debug) return;
     SDL_ShowWindow(w.debug);
     PresentMirror();
@@ -316,6 +434,7 @@ void DoEvents() {
     }
     if (repaintMain) RepaintMain();
     if (repaintDebug) PresentMirror();
+    kvsdl::SwitchIfAsked();
     if (close && w.closeHandler) w.closeHandler();
 }
 
@@ -336,8 +455,7 @@ void ShowErrorBox(const std::string& title, const std::string& text) {
     Windows& w = W();
     SDL_Window* parent = Shown(w.main) ? w.main : nullptr;
     // A box behind a full-screen picture could be neither seen nor closed.
-    if (parent && (SDL_GetWindowFlags(parent) & SDL_WINDOW_FULLSCREEN))
-        SDL_SetWindowFullscreen(parent, 0);
+    if (parent && (SDL_GetWindowFlags(parent) & SDL_WINDOW_FULLSCREEN)) kvsdl::SetFullScreen(false);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), plain.c_str(), parent);
 }
 

@@ -25,3 +25,22 @@ void FitFullScreenWindow(SDL_Window* window) {
 }
 
 } // namespace kvsdl
+
+namespace kvsdl {
+
+void OfferOnlyMoveAndClose(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    if (hints == None) return;
+    // flags (functions, decorations), functions (move, close), decorations (border, title, menu),
+    // input mode, status.
+    const long value[5] = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
+    XChangeProperty(display, info.info.x11.window, hints, hints, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(value), 5);
+    XFlush(display);
+}
+
+} // namespace kvsdl

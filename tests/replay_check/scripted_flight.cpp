@@ -132,7 +132,9 @@ std::vector<uint64_t> FlyScriptedFlight(const FlightOptions& options) {
     std::vector<uint64_t> hashes;
     hashes.reserve(static_cast<size_t>(options.maxFrames));
     PreparePlay();
-    for (int32_t n = 0; n < options.maxFrames; ++n) {
+    int32_t n = 0;
+    while (n < options.maxFrames) {
+        ++n;
         if (options.script)
             HoldScriptedKeys(FrameCounter);
         else
@@ -147,7 +149,7 @@ std::vector<uint64_t> FlyScriptedFlight(const FlightOptions& options) {
         }
         headless::ClearDrawLog();
         headless::ClearSoundLog();
-        hashes.push_back(PlayStateHash());
+        if (options.hash) hashes.push_back(PlayStateHash());
         if (!goesOn) break;
         // The prompt would wait for an answer; the flight ends before it.
         if (PlayerShip.State == kShipDestroyed && FrameCounter - PlayerShip.DestroyedSince >= 50)
@@ -155,5 +157,6 @@ std::vector<uint64_t> FlyScriptedFlight(const FlightOptions& options) {
     }
     ReleaseFlightKeys();
     EndPlay();
+    if (options.framesFlown) *options.framesFlown = n;
     return hashes;
 }

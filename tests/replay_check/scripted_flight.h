@@ -18,11 +18,13 @@ void ReleaseFlightKeys();
 
 struct FlightOptions {
     int32_t maxFrames = 2000;
-    bool script = true; // hold the script's keys (else the contrary keys)
-    bool draw = true;   // whole frames; without, only the logic phase
+    bool script = true;             // hold the script's keys (else the contrary keys)
+    bool draw = true;               // whole frames; without, only the logic phase
+    bool hash = true;               // note the state hash after every frame
+    int32_t* framesFlown = nullptr; // receives the number of frames run
 };
 
 // Prepares a play in the current ReplayMode and flies it until maxFrames frames, the end of the
 // play, or the frame before the continue prompt would open. Ends the play (a recording is
-// written). Returns the hash after each frame.
+// written). Returns the hash after each frame (nothing without `hash`).
 std::vector<uint64_t> FlyScriptedFlight(const FlightOptions& options);

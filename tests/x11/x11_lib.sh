@@ -6,12 +6,13 @@ fail() {
     exit 1
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY; stops it at exit.
+# Starts Xvfb on a free display number and exports DISPLAY; stops it at exit. The screen is
+# 1024 x 768 unless $1 gives another size (WIDTHxHEIGHT).
 start_xvfb() {
-    local n
+    local n size="${1:-1024x768}"
     for n in $(seq $((100 + $$ % 400)) $((140 + $$ % 400))); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
         XVFB_PID=$!
         export DISPLAY=":$n"
         for _ in $(seq 50); do

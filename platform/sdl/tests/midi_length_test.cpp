@@ -1,74 +1,11 @@
+#include "midi_bytes.h"
 #include "midi_length.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void Append(Bytes& out, const Bytes& more) {
-    out.insert(out.end(), more.begin(), more.end());
-}
-
-Bytes Be(uint32_t value, int bytes) {
-    Bytes b;
-    for (int i = bytes - 1; i >= 0; --i)
-        b.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    return b;
-}
-
-Bytes Vlq(uint32_t v) {
-    Bytes b{static_cast<uint8_t>(v & 0x7F)};
-    while (v >>= 7)
-        b.insert(b.begin(), static_cast<uint8_t>((v & 0x7F) | 0x80));
-    return b;
-}
-
-Bytes Track(const Bytes& events) {
-    Bytes t{'M', 'T', 'r', 'k'};
-    Append(t, Be(static_cast<uint32_t>(events.size()), 4));
-    Append(t, events);
-    return t;
-}
-
-Bytes File(uint16_t format, uint16_t division, const std::vector<Bytes>& tracks) {
-    Bytes f{'M', 'T', 'h', 'd', 0, 0, 0, 6};
-    Append(f, Be(format, 2));
-    Append(f, Be(static_cast<uint32_t>(tracks.size()), 2));
-    Append(f, Be(division, 2));
-    for (const Bytes& t : tracks)
-        Append(f, t);
-    return f;
-}
-
-// A note that starts `delta` ticks after the previous event and lasts `length` ticks.
-Bytes Note(uint32_t delta, uint32_t length) {
-    Bytes e = Vlq(delta);
-    Append(e, {0x90, 60, 100});
-    Append(e, Vlq(length));
-    Append(e, {0x80, 60, 0});
-    return e;
-}
-
-Bytes Tempo(uint32_t delta, uint32_t microsPerQuarter) {
-    Bytes e = Vlq(delta);
-    Append(e, {0xFF, 0x51, 3});
-    Append(e, Be(microsPerQuarter, 3));
-    return e;
-}
-
-Bytes EndOfTrack(uint32_t delta = 0) {
-    Bytes e = Vlq(delta);
-    Append(e, {0xFF, 0x2F, 0});
-    return e;
-}
-
-Bytes Join(const std::vector<Bytes>& parts) {
-    Bytes all;
-    for (const Bytes& p : parts)
-        Append(all, p);
-    return all;
-}
+using namespace midibytes;
 
 TEST(MidiLengthTest, LengthsOfWellFormedFiles) {
     // Running status: the second note-on and both note-offs omit their status byte.
@@ -151,6 +88,41 @@ TEST(MidiLengthTest, DamagedFilesAreRejectedWithAReason) {
         const kvsdl::MidiLength length = kvsdl::MeasureMidi(c.file);
         EXPECT_FALSE(length.valid);
         EXPECT_FALSE(length.problem.empty());
+    }
+}
+
+TEST(MidiLengthTest, PresetsAreTheSoundsThePieceChoosesOrPlays) {
+    using P = kvsdl::MidiPreset;
+    const struct {
+        const char* name;
+        Bytes file;
+        std::vector<P> presets;
+    } cases[] = {
+        {"a note before any program change plays program 0",
+         File(0, 480, {Track(Join({Note(0, 10), EndOfTrack()}))}),
+         {{0, 0}}},
+        {"each channel's own program, sorted and once",
+         File(0, 480,
+              {Track(Join({Program(0, 40), Program(1, 5), NoteOn(0, 0, 10), NoteOn(1, 0, 10),
+                           NoteOn(0, 0, 10), EndOfTrack()}))}),
+         {{0, 5}, {0, 40}}},
+        {"a program chosen but never played is loaded all the same",
+         File(0, 480,
+              {Track(Join({Program(0, 40), Program(0, 41), NoteOn(0, 0, 10), EndOfTrack()}))}),
+         {{0, 40}, {0, 41}}},
+        {"channel 10 plays drum kits, bank select picks the bank",
+         File(1, 480,
+              {Track(Join({Program(9, 16), NoteOn(9, 0, 10), EndOfTrack()})),
+               Track(Join({Program(2, 3, 8), NoteOn(2, 0, 10), EndOfTrack()}))}),
+         {{8, 3}, {128, 16}}},
+        {"a note-on of velocity 0 is a note-off",
+         File(0, 480, {Track(Join({Bytes{0x00, 0x91, 60, 0}, EndOfTrack()}))}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kvsdl::MidiLength length = kvsdl::MeasureMidi(c.file);
+        ASSERT_TRUE(length.valid) << length.problem;
+        EXPECT_EQ(length.presets, c.presets);
     }
 }
 

@@ -1,0 +1,182 @@
+// A whole play frame at its worst (every pool full) and a headless flight without drawing, on the
+// real generated assets with the headless display and clock.
+#include "../tests/replay_check/scripted_flight.h"
+
+#include "base/shell_flags.h"
+#include "base/system.h"
+#include "enemies/enemy.h"
+#include "enemies/enemy_shots.h"
+#include "enemies/parts.h"
+#include "persist/config.h"
+#include "platform/headless/headless.h"
+#include "play/play_loop.h"
+#include "play/play_state.h"
+#include "play/replay.h"
+#include "player/ship.h"
+#include "player/shots.h"
+#include "render/effects.h"
+#include "render/stars.h"
+#include "render/text.h"
+#include "shell/assets.h"
+#include "shell/display.h"
+#include "shell/main_program.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void SetUpMachine() {
+    static fs::path dir;
+    if (dir.empty()) {
+        dir = fs::temp_directory_path() / ("kvplaybench-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        for (const char* sub : {"image", "mid", "wav"})
+            fs::create_directory_symlink(fs::path(KV_BIN_DIR) / sub, dir / sub);
+    }
+    headless::SetProgramDirectory(dir.string() + "/");
+    headless::Reset();
+    SetWindowCloseHandler([] { QuitRequested = -1; });
+    ReleaseMode = -1;
+    FullScreen = 0;
+    Difficulty = 1;
+    MusicOn = -1;
+    SoundEffectsOn = -1;
+    ReplayMode = kReplayOff;
+    PracticeMode = 0;
+    ResetGameState();
+    MusicCheck();
+    SoundEffectCheck();
+    GraphicsLoad();
+    DisplaySetup();
+}
+
+// Everything a frame can hold, spread over the playfield; nothing dies of one frame's shots.
+struct FullPools {
+    decltype(Enemies) enemies;
+    decltype(EnemyParts) parts;
+    decltype(EnemyShots) enemyShots;
+    decltype(PlayerShots) playerShots;
+    decltype(Explosions) explosions;
+    decltype(Effects) effects;
+    decltype(FloatingTexts) texts;
+    PlayerShipRecord ship;
+    std::vector<Star> stars;
+    int32_t starCount = 0;
+
+    void Take() {
+        enemies = Enemies;
+        parts = EnemyParts;
+        enemyShots = EnemyShots;
+        playerShots = PlayerShots;
+        explosions = Explosions;
+        effects = Effects;
+        texts = FloatingTexts;
+        ship = PlayerShip;
+        stars = Stars;
+        starCount = StarCount;
+    }
+    void Restore() const {
+        Enemies = enemies;
+        EnemyParts = parts;
+        EnemyShots = enemyShots;
+        PlayerShots = playerShots;
+        Explosions = explosions;
+        Effects = effects;
+        FloatingTexts = texts;
+        PlayerShip = ship;
+        Stars = stars;
+        StarCount = starCount;
+    }
+};
+
+FullPools FillEveryPool() {
+    PreparePlay();
+    FrameCounter = 1;
+    SetUpStarField(96, 8, 632, 8, 472, 0, 0, 1, 3);
+    const int32_t types[] = {0, 1, 3, 4, 5, 6, 7, 9, 10, 12, 13, 14, 16, 17, 50, 52, 100, 103};
+    for (int32_t i = 0; i < 64; ++i) {
+        const float x = 40.0f + static_cast<float>((i * 37) % 560);
+        const float y = 60.0f + static_cast<float>((i * 53) % 300);
+        SpawnEnemy(types[i % 18], 0, x, y, 100000, 10, 0, 0, -1, -1);
+    }
+    for (int32_t i = 0; i < 32; ++i) {
+        const int32_t index = CreateEnemyPart(0, i % 4, 0, 50.0f + 17.0f * static_cast<float>(i),
+                                              200, i, 100000, 10, 24, 24, 1, -1, -1);
+        if (index >= 0) Enemies[static_cast<size_t>(i)].PartSlots[0] = index;
+    }
+    // Bullets everywhere but on the ship's centre: every one is tested and drawn, none hits (a
+    // hit would clear them all).
+    for (int32_t i = 0; i < 768; ++i) {
+        const float x = 20.0f + static_cast<float>((i * 7) % 600);
+        float y = 40.0f + static_cast<float>((i * 11) % 400);
+        if (x > 280 && x < 360 && y > 320) y -= 120;
+        FireShot(i % 8, x, y, (i * 13) % 360, 0.5f, 0);
+    }
+    for (int32_t i = 0; i < 256; ++i)
+        SpawnExplosion(i % 3, 320, 240, (i * 7) % 360, 1.0f, 1000);
+    for (int32_t i = 0; i < 512; ++i)
+        SpawnEffect(i % 5, static_cast<float>((i * 5) % 640), static_cast<float>((i * 3) % 480),
+                    0.2f, i % 360);
+    for (int32_t i = 0; i < 32; ++i)
+        SpawnFloatingText("COMBO 12", static_cast<float>(20 * i), 300, 1000, 0, 16, -1);
+    PlayerShip.State = kShipNormal;
+    PlayerShip.Shields = 8;
+    for (size_t i = 0; i < 24; ++i) {
+        PlayerShot& s = PlayerShots[i];
+        s = {-1, 1, 20.0f + 25.0f * static_cast<float>(i), 460, 32, 32, 28, 28, 0, -20, 2};
+    }
+    PlayerShip.LiveShots = 24;
+    FullPools full;
+    full.Take();
+    return full;
+}
+
+void BM_PlayFrameWorstCase(benchmark::State& state) {
+    SetUpMachine();
+    const FullPools full = FillEveryPool();
+    for (auto _ : state) {
+        state.PauseTiming();
+        full.Restore();
+        FrameCounter = 1;
+        headless::ClearDrawLog();
+        headless::ClearSoundLog();
+        state.ResumeTiming();
+        RunPlayFrame(timeGetTime());
+        benchmark::DoNotOptimize(headless::DrawLog().size());
+    }
+    state.counters["blits"] = static_cast<double>(headless::DrawLog().size());
+    state.counters["enemies"] = full.enemies.live;
+    state.counters["enemy_shots"] = full.enemyShots.live;
+    state.counters["enemy_shots_after"] = EnemyShots.live;
+    state.counters["effects"] = full.effects.live;
+    state.counters["sparks"] = full.explosions.live;
+}
+BENCHMARK(BM_PlayFrameWorstCase)->Unit(benchmark::kMillisecond);
+
+void BM_HeadlessFlight(benchmark::State& state) {
+    SetUpMachine();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        FlightOptions options;
+        options.maxFrames = 4000;
+        options.draw = false;
+        options.hash = false;
+        int32_t flown = 0;
+        options.framesFlown = &flown;
+        FlyScriptedFlight(options);
+        frames += flown;
+    }
+    state.SetItemsProcessed(frames);
+    state.counters["frames"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_HeadlessFlight)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

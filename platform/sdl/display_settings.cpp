@@ -1,0 +1,71 @@
+#include "display_settings.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace kvsdl {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    const char* space = " \t\r\n";
+    const size_t first = s.find_first_not_of(space);
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(space) - first + 1);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+} // namespace
+
+DisplaySettings ParseDisplaySettings(const std::string& text) {
+    DisplaySettings settings;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = Trim(text.substr(at, end - at));
+        at = end + 1;
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = Lower(Trim(line.substr(0, equals)));
+        const std::string value = Trim(line.substr(equals + 1));
+        const std::string word = Lower(value);
+        if (key == "window") {
+            if (word == "auto") {
+                settings.windowScale = 0;
+            } else if (!word.empty() && word.size() <= 2 &&
+                       word.find_first_not_of("0123456789") == std::string::npos) {
+                const int scale = std::stoi(word);
+                if (scale >= 1 && scale <= kMaxWindowScale) settings.windowScale = scale;
+            }
+        } else if (key == "fullscreen_fill") {
+            if (word == "whole") settings.smoothFill = false;
+            if (word == "smooth") settings.smoothFill = true;
+        } else if (key == "soundfont") {
+            if (!value.empty() && value.find('\0') == std::string::npos) settings.soundFont = value;
+        }
+    }
+    return settings;
+}
+
+DisplaySettings LoadDisplaySettings(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    // A settings file of a few lines; anything this large is not one.
+    constexpr size_t kLargest = 64 * 1024;
+    std::string text;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+        if (text.size() > kLargest) return {};
+    }
+    return ParseDisplaySettings(text);
+}
+
+} // namespace kvsdl

@@ -1,0 +1,27 @@
+#pragma once
+// The player's own display and music choices, kept in a small text file beside config.dat (whose
+// format belongs to the game and never changes). Lines are `key = value`; lines starting with
+// `#` or `;` are comments. A missing or damaged file, an unknown key or a bad value falls back to
+// the default.
+#include <string>
+
+namespace kvsdl {
+
+struct DisplaySettings {
+    // The window's whole multiple of 640 x 480; 0 picks the largest that fits the desktop.
+    int windowScale = 0;
+    // Full screen: false shows the largest whole multiple centred on black; true fills the
+    // screen smoothly, keeping the aspect ratio.
+    bool smoothFill = false;
+    // The General MIDI soundfont the music plays with.
+    std::string soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+};
+
+constexpr const char* kDisplaySettingsFile = "display.ini";
+constexpr int kMaxWindowScale = 16;
+
+DisplaySettings ParseDisplaySettings(const std::string& text);
+// Reads the file at `path`; defaults when it cannot be read or is larger than any such file.
+DisplaySettings LoadDisplaySettings(const std::string& path);
+
+} // namespace kvsdl

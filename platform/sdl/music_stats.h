@@ -1,0 +1,17 @@
+#pragma once
+// What the music has done so far, for tests and measurements of the sound library.
+#include <cstdint>
+
+namespace kvsdl {
+
+struct MusicStats {
+    int32_t soundFontLoads = 0; // times a soundfont file was read
+    int32_t restarts = 0;       // times a looping piece started again from its beginning
+    int32_t peak = 0;           // loudest sample written since the previous call
+    int64_t frames = 0;         // audio frames the music has written since the output opened
+};
+
+// Returns the counters and starts a new peak.
+MusicStats TakeMusicStats();
+
+} // namespace kvsdl

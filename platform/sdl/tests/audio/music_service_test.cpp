@@ -1,0 +1,175 @@
+// The music of the real sound library: the real synthesizer on SDL's silent audio driver, which
+// plays at real speed, so pieces loop, end and fade in real time. Pieces are a few tenths of a
+// second long to keep the tests short.
+#include "../midi_bytes.h"
+#include "base/errors.h"
+#include "base/sound.h"
+#include "music_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace midibytes;
+
+namespace {
+
+constexpr const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+
+class MusicServiceTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        dir_ = fs::temp_directory_path() / ("kvmusic-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir_);
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir_); }
+    void SetUp() override {
+        if (!fs::exists(kSoundFont)) GTEST_SKIP() << "the General MIDI soundfont is not installed";
+        // The output opens and the soundfont loads with the first piece: wait for it once, so
+        // the timings below are those of a running game.
+        static const bool warm = [] {
+            Start(Piece("warm.mid", 2000), true);
+            const bool sounded = SoundWithin(5000);
+            MTStop();
+            return sounded;
+        }();
+        ASSERT_TRUE(warm) << "no music came out within 5 s";
+    }
+    void TearDown() override { MTStop(); }
+
+    // A piece of one held note of `ms` milliseconds (120 beats a minute, 480 ticks a beat).
+    static std::string Piece(const std::string& name, uint32_t ms, uint8_t program = 0) {
+        const Bytes file =
+            File(0, 480,
+                 {Track(Join({Program(0, program), NoteOn(0, 0, ms * 480 / 500), EndOfTrack()}))});
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()),
+                   static_cast<std::streamsize>(file.size()));
+        return path.string();
+    }
+    static void Start(const std::string& path, bool loop) {
+        MTReadFile(path);
+        MTSetLoop(loop ? -1 : 0);
+        MTSetPlayCount(1);
+    }
+    static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // Waits up to `ms` milliseconds for the music to sound.
+    static bool SoundWithin(int ms) {
+        kvsdl::TakeMusicStats();
+        for (int waited = 0; waited < ms; waited += 10) {
+            Wait(10);
+            if (kvsdl::TakeMusicStats().peak > 0) return true;
+        }
+        return false;
+    }
+    // The loudest sample written during the next `ms` milliseconds.
+    static int32_t PeakOver(int ms) {
+        kvsdl::TakeMusicStats();
+        Wait(ms);
+        return kvsdl::TakeMusicStats().peak;
+    }
+
+    static inline fs::path dir_;
+};
+
+TEST_F(MusicServiceTest, LoopingPieceRepeatsUntilStopped) {
+    const int32_t restarts = kvsdl::TakeMusicStats().restarts;
+    Start(Piece("loop.mid", 250), true);
+    EXPECT_EQ(MTIsPlay(), 1);
+    EXPECT_GT(PeakOver(400), 0);
+    Wait(300);
+    EXPECT_EQ(MTIsPlay(), 1) << "a looping piece plays on past its end";
+    EXPECT_GE(kvsdl::TakeMusicStats().restarts - restarts, 2);
+    EXPECT_GT(PeakOver(100), 0);
+
+    MTStop();
+    EXPECT_EQ(MTIsPlay(), 0);
+    Wait(100); // the block in flight
+    EXPECT_EQ(PeakOver(150), 0) << "silent after MTStop";
+}
+
+TEST_F(MusicServiceTest, PiecePlayedOnceEndsAtItsLastEvent) {
+    Start(Piece("once.mid", 300), false);
+    EXPECT_EQ(MTIsPlay(), 1);
+    EXPECT_GT(PeakOver(150), 0);
+    EXPECT_EQ(MTIsPlay(), 1);
+    Wait(250);
+    EXPECT_EQ(MTIsPlay(), 0) << "ended at 300 ms";
+    Wait(300); // the short fade at the end
+    EXPECT_EQ(PeakOver(150), 0);
+    EXPECT_EQ(MTIsPlay(), 0);
+}
+
+TEST_F(MusicServiceTest, FadeEndsThePiece) {
+    Start(Piece("fade.mid", 2000), true);
+    Wait(100);
+    MTFadeOut(300);
+    EXPECT_EQ(MTIsPlay(), 1) << "still playing while it fades";
+    Wait(150);
+    EXPECT_EQ(MTIsPlay(), 1);
+    MTFadeOut(5000); // a fade in progress keeps its pace
+    Wait(250);
+    EXPECT_EQ(MTIsPlay(), 0);
+    Wait(100);
+    EXPECT_EQ(PeakOver(150), 0) << "silent after the fade";
+}
+
+TEST_F(MusicServiceTest, ChangingPiecesKeepsTheSoundFontAndCostsTheGameNothing) {
+    const std::string pieces[2] = {Piece("a.mid", 1000, 0), Piece("b.mid", 1000, 48)};
+    // The sounds of both pieces are read once, on first use.
+    Start(pieces[0], true);
+    ASSERT_TRUE(SoundWithin(3000));
+    Start(pieces[1], true);
+    ASSERT_TRUE(SoundWithin(3000));
+    const int32_t loads = kvsdl::TakeMusicStats().soundFontLoads;
+    EXPECT_EQ(loads, 1);
+
+    std::vector<double> ms;
+    for (int i = 0; i < 10; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Start(pieces[i % 2], true);
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+        Wait(30);
+    }
+    std::sort(ms.begin(), ms.end());
+    EXPECT_LT(ms[ms.size() / 2], 1.0) << "median time of a piece change in ms";
+    EXPECT_EQ(kvsdl::TakeMusicStats().soundFontLoads, loads);
+    EXPECT_GT(PeakOver(200), 0) << "the new piece sounds";
+}
+
+TEST_F(MusicServiceTest, UnreadablePiecesAreReportedAndTheMusicGoesOn) {
+    Start(Piece("on.mid", 2000), true);
+    const fs::path damaged = dir_ / "damaged.mid";
+    std::ofstream(damaged) << "not a MIDI file";
+    const struct {
+        std::string path;
+        int32_t number;
+    } cases[] = {{(dir_ / "missing.mid").string(), kErrFileNotFound},
+                 {damaged.string(), kErrPathFileAccess},
+                 {dir_.string(), kErrFileNotFound}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            MTReadFile(c.path);
+            ADD_FAILURE() << "no error";
+        } catch (const KvError& e) {
+            EXPECT_EQ(e.Number(), c.number);
+        }
+    }
+    EXPECT_EQ(MTIsPlay(), 1) << "a failed load leaves the playing piece alone";
+}
+
+} // namespace

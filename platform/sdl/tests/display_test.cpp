@@ -1,0 +1,95 @@
+// The display's settings file and where the picture goes on screens of every common size.
+#include "display_settings.h"
+#include "scaling.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using kvsdl::PictureRect;
+
+TEST(ScalingTest, WindowAndFullScreenForDesktopSizes) {
+    const struct {
+        int width, height;  // the desktop (its usable area for the window)
+        int windowScale;    // window client = 640 x 480 times this
+        PictureRect whole;  // full screen, largest whole multiple on black
+        PictureRect smooth; // full screen, smooth fill
+    } cases[] = {
+        {1024, 768, 1, {192, 144, 640, 480}, {0, 0, 1024, 768}},
+        {1280, 1024, 2, {0, 32, 1280, 960}, {0, 32, 1280, 960}},
+        {1366, 768, 1, {363, 144, 640, 480}, {171, 0, 1024, 768}},
+        {1600, 1200, 2, {160, 120, 1280, 960}, {0, 0, 1600, 1200}},
+        {1920, 1080, 2, {320, 60, 1280, 960}, {240, 0, 1440, 1080}},
+        {1920, 1040, 2, {320, 40, 1280, 960}, {266, 0, 1387, 1040}}, // a panel takes 40 lines
+        {2560, 1440, 3, {320, 0, 1920, 1440}, {320, 0, 1920, 1440}},
+        {3840, 2160, 4, {640, 120, 2560, 1920}, {480, 0, 2880, 2160}},
+        {800, 600, 1, {80, 60, 640, 480}, {0, 0, 800, 600}},
+        {640, 480, 1, {0, 0, 640, 480}, {0, 0, 640, 480}},
+        {640, 400, 1, {53, 0, 533, 400}, {53, 0, 533, 400}}, // smaller than the picture: shrunk
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const int scale = kvsdl::WindowScale(c.width, c.height);
+        EXPECT_EQ(scale, c.windowScale);
+        // The window shows its picture edge to edge.
+        EXPECT_EQ(kvsdl::PlacePicture(640 * scale, 480 * scale, false),
+                  (PictureRect{0, 0, 640 * scale, 480 * scale}));
+        EXPECT_EQ(kvsdl::PlacePicture(c.width, c.height, false), c.whole);
+        EXPECT_EQ(kvsdl::PlacePicture(c.width, c.height, true), c.smooth);
+    }
+}
+
+TEST(ScalingTest, ChosenWindowScaleIsKeptOnlyWhenItFits) {
+    EXPECT_EQ(kvsdl::WindowScale(3840, 2160, 2), 2);
+    EXPECT_EQ(kvsdl::WindowScale(3840, 2160, 4), 4);
+    EXPECT_EQ(kvsdl::WindowScale(3840, 2160, 5), 4);
+    EXPECT_EQ(kvsdl::WindowScale(1024, 768, 3), 1);
+}
+
+TEST(DisplaySettingsTest, ReadsChoicesAndIgnoresDamage) {
+    const kvsdl::DisplaySettings defaults;
+    const struct {
+        const char* name;
+        std::string text;
+        int windowScale;
+        bool smoothFill;
+        std::string soundFont;
+    } cases[] = {
+        {"empty", "", 0, false, defaults.soundFont},
+        {"all three, with comments and spaces",
+         "# display\nwindow = 2\r\n  FullScreen_Fill=Smooth\n; a comment\nsoundfont = /x/y.sf2\n",
+         2, true, "/x/y.sf2"},
+        {"auto window", "window=auto\nfullscreen_fill=whole", 0, false, defaults.soundFont},
+        {"bad values keep the defaults",
+         "window = 0\nwindow = -3\nwindow = 99999999999\nwindow = two\nfullscreen_fill = "
+         "stretched\nsoundfont =\n",
+         0, false, defaults.soundFont},
+        {"lines without a key or an equals sign", "=3\nwindow\n\x01\xff garbage\n", 0, false,
+         defaults.soundFont},
+        {"the last good value wins", "window = 3\nwindow = 17\n", 3, false, defaults.soundFont},
+        {"binary noise", std::string("\0\0window = 2\0\n", 15), 0, false, defaults.soundFont},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kvsdl::DisplaySettings s = kvsdl::ParseDisplaySettings(c.text);
+        EXPECT_EQ(s.windowScale, c.windowScale);
+        EXPECT_EQ(s.smoothFill, c.smoothFill);
+        EXPECT_EQ(s.soundFont, c.soundFont);
+    }
+}
+
+TEST(DisplaySettingsTest, MissingOrOversizedFileGivesDefaults) {
+    namespace fs = std::filesystem;
+    const fs::path path = fs::temp_directory_path() / "kv-display-settings-test.ini";
+    EXPECT_EQ(kvsdl::LoadDisplaySettings((path / "missing").string()).windowScale, 0);
+    std::ofstream(path) << "window = 2\n";
+    EXPECT_EQ(kvsdl::LoadDisplaySettings(path.string()).windowScale, 2);
+    std::ofstream(path) << "window = 2\n" << std::string(100 * 1024, '#') << "\n";
+    EXPECT_EQ(kvsdl::LoadDisplaySettings(path.string()).windowScale, 0);
+    fs::remove(path);
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Flies the real kv under Xvfb (windowed: Shift held at start) with real key presses: title ->
+# launch pad -> record -> take off -> skip the take-off with Z -> fly to the bottom-right corner
+# firing -> F12. Checks the replay file and, in a screenshot of the flight, the ship, its shots
+# and the shield gauge of the HUD by their pixels.
+set -u
+bin="$(cd "$1" && pwd)"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/x11_lib.sh"
+
+work="$(mktemp -d)"
+keep="${KV_FLIGHT_SHOT:-}" # set to a path to keep the screenshot
+trap 'kill "${KV_PID:-}" 2>/dev/null; xdotool keyup shift z Down Right 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
+cp "$bin/kv" "$work/"
+for d in image mid wav; do ln -s "$bin/$d" "$work/$d"; done
+
+start_xvfb
+xdotool keydown shift
+"$work/kv" >"$work/out.txt" 2>&1 &
+KV_PID=$!
+
+win=""
+for _ in $(seq 100); do
+    win=$(xdotool search --name '^KORVANTH$' 2>/dev/null | head -n 1)
+    [ -n "$win" ] && break
+    sleep 0.1
+done
+xdotool keyup shift
+[ -n "$win" ] || fail "no KORVANTH window appeared: $(cat "$work/out.txt")"
+xdotool windowfocus "$win" 2>/dev/null || true
+
+# The client area's origin on the screen.
+read -r ox oy < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF }
+    /Absolute upper-left Y/ { y = $NF } END { print x, y }')
+[ -n "$ox" ] || fail "no window position"
+shot() {
+    import -window root -depth 8 "$1" 2>/dev/null || fail "no screenshot"
+}
+# "x y r g b" lines of a w x h area at (x, y) of the client area in a screenshot.
+pixels() { # file x y w h
+    convert "$1" -crop "$4x$5+$((ox + $2))+$((oy + $3))" +repage -depth 8 txt:- |
+        awk -F'[ ,:()]+' 'NR > 1 { print $1, $2, $3, $4, $5 }'
+}
+# Percentage of the visible (not black) pixels of a sheet cell that a screenshot shows at its
+# place: file sheet sx sy w h dx dy.
+cell_match() {
+    convert "$bin/image/$2" -crop "$5x$6+$3+$4" +repage -depth 8 txt:- |
+        awk -F'[ ,:()]+' 'NR > 1 { print $1, $2, $3, $4, $5 }' >"$work/cell.txt"
+    pixels "$1" "$7" "$8" "$5" "$6" >"$work/seen.txt"
+    awk 'NR == FNR { if ($3 + $4 + $5 > 30) want[$1 " " $2] = $3 " " $4 " " $5; next }
+        ($1 " " $2) in want { split(want[$1 " " $2], w, " ");
+            d = (w[1] - $3) ^ 2 + (w[2] - $4) ^ 2 + (w[3] - $5) ^ 2; total++; if (d < 300) ok++ }
+        END { print (total < 100 ? 0 : int(100 * ok / total)) }' "$work/cell.txt" "$work/seen.txt"
+}
+
+shown=""
+for _ in $(seq 50); do
+    mean=$(screen_mean "$work/title.png") || mean=0
+    if awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }'; then shown=yes; break; fi
+    sleep 0.2
+done
+[ -n "$shown" ] || fail "the title never showed"
+
+press z      # start: the launch pad
+sleep 0.5
+# Replay mode "record": a press is one step, but a busy machine can stretch it into two, so the
+# value shown is read back and corrected.
+recording=""
+for _ in $(seq 6); do
+    shot "$work/menu.png"
+    if [ "$(cell_match "$work/menu.png" title2.bmp 80 347 80 40 475 136)" -ge 90 ]; then
+        recording=yes
+        break
+    fi
+    if [ "$(cell_match "$work/menu.png" title2.bmp 161 347 120 40 475 136)" -ge 90 ]; then
+        press Left
+    else
+        press Right
+    fi
+done
+[ -n "$recording" ] || fail "the launch pad never showed replay mode record"
+press Return # take off
+sleep 1
+hold z       # skip the rest of the take-off
+sleep 0.5
+
+# Fly to the bottom-right corner firing all the way, then hold still and keep firing.
+xdotool keydown z keydown Down keydown Right
+sleep 3
+xdotool keyup Down keyup Right
+sleep 0.6
+shot "$work/flight.png"
+xdotool keyup z
+[ -n "$keep" ] && cp "$work/flight.png" "$keep"
+
+hold F12
+for _ in $(seq 50); do
+    kill -0 "$KV_PID" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$KV_PID" 2>/dev/null && fail "kv did not quit on F12"
+wait "$KV_PID"
+status=$?
+[ "$status" -eq 0 ] || fail "kv exited with $status: $(cat "$work/out.txt")"
+
+[ -n "$keep" ] && cp "$work/replay_w.kvr" "$keep.kvr" 2>/dev/null
+[ -f "$work/replay_w.kvr" ] || fail "F12 during the recorded flight wrote no replay_w.kvr"
+size=$(stat -c %s "$work/replay_w.kvr")
+[ "$size" -eq 393262 ] || fail "replay_w.kvr is $size bytes, expected 393262"
+# Stage 1 has inputs: the fire key was held from the first frame.
+fired=$(od -v -An -tu1 -j 18 -N 200 "$work/replay_w.kvr" | tr -s ' ' '\n' | awk '$1 >= 16' | wc -l)
+[ "$fired" -gt 100 ] || fail "the replay's first frames hold no fire key ($fired)"
+
+# The ship at rest in the corner (608, 448): the level cell 3 of the title sheet, drawn from
+# (576, 416).
+ship=$(cell_match "$work/flight.png" title.bmp 192 257 64 64 576 416)
+[ "$ship" -ge 75 ] || fail "the ship is not in the corner ($ship% of its pixels)"
+
+# Its shots: light blue streaks in the column above it.
+shots=$(pixels "$work/flight.png" 560 80 80 320 | awk '$5 >= 200 && $3 <= 160 && $4 >= 140' | wc -l)
+[ "$shots" -gt 60 ] || fail "no shots above the ship ($shots blue pixels)"
+
+# The HUD's shield gauge at the top right.
+shield=$(pixels "$work/flight.png" 419 4 192 24 | awk '$3 >= 120 && $3 <= 160 && $4 >= 215 && $5 >= 240' | wc -l)
+[ "$shield" -gt 250 ] || fail "no shield gauge in the HUD ($shield pixels)"
+
+echo "kv flight test passed (ship $ship% of its pixels, $shots shot pixels, $shield shield pixels)"

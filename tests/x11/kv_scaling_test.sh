@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The real kv on a 1600 x 1200 screen: the window (Shift held at start) opens at twice 640 x 480
+# with every game pixel a clean 2 x 2 block; Alt+Enter switches to full screen (the picture
+# centred on black) and back to the same window.
+set -u
+bin="$(cd "$1" && pwd)"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/x11_lib.sh"
+
+work="$(mktemp -d)"
+trap 'kill "${KV_PID:-}" 2>/dev/null; xdotool keyup shift alt Return 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
+cp "$bin/kv" "$work/"
+for d in image mid wav; do ln -s "$bin/$d" "$work/$d"; done
+
+start_xvfb 1600x1200
+xdotool keydown shift
+"$work/kv" >"$work/out.txt" 2>&1 &
+KV_PID=$!
+
+win=""
+for _ in $(seq 100); do
+    win=$(xdotool search --name '^KORVANTH$' 2>/dev/null | head -n 1)
+    [ -n "$win" ] && break
+    sleep 0.1
+done
+xdotool keyup shift
+[ -n "$win" ] || fail "no KORVANTH window appeared: $(cat "$work/out.txt")"
+
+size() { xdotool getwindowgeometry "$win" | awk '/Geometry/ { print $2 }'; }
+# Waits up to 5 s for the window to reach size $1.
+wait_size() {
+    for _ in $(seq 50); do
+        [ "$(size)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "window is $(size), expected $1 ($2)"
+}
+# Waits until the screen shows a picture brighter than $1 (mean, 0..1).
+wait_picture() {
+    local mean=0
+    for _ in $(seq 50); do
+        mean=$(screen_mean "$work/screen.png") || mean=0
+        awk -v m="$mean" -v t="$1" 'BEGIN { exit !(m > t) }' && return 0
+        sleep 0.2
+    done
+    fail "no picture on the screen (mean brightness $mean)"
+}
+alt_enter() {
+    xdotool keydown alt
+    sleep 0.05
+    xdotool keydown Return
+    sleep 0.1
+    xdotool keyup Return
+    sleep 0.05
+    xdotool keyup alt
+}
+
+wait_picture 0.01
+wait_size 1280x960 "twice 640 x 480 fits the 1600 x 1200 screen"
+sleep 1 # a steady title picture
+
+# Every game pixel is a 2 x 2 block: halving and doubling the window's picture changes nothing.
+import -window "$win" -depth 8 "$work/window.png" 2>/dev/null || fail "cannot capture the window"
+convert "$work/window.png" -sample 50% -sample 200% "$work/blocks.png"
+differing=$(compare -metric AE "$work/window.png" "$work/blocks.png" null: 2>&1)
+[ "$differing" = 0 ] || fail "$differing pixels differ from clean 2 x 2 blocks"
+colours=$(convert "$work/window.png" -format '%k' info:)
+[ "$colours" -gt 4 ] || fail "the window shows only $colours colours: no title picture"
+
+alt_enter
+wait_size 1600x1200 "Alt+Enter: full screen"
+sleep 0.5
+# Full screen: the 1280 x 960 picture centred, black borders of 160 and 120 pixels.
+import -window root -depth 8 "$work/full.png" 2>/dev/null || fail "cannot capture the screen"
+border=$(convert "$work/full.png" -crop 160x1200+0+0 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
+[ "$border" = 0 ] || fail "the left border is not black"
+border=$(convert "$work/full.png" -crop 1600x120+0+0 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
+[ "$border" = 0 ] || fail "the top border is not black"
+convert "$work/full.png" -crop 1280x960+160+120 +repage "$work/centre.png"
+colours=$(convert "$work/centre.png" -format '%k' info:)
+[ "$colours" -gt 4 ] || fail "no title picture in the centre of the screen"
+
+alt_enter
+wait_size 1280x960 "Alt+Enter again: back to the window"
+sleep 0.5
+kill -0 "$KV_PID" 2>/dev/null || fail "kv ended: $(cat "$work/out.txt")"
+import -window "$win" -depth 8 "$work/again.png" 2>/dev/null || fail "cannot capture the window"
+# Back in the window the same title sits at the same place, 2 x 2 blocks again (only its moving
+# stars differ, a few thousand of the 1.2 million pixels).
+changed=$(compare -metric AE -fuzz 10% "$work/window.png" "$work/again.png" null: 2>&1)
+[ "$changed" -lt 60000 ] || fail "$changed pixels changed: the title is not where it was"
+
+# F12 quits as usual.
+hold F12
+for _ in $(seq 50); do
+    kill -0 "$KV_PID" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$KV_PID" 2>/dev/null && fail "kv did not quit on F12"
+wait "$KV_PID"
+status=$?
+[ "$status" -eq 0 ] || fail "kv exited with $status: $(cat "$work/out.txt")"
+echo "PASS"
