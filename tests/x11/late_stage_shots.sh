@@ -2,9 +2,8 @@
 # Screenshots of a practice stage flown in the real development build under Xvfb: through the
 # title and the launch pad with real key presses, the take-off skipped, the ship made unhittable
 # (F9), and, when FIRE_UNTIL is set, shots ten times as strong (F8) with fire held for that many
-# seconds. Takes one picture at
-# each of the given seconds after the take-off. Not part of the test suite: a stage-4 run takes
-# minutes.
+# seconds. Takes one picture at each of the given seconds after the take-off. Not part of the
+# test suite: a stage-4 run takes minutes.
 # Usage: late_stage_shots.sh BIN_DIR STAGE OUT_DIR SECONDS...
 set -u
 bin="$(cd "$1" && pwd)"
