@@ -17,7 +17,6 @@ using phase::Wrap;
 
 namespace {
 
-
 void Activate(const Enemy& e, int32_t slot) {
     if (e.PartSlots[slot] >= 0) ActivatePart(e.PartSlots[slot]);
 }
@@ -645,12 +644,6 @@ void Boss203Run(Enemy& e, int32_t t) {
         }
         break;
     case 10:
-        if (t - w[4] > 299) {
-            e.VX = 0;
-            e.VY = -3;
-            phase::Enter(e, kPhase, t, 11, 100);
-            break;
-        }
         SoftEdgeTurn(e, 0.5, 3);
         if (t % 40 == 0) {
             FireColumn(2, lx, e.Y + kArmY, 90, 8, 5, 1, 0);
@@ -664,6 +657,11 @@ void Boss203Run(Enemy& e, int32_t t) {
                 FireRing(10, e.X - 148, e.Y, 6, 10, 1, 0, 1, 1);
                 w[3] = 1;
             }
+        }
+        if (t - w[4] > 299) {
+            e.VX = 0;
+            e.VY = -3;
+            phase::Enter(e, kPhase, t, 11, 100);
         }
         break;
     case 11:
@@ -689,12 +687,6 @@ void Boss203Run(Enemy& e, int32_t t) {
         }
         break;
     case 13:
-        if (t - w[4] > 299) {
-            e.VX = 0;
-            e.VY = 1.5f;
-            phase::Enter(e, kPhase, t, 14, 100);
-            break;
-        }
         SoftEdgeTurn(e, 0.5, 3);
         if (t % 80 == 0) {
             FireShot(9, lx, e.Y - kArmY, 270, 2, 0);
@@ -703,6 +695,11 @@ void Boss203Run(Enemy& e, int32_t t) {
         if (t % 40 == 0) {
             FireRing(2, lx, e.Y - kArmY, 6, 15, 1, 0, 1, 1);
             FireRing(2, rx, e.Y - kArmY, 6, 15, 1, 0, 1, 1);
+        }
+        if (t - w[4] > 299) {
+            e.VX = 0;
+            e.VY = 1.5f;
+            phase::Enter(e, kPhase, t, 14, 100);
         }
         break;
     case 14:

@@ -85,6 +85,22 @@ TEST_F(StageThreeBoss, WalksThroughItsFormsOnTime) {
     EXPECT_EQ(e().Work[15], 0);
 }
 
+// With the part pool full its guns are missing (slots of -1): it waits for the count by hand all
+// the same and never touches a part that is not there.
+TEST_F(StageThreeBoss, FullPartPoolLeavesItsGunsMissing) {
+    for (int32_t i = 0; i < EnemyParts.kCapacity; ++i)
+        CreateEnemyPart(0, 1, 0, 0, 0, 63, 10, 10, 0, 0, 1, 0, -1);
+    ASSERT_EQ(EnemyParts.live, EnemyParts.kCapacity);
+    const auto before = EnemyParts;
+    PlayToLastStand();
+    for (int32_t slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(e().PartSlots[slot], -1);
+    for (int32_t i = 0; i < EnemyParts.kCapacity; ++i) {
+        EXPECT_EQ(EnemyParts[i].HitPoints, before[i].HitPoints);
+        EXPECT_EQ(EnemyParts[i].Held, before[i].Held);
+    }
+}
+
 TEST_F(StageThreeBoss, LastStandSpellsGrowBy20UpTo270) {
     PlayToLastStand();
     std::vector<int32_t> spells;

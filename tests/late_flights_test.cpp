@@ -139,4 +139,33 @@ TEST_F(LateFlights, ANormalRunFliesAllFourStagesAndPlaysBackToTheSameEnd) {
     EXPECT_EQ(replayed, recorded) << "score " << replayed.score << " vs " << recorded.score;
 }
 
+TEST_F(LateFlights, AMidBossLeftAloneLeavesOverTheTopAndTheBossFollows) {
+    PracticeMode = -1;
+    StartStage = 4;
+    PreparePlay();
+    MatchLess = -1; // no fire: it is never hit
+    int32_t lastRun = -1;
+    bool destroyed = false;
+    const Enemy* boss = nullptr;
+    while (boss == nullptr && FrameCounter < 30000) {
+        const int32_t frame = FrameCounter;
+        ASSERT_TRUE(StepPlayFrame());
+        for (const Enemy& e : Enemies.items) {
+            if (e.Type == 149 && (e.State == kEnemyVulnerable || e.State == kEnemyShielded)) {
+                lastRun = frame;
+                ASSERT_EQ(StageScratch[3], e.Y - e.VY < 0 && e.Work[13] == 5 ? frame : 99999)
+                    << frame;
+            }
+            destroyed = destroyed || (e.Type == 149 && e.State == kEnemyDying);
+            if (e.Type == 203 && e.State != kEnemyFree) boss = &e;
+        }
+    }
+    ASSERT_NE(boss, nullptr);
+    EXPECT_FALSE(destroyed);
+    EXPECT_GT(lastRun, 8100 + 6 * 1200); // six cycles of its attacks
+    EXPECT_EQ(StageScratch[3], lastRun); // the last mark, on the frame before it was removed
+    EXPECT_EQ(boss->SpawnFrame, lastRun + 400);
+    EXPECT_EQ(WarningFrame, lastRun + 200);
+}
+
 } // namespace

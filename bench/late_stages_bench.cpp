@@ -1,0 +1,105 @@
+// Whole practice flights of stages 3 and 4, logic and drawing of every frame on the headless
+// platform with the real generated sheets, flown by the scripted pilot of the flight tests
+// (unhittable, hitting hard, fire held, following the big enemy). One iteration is one whole
+// stage, from the take-off to the return to the title; the counters give the mean and the worst
+// frame.
+#include "base/shell_flags.h"
+#include "base/system.h"
+#include "enemies/enemy.h"
+#include "persist/config.h"
+#include "platform/headless/headless.h"
+#include "play/math.h"
+#include "play/play_loop.h"
+#include "play/play_state.h"
+#include "play/replay.h"
+#include "player/ship.h"
+#include "shell/assets.h"
+#include "shell/display.h"
+#include "shell/main_program.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ProgramFolderWithAssets() {
+    static fs::path dir;
+    if (dir.empty()) {
+        dir = fs::temp_directory_path() / ("kvbench-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        for (const char* sub : {"image", "mid", "wav"})
+            fs::create_directory_symlink(fs::path(KV_BIN_DIR) / sub, dir / sub);
+    }
+    return dir;
+}
+
+void OpenHeadlessDisplay() {
+    static bool open = false;
+    if (open) return;
+    headless::Reset();
+    headless::SetProgramDirectory(ProgramFolderWithAssets().string() + "/");
+    SetWindowCloseHandler([] { QuitRequested = -1; });
+    Difficulty = 1;
+    MusicOn = 0; // a stage clear waits for the music to end
+    ResetGameState();
+    MusicCheck();
+    GraphicsLoad();
+    DisplaySetup();
+    open = true;
+}
+
+void Steer(int64_t frame) {
+    float target = -1;
+    for (const Enemy& e : Enemies.items)
+        if ((e.State == kEnemyVulnerable || e.State == kEnemyShielded) &&
+            (e.Type == 149 || (e.Type >= 200 && e.Type <= 205)) && e.Y > 0 && e.Y < 480)
+            target = e.X;
+    if (target < 0) target = frame % 240 < 120 ? 160.0f : 480.0f;
+    headless::SetKey(VK_LEFT, PlayerShip.X > target + 8);
+    headless::SetKey(VK_RIGHT, PlayerShip.X < target - 8);
+}
+
+void BM_PracticeStageFlight(benchmark::State& state) {
+    OpenHeadlessDisplay();
+    const int32_t stage = static_cast<int32_t>(state.range(0));
+    int64_t frames = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        ReplayMode = kReplayOff;
+        PracticeMode = -1;
+        StartStage = stage;
+        PreparePlay();
+        SeedRandom(stage);
+        MatchLess = -1;
+        Power10X = -1;
+        headless::SetKey(VK_Z, true);
+        for (int64_t f = 0;; ++f) {
+            Steer(f);
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool goOn = StepPlayFrame();
+            const std::chrono::duration<double, std::micro> took =
+                std::chrono::steady_clock::now() - t0;
+            worst = std::max(worst, took.count());
+            ++frames;
+            if (!goOn || f > 40000) break;
+        }
+        headless::ClearDrawLog();
+    }
+    if (Stage != stage + 1) state.SkipWithError("the stage did not reach its clear");
+    state.counters["frames"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["us_per_frame"] = benchmark::Counter(
+        static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["worst_frame_us"] = worst;
+}
+BENCHMARK(BM_PracticeStageFlight)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Screenshots of a practice stage flown in the real development build under Xvfb: through the
+# title and the launch pad with real key presses, the take-off skipped, the ship made unhittable
+# (F9), and, when FIRE_UNTIL is set, shots ten times as strong (F8) with fire held for that many
+# seconds. Takes one picture at each of the given seconds after the take-off. Not part of the
+# test suite: a stage-4 run takes minutes.
+# Usage: late_stage_shots.sh BIN_DIR STAGE OUT_DIR SECONDS...
+set -u
+bin="$(cd "$1" && pwd)"
+stage="$2"
+out="$3"
+shift 3
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/x11_lib.sh"
+mkdir -p "$out"
+
+work="$(mktemp -d)"
+trap 'kill "${KV_PID:-}" 2>/dev/null; xdotool keyup z 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
+cp "$bin/kv_dev" "$work/"
+for d in image mid wav; do ln -s "$bin/$d" "$work/$d"; done
+
+start_xvfb
+"$work/kv_dev" >"$work/out.txt" 2>&1 &
+KV_PID=$!
+win=""
+for _ in $(seq 100); do
+    win=$(xdotool search --name '^KORVANTH$' 2>/dev/null | head -n 1)
+    [ -n "$win" ] && break
+    sleep 0.1
+done
+[ -n "$win" ] || fail "no KORVANTH window appeared: $(cat "$work/out.txt")"
+xdotool windowfocus "$win" 2>/dev/null || true
+sleep 2
+
+hold z # the first title entry: the launch pad
+sleep 1
+press Down # to the start stage
+for _ in $(seq "$stage"); do press Right; done
+hold Return # take off
+sleep 1
+hold z # skip the take-off
+sleep 0.5
+press F9 # unhittable
+[ "${FIRE_UNTIL:-0}" != 0 ] && press F8 # and hitting ten times as hard
+start=$(date +%s.%N)
+fire_until="${FIRE_UNTIL:-0}"
+[ "$fire_until" != 0 ] && xdotool keydown z
+
+for at in "$@"; do
+    while :; do
+        now=$(date +%s.%N)
+        elapsed=$(awk -v a="$now" -v b="$start" 'BEGIN { print a - b }')
+        if [ "$fire_until" != 0 ] && awk -v e="$elapsed" -v f="$fire_until" 'BEGIN { exit !(e >= f) }'; then
+            xdotool keyup z
+            fire_until=0
+        fi
+        awk -v e="$elapsed" -v t="$at" 'BEGIN { exit !(e >= t) }' && break
+        sleep 0.2
+    done
+    import -window "$win" -depth 8 "$out/stage${stage}_$(printf %04d "$at").png" 2>/dev/null
+    kill -0 "$KV_PID" 2>/dev/null || fail "kv_dev ended: $(cat "$work/out.txt")"
+done
+hold F12
