@@ -212,7 +212,8 @@ void ShowStageClear() {
     }
     if (t == 375) {
         PayStageBonus();
-        if (ReplayMode != kReplayPlayback && PracticeMode)
+        // A run that clears the last stage is ranked here too: it never reaches game over.
+        if (ReplayMode != kReplayPlayback && (PracticeMode || Stage == 4))
             RankingPosition = InsertHighScore(Score, Difficulty);
     }
     if (t > 375 && RankingPosition >= 0 && FrameCounter % 40 < 20) {

@@ -133,7 +133,9 @@ TEST_F(LateFlights, ANormalRunFliesAllFourStagesAndPlaysBackToTheSameEnd) {
     EXPECT_EQ(recorded.stage, 5);
     EXPECT_EQ(ReturnToTitle, -1);
     EXPECT_GT(recorded.score, 0);
-    EXPECT_EQ(recorded.table, defaults); // a run that clears stage 4 is not ranked
+    // A run that clears stage 4 is ranked at its last clear.
+    EXPECT_NE(recorded.table, defaults);
+    EXPECT_EQ(recorded.table[Difficulty][0], recorded.score);
 
     const FlightEnd replayed = Fly(kReplayPlayback, 0);
     EXPECT_EQ(replayed, recorded) << "score " << replayed.score << " vs " << recorded.score;

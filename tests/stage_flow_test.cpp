@@ -206,16 +206,16 @@ TEST_F(StageFlowTest, TheClearTuneHoldsTheAdvanceUntilItEnds) {
     EXPECT_TRUE(started);
 }
 
-TEST_F(StageFlowTest, PracticeAndStageFourEndTheRunAndPracticeIsRanked) {
+TEST_F(StageFlowTest, PracticeAndStageFourEndTheRunAndAreRanked) {
     struct Case {
         int16_t practice;
         int32_t stage, replay;
         bool returns;
         int32_t ranking;
     } cases[] = {
-        {0, 1, kReplayOff, false, -1},      {0, 4, kReplayOff, true, -1},
-        {-1, 2, kReplayOff, true, 0},       {-1, 2, kReplayPlayback, true, -1},
-        {-1, 4, kReplayRecording, true, 0},
+        {0, 1, kReplayOff, false, -1},      {0, 4, kReplayOff, true, 0},
+        {0, 4, kReplayPlayback, true, -1},  {-1, 2, kReplayOff, true, 0},
+        {-1, 2, kReplayPlayback, true, -1}, {-1, 4, kReplayRecording, true, 0},
     };
     for (const Case& c : cases) {
         ReplayMode = kReplayOff;

@@ -253,8 +253,8 @@ TEST_F(StartUpTest, ClosingTheWindowQuitsAndSaves) {
     EXPECT_LE(headless::UpdateCount(), 5);
 }
 
-TEST_F(StartUpTest, UnknownScreenIdlesUntilF12WithoutSpinning) {
-    // "start" chooses the launch pad, which has no screen here yet: the loop idles a frame a pass.
+TEST_F(StartUpTest, F12OnTheLaunchPadQuitsOnTimeAndSaves) {
+    // "start" leads to the launch pad, whose frames keep the 25 ms pace until F12.
     const uint32_t t = headless::Now();
     headless::HoldKey(VK_Z, t, t + 25);
     headless::HoldKey(VK_F12, t + 1000, t + 1100);
