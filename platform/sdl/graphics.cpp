@@ -30,11 +30,15 @@ Display& G() {
 }
 
 void Present(SDL_Renderer* r, SDL_Texture* picture) {
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r); // the borders around a scaled full-screen picture
+    const SDL_Rect place = kvsdl::PicturePlacement(r);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(r, &width, &height);
+    if (place.x > 0 || place.y > 0 || place.w < width || place.h < height) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r); // the borders around the picture
+    }
     SDL_SetTextureScaleMode(picture,
                             kvsdl::SmoothPicture() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    const SDL_Rect place = kvsdl::PicturePlacement(r);
     SDL_RenderCopy(r, picture, nullptr, &place);
     SDL_RenderPresent(r);
 }
