@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures the real kv under Xvfb: time from start to the first title frame (median of 5 runs),
-# CPU use while the title runs (10 s, windowed and full screen), peak memory and peak anonymous
-# memory (the heap: what the program itself allocates) from start-up through the title.
+# CPU use while the title runs (10 s, windowed and full screen, then the window at twice the size
+# on a larger screen), peak memory and peak anonymous memory (the heap: what the program itself
+# allocates) from start-up through the title.
 set -u
 bin="$(cd "${1:-build/bin}" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -75,3 +76,14 @@ for mode in window full; do
     echo "title, $mode: CPU $(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.1f", (b - a) / 10 }') % of one core, peak memory $((hwm / 1024)) MiB, peak anonymous $((anon / 1024)) MiB"
     quit
 done
+
+# The window at twice 640 x 480 (a 1600 x 1200 screen): the cost of scaling every frame.
+stop_xvfb
+start_xvfb 1600x1200
+launch window
+sleep 2
+t1=$(cpu_ticks "$KV_PID")
+sleep 10
+t2=$(cpu_ticks "$KV_PID")
+echo "title, window at 1280 x 960: CPU $(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.1f", (b - a) / 10 }') % of one core"
+quit

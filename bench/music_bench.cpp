@@ -10,6 +10,20 @@
 
 namespace {
 
+// The very first piece of a run opens the sound output and starts the synthesizer (the soundfont
+// then opens on its own thread): what switching the music on costs when nothing had played yet.
+// Meaningful once per process: run it alone (--benchmark_filter=FirstPiece).
+void BM_FirstPiece(benchmark::State& state) {
+    const std::string piece = std::string(KV_BIN_DIR) + "/mid/01jdrive.mid";
+    for (auto _ : state) {
+        MTReadFile(piece);
+        MTSetLoop(-1);
+        MTSetPlayCount(1);
+    }
+    MTStop();
+}
+BENCHMARK(BM_FirstPiece)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_MusicPieceChange(benchmark::State& state) {
     const std::string pieces[2] = {std::string(KV_BIN_DIR) + "/mid/01jdrive.mid",
                                    std::string(KV_BIN_DIR) + "/mid/Battle.mid"};

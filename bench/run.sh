@@ -3,7 +3,9 @@
 set -eu
 build="${1:-build}"
 "$build/bench/startup_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-"$build/bench/music_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+"$build/bench/music_bench" --benchmark_filter=FirstPiece
+"$build/bench/music_bench" --benchmark_filter=PieceChange --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true
 "$build/bench/collisions_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 "$build/bench/enemy_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 "$build/bench/play_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

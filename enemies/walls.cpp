@@ -119,11 +119,7 @@ void TwinColumnTank(Enemy& e, int32_t param, int32_t t) { // type 53
         e.VX = param == 0 ? 6.0f : -6.0f;
         e.Frame = param == 0 ? 2 : 3;
     }
-    if (e.PartCount <= 0) {
-        e.State = kEnemyVulnerable;
-        return;
-    }
-    if (w[0] == 0) { // only drives; the turret takes over from the next frame
+    if (w[0] == 0) { // only drives, even with its turret gone; the turret rule starts once it stops
         if (t > 16) {
             e.VX = 0;
             w[0] = 1;

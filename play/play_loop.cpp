@@ -23,6 +23,9 @@
 #include "stages/stage_flow.h"
 #include "stages/stage_script.h"
 
+// The player's difficulty while a replay flown at another one plays back; -1 otherwise.
+int32_t PlayerDifficulty = -1;
+
 void PreparePlay() {
     ResetGameState();
     HitBoxOverlay = 0;
@@ -36,6 +39,14 @@ void PreparePlay() {
     Stage = PracticeMode ? StartStage : 1;
     SeedRandomFromClock();
     PrepareReplay(ReplayMode);
+    // A replay plays back at the difficulty it was flown at, or it would not follow the same
+    // course; the player's own setting comes back when the play ends.
+    if (ReplayMode == kReplayPlayback && ReplayData.Level >= 0 && ReplayData.Level <= 2 &&
+        ReplayData.Level != Difficulty) {
+        PlayerDifficulty = Difficulty;
+        Difficulty = static_cast<int16_t>(ReplayData.Level);
+        ShieldBonusRate = Difficulty * 1000 + 1000;
+    }
     ReturnToTitle = 0;
     GameOver = 0;
     GameOverFrame = 0;
@@ -115,6 +126,8 @@ void EndPlay() {
     StopMusic(0);
     if (ReplayMode == kReplayRecording) SaveReplay();
     ReplayMode = kReplayOff;
+    if (PlayerDifficulty >= 0) Difficulty = static_cast<int16_t>(PlayerDifficulty);
+    PlayerDifficulty = -1;
 }
 
 int32_t PlayScreen() {

@@ -20,5 +20,8 @@ bool FinishPlayFrame(uint32_t t0);
 bool StepPlayFrame();
 // The fps count of a frame that has just ended (the play and the launch pad).
 void CountFps();
-// After the last frame: the music stops and a recording still running is written.
+// The player's difficulty while a replay flown at another one plays back; -1 otherwise.
+extern int32_t PlayerDifficulty;
+// After the last frame: the music stops, a recording still running is written and a replay's
+// difficulty gives way to the player's again.
 void EndPlay();

@@ -86,7 +86,10 @@ void ContinuePrompt() {
 void ShowGameOver() {
     if (FrameCounter == GameOverFrame) {
         StopMusic(3000);
-        if (ReplayMode != kReplayPlayback) RankingPosition = InsertHighScore(Score, Difficulty);
+        // A run already entered at its clear (a practice run or the last stage) is not entered
+        // a second time when the ship is lost during the clear.
+        if (ReplayMode != kReplayPlayback && RankingPosition < 0)
+            RankingPosition = InsertHighScore(Score, Difficulty);
     }
     Blit(108, 140, 424, 56, kTitleSheet2, 0, 39);
     DrawBitmapText("Your Score is ", 80, 230, 16, 0, 0);

@@ -4,15 +4,31 @@
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
+#include "play/math.h"
 #include "play/play_state.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"
 #include "player/shots.h"
+#include "render/effects.h"
 #include "render/text.h"
 #include "shell/main_program.h"
 
+#include <cmath>
+
 namespace {
+
+// Random draws made since the generator was seeded with `seed`.
+int32_t DrawsSinceSeed(int32_t seed) {
+    const uint64_t now = RandomStateForTest();
+    SeedRandom(seed);
+    int32_t n = 0;
+    while (RandomStateForTest() != now && n < 100000) {
+        RandomNext();
+        ++n;
+    }
+    return n;
+}
 
 class CollisionsTest : public GameTest {
   protected:
@@ -280,7 +296,7 @@ TEST_F(CollisionsTest, GrazingFillsTheGaugeUpToItsTarget) {
     PlaceBullet(0, 350, 360); // graze box reaches x 352; bullet box 346..354
     PlaceBullet(1, 358, 360); // box 354..362: outside
     PlaceBullet(2, 320, 394); // box 390..398 reaches the graze box's bottom 392
-    FrameCounter = 501;       // no spark on frames not divisible by 3
+    FrameCounter = 502;       // no spark on frames not divisible by 3
     ShotsHitShip();
     EXPECT_EQ(GrazeCount, 2);
     EXPECT_EQ(EnemyShots[0].Grazed, -1);
@@ -291,6 +307,65 @@ TEST_F(CollisionsTest, GrazingFillsTheGaugeUpToItsTarget) {
     GrazeCount = GrazeTarget - 1;
     ShotsHitShip();
     EXPECT_EQ(GrazeCount, GrazeTarget);
+}
+
+// A graze throws one spark on every third frame, flung from the ship through the bullet at an
+// angle off by -45..44 degrees; each spark is one random draw.
+TEST_F(CollisionsTest, GrazeSparksComeEveryThirdFrameWithOneDrawEach) {
+    PlaceBullet(0, 350, 360); // right of the centre: 0 degrees
+    PlaceBullet(1, 320, 390); // below it: 90 degrees
+    for (int32_t frame : {502, 503, 504}) {
+        Explosions.Clear();
+        FrameCounter = frame;
+        SeedRandom(11);
+        ShotsHitShip();
+        const int32_t sparks = frame % 3 == 0 ? 2 : 0;
+        EXPECT_EQ(DrawsSinceSeed(11), sparks) << frame;
+        ASSERT_EQ(Explosions.live, sparks) << frame;
+    }
+    const double base[] = {0, 90};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Explosion& e = Explosions[i];
+        EXPECT_EQ(e.Kind, 3);
+        EXPECT_EQ(e.X, EnemyShots[i].X);
+        EXPECT_EQ(e.Y, EnemyShots[i].Y);
+        EXPECT_EQ(e.Lifetime, 10);
+        EXPECT_NEAR(std::hypot(e.VX, e.VY), 6, 1e-4);
+        const double off = std::remainder(std::atan2(e.VY, e.VX) * 180 / M_PI - base[i], 360.0);
+        EXPECT_GE(off, -45.001);
+        EXPECT_LE(off, 44.001);
+    }
+}
+
+// The EASY guard's spray: 16..23 sparks at the centre, four draws each after the count.
+TEST_F(CollisionsTest, TheEasyGuardSpraysSixteenToTwentyThreeSparks) {
+    Difficulty = 0;
+    for (int32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        Explosions.Clear();
+        EnemyShots.Clear();
+        PlayerShip.State = kShipNormal;
+        PlayerShip.EasyGuard = -1;
+        PlaceBullet(0, 320, 360);
+        SeedRandom(seed);
+        ShotsHitShip();
+        const int32_t n = Explosions.live;
+        EXPECT_GE(n, 16);
+        EXPECT_LE(n, 23);
+        EXPECT_EQ(DrawsSinceSeed(seed), 1 + 4 * n);
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+            const Explosion& e = Explosions[i];
+            EXPECT_TRUE(e.Kind == 0 || e.Kind == 1);
+            EXPECT_GE(e.Lifetime, 10);
+            EXPECT_LE(e.Lifetime, 29);
+            EXPECT_EQ(e.X, 320);
+            EXPECT_EQ(e.Y, 360);
+            const double speed = std::hypot(e.VX, e.VY);
+            EXPECT_GE(speed, 4 - 1e-4);
+            EXPECT_LT(speed, 8);
+        }
+    }
 }
 
 TEST_F(CollisionsTest, MatchLessTurnsHitsIntoGrazes) {

@@ -226,8 +226,11 @@ TEST_F(EnemyPartsTest, AimingCannonsFaceTheShipAndFireOnlyFromTheirSide) {
     EXPECT_EQ(EnemyParts[left].Facing, 180);
     EXPECT_EQ(EnemyParts[right].Facing, 180);
     ASSERT_GT(EnemyShots.live, 0);
-    for (const EnemyShot& s : EnemyShots.items)
-        if (s.InUse) EXPECT_FLOAT_EQ(s.X, 285);
+    for (const EnemyShot& s : EnemyShots.items) {
+        if (s.InUse) {
+            EXPECT_FLOAT_EQ(s.X, 285);
+        }
+    }
 }
 
 TEST_F(EnemyPartsTest, ColumnSpinnerFiresThirtyBulletsAFrameFromItsSecondFrame) {

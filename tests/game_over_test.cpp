@@ -197,6 +197,21 @@ TEST_F(GameOverTest, APlaybackIsNeverRanked) {
     EXPECT_EQ(HighScores[1][0], 25000);
 }
 
+TEST_F(GameOverTest, ARunRankedAtItsClearIsNotEnteredAgainAtGameOver) {
+    PreparePlay();
+    SetDefaultHighScores();
+    Difficulty = 1;
+    Score = 90000;
+    RankingPosition = InsertHighScore(Score, Difficulty); // as the clear of the last stage does
+    ASSERT_EQ(RankingPosition, 0);
+    GameOver = -1;
+    GameOverFrame = FrameCounter = 10;
+    ShowGameOver();
+    EXPECT_EQ(RankingPosition, 0);
+    EXPECT_EQ(HighScores[1][0], 90000);
+    EXPECT_EQ(HighScores[1][1], 25000); // not a second 90000
+}
+
 TEST_F(GameOverTest, EscapePausesTheHeldFrameUntilEscapeAgain) {
     // Escape as frame 20 ends its draw phase, again two seconds later, then F6.
     const uint32_t t = headless::Now();

@@ -1,8 +1,11 @@
 #include "craft_fixture.h"
 
 #include "base/shell_flags.h"
+#include "enemies/enemy_shots.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 TEST_F(CraftTest, GunshipCrossesBrakesToItsStopAndLeavesAfter160Frames) {
     struct Case {
@@ -216,4 +219,186 @@ TEST_F(CraftTest, ArmouredRoverRestartsItsSideTurretsEveryFrameOfItsStop) {
     Step(0, UpdateMidSizeCraft);
     Step(0, UpdateMidSizeCraft);
     EXPECT_EQ(EnemyParts[static_cast<size_t>(right)].SpawnFrame, lastRestart);
+}
+
+// One frame of each craft's firing program, with the craft already in its active phase: what
+// comes out of which muzzle. The muzzles are placed straight above the ship where the aim matters,
+// so the aimed angle is 90.
+TEST_F(CraftTest, ActiveCraftFireFromTheirMuzzles) {
+    struct Shot {
+        int32_t index, kind;
+        float dx, dy; // from the craft's centre
+        int32_t angle;
+        float speed; // below 0: random, not checked
+    };
+    struct Case {
+        int32_t type, param;
+        float x;
+        int32_t frame, age, partCount;
+        std::vector<std::pair<int32_t, int32_t>> work;
+        int32_t count; // below 0: a random ring, not counted
+        std::vector<Shot> shots;
+    };
+    const Case cases[] = {
+        // Both muzzles aim from the left one (x - 14): the right one fires at 90 too.
+        {100,
+         0,
+         334,
+         1200,
+         50,
+         0,
+         {{2, 1}, {4, 0}},
+         3,
+         {{0, 0, -14, 56, 90, 6}, {1, 0, -14, 56, 120, 6}, {2, 0, -14, 56, 60, 6}}},
+        {100, 0, 334, 1200, 50, 0, {{2, 1}, {4, 1}}, 3, {{0, 0, 14, 56, 90, 6}}},
+        {100, 0, 334, 1201, 50, 0, {{2, 1}}, 0, {}},
+        // Ten shaking aimed pairs, both aimed from the left muzzle with their own spread.
+        {101,
+         0,
+         300,
+         1200,
+         50,
+         0,
+         {{1, 1}, {2, 5}},
+         2,
+         {{0, 0, -44, -8, -1, -1}, {1, 0, 43, -8, -1, -1}}},
+        {102, 0, 300, 1201, 50, 0, {{1, 1}}, 1, {{0, 3, 0, 68, 90, 16}}},
+        {102, 3, 300, 1201, 50, 0, {{1, 1}}, 0, {}},
+        {102, 0, 300, 1200, 50, 0, {{1, 1}}, -1, {{0, 0, 0, -1, 0, -1}}},
+        // Two columns 30 degrees either side of the aim, from the left muzzle first.
+        {103,
+         0,
+         330,
+         1200,
+         50,
+         0,
+         {{0, 1}, {1, 1}, {3, 0}},
+         8,
+         {{0, 1, -10, -32, 60, 10}, {3, 1, -10, -32, 60, 7}, {4, 1, -10, -32, 120, 10}}},
+        {104,
+         0,
+         300,
+         1200,
+         30,
+         3,
+         {{0, 1}, {2, 5}, {3, 0}, {9, 0}},
+         3,
+         {{0, 0, -16, 72, 90, 12}, {1, 0, 16, 72, 90, 12}, {2, 3, 2, 32, 90, 15}}},
+        {104, 2, 300, 1201, 30, 3, {{0, 1}}, 1, {{0, 3, 2, 32, 90, 15}}},
+        {104, 2, 300, 1201, 30, 2, {{0, 1}}, 0, {}},
+        // Aimed columns from both muzzles: (255, 150) sees the ship at R(75.43) = 75.
+        {110,
+         0,
+         288,
+         1200,
+         50,
+         0,
+         {{2, 1}, {4, 1}, {5, 1}},
+         12,
+         {{0, 0, -33, 0, 75, 14}, {5, 0, -33, 0, 75, 9}, {6, 0, 32, 0, 90, 14}}},
+        {111,
+         0,
+         320,
+         1200,
+         50,
+         0,
+         {{2, 1}, {4, 1}},
+         3,
+         {{0, 1, 0, -19, 90, 8}, {1, 1, 0, -19, 110, 8}, {2, 1, 0, -19, 70, 8}}},
+        {115,
+         0,
+         300,
+         1200,
+         50,
+         0,
+         {{0, 0}},
+         14,
+         {{0, 1, -19, -86, 270, 4}, {1, 1, 18, -86, 270, 4}, {2, 2, -38, 68, 0, 4}}},
+        {115, 0, 300, 1200, 50, 0, {{0, 1}}, 14, {{2, 2, 38, 68, 0, 4}}},
+        // Fans of two-bullet columns, 12 then 10.
+        {116,
+         0,
+         373,
+         1200,
+         50,
+         0,
+         {{0, 1}, {1, 0}, {2, 0}},
+         6,
+         {{0, 1, -53, 24, 90, 12}, {1, 1, -53, 24, 90, 10}, {2, 1, -53, 24, 115, 12}}},
+        {117,
+         1,
+         305,
+         1201,
+         50,
+         0,
+         {{0, 1}, {1, 0}},
+         4,
+         {{0, 4, -13, 114, 90, 32}, {1, 1, 15, -34, 90, 8}, {3, 1, 15, -34, 65, 8}}},
+        {401,
+         0,
+         362,
+         1201,
+         145,
+         0,
+         {{0, 1}},
+         37,
+         {{0, 9, -42, -44, 90, 2}, {1, 2, 42, -44, 0, 6}, {36, 2, 42, -44, 350, 6}}},
+    };
+    for (const Case& c : cases) {
+        EnemyShots.Clear();
+        FrameCounter = c.frame;
+        Enemy& e = Place(0, c.type, c.param, c.x, 150, 96, 128);
+        e.SpawnFrame = c.frame - c.age;
+        e.PartCount = c.partCount;
+        for (const auto& [index, value] : c.work)
+            e.Work[static_cast<size_t>(index)] = value;
+        UpdateMidSizeCraft(0, c.param);
+        if (c.count >= 0) {
+            EXPECT_EQ(EnemyShots.live, c.count) << c.type << "/" << c.param;
+        }
+        for (const Shot& s : c.shots) {
+            const EnemyShot& got = EnemyShots[static_cast<size_t>(s.index)];
+            ASSERT_TRUE(got.InUse) << c.type << " shot " << s.index;
+            EXPECT_EQ(got.Kind, s.kind) << c.type << " shot " << s.index;
+            EXPECT_FLOAT_EQ(got.X, c.x + s.dx) << c.type << " shot " << s.index;
+            EXPECT_FLOAT_EQ(got.Y, 150 + s.dy) << c.type << " shot " << s.index;
+            if (s.angle >= 0) {
+                EXPECT_EQ(got.Angle, s.angle) << c.type << " shot " << s.index;
+            }
+            if (s.speed >= 0) {
+                EXPECT_FLOAT_EQ(got.Speed, s.speed) << c.type << " shot " << s.index;
+            }
+        }
+    }
+}
+
+TEST_F(CraftTest, OpenPodRingsFromTheArmStillStanding) {
+    for (const bool armAlive : {true, false}) {
+        EnemyShots.Clear();
+        FrameCounter = 1200;
+        Enemy& e = Place(0, 113, 0, 300, 150, 96, 128);
+        e.SpawnFrame = FrameCounter - 50;
+        e.Work[0] = 1; // stopped
+        e.Work[2] = 1; // arms open
+        e.Work[3] = 1; // the right arm's turn
+        EnemyParts[1] = EnemyPart{};
+        EnemyParts[1].InUse = armAlive ? -1 : 0;
+        EnemyParts[1].X = 348;
+        EnemyParts[1].Y = 156;
+        e.PartSlots[0] = -1;
+        e.PartSlots[1] = 1;
+        UpdateMidSizeCraft(0, 0);
+        // A 15-way ring from the arm's muzzle, then the two downward shots from the body.
+        ASSERT_EQ(EnemyShots.live, armAlive ? 17 : 2);
+        const EnemyShot& last = EnemyShots[static_cast<size_t>(EnemyShots.live - 1)];
+        EXPECT_EQ(last.Kind, 3);
+        EXPECT_FLOAT_EQ(last.X, 318);
+        EXPECT_FLOAT_EQ(last.Y, 214);
+        if (armAlive) {
+            EXPECT_FLOAT_EQ(EnemyShots[0].X, 345);
+            EXPECT_FLOAT_EQ(EnemyShots[0].Y, 127);
+            EXPECT_EQ(EnemyShots[1].Angle, 24);
+        }
+        EXPECT_EQ(e.Work[3], 0); // the turn passes to the other arm either way
+    }
 }

@@ -190,6 +190,29 @@ TEST_F(ReplayTest, PlaybackRepeatsTheRecordedFlightFrameByFrame) {
         ASSERT_EQ(played[i], recorded[i]) << "frame " << i;
 }
 
+TEST_F(ReplayTest, PlaybackFliesAtTheRecordedDifficultyAndGivesTheSettingBack) {
+    Difficulty = 2;
+    ReplayMode = kReplayRecording;
+    FlightOptions options;
+    options.maxFrames = 1200;
+    const std::vector<uint64_t> recorded = FlyScriptedFlight(options);
+    ASSERT_GT(recorded.size(), 100u);
+
+    Difficulty = 0; // the player has since chosen EASY
+    ReplayMode = kReplayPlayback;
+    options.maxFrames = static_cast<int32_t>(recorded.size());
+    options.script = false;
+    int32_t difficultyInFlight = -1;
+    headless::OnUpdate([&](int64_t) { difficultyInFlight = Difficulty; });
+    const std::vector<uint64_t> played = FlyScriptedFlight(options);
+    headless::OnUpdate(nullptr);
+    EXPECT_EQ(difficultyInFlight, 2);
+    EXPECT_EQ(Difficulty, 0);
+    ASSERT_EQ(played.size(), recorded.size());
+    for (size_t i = 0; i < recorded.size(); ++i)
+        ASSERT_EQ(played[i], recorded[i]) << "frame " << i;
+}
+
 TEST_F(ReplayTest, TheNextStageIsPlayedBackFromItsOwnSeed) {
     // Both runs clear stage 1 at the same frame (music off, so the advance comes 501 frames
     // later) and fly on into stage 2.

@@ -16,6 +16,7 @@
 #include "player/shots.h"
 #include "render/effects.h"
 #include "render/frame.h"
+#include "render/stars.h"
 #include "stages/stage_flow.h"
 #include "stages/stage_state.h"
 
@@ -89,6 +90,24 @@ TEST_F(StageFlowTest, DeathSequenceLengthsByTypeFamily) {
             EXPECT_EQ(StageScratch[3], 1061);
         }
     }
+}
+
+// The final boss can die after it has run the stars backward; its death sequence brings them
+// forward again in steps of 0.1 added in double, and lights the engine once they move forward.
+TEST_F(StageFlowTest, FinalBossDeathRunsTheStarsForwardAgain) {
+    FrameCounter = 3000; // a multiple of 3: the first step comes on the death frame
+    Place(0, 203, kEnemyDying);
+    StarSpeed = -4.40000343f; // where the backward run leaves it
+    PlayerShip.EngineFlame = 0;
+    float expected = StarSpeed;
+    for (int32_t d = 0; d < 200; ++d, ++FrameCounter) {
+        UpdateDyingEnemies();
+        if (d % 3 == 0 && expected < 6)
+            expected = static_cast<float>(static_cast<double>(expected) + 0.1);
+        ASSERT_EQ(StarSpeed, expected) << "d=" << d;
+        EXPECT_EQ(PlayerShip.EngineFlame != 0, expected > 0) << "d=" << d;
+    }
+    EXPECT_NEAR(StarSpeed, 2.3f, 1e-4); // 67 steps, on d = 0, 3, ..., 198
 }
 
 TEST_F(StageFlowTest, SmallEnemiesBurstWithARingExceptType99) {

@@ -6,6 +6,7 @@
 #include "play/math.h"
 #include "play/play_state.h"
 #include "player/ship.h"
+#include "render/blit.h"
 #include "stages/stage_state.h"
 
 #include <vector>
@@ -153,6 +154,49 @@ TEST_F(WallsTest, EmplacementFiresAtMostThreeTimesAndDropsItsShieldWithTheTurret
     for (int32_t k = 0; k < 200; ++k)
         Step();
     EXPECT_EQ(EnemyShots.live, 3);
+}
+
+TEST_F(WallsTest, TwinColumnTankOnlyDrivesUntilItStopsEvenWithoutItsTurret) {
+    PlayerShip.X = 202;
+    PlayerShip.Y = 400;
+    SpawnEnemy(53, 0, 100, 200, 30, 400, -1, 0, 0, -1);
+    Enemy& tank = Enemies[0];
+    ASSERT_EQ(tank.Frame, 0);
+    for (int32_t k = 0; k < 6; ++k)
+        Step();
+    EXPECT_EQ(tank.Frame, 2);
+    RemoveEnemyPart(tank.PartSlots[0], 0);
+    for (int32_t k = 6; k < 17; ++k)
+        Step();
+    EXPECT_EQ(tank.X, 100.0f + 17 * 6);
+    EXPECT_EQ(tank.State, kEnemyShielded) << "no shield drop while driving";
+    Step(); // t = 17: stops
+    EXPECT_EQ(tank.VX, 0.0f);
+    EXPECT_EQ(tank.X, 202.0f);
+    EXPECT_EQ(tank.State, kEnemyShielded);
+    Step();
+    EXPECT_EQ(tank.State, kEnemyVulnerable);
+    EXPECT_EQ(tank.X, 202.0f);
+    EXPECT_EQ(EnemyShots.live, 0);
+}
+
+TEST_F(WallsTest, TwinColumnTankFiresTwoStringsBesideItsTurret) {
+    PlayerShip.X = 400;
+    PlayerShip.Y = 400;
+    SpawnEnemy(53, 1, 400, 100, 30, 400, -1, 0, 0, -1);
+    const Enemy& tank = Enemies[0];
+    while (EnemyShots.live == 0 && FrameCounter < 200)
+        Step();
+    ASSERT_EQ(FrameCounter % 40, 1) << "fires on frames with FC mod 40 = 0";
+    EXPECT_EQ(EnemyShots.live, 16);
+    EXPECT_EQ(tank.X, 400.0f - 17 * 6);
+    const int32_t f = EnemyParts[tank.PartSlots[0]].Facing;
+    EXPECT_EQ(f, RoundEven(AngleTo(tank.X, tank.Y, 400, 400)));
+    const Offset side = PolarOffset(f + 90, 12), out = PolarOffset(f + 15, 48);
+    EXPECT_EQ(EnemyShots[0].Angle, f + 15);
+    EXPECT_EQ(EnemyShots[0].X, tank.X + side.dx + out.dx);
+    EXPECT_EQ(EnemyShots[0].Y, tank.Y + side.dy + out.dy);
+    EXPECT_EQ(EnemyShots[8].Angle, f - 15);
 }
 
 TEST_F(WallsTest, FortressSweepsItsTurretBetweenTheSidesAndOpensWhenItFalls) {

@@ -6,6 +6,7 @@
 #include "platform/common/software_surfaces.h"
 #include "sdl_shared.h"
 
+#include <malloc.h>
 #include <string>
 
 namespace {
@@ -132,6 +133,12 @@ void DTUpdate(int32_t) {
     SDL_UpdateTexture(g.screen, nullptr, back.pixels.data(),
                       back.width * static_cast<int>(sizeof(uint32_t)));
     Present(g.renderer, g.screen);
+    if (!g.pictureShown) {
+        // Start-up is over: its progress text is gone for good, and the decoded pictures and
+        // file buffers it freed go back to the system instead of staying in the heap.
+        kvsdl::CloseProgressFont();
+        malloc_trim(0);
+    }
     g.pictureShown = true;
 }
 

@@ -1,4 +1,4 @@
-// Key states by virtual-key number and the first joystick.
+// Key states by virtual-key number.
 #include "base/system.h"
 #include "sdl_mapping.h"
 #include "sdl_shared.h"
@@ -70,17 +70,6 @@ bool XKeyDown(const kvsdl::KeyBinding& binding) {
     return false;
 }
 
-struct Stick {
-    bool tried = false;
-    bool ready = false;
-    SDL_Joystick* joystick = nullptr;
-};
-
-Stick& J() {
-    static Stick stick;
-    return stick;
-}
-
 } // namespace
 
 namespace kvsdl {
@@ -121,34 +110,4 @@ int16_t GetAsyncKeyState(int32_t virtualKey) {
         down = XKeyDown(binding);
     }
     return k.latches[static_cast<size_t>(virtualKey)].Poll(down, presses);
-}
-
-int32_t JoystickRead(int32_t id, JoystickReading* reading) {
-    Stick& s = J();
-    if (id != 0 || !reading) return kJoyErrUnplugged;
-    if (!s.tried) {
-        s.tried = true;
-        // Like the system's joystick service, readings do not depend on which window is active.
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        s.ready = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
-    }
-    if (!s.ready) return kJoyErrUnplugged;
-    SDL_JoystickUpdate();
-    if (s.joystick && !SDL_JoystickGetAttached(s.joystick)) {
-        SDL_JoystickClose(s.joystick);
-        s.joystick = nullptr;
-    }
-    if (!s.joystick && SDL_NumJoysticks() > 0) s.joystick = SDL_JoystickOpen(0);
-    SDL_Joystick* j = s.joystick;
-    if (!j) return kJoyErrUnplugged;
-    const int axes = SDL_JoystickNumAxes(j);
-    const Sint16 x = axes > 0 ? SDL_JoystickGetAxis(j, 0) : 0;
-    const Sint16 y = axes > 1 ? SDL_JoystickGetAxis(j, 1) : 0;
-    const Uint8 hat = SDL_JoystickNumHats(j) > 0 ? SDL_JoystickGetHat(j, 0) : SDL_HAT_CENTERED;
-    uint32_t buttons = 0;
-    const int count = std::min(SDL_JoystickNumButtons(j), 32);
-    for (int b = 0; b < count; ++b)
-        if (SDL_JoystickGetButton(j, b)) buttons |= 1u << b;
-    *reading = kvsdl::MakeJoystickReading(x, y, hat, buttons);
-    return 0;
 }

@@ -118,6 +118,24 @@ JoystickReading MakeJoystickReading(int16_t axisX, int16_t axisY, uint8_t hat, u
     return r;
 }
 
+JoystickReading MakePadReading(const PadState& pad) {
+    const auto held = [&](SDL_GameControllerButton b) {
+        return pad.buttons[static_cast<size_t>(b)];
+    };
+    uint8_t hat = SDL_HAT_CENTERED;
+    if (held(SDL_CONTROLLER_BUTTON_DPAD_UP)) hat |= SDL_HAT_UP;
+    if (held(SDL_CONTROLLER_BUTTON_DPAD_DOWN)) hat |= SDL_HAT_DOWN;
+    if (held(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) hat |= SDL_HAT_LEFT;
+    if (held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) hat |= SDL_HAT_RIGHT;
+    uint32_t buttons = 0;
+    for (size_t i = 0; i < kPadButtons.size(); ++i)
+        if (held(kPadButtons[i])) buttons |= 1u << i;
+    constexpr int16_t kHalfway = 16384;
+    if (pad.leftTrigger >= kHalfway) buttons |= 1u << kPadButtons.size();
+    if (pad.rightTrigger >= kHalfway) buttons |= 1u << (kPadButtons.size() + 1);
+    return MakeJoystickReading(pad.leftX, pad.leftY, hat, buttons);
+}
+
 int MixerVolume(int32_t volume) {
     return std::clamp(volume, 0, 100) * MIX_MAX_VOLUME / 100;
 }

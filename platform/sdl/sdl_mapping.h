@@ -3,6 +3,7 @@
 // state word, joystick readings and the wave volume scale.
 #include "base/system.h"
 
+#include <SDL_gamecontroller.h>
 #include <SDL_scancode.h>
 #include <array>
 #include <cstdint>
@@ -35,6 +36,36 @@ class KeyLatch {
 // SDL axes (-32768..32767) become 0..65535. A pressed hat direction wins over its axis, so a pad
 // whose direction buttons are a hat steers like a stick.
 JoystickReading MakeJoystickReading(int16_t axisX, int16_t axisY, uint8_t hat, uint32_t buttons);
+
+// A standard-layout pad as SDL's game-controller mapping reports it.
+struct PadState {
+    int16_t leftX = 0;
+    int16_t leftY = 0;
+    int16_t leftTrigger = 0; // 0..32767
+    int16_t rightTrigger = 0;
+    std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{}; // by SDL_GameControllerButton
+};
+
+// The pad's button behind each game button 1..13 (game button n is bit n - 1): A and B are the
+// two shots (and yes / no), Start is Enter, Back returns to the title, Guide quits.
+constexpr std::array<SDL_GameControllerButton, 11> kPadButtons = {
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_GUIDE,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+};
+// The triggers are buttons 12 and 13 once pressed halfway.
+
+// The left stick and the d-pad are the joystick's axes (a pressed d-pad direction wins over the
+// stick), the buttons as above.
+JoystickReading MakePadReading(const PadState& pad);
 
 // The wave library's volume 0..100 on SDL_mixer's 0..128 scale; out-of-range values are clamped.
 int MixerVolume(int32_t volume);

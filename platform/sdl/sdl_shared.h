@@ -31,6 +31,9 @@ void SwitchIfAsked();
 SDL_Rect PicturePlacement(SDL_Renderer* renderer);
 bool SmoothPicture();
 
+// Closes the font of the start-up progress text (opened again should the text be drawn).
+void CloseProgressFont();
+
 // x11_window.cpp: after a desktop full-screen request, makes sure the X window covers the screen.
 void FitFullScreenWindow(SDL_Window* window);
 // x11_window.cpp: a fixed-size window offers neither minimise nor maximise (where the window

@@ -138,9 +138,29 @@ void StopPiece(Synth& s) {
     s.fadeTotal = 0;
 }
 
+// Every piece starts on channels in their initial state, as on a new synthesizer. A full reset
+// would choose the first piano on every channel and so load its samples; instead the channels
+// lose their sounds and get the default ones only when the piece plays notes with them.
+void ResetChannels(Synth& s, const Piece& piece) {
+    constexpr int kDrums = 9;
+    const bool piano =
+        std::count(piece.presets.begin(), piece.presets.end(), kvsdl::MidiPreset{0, 0}) > 0;
+    const bool kit =
+        std::count(piece.presets.begin(), piece.presets.end(), kvsdl::MidiPreset{128, 0}) > 0;
+    for (int channel = 0; channel < 16; ++channel) {
+        fluid_synth_cc(s.synth, channel, 121, 0); // reset all controllers
+        fluid_synth_cc(s.synth, channel, 7, 100); // volume
+        fluid_synth_cc(s.synth, channel, 10, 64); // pan
+        fluid_synth_unset_program(s.synth, channel);
+        if (channel != kDrums) fluid_synth_bank_select(s.synth, channel, 0);
+        if (channel == kDrums ? kit : piano) fluid_synth_program_change(s.synth, channel, 0);
+    }
+}
+
 void StartPiece(Synth& s, std::shared_ptr<const Piece> piece, bool loop) {
     StopPiece(s);
     if (!piece || s.soundFont < 0) return;
+    ResetChannels(s, *piece);
     s.player = new_fluid_player(s.synth);
     if (!s.player) return;
     if (fluid_player_add_mem(s.player, piece->bytes.data(), piece->bytes.size()) != FLUID_OK ||
@@ -303,10 +323,6 @@ void LoadSounds() {
                      "KORVANTH: no General MIDI soundfont could be read (tried %s); the "
                      "music is silent.\n",
                      a.soundFonts.front().c_str());
-    // What a piece's start selects on every channel before its own program changes.
-    if (s.soundFont >= 0)
-        for (const kvsdl::MidiPreset& p : {kvsdl::MidiPreset{0, 0}, kvsdl::MidiPreset{128, 0}})
-            Pin(p);
     {
         std::lock_guard<std::mutex> hold(a.lock);
         a.synthReady = true;
@@ -348,6 +364,10 @@ void OpenSynth() {
     fluid_settings_setnum(s.settings, "synth.gain", kGain);
     fluid_settings_setint(s.settings, "synth.dynamic-sample-loading", 1);
     fluid_settings_setint(s.settings, "synth.lock-memory", 0);
+    // The pieces play six channels at most: 64 voices leave room for every release.
+    fluid_settings_setint(s.settings, "synth.polyphony", 64);
+    // Channels are reset by ResetChannels, without loading sounds no piece asked for.
+    fluid_settings_setint(s.settings, "player.reset-synth", 0);
     s.synth = new_fluid_synth(s.settings);
     if (!s.synth) return;
     a.soundFonts = {

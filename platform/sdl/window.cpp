@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,13 @@ struct Windows {
     SDL_Window* main = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Window* debug = nullptr;
-    kvsdl::MirrorPicture mirror;
+    // The debug mirror's picture, made when the mirror is first used (most runs never do).
+    std::unique_ptr<kvsdl::MirrorPicture> mirrorPicture;
     SDL_Surface* mirrorSurface = nullptr; // wraps mirror's pixels
+    kvsdl::MirrorPicture& Mirror() {
+        if (!mirrorPicture) mirrorPicture = std::make_unique<kvsdl::MirrorPicture>();
+        return *mirrorPicture;
+    }
     std::vector<std::string> lines;
     TTF_Font* font = nullptr;
     bool fontTried = false;
@@ -199,7 +205,7 @@ void PresentMirror() {
     if (!w.mirrorSurface) {
         // The picture's pixel array never moves, so one wrapper serves for good.
         w.mirrorSurface = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint32_t*>(w.mirror.Pixels().data()), kvsdl::MirrorPicture::kWidth,
+            const_cast<uint32_t*>(w.Mirror().Pixels().data()), kvsdl::MirrorPicture::kWidth,
             kvsdl::MirrorPicture::kHeight, 32, kvsdl::MirrorPicture::kWidth * 4,
             SDL_PIXELFORMAT_RGB888);
         if (!w.mirrorSurface) return;
@@ -219,6 +225,14 @@ const DisplaySettings& PlayerSettings() {
         w.settings = LoadDisplaySettings(ProgramDirectory() + kDisplaySettingsFile);
     }
     return w.settings;
+}
+
+void CloseProgressFont() {
+    Windows& w = W();
+    if (w.font) TTF_CloseFont(w.font);
+    if (TTF_WasInit()) TTF_Quit();
+    w.font = nullptr;
+    w.fontTried = false;
 }
 
 bool FullScreenNow() {
@@ -327,14 +341,11 @@ void CloseWindows() {
     if (w.main) SDL_DestroyWindow(w.main);
     if (w.mirrorSurface) SDL_FreeSurface(w.mirrorSurface);
     if (w.debug) SDL_DestroyWindow(w.debug);
-    if (w.font) TTF_CloseFont(w.font);
-    if (TTF_WasInit()) TTF_Quit();
+    CloseProgressFont();
     w.renderer = nullptr;
     w.main = nullptr;
     w.mirrorSurface = nullptr;
     w.debug = nullptr;
-    w.font = nullptr;
-    w.fontTried = false;
     w.fullScreen = false;
 }
 
@@ -377,12 +388,12 @@ void ShowDebugWindow() {
 }
 
 void DebugWindowClear() {
-    W().mirror.Clear();
+    W().Mirror().Clear();
 }
 
 void DebugWindowBlit(int32_t x, int32_t y, int32_t width, int32_t height, const Bitmap& source,
                      int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, bool copy) {
-    W().mirror.Blit(x, y, width, height, source, srcX, srcY, srcWidth, srcHeight, copy);
+    W().Mirror().Blit(x, y, width, height, source, srcX, srcY, srcWidth, srcHeight, copy);
 }
 
 void DebugWindowRefresh() {
@@ -395,7 +406,7 @@ int32_t DebugWindowDC() {
 
 void kvsdl::OutlineOnMirror(int32_t left, int32_t top, int32_t right, int32_t bottom,
                             int32_t penWidth, uint32_t rgb) {
-    W().mirror.Outline(left, top, right, bottom, penWidth, rgb);
+    W().Mirror().Outline(left, top, right, bottom, penWidth, rgb);
 }
 
 void SetWindowCloseHandler(void (*handler)()) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real kv on a 1600 x 1200 screen: the window (Shift held at start) opens at twice 640 x 480
-# with every game pixel a clean 2 x 2 block; Alt+Enter switches to full screen (the picture
-# centred on black) and back to the same window.
+# with every game pixel a clean 2 x 2 block; on the launch pad, where Enter would take off,
+# Alt+Enter switches to full screen (the picture centred on black) and back to the same window,
+# and the game never sees that Enter.
 set -u
 bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -45,11 +46,12 @@ wait_picture() {
     done
     fail "no picture on the screen (mean brightness $mean)"
 }
+# Holds Enter long enough that the game would surely see it, were it not Alt+Enter.
 alt_enter() {
     xdotool keydown alt
     sleep 0.05
     xdotool keydown Return
-    sleep 0.1
+    sleep 0.4
     xdotool keyup Return
     sleep 0.05
     xdotool keyup alt
@@ -67,6 +69,10 @@ differing=$(compare -metric AE "$work/window.png" "$work/blocks.png" null: 2>&1)
 colours=$(convert "$work/window.png" -format '%k' info:)
 [ "$colours" -gt 4 ] || fail "the window shows only $colours colours: no title picture"
 
+hold z # START: the launch pad
+sleep 1
+import -window "$win" -depth 8 "$work/pad.png" 2>/dev/null || fail "cannot capture the window"
+
 alt_enter
 wait_size 1600x1200 "Alt+Enter: full screen"
 sleep 0.5
@@ -78,17 +84,17 @@ border=$(convert "$work/full.png" -crop 1600x120+0+0 +repage -format '%[fx:maxim
 [ "$border" = 0 ] || fail "the top border is not black"
 convert "$work/full.png" -crop 1280x960+160+120 +repage "$work/centre.png"
 colours=$(convert "$work/centre.png" -format '%k' info:)
-[ "$colours" -gt 4 ] || fail "no title picture in the centre of the screen"
+[ "$colours" -gt 4 ] || fail "no picture in the centre of the screen"
 
 alt_enter
 wait_size 1280x960 "Alt+Enter again: back to the window"
-sleep 0.5
+sleep 1
 kill -0 "$KV_PID" 2>/dev/null || fail "kv ended: $(cat "$work/out.txt")"
 import -window "$win" -depth 8 "$work/again.png" 2>/dev/null || fail "cannot capture the window"
-# Back in the window the same title sits at the same place, 2 x 2 blocks again (only its moving
-# stars differ, a few thousand of the 1.2 million pixels).
-changed=$(compare -metric AE -fuzz 10% "$work/window.png" "$work/again.png" null: 2>&1)
-[ "$changed" -lt 60000 ] || fail "$changed pixels changed: the title is not where it was"
+# Back in the window the launch pad sits where it was (only its moving stars differ, a few
+# thousand of the 1.2 million pixels): it did not take off on the Enter of Alt+Enter.
+changed=$(compare -metric AE -fuzz 10% "$work/pad.png" "$work/again.png" null: 2>&1)
+[ "$changed" -lt 60000 ] || fail "$changed pixels changed: the launch pad is gone or moved"
 
 # F12 quits as usual.
 hold F12

@@ -116,7 +116,8 @@ TEST(MidiLengthTest, PresetsAreTheSoundsThePieceChoosesOrPlays) {
                Track(Join({Program(2, 3, 8), NoteOn(2, 0, 10), EndOfTrack()}))}),
          {{8, 3}, {128, 16}}},
         {"a note-on of velocity 0 is a note-off",
-         File(0, 480, {Track(Join({Bytes{0x00, 0x91, 60, 0}, EndOfTrack()}))}), {}},
+         File(0, 480, {Track(Join({Bytes{0x00, 0x91, 60, 0}, EndOfTrack()}))}),
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

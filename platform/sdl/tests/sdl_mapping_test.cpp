@@ -4,6 +4,8 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using kvsdl::BindingOf;
@@ -122,6 +124,121 @@ TEST(JoystickReadingTest, AxesHatAndButtons) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " hat " << int{c.hat});
         const JoystickReading r = kvsdl::MakeJoystickReading(c.x, c.y, c.hat, c.buttons);
+        EXPECT_EQ(r.x, c.rx);
+        EXPECT_EQ(r.y, c.ry);
+        EXPECT_EQ(r.buttons, c.buttons);
+    }
+}
+
+TEST(PadReadingTest, StandardLayoutToGameButtonsAndAxes) {
+    using B = SDL_GameControllerButton;
+    struct Case {
+        const char* name;
+        std::vector<B> held;
+        int16_t x, y, leftTrigger, rightTrigger;
+        uint32_t rx, ry, buttons;
+    };
+    const Case cases[] = {
+        {"nothing held", {}, 0, 0, 0, 0, 32768, 32768, 0},
+        {"A is button 1 (wide shot, Z)",
+         {SDL_CONTROLLER_BUTTON_A},
+         0,
+         0,
+         0,
+         0,
+         32768,
+         32768,
+         1u << 0},
+        {"B is button 2 (straight shot, X)",
+         {SDL_CONTROLLER_BUTTON_B},
+         0,
+         0,
+         0,
+         0,
+         32768,
+         32768,
+         1u << 1},
+        {"X is button 3", {SDL_CONTROLLER_BUTTON_X}, 0, 0, 0, 0, 32768, 32768, 1u << 2},
+        {"Start is button 4 (Enter)",
+         {SDL_CONTROLLER_BUTTON_START},
+         0,
+         0,
+         0,
+         0,
+         32768,
+         32768,
+         1u << 3},
+        {"Back is button 5 (back to the title)",
+         {SDL_CONTROLLER_BUTTON_BACK},
+         0,
+         0,
+         0,
+         0,
+         32768,
+         32768,
+         1u << 4},
+        {"Guide is button 6 (quit)",
+         {SDL_CONTROLLER_BUTTON_GUIDE},
+         0,
+         0,
+         0,
+         0,
+         32768,
+         32768,
+         1u << 5},
+        {"Y, shoulders and stick presses are 7 to 11",
+         {SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+          SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_LEFTSTICK,
+          SDL_CONTROLLER_BUTTON_RIGHTSTICK},
+         0,
+         0,
+         0,
+         0,
+         32768,
+         32768,
+         0x7Cu << 4},
+        {"triggers past halfway are 12 and 13", {}, 0, 0, 16384, 32767, 32768, 32768, 3u << 11},
+        {"triggers short of halfway are nothing", {}, 0, 0, 16383, 100, 32768, 32768, 0},
+        {"the left stick is the axes", {}, -32768, 32767, 0, 0, 0, 65535, 0},
+        {"the d-pad is the axes and wins over the stick",
+         {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_UP},
+         32767,
+         32767,
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"d-pad right and down",
+         {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+         0,
+         0,
+         0,
+         0,
+         65535,
+         65535,
+         0},
+        {"d-pad and paddles are no buttons",
+         {SDL_CONTROLLER_BUTTON_PADDLE1, SDL_CONTROLLER_BUTTON_MISC1,
+          SDL_CONTROLLER_BUTTON_TOUCHPAD},
+         0,
+         0,
+         0,
+         0,
+         32768,
+         32768,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvsdl::PadState pad;
+        pad.leftX = c.x;
+        pad.leftY = c.y;
+        pad.leftTrigger = c.leftTrigger;
+        pad.rightTrigger = c.rightTrigger;
+        for (B b : c.held)
+            pad.buttons[static_cast<size_t>(b)] = true;
+        const JoystickReading r = kvsdl::MakePadReading(pad);
         EXPECT_EQ(r.x, c.rx);
         EXPECT_EQ(r.y, c.ry);
         EXPECT_EQ(r.buttons, c.buttons);

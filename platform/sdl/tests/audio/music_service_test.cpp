@@ -64,15 +64,17 @@ class MusicServiceTest : public testing::Test {
         MTSetPlayCount(1);
     }
     static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-    // Waits up to `ms` milliseconds for the music to sound.
+    // Waits up to `ms` milliseconds for the music to sound (well above the synthesizer's
+    // dither, which leaves a bit or two of noise in a silent piece).
     static bool SoundWithin(int ms) {
         kvsdl::TakeMusicStats();
         for (int waited = 0; waited < ms; waited += 10) {
             Wait(10);
-            if (kvsdl::TakeMusicStats().peak > 0) return true;
+            if (kvsdl::TakeMusicStats().peak > kNoise) return true;
         }
         return false;
     }
+    static constexpr int32_t kNoise = 64;
     // The loudest sample written during the next `ms` milliseconds.
     static int32_t PeakOver(int ms) {
         kvsdl::TakeMusicStats();
@@ -87,11 +89,11 @@ TEST_F(MusicServiceTest, LoopingPieceRepeatsUntilStopped) {
     const int32_t restarts = kvsdl::TakeMusicStats().restarts;
     Start(Piece("loop.mid", 250), true);
     EXPECT_EQ(MTIsPlay(), 1);
-    EXPECT_GT(PeakOver(400), 0);
+    EXPECT_GT(PeakOver(400), kNoise);
     Wait(300);
     EXPECT_EQ(MTIsPlay(), 1) << "a looping piece plays on past its end";
     EXPECT_GE(kvsdl::TakeMusicStats().restarts - restarts, 2);
-    EXPECT_GT(PeakOver(100), 0);
+    EXPECT_GT(PeakOver(100), kNoise);
 
     MTStop();
     EXPECT_EQ(MTIsPlay(), 0);
@@ -102,7 +104,7 @@ TEST_F(MusicServiceTest, LoopingPieceRepeatsUntilStopped) {
 TEST_F(MusicServiceTest, PiecePlayedOnceEndsAtItsLastEvent) {
     Start(Piece("once.mid", 300), false);
     EXPECT_EQ(MTIsPlay(), 1);
-    EXPECT_GT(PeakOver(150), 0);
+    EXPECT_GT(PeakOver(150), kNoise);
     EXPECT_EQ(MTIsPlay(), 1);
     Wait(250);
     EXPECT_EQ(MTIsPlay(), 0) << "ended at 300 ms";
@@ -147,7 +149,39 @@ TEST_F(MusicServiceTest, ChangingPiecesKeepsTheSoundFontAndCostsTheGameNothing) 
     std::sort(ms.begin(), ms.end());
     EXPECT_LT(ms[ms.size() / 2], 1.0) << "median time of a piece change in ms";
     EXPECT_EQ(kvsdl::TakeMusicStats().soundFontLoads, loads);
-    EXPECT_GT(PeakOver(200), 0) << "the new piece sounds";
+    EXPECT_GT(PeakOver(200), kNoise) << "the new piece sounds";
+}
+
+TEST_F(MusicServiceTest, ChannelsWithoutAProgramChangePlayTheDefaultSounds) {
+    // Each piece starts on fresh channels: what an earlier piece chose does not carry over, and
+    // notes played before any program change use the first piano, or the standard drum kit on
+    // channel 10.
+    const Bytes rest = File(0, 480, {Track(EndOfTrack(1920))}); // two seconds of nothing
+    const fs::path restPath = dir_ / "rest.mid";
+    std::ofstream(restPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(rest.data()),
+               static_cast<std::streamsize>(rest.size()));
+    const struct {
+        const char* name;
+        uint8_t channel;
+    } cases[] = {{"piano", 0}, {"drums", 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(Piece("strings.mid", 1000, 48), true);
+        ASSERT_TRUE(SoundWithin(3000));
+        // The strings' echo dies away in a piece of rests before the next piece starts.
+        Start(restPath.string(), true);
+        Wait(1500);
+        ASSERT_LE(PeakOver(200), kNoise);
+        const Bytes file =
+            File(0, 480, {Track(Join({NoteOn(c.channel, 0, 960, 38), EndOfTrack()}))});
+        const fs::path path = dir_ / (std::string(c.name) + ".mid");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()),
+                   static_cast<std::streamsize>(file.size()));
+        Start(path.string(), true);
+        EXPECT_TRUE(SoundWithin(3000));
+    }
 }
 
 TEST_F(MusicServiceTest, UnreadablePiecesAreReportedAndTheMusicGoesOn) {
