@@ -73,7 +73,7 @@ for mode in window full; do
     t2=$(cpu_ticks "$KV_PID")
     hwm=$(awk '/VmHWM/ { print $2 }' "/proc/$KV_PID/status")
     anon=$(cat "$work/anon.txt")
-    echo "title, $mode: CPU $(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.1f", (b - a) / 10 }') % of one core, peak memory $((hwm / 1024)) MiB, peak anonymous $((anon / 1024)) MiB"
+    echo "title, $mode: CPU $(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.1f", (b - a) / 10 }') % of one core, peak memory $((hwm / 1024)) MiB, peak anonymous $((anon / 1024)) MiB ($(awk -v k="$anon" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }') MB)"
     quit
 done
 
