@@ -1,5 +1,7 @@
 // The four collision passes with every pool full and nothing destroyed, so each frame does all
 // the box tests it can: 24 shots against 32 parts and 64 enemies, 768 bullets in the graze box.
+#include "bench_setup.h"
+
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
@@ -19,11 +21,7 @@ void FillPools() {
     ResetGameState();
     Stage = 1;
     PlayerShip.State = kShipNormal;
-    for (size_t i = 0; i < 24; ++i) {
-        PlayerShots[i] = {-1,  1, 20.0f + 25.0f * static_cast<float>(i), 40, 32, 32, 28, 28, 0,
-                          -20, 2};
-    }
-    PlayerShip.LiveShots = 24;
+    FillPlayerShots(40);
     for (size_t i = 0; i < 64; ++i) {
         Enemy& e = Enemies[i];
         e.InUse = -1;

@@ -2,8 +2,9 @@
 // steering and trails, sparks, effects) and the drawing of all of it through the software
 // blitter on the real generated sheets. The pools are put back before each frame, untimed, so
 // every measured frame starts from the same crowded state.
+#include "bench_setup.h"
+
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
@@ -14,61 +15,21 @@
 #include "player/ship.h"
 #include "render/effects.h"
 #include "render/sprites.h"
-#include "shell/assets.h"
-#include "shell/display.h"
 #include "shell/main_program.h"
 #include "stages/stage_state.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <random>
-
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr int32_t kFrame = 1000;
 
-fs::path ProgramFolderWithAssets() {
-    static fs::path dir;
-    if (dir.empty()) {
-        dir = fs::temp_directory_path() / ("kvbench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
-        for (const char* sub : {"image", "mid", "wav"})
-            fs::create_directory_symlink(fs::path(KV_BIN_DIR) / sub, dir / sub);
-    }
-    return dir;
+// Puts back the state a frame changes: the pools, the frame number and the random generator.
+void RestoreFrame(const PoolSnapshot& pools) {
+    pools.Restore();
+    FrameCounter = kFrame;
+    SeedRandom(kFrame);
 }
-
-// The state a frame changes, kept to be put back.
-struct Pools {
-    Pool<Enemy, 64> enemies;
-    Pool<EnemyPart, 32> parts;
-    Pool<EnemyShot, 768> shots;
-    Pool<Explosion, 256> explosions;
-    Pool<Effect, 512> effects;
-    PlayerShipRecord ship;
-
-    void Save() {
-        enemies = Enemies;
-        parts = EnemyParts;
-        shots = EnemyShots;
-        explosions = Explosions;
-        effects = Effects;
-        ship = PlayerShip;
-    }
-    void Restore() const {
-        Enemies = enemies;
-        EnemyParts = parts;
-        EnemyShots = shots;
-        Explosions = explosions;
-        Effects = effects;
-        PlayerShip = ship;
-        FrameCounter = kFrame;
-        SeedRandom(kFrame);
-    }
-};
 
 float Spread(int32_t i, int32_t n, float from, float to) {
     return from + (to - from) * static_cast<float>(i % n) / static_cast<float>(n);
@@ -128,9 +89,7 @@ void FillSparksAndEffects() {
 }
 
 void StartFrameState() {
-    headless::Reset();
-    headless::SetProgramDirectory(ProgramFolderWithAssets().string() + "/");
-    SetWindowCloseHandler([] { QuitRequested = -1; });
+    ResetHeadlessMachine();
     Difficulty = 1;
     ResetGameState();
     HitBoxOverlay = 0;
@@ -142,7 +101,7 @@ void StartFrameState() {
 }
 
 // Small fliers of every kind that aims and fires, spread over the upper playfield.
-void SetUpLogicFrame(Pools& pools) {
+void SetUpLogicFrame(PoolSnapshot& pools) {
     StartFrameState();
     SeedRandom(1);
     for (int32_t i = 0; i < Enemies.kCapacity; ++i) {
@@ -163,15 +122,15 @@ void SetUpLogicFrame(Pools& pools) {
     Explosions.Clear();
     Effects.Clear();
     FillSparksAndEffects();
-    pools.Save();
+    pools.Take();
 }
 
 void BM_EnemyLogicFullPools(benchmark::State& state) {
-    Pools pools;
+    PoolSnapshot pools;
     SetUpLogicFrame(pools);
     for (auto _ : state) {
         state.PauseTiming();
-        pools.Restore();
+        RestoreFrame(pools);
         state.ResumeTiming();
         UpdateEnemies();
         UpdateEnemyParts();
@@ -194,11 +153,9 @@ BENCHMARK(BM_EnemyLogicFullPools)->Unit(benchmark::kMicrosecond);
 
 // Every drawing pass with a picture: two walls, a boss, mid-size craft, emplacements, rocks and
 // small fliers make up the 64 enemies.
-void SetUpDrawFrame(Pools& pools) {
+void SetUpDrawFrame(PoolSnapshot& pools) {
     StartFrameState();
-    MusicCheck();
-    GraphicsLoad();
-    DisplaySetup();
+    LoadAssetsAndOpenDisplay();
     static constexpr int32_t kTypes[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,
                                          11,  12,  13,  14,  15,  16,  17,  19,  99,  50,  51,
                                          52,  55,  56,  57,  100, 101, 102, 110, 111, 112, 113,
@@ -211,7 +168,7 @@ void SetUpDrawFrame(Pools& pools) {
     FillParts(true);
     FillShots();
     FillSparksAndEffects();
-    pools.Save();
+    pools.Take();
 }
 
 void DrawEnemySide() {
@@ -239,7 +196,7 @@ bool BackBufferHasPixels() {
 }
 
 void BM_EnemyDrawFullPools(benchmark::State& state) {
-    Pools pools;
+    PoolSnapshot pools;
     SetUpDrawFrame(pools);
     if (!headless::MessageBoxes().empty() || !headless::DisplayOpen()) {
         state.SkipWithError("the sheets could not be loaded: build the assets first");
@@ -247,7 +204,7 @@ void BM_EnemyDrawFullPools(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        pools.Restore();
+        RestoreFrame(pools);
         headless::ClearDrawLog();
         state.ResumeTiming();
         DrawEnemySide();

@@ -3,8 +3,9 @@
 // (unhittable, hitting hard, fire held, following the big enemy). One iteration is one whole
 // stage, from the take-off to the return to the title; the counters give the mean and the worst
 // frame.
+#include "bench_setup.h"
+
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "enemies/enemy.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
@@ -13,44 +14,23 @@
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/ship.h"
-#include "shell/assets.h"
-#include "shell/display.h"
 #include "shell/main_program.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <random>
-
-namespace fs = std::filesystem;
 
 namespace {
-
-fs::path ProgramFolderWithAssets() {
-    static fs::path dir;
-    if (dir.empty()) {
-        dir = fs::temp_directory_path() / ("kvbench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
-        for (const char* sub : {"image", "mid", "wav"})
-            fs::create_directory_symlink(fs::path(KV_BIN_DIR) / sub, dir / sub);
-    }
-    return dir;
-}
 
 void OpenHeadlessDisplay() {
     static bool open = false;
     if (open) return;
-    headless::Reset();
-    headless::SetProgramDirectory(ProgramFolderWithAssets().string() + "/");
-    SetWindowCloseHandler([] { QuitRequested = -1; });
+    ResetHeadlessMachine();
     Difficulty = 1;
     MusicOn = 0; // a stage clear waits for the music to end
     ResetGameState();
-    MusicCheck();
-    GraphicsLoad();
-    DisplaySetup();
+    LoadAssetsAndOpenDisplay();
     open = true;
 }
 

@@ -8,10 +8,10 @@ bin="$(cd "${1:-build/bin}" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../tests/x11/x11_lib.sh"
 
-work="$(mktemp -d)"
-trap 'pkill -P $$ 2>/dev/null; xdotool keyup shift 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
-cp "$bin/kv" "$work/"
-for d in image mid wav; do ln -s "$bin/$d" "$work/$d"; done
+HELD_KEYS="shift"
+prepare_work kv
+# The memory samplers are this script's children too.
+trap 'pkill -P $$ 2>/dev/null; cleanup_work' EXIT
 cc -shared -fPIC -O2 -o "$work/probe.so" "$here/first_frame_probe.c" -ldl || fail "probe build"
 start_xvfb
 

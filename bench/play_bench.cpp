@@ -1,6 +1,7 @@
 // A whole play frame at its worst (every pool full) and a headless flight without drawing, on the
 // real generated assets with the headless display and clock.
 #include "../tests/replay_check/scripted_flight.h"
+#include "bench_setup.h"
 
 #include "base/shell_flags.h"
 #include "base/system.h"
@@ -18,29 +19,14 @@
 #include "render/stars.h"
 #include "render/text.h"
 #include "shell/assets.h"
-#include "shell/display.h"
 #include "shell/main_program.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <random>
-
-namespace fs = std::filesystem;
-
 namespace {
 
 void SetUpMachine() {
-    static fs::path dir;
-    if (dir.empty()) {
-        dir = fs::temp_directory_path() / ("kvplaybench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
-        for (const char* sub : {"image", "mid", "wav"})
-            fs::create_directory_symlink(fs::path(KV_BIN_DIR) / sub, dir / sub);
-    }
-    headless::SetProgramDirectory(dir.string() + "/");
-    headless::Reset();
-    SetWindowCloseHandler([] { QuitRequested = -1; });
+    ResetHeadlessMachine();
     ReleaseMode = -1;
     FullScreen = 0;
     Difficulty = 1;
@@ -49,52 +35,12 @@ void SetUpMachine() {
     ReplayMode = kReplayOff;
     PracticeMode = 0;
     ResetGameState();
-    MusicCheck();
     SoundEffectCheck();
-    GraphicsLoad();
-    DisplaySetup();
+    LoadAssetsAndOpenDisplay();
 }
 
 // Everything a frame can hold, spread over the playfield; nothing dies of one frame's shots.
-struct FullPools {
-    decltype(Enemies) enemies;
-    decltype(EnemyParts) parts;
-    decltype(EnemyShots) enemyShots;
-    decltype(PlayerShots) playerShots;
-    decltype(Explosions) explosions;
-    decltype(Effects) effects;
-    decltype(FloatingTexts) texts;
-    PlayerShipRecord ship;
-    std::vector<Star> stars;
-    int32_t starCount = 0;
-
-    void Take() {
-        enemies = Enemies;
-        parts = EnemyParts;
-        enemyShots = EnemyShots;
-        playerShots = PlayerShots;
-        explosions = Explosions;
-        effects = Effects;
-        texts = FloatingTexts;
-        ship = PlayerShip;
-        stars = Stars;
-        starCount = StarCount;
-    }
-    void Restore() const {
-        Enemies = enemies;
-        EnemyParts = parts;
-        EnemyShots = enemyShots;
-        PlayerShots = playerShots;
-        Explosions = explosions;
-        Effects = effects;
-        FloatingTexts = texts;
-        PlayerShip = ship;
-        Stars = stars;
-        StarCount = starCount;
-    }
-};
-
-FullPools FillEveryPool() {
+PoolSnapshot FillEveryPool() {
     PreparePlay();
     FrameCounter = 1;
     SetUpStarField(96, 8, 632, 8, 472, 0, 0, 1, 3);
@@ -126,19 +72,15 @@ FullPools FillEveryPool() {
         SpawnFloatingText("COMBO 12", static_cast<float>(20 * i), 300, 1000, 0, 16, -1);
     PlayerShip.State = kShipNormal;
     PlayerShip.Shields = 8;
-    for (size_t i = 0; i < 24; ++i) {
-        PlayerShot& s = PlayerShots[i];
-        s = {-1, 1, 20.0f + 25.0f * static_cast<float>(i), 460, 32, 32, 28, 28, 0, -20, 2};
-    }
-    PlayerShip.LiveShots = 24;
-    FullPools full;
+    FillPlayerShots(460);
+    PoolSnapshot full;
     full.Take();
     return full;
 }
 
 void BM_PlayFrameWorstCase(benchmark::State& state) {
     SetUpMachine();
-    const FullPools full = FillEveryPool();
+    const PoolSnapshot full = FillEveryPool();
     for (auto _ : state) {
         state.PauseTiming();
         full.Restore();

@@ -1,38 +1,19 @@
 // Start-up to the first title frame and the cost of one title frame, run headless on the real
 // generated assets (the display and the clock are the headless ones, so only the game's own work
 // is timed: loading and decoding 42 pictures, drawing, blitting).
+#include "bench_setup.h"
+
 #include "base/shell_flags.h"
-#include "base/system.h"
-#include "persist/config.h"
 #include "platform/headless/headless.h"
 #include "screens/screens.h"
-#include "shell/assets.h"
-#include "shell/display.h"
 #include "shell/main_program.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <random>
-
-namespace fs = std::filesystem;
-
 namespace {
 
-// A program folder whose asset folders are those of the build; settings land in the temp folder.
-fs::path ProgramFolderWithAssets() {
-    static fs::path dir;
-    if (dir.empty()) {
-        dir = fs::temp_directory_path() / ("kvbench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
-        for (const char* sub : {"image", "mid", "wav"})
-            fs::create_directory_symlink(fs::path(KV_BIN_DIR) / sub, dir / sub);
-    }
-    return dir;
-}
-
 void BM_StartUpToFirstTitleFrame(benchmark::State& state) {
-    headless::SetProgramDirectory(ProgramFolderWithAssets().string() + "/");
+    headless::SetProgramDirectory(ProgramFolderWithAssets());
     for (auto _ : state) {
         headless::Reset();
         headless::OnUpdate([](int64_t) { headless::RequestWindowClose(); });
@@ -43,13 +24,9 @@ void BM_StartUpToFirstTitleFrame(benchmark::State& state) {
 BENCHMARK(BM_StartUpToFirstTitleFrame)->Unit(benchmark::kMillisecond);
 
 void BM_TitleFrame(benchmark::State& state) {
-    headless::SetProgramDirectory(ProgramFolderWithAssets().string() + "/");
-    headless::Reset();
-    SetWindowCloseHandler([] { QuitRequested = -1; });
+    ResetHeadlessMachine();
     ResetGameState();
-    MusicCheck();
-    GraphicsLoad();
-    DisplaySetup();
+    LoadAssetsAndOpenDisplay();
     constexpr int64_t kFrames = 400;
     for (auto _ : state) {
         QuitRequested = 0;

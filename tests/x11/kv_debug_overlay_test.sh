@@ -8,10 +8,8 @@ bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/x11_lib.sh"
 
-work="$(mktemp -d)"
-trap 'kill "${KV_PID:-}" 2>/dev/null; xdotool keyup ctrl z 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
-cp "$bin/kv_dev" "$work/"
-for d in image mid wav; do ln -s "$bin/$d" "$work/$d"; done
+HELD_KEYS="ctrl z"
+prepare_work kv_dev
 
 # Pixels of pure yellow (the outline colour) in the w x h rectangle at (x, y) of a screenshot.
 yellow_in() {
@@ -25,15 +23,9 @@ rect_of() {
 
 start_xvfb
 xdotool keydown ctrl
-"$work/kv_dev" >"$work/out.txt" 2>&1 &
-KV_PID=$!
-main="" mirror=""
-for _ in $(seq 100); do
-    main=$(find_window KORVANTH)
-    mirror=$(find_window frmDebug)
-    [ -n "$main" ] && [ -n "$mirror" ] && break
-    sleep 0.1
-done
+start_program kv_dev
+main=$(poll_output find_window KORVANTH)
+mirror=$(poll_output find_window frmDebug)
 sleep 0.3
 xdotool keyup ctrl
 [ -n "$main" ] || fail "no KORVANTH window: $(cat "$work/out.txt")"
@@ -66,11 +58,5 @@ in_mirror=$(yellow_in "$work/overlay.png" "$(rect_of "$mirror")")
 [ "$in_main" -gt 100 ] || fail "the game window shows $in_main outline pixels"
 [ "$in_mirror" -gt 100 ] || fail "the mirror window shows $in_mirror outline pixels"
 
-hold F12
-for _ in $(seq 50); do
-    kill -0 "$KV_PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$KV_PID" 2>/dev/null && fail "kv_dev did not quit on F12"
-wait "$KV_PID" || fail "kv_dev failed: $(cat "$work/out.txt")"
+quit_with_f12 kv_dev
 echo "kv debug overlay test passed ($in_main outline pixels in the game, $in_mirror in the mirror)"

@@ -8,26 +8,11 @@ bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/x11_lib.sh"
 
-work="$(mktemp -d)"
 keep="${KV_FLIGHT_SHOT:-}" # set to a path to keep the screenshot
-trap 'kill "${KV_PID:-}" 2>/dev/null; xdotool keyup shift z Down Right 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
-cp "$bin/kv" "$work/"
-for d in image mid wav; do ln -s "$bin/$d" "$work/$d"; done
-
+HELD_KEYS="shift z Down Right"
+prepare_work kv
 start_xvfb
-xdotool keydown shift
-"$work/kv" >"$work/out.txt" 2>&1 &
-KV_PID=$!
-
-win=""
-for _ in $(seq 100); do
-    win=$(xdotool search --name '^KORVANTH$' 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-xdotool keyup shift
-[ -n "$win" ] || fail "no KORVANTH window appeared: $(cat "$work/out.txt")"
-xdotool windowfocus "$win" 2>/dev/null || true
+open_game kv shift
 
 # The client area's origin on the screen.
 read -r ox oy < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF }
@@ -53,13 +38,7 @@ cell_match() {
         END { print (total < 100 ? 0 : int(100 * ok / total)) }' "$work/cell.txt" "$work/seen.txt"
 }
 
-shown=""
-for _ in $(seq 50); do
-    mean=$(screen_mean "$work/title.png") || mean=0
-    if awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }'; then shown=yes; break; fi
-    sleep 0.2
-done
-[ -n "$shown" ] || fail "the title never showed"
+wait_picture 0.02 "the title never showed"
 
 press z      # start: the launch pad
 sleep 0.5
@@ -93,15 +72,7 @@ shot "$work/flight.png"
 xdotool keyup z
 [ -n "$keep" ] && cp "$work/flight.png" "$keep"
 
-hold F12
-for _ in $(seq 50); do
-    kill -0 "$KV_PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$KV_PID" 2>/dev/null && fail "kv did not quit on F12"
-wait "$KV_PID"
-status=$?
-[ "$status" -eq 0 ] || fail "kv exited with $status: $(cat "$work/out.txt")"
+quit_with_f12 kv
 
 [ -n "$keep" ] && cp "$work/replay_w.kvr" "$keep.kvr" 2>/dev/null
 [ -f "$work/replay_w.kvr" ] || fail "F12 during the recorded flight wrote no replay_w.kvr"

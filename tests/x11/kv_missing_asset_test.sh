@@ -6,23 +6,13 @@ bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/x11_lib.sh"
 
-work="$(mktemp -d)"
-trap 'kill "${KV_PID:-}" 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
-cp "$bin/kv" "$work/"
+prepare_work kv image wav
 cp -r "$bin/mid" "$work/mid"
 rm "$work/mid/Edge.mid"
-for d in image wav; do ln -s "$bin/$d" "$work/$d"; done
 
 start_xvfb
-"$work/kv" >"$work/out.txt" 2>&1 &
-KV_PID=$!
-
-box=""
-for _ in $(seq 100); do
-    box=$(find_window KV)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
+start_program kv
+box=$(poll_output find_window KV)
 [ -n "$box" ] || fail "no error box appeared: $(cat "$work/out.txt")"
 expected="エラー内容 : File not found: $work/mid/Edge.mid"
 grep -qF "BGMファイルが見つかりません。次に示すファイルがその場所にあるか確認して下さい。" "$work/out.txt" ||
@@ -32,11 +22,7 @@ grep -qF "エラー番号 : 53" "$work/out.txt" || fail "the message lacks the e
 
 xdotool windowfocus "$box" 2>/dev/null
 xdotool key --window "$box" Return
-for _ in $(seq 50); do
-    kill -0 "$KV_PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$KV_PID" 2>/dev/null && fail "kv kept running after the error box was closed"
+wait_program_end || fail "kv kept running after the error box was closed"
 wait "$KV_PID"
 [ $? -ne 0 ] || fail "kv reported success after a failed start"
 [ ! -e "$work/config.dat" ] || fail "config.dat was written after a failed start"

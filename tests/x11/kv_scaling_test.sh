@@ -8,24 +8,10 @@ bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/x11_lib.sh"
 
-work="$(mktemp -d)"
-trap 'kill "${KV_PID:-}" 2>/dev/null; xdotool keyup shift alt Return 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
-cp "$bin/kv" "$work/"
-for d in image mid wav; do ln -s "$bin/$d" "$work/$d"; done
-
+HELD_KEYS="shift alt Return"
+prepare_work kv
 start_xvfb 1600x1200
-xdotool keydown shift
-"$work/kv" >"$work/out.txt" 2>&1 &
-KV_PID=$!
-
-win=""
-for _ in $(seq 100); do
-    win=$(xdotool search --name '^KORVANTH$' 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-xdotool keyup shift
-[ -n "$win" ] || fail "no KORVANTH window appeared: $(cat "$work/out.txt")"
+open_game kv shift
 
 size() { xdotool getwindowgeometry "$win" | awk '/Geometry/ { print $2 }'; }
 # Waits up to 5 s for the window to reach size $1.
@@ -35,16 +21,6 @@ wait_size() {
         sleep 0.1
     done
     fail "window is $(size), expected $1 ($2)"
-}
-# Waits until the screen shows a picture brighter than $1 (mean, 0..1).
-wait_picture() {
-    local mean=0
-    for _ in $(seq 50); do
-        mean=$(screen_mean "$work/screen.png") || mean=0
-        awk -v m="$mean" -v t="$1" 'BEGIN { exit !(m > t) }' && return 0
-        sleep 0.2
-    done
-    fail "no picture on the screen (mean brightness $mean)"
 }
 # Holds Enter long enough that the game would surely see it, were it not Alt+Enter.
 alt_enter() {
@@ -57,7 +33,7 @@ alt_enter() {
     xdotool keyup alt
 }
 
-wait_picture 0.01
+wait_picture 0.01 "no picture on the screen"
 wait_size 1280x960 "twice 640 x 480 fits the 1600 x 1200 screen"
 sleep 1 # a steady title picture
 
@@ -97,13 +73,5 @@ changed=$(compare -metric AE -fuzz 10% "$work/pad.png" "$work/again.png" null: 2
 [ "$changed" -lt 60000 ] || fail "$changed pixels changed: the launch pad is gone or moved"
 
 # F12 quits as usual.
-hold F12
-for _ in $(seq 50); do
-    kill -0 "$KV_PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$KV_PID" 2>/dev/null && fail "kv did not quit on F12"
-wait "$KV_PID"
-status=$?
-[ "$status" -eq 0 ] || fail "kv exited with $status: $(cat "$work/out.txt")"
+quit_with_f12 kv
 echo "PASS"

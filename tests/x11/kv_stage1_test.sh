@@ -9,31 +9,11 @@ bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/x11_lib.sh"
 
-work="$(mktemp -d)"
-trap 'kill "${KV_PID:-}" "${PILOT_PID:-}" 2>/dev/null; for k in z Left Right; do xdotool keyup $k 2>/dev/null; done; stop_xvfb; rm -rf "$work"' EXIT
-cp "$bin/kv_dev" "$work/"
-for d in image mid wav; do ln -s "$bin/$d" "$work/$d"; done
-
+HELD_KEYS="z Left Right"
+prepare_work kv_dev
 start_xvfb
-"$work/kv_dev" >"$work/out.txt" 2>&1 &
-KV_PID=$!
-
-win=""
-for _ in $(seq 100); do
-    win=$(xdotool search --name '^KORVANTH$' 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-[ -n "$win" ] || fail "no KORVANTH window appeared: $(cat "$work/out.txt")"
-xdotool windowfocus "$win" 2>/dev/null || true
-
-shown=""
-for _ in $(seq 50); do
-    mean=$(screen_mean "$work/title.png") || mean=0
-    if awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }'; then shown=yes; break; fi
-    sleep 0.2
-done
-[ -n "$shown" ] || fail "the title never showed"
+open_game kv_dev
+wait_picture 0.02 "the title never showed"
 
 press z      # the first entry: to the launch pad
 sleep 1
@@ -58,6 +38,7 @@ press F9
     done
 ) &
 PILOT_PID=$!
+EXTRA_PIDS=$PILOT_PID
 
 # Stage 1 runs about 84 s (a little more on a busy machine) to its boss; shots of the waves, the first gunships and the boss.
 start=$SECONDS
@@ -74,15 +55,7 @@ import -window "$win" "$shots/stage2_150s.png" 2>/dev/null
 kill "$PILOT_PID" 2>/dev/null
 wait "$PILOT_PID" 2>/dev/null
 for k in z Left Right; do xdotool keyup $k; done
-hold F12
-for _ in $(seq 50); do
-    kill -0 "$KV_PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$KV_PID" 2>/dev/null && fail "kv_dev did not quit on F12"
-wait "$KV_PID"
-status=$?
-[ "$status" -eq 0 ] || fail "kv_dev exited with $status: $(cat "$work/out.txt")"
+quit_with_f12 kv_dev
 if [ -n "${KV_SHOTS_DIR:-}" ]; then mkdir -p "$KV_SHOTS_DIR" && cp "$shots"/*.png "$KV_SHOTS_DIR"/; fi
 
 replay="$work/replay_w.kvr"

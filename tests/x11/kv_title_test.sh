@@ -7,34 +7,13 @@ bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/x11_lib.sh"
 
-work="$(mktemp -d)"
-trap 'kill "${KV_PID:-}" 2>/dev/null; xdotool keyup shift 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
-cp "$bin/kv" "$work/"
-for d in image mid wav; do ln -s "$bin/$d" "$work/$d"; done
-
+HELD_KEYS="shift"
+prepare_work kv
 start_xvfb
-xdotool keydown shift
-"$work/kv" >"$work/out.txt" 2>&1 &
-KV_PID=$!
-
-win=""
-for _ in $(seq 100); do
-    win=$(xdotool search --name '^KORVANTH$' 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-xdotool keyup shift
-[ -n "$win" ] || fail "no KORVANTH window appeared: $(cat "$work/out.txt")"
-xdotool windowfocus "$win" 2>/dev/null || true
+open_game kv shift
 
 # The title: wait for a picture that is not blank.
-shown=""
-for _ in $(seq 50); do
-    mean=$(screen_mean "$work/title.png") || mean=0
-    if awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }'; then shown=yes; break; fi
-    sleep 0.2
-done
-[ -n "$shown" ] || fail "the title never showed (mean brightness $mean)"
+wait_picture 0.02 "the title never showed"
 geometry=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ { print $2 }')
 [ "$geometry" = "640x480" ] || fail "window client size is $geometry, expected 640x480"
 
@@ -43,16 +22,7 @@ press Up   # one entry up: "options"
 hold z
 hold Right # NORMAL to HARD, where it stops
 hold x
-hold F12
-
-for _ in $(seq 50); do
-    kill -0 "$KV_PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$KV_PID" 2>/dev/null && fail "kv did not quit on F12"
-wait "$KV_PID"
-status=$?
-[ "$status" -eq 0 ] || fail "kv exited with $status: $(cat "$work/out.txt")"
+quit_with_f12 kv
 
 [ -f "$work/config.dat" ] || fail "config.dat was not written"
 bytes=$(od -An -tx1 "$work/config.dat" | tr -d ' \n')

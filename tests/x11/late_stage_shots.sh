@@ -14,22 +14,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/x11_lib.sh"
 mkdir -p "$out"
 
-work="$(mktemp -d)"
-trap 'kill "${KV_PID:-}" 2>/dev/null; xdotool keyup z 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
-cp "$bin/kv_dev" "$work/"
-for d in image mid wav; do ln -s "$bin/$d" "$work/$d"; done
-
+HELD_KEYS="z"
+prepare_work kv_dev
 start_xvfb
-"$work/kv_dev" >"$work/out.txt" 2>&1 &
-KV_PID=$!
-win=""
-for _ in $(seq 100); do
-    win=$(xdotool search --name '^KORVANTH$' 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-[ -n "$win" ] || fail "no KORVANTH window appeared: $(cat "$work/out.txt")"
-xdotool windowfocus "$win" 2>/dev/null || true
+open_game kv_dev
 sleep 2
 
 hold z # the first title entry: the launch pad

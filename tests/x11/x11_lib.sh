@@ -1,5 +1,5 @@
-# Shared helpers of the tests that drive the real programs under Xvfb.
-# Sourced; expects `fail` to be callable and sets DISPLAY.
+# Shared functions of the tests that drive the real programs under Xvfb.
+# Sourced after setting `bin` to the folder of the built programs and their assets; sets DISPLAY.
 
 fail() {
     echo "FAIL: $*" >&2
@@ -57,4 +57,93 @@ screen_mean() {
 # `xdotool search --name` passes over).
 find_window() {
     xwininfo -root -tree 2>/dev/null | awk -v name="\"$1\":" '$2 == name { print $1; exit }'
+}
+
+# Copies the program $1 from $bin into a new temporary folder $work, beside links to the build's
+# asset folders (image mid wav, or only those named after $1). At exit the program is stopped
+# (with any process listed in EXTRA_PIDS), the keys listed in HELD_KEYS are released, Xvfb is
+# stopped and the folder removed.
+# shellcheck disable=SC2154 # bin is set by the script that sources this file
+prepare_work() {
+    local program="$1" d
+    shift
+    work="$(mktemp -d)"
+    trap cleanup_work EXIT
+    cp "$bin/$program" "$work/"
+    [ $# -gt 0 ] || set -- image mid wav
+    for d in "$@"; do ln -s "$bin/$d" "$work/$d"; done
+}
+
+# shellcheck disable=SC2086 # EXTRA_PIDS and HELD_KEYS are lists
+cleanup_work() {
+    kill "${KV_PID:-}" ${EXTRA_PIDS:-} 2>/dev/null
+    [ -n "${HELD_KEYS:-}" ] && xdotool keyup ${HELD_KEYS} 2>/dev/null
+    stop_xvfb
+    rm -rf "$work"
+}
+
+# Starts $work/$1 with its output in $work/out.txt and its process id in KV_PID.
+start_program() {
+    "$work/$1" >"$work/out.txt" 2>&1 &
+    KV_PID=$!
+}
+
+# Runs "$@" every 0.1 s, at most 100 times, until it prints something, and prints that.
+poll_output() {
+    local out=""
+    for _ in $(seq 100); do
+        out=$("$@")
+        [ -n "$out" ] && break
+        sleep 0.1
+    done
+    printf '%s' "$out"
+}
+
+# Prints the id of the first window `xdotool search` finds titled exactly $1.
+search_window() {
+    xdotool search --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+# Starts $work/$1 with the keys $2... held down until its "KORVANTH" window shows (the game reads
+# them at start-up), sets `win` to that window and focuses it.
+open_game() {
+    local program="$1"
+    shift
+    [ $# -gt 0 ] && xdotool keydown "$@"
+    start_program "$program"
+    win=$(poll_output search_window KORVANTH)
+    [ $# -gt 0 ] && xdotool keyup "$@"
+    [ -n "$win" ] || fail "no KORVANTH window appeared: $(cat "$work/out.txt")"
+    xdotool windowfocus "$win" 2>/dev/null || true
+}
+
+# Waits up to 10 s for the screen to show a picture with a mean brightness above $1 (0..1);
+# fails with the message $2 when none shows.
+wait_picture() {
+    local mean=0
+    for _ in $(seq 50); do
+        mean=$(screen_mean "$work/screen.png") || mean=0
+        awk -v m="$mean" -v t="$1" 'BEGIN { exit !(m > t) }' && return 0
+        sleep 0.2
+    done
+    fail "$2 (mean brightness $mean)"
+}
+
+# Waits up to 5 s for the program to end; false when it still runs.
+wait_program_end() {
+    for _ in $(seq 50); do
+        kill -0 "$KV_PID" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    ! kill -0 "$KV_PID" 2>/dev/null
+}
+
+# Quits with F12 and checks that the program $1 ends, and ends well.
+quit_with_f12() {
+    local status
+    hold F12
+    wait_program_end || fail "$1 did not quit on F12"
+    wait "$KV_PID"
+    status=$?
+    [ "$status" -eq 0 ] || fail "$1 exited with $status: $(cat "$work/out.txt")"
 }
