@@ -99,6 +99,19 @@ struct Spawn {
     }
 };
 
+// One spawn of a row. Most come in from the top edge with 2 hit points for 200 points.
+constexpr Spawn Foe(int32_t type, int32_t param, Coord x, Coord y = Fixed(-24),
+                    int32_t hitPoints = 2, int32_t score = 200) {
+    Spawn s;
+    s.type = type;
+    s.param = param;
+    s.x = x;
+    s.y = y;
+    s.hitPoints = hitPoints;
+    s.score = score;
+    return s;
+}
+
 // A row of a stage table: on the frames of its window its spawns are made in order, then its
 // rule (for what a row of spawns cannot say) runs with the frame number.
 struct StageRow {

@@ -7,19 +7,6 @@
 
 namespace {
 
-// Most spawns of stages 1 and 2 come in from the top edge with 2 hit points for 200 points.
-constexpr Spawn Foe(int32_t type, int32_t param, Coord x, Coord y = Fixed(-24),
-                    int32_t hitPoints = 2, int32_t score = 200) {
-    Spawn s;
-    s.type = type;
-    s.param = param;
-    s.x = x;
-    s.y = y;
-    s.hitPoints = hitPoints;
-    s.score = score;
-    return s;
-}
-
 const std::vector<StageRow> kStage1Rows = {
     {Every(150, 300, 4),
      {Foe(0, 1, Range(160, 400)).Chance(3), Foe(0, 0, Range(260, 480)).Chance(3)}},

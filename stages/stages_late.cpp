@@ -16,18 +16,6 @@
 
 namespace {
 
-constexpr Spawn Foe(int32_t type, int32_t param, Coord x, Coord y = Fixed(-24),
-                    int32_t hitPoints = 2, int32_t score = 200) {
-    Spawn s;
-    s.type = type;
-    s.param = param;
-    s.x = x;
-    s.y = y;
-    s.hitPoints = hitPoints;
-    s.score = score;
-    return s;
-}
-
 // x = base + perFrame for each frame since the row's window opened.
 constexpr Coord Sliding(float base, float perFrame) {
     return {base, Edge::None, 0, 0, perFrame};
