@@ -511,7 +511,8 @@ void SideRunner(Enemy& e, int32_t param, int32_t t) { // type 13
         FireShot(0, e.X + b.dx, e.Y + b.dy, e.Facing, 6, 0);
         w[1] = 2;
     } else if (w[1] == 2) {
-        e.VX += param == 0 ? 0.2f : -0.2f;
+        // Added in double and stored back, like every real step that is not exact in binary.
+        e.VX = static_cast<float>(e.VX + (param == 0 ? 0.2 : -0.2));
         e.VY = 0;
     } else if (e.VX == 0) {
         w[1] = 1;
