@@ -5,6 +5,7 @@
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "play/input.h"
+#include "play/math.h"
 #include "play/play_state.h"
 #include "render/sheets.h"
 #include "shell/assets.h"
@@ -104,4 +105,15 @@ void GameTest::OpenDisplayWithAssets() {
     WriteAssets();
     GraphicsLoad();
     DisplaySetup();
+}
+
+int32_t DrawsSinceSeed(int32_t seed) {
+    const uint64_t now = RandomStateForTest();
+    SeedRandom(seed);
+    int32_t n = 0;
+    while (RandomStateForTest() != now && n < 100000) {
+        RandomNext();
+        ++n;
+    }
+    return n;
 }

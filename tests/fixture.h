@@ -13,6 +13,10 @@ std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, uint32_t rgb);
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+// Random draws made since the generator was seeded with `seed`, up to 100,000; the generator ends
+// where it was.
+int32_t DrawsSinceSeed(int32_t seed);
+
 class GameTest : public ::testing::Test {
   protected:
     void SetUp() override;

@@ -9,18 +9,6 @@
 
 namespace {
 
-// Random draws made since the generator was seeded with `seed`.
-int32_t DrawsSinceSeed(int32_t seed) {
-    const uint64_t now = RandomStateForTest();
-    SeedRandom(seed);
-    int32_t n = 0;
-    while (RandomStateForTest() != now && n < 100000) {
-        RandomNext();
-        ++n;
-    }
-    return n;
-}
-
 class ShipTest : public GameTest {
   protected:
     void SetUp() override {

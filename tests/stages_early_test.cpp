@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "spawn_log.h"
 
 #include "base/game_screen.h"
 #include "enemies/enemy.h"
@@ -14,19 +15,6 @@
 #include <vector>
 
 namespace {
-
-struct Made {
-    int32_t frame, type, param;
-    float x, y;
-    int32_t hitPoints, score;
-    int16_t shielded, removeOffscreen;
-};
-std::vector<Made> gMade;
-
-void Record(int32_t type, int32_t param, float x, float y, int32_t hitPoints, int32_t score,
-            int16_t shielded, int16_t removeOffscreen, int32_t, int32_t) {
-    gMade.push_back({FrameCounter, type, param, x, y, hitPoints, score, shielded, removeOffscreen});
-}
 
 class StageScripts : public GameTest {
   protected:
