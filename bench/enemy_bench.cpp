@@ -14,6 +14,7 @@
 #include "play/play_state.h"
 #include "player/ship.h"
 #include "render/effects.h"
+#include "render/frame.h"
 #include "render/sprites.h"
 #include "shell/main_program.h"
 #include "stages/stage_state.h"
@@ -172,17 +173,7 @@ void SetUpDrawFrame(PoolSnapshot& pools) {
 }
 
 void DrawEnemySide() {
-    DrawWalls();
-    DrawWallBosses();
-    DrawLargeStructures();
-    DrawEmplacements();
-    DrawWallParts();
-    DrawSmallObjects();
-    DrawLargeCraft();
-    DrawBosses();
-    DrawMidSizeCraft();
-    DrawSmallFliers();
-    DrawEnemyParts();
+    DrawWallsAndEnemies();
     DrawExplosions();
     DrawLargeEffects();
     DrawEnemyShots();

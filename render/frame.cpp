@@ -12,9 +12,7 @@
 #include "stages/stage_flow.h"
 #include "stages/stage_state.h"
 
-void DrawPlayFrame() {
-    BeginFrame();
-    DrawStars();
+void DrawWallsAndEnemies() {
     DrawWalls();
     DrawWallBosses();
     DrawLargeStructures();
@@ -26,6 +24,12 @@ void DrawPlayFrame() {
     DrawMidSizeCraft();
     DrawSmallFliers();
     DrawEnemyParts();
+}
+
+void DrawPlayFrame() {
+    BeginFrame();
+    DrawStars();
+    DrawWallsAndEnemies();
     DrawPlayerShip();
     DrawExplosions();
     DrawLargeEffects();

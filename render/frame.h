@@ -2,3 +2,5 @@
 // The draw phase of a play frame: every pass in its fixed order, from the cleared back buffer to
 // the presented picture. Later passes cover earlier ones.
 void DrawPlayFrame();
+// The walls, the enemy groups and the enemy parts, bottom layer first.
+void DrawWallsAndEnemies();
