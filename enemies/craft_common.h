@@ -8,7 +8,6 @@
 #include "play/math.h"
 #include "play/play_state.h"
 #include "player/ship.h"
-#include "render/blit.h"
 
 namespace craft {
 

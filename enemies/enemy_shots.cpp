@@ -5,7 +5,6 @@
 #include "play/math.h"
 #include "play/play_state.h"
 #include "player/ship.h"
-#include "render/blit.h" // RoundEven
 #include "render/effects.h"
 
 Pool<EnemyShot, 768> EnemyShots;

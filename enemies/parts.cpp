@@ -7,7 +7,6 @@
 #include "play/math.h"
 #include "play/play_state.h"
 #include "player/ship.h"
-#include "render/blit.h" // RoundEven
 #include "render/effects.h"
 
 Pool<EnemyPart, 32> EnemyParts;

@@ -14,6 +14,9 @@ void SeedRandom(int32_t seed);
 void SeedRandomFromClock();
 uint64_t RandomStateForTest();
 
+// Rounds to the nearest whole number, halves to even (R of the game's rules).
+int32_t RoundEven(double value);
+
 float RandomFloat(float a, float b);
 int16_t RandomInt(int16_t a, int16_t b);
 float AngleTo(float x1, float y1, float x2, float y2);

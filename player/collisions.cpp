@@ -10,7 +10,6 @@
 #include "player/score.h"
 #include "player/ship.h"
 #include "player/shots.h"
-#include "render/blit.h"
 #include "render/effects.h"
 #include "render/text.h"
 

@@ -1,8 +1,8 @@
 #include "player/score.h"
 
+#include "play/math.h"
 #include "play/play_state.h"
 #include "player/ship.h"
-#include "render/blit.h"
 #include "render/text.h"
 
 #include <string>

@@ -5,12 +5,6 @@
 #include "base/system.h"
 #include "render/sheets.h"
 
-#include <cmath>
-
-int32_t RoundEven(double value) {
-    return static_cast<int32_t>(std::nearbyint(value));
-}
-
 void Blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy) {
     DTBitBlt(0, x, y, w, h, sheet, sx, sy, 0);
     if (DebugMirror) DebugWindowBlit(x, y, w, h, SheetImage(sheet), sx, sy, w, h, false);

@@ -18,6 +18,3 @@ void MirrorWholeSheet(int32_t sheet);
 // Starts and ends a frame: DTClear / DTUpdate, with the mirror cleared and repainted.
 void BeginFrame();
 void EndFrame();
-
-// Rounds to the nearest whole number, halves to even.
-int32_t RoundEven(double value);

@@ -7,6 +7,7 @@
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
 #include "play/input.h"
+#include "play/math.h"
 #include "play/play_state.h"
 #include "player/ship.h"
 #include "player/shots.h"

@@ -1,6 +1,7 @@
 // The enemy sprite passes and the walls. Each pass walks the pool from index 0, so a higher index
 // covers a lower one; bank and cycling animations advance here, once per drawn frame.
 #include "enemies/enemy.h"
+#include "play/math.h"
 #include "render/blit.h"
 #include "render/debug_overlay.h"
 #include "render/sheets.h"

@@ -1,6 +1,7 @@
 #include "render/hud.h"
 
 #include "enemies/enemy.h"
+#include "play/math.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/collisions.h"

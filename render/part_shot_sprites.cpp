@@ -1,5 +1,6 @@
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
+#include "play/math.h"
 #include "play/play_state.h"
 #include "render/blit.h"
 #include "render/debug_overlay.h"

@@ -1,3 +1,4 @@
+#include "play/math.h"
 #include "play/play_state.h"
 #include "player/ship.h"
 #include "player/shots.h"

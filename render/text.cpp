@@ -1,5 +1,6 @@
 #include "text.h"
 
+#include "play/math.h"
 #include "play/play_state.h"
 #include "render/blit.h"
 

@@ -5,7 +5,6 @@
 #include "play/math.h"
 #include "play/play_state.h"
 #include "player/ship.h"
-#include "render/blit.h"
 #include "render/effects.h"
 #include "render/sprites.h"
 
