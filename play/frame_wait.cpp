@@ -1,6 +1,7 @@
 #include "play/frame_wait.h"
 
 #include "base/system.h"
+#include "play/play_state.h"
 
 void WaitFrameEnd(uint32_t t0, uint32_t period) {
     for (;;) {
@@ -9,5 +10,17 @@ void WaitFrameEnd(uint32_t t0, uint32_t period) {
         const uint32_t remaining = period - elapsed;
         SleepMs(remaining > 2 ? remaining - 2 : 0);
         DoEvents();
+    }
+}
+
+void CountFps() {
+    const uint32_t now = timeGetTime();
+    if (now - FpsWindowStart <= 1000) {
+        ++FpsCount;
+    } else {
+        // The frame that closes a window is not counted.
+        FpsValue = FpsCount;
+        FpsCount = 0;
+        FpsWindowStart = now;
     }
 }

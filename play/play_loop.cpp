@@ -93,18 +93,6 @@ void RunPlayFrame(uint32_t t0) {
     FrameTiming.DrawTime = static_cast<int32_t>(timeGetTime() - t1);
 }
 
-void CountFps() {
-    const uint32_t now = timeGetTime();
-    if (now - FpsWindowStart <= 1000) {
-        ++FpsCount;
-    } else {
-        // The frame that closes a window is not counted.
-        FpsValue = FpsCount;
-        FpsCount = 0;
-        FpsWindowStart = now;
-    }
-}
-
 bool FinishPlayFrame(uint32_t t0) {
     CountFps();
     TitleReturnCheck();

@@ -18,8 +18,6 @@ void RunPlayFrame(uint32_t t0);
 bool FinishPlayFrame(uint32_t t0);
 // One whole frame without the wait; returns false when the play has ended.
 bool StepPlayFrame();
-// The fps count of a frame that has just ended (the play and the launch pad).
-void CountFps();
 // The player's difficulty while a replay flown at another one plays back; -1 otherwise.
 extern int32_t PlayerDifficulty;
 // After the last frame: the music stops, a recording still running is written and a replay's

@@ -5,7 +5,6 @@
 #include "enemies/enemy.h"
 #include "play/frame_wait.h"
 #include "play/input.h"
-#include "play/play_loop.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/ship.h"
