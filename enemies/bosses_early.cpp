@@ -5,7 +5,7 @@
 #include "base/shell_flags.h"
 #include "enemies/craft_common.h"
 #include "enemies/enemy_shots.h"
-#include "render/effects.h"
+#include "play/effects.h"
 
 using craft::Aim;
 using craft::R;

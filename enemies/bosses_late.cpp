@@ -5,8 +5,8 @@
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
 #include "enemies/phase_machine.h"
-#include "render/effects.h"
-#include "render/stars.h"
+#include "play/effects.h"
+#include "play/stars.h"
 
 using phase::Aim;
 using phase::R;

@@ -2,10 +2,10 @@
 
 #include "audio/sound_service.h"
 #include "base/shell_flags.h"
+#include "play/effects.h"
 #include "play/math.h"
 #include "play/play_state.h"
 #include "player/ship.h"
-#include "render/effects.h"
 
 Pool<EnemyShot, 768> EnemyShots;
 

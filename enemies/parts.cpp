@@ -4,10 +4,10 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "persist/config.h"
+#include "play/effects.h"
 #include "play/math.h"
 #include "play/play_state.h"
 #include "player/ship.h"
-#include "render/effects.h"
 
 Pool<EnemyPart, 32> EnemyParts;
 

@@ -5,13 +5,13 @@
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
+#include "play/effects.h"
+#include "play/floating_texts.h"
 #include "play/math.h"
 #include "play/play_state.h"
 #include "player/score.h"
 #include "player/ship.h"
 #include "player/shots.h"
-#include "render/effects.h"
-#include "render/text.h"
 
 #include <string>
 

@@ -2,11 +2,11 @@
 
 #include "audio/sound_service.h"
 #include "base/shell_flags.h"
+#include "play/effects.h"
 #include "play/input.h"
 #include "play/math.h"
 #include "play/play_state.h"
 #include "player/score.h"
-#include "render/effects.h"
 
 PlayerShipRecord PlayerShip;
 

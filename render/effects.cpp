@@ -4,34 +4,11 @@
 #include "play/play_state.h"
 #include "render/blit.h"
 
-Pool<Explosion, 256> Explosions;
-Pool<Effect, 512> Effects;
-
 namespace {
 
 constexpr int32_t kSheetTitle = 1;   // picTitle: looping sparks
 constexpr int32_t kSheetExp = 4;     // picExp: effects
 constexpr int32_t kSheetTitle2 = 18; // picTitle2: one-shot sparks
-
-struct EffectShape {
-    int32_t size, frameCount;
-};
-
-EffectShape ShapeOfKind(int32_t kind) {
-    switch (kind) {
-    case 0:
-        return {24, 7};
-    case 1:
-        return {48, 7};
-    case 2:
-        return {96, 7};
-    case 3:
-    case 4:
-        return {24, 5};
-    default:
-        return {0, 0};
-    }
-}
 
 // Draws one effect whose kind belongs to the pass, then advances its animation.
 void DrawEffect(Effect& e) {
@@ -89,51 +66,6 @@ void DrawEffectPass(int32_t firstKind, int32_t lastKind) {
 
 } // namespace
 
-void SpawnExplosion(int32_t kind, float x, float y, int32_t angle, float speed, int32_t lifetime) {
-    if (Explosions.live >= Explosions.kCapacity) return;
-    int32_t i = 0;
-    while (i < Explosions.kCapacity && Explosions[i].Active)
-        ++i;
-    if (i == Explosions.kCapacity) return;
-    Explosion& e = Explosions[i];
-    const Offset v = PolarOffset(angle, speed);
-    e.Active = -1;
-    e.Kind = kind;
-    e.X = x;
-    e.Y = y;
-    e.VX = v.dx;
-    e.VY = v.dy;
-    e.BornFrame = FrameCounter;
-    e.Lifetime = lifetime;
-    e.AnimFrame = 0;
-    Explosions.live += 1;
-}
-
-void SpawnExplosionBurst(float kind, float x, float y, int32_t count) {
-    const int32_t wholeKind = RoundEven(kind);
-    for (int32_t n = 0; n < count; ++n) {
-        // Drawn for every spark, also when the pool is full: replays depend on the sequence.
-        const int32_t angle = RandomInt(0, 359);
-        const float speed = RandomFloat(3, 8);
-        const int32_t lifetime = RandomInt(15, 45);
-        SpawnExplosion(wholeKind, x, y, angle, speed, lifetime);
-    }
-}
-
-void UpdateExplosions() {
-    if (Explosions.live == 0) return;
-    for (Explosion& e : Explosions.items) {
-        if (!e.Active) continue;
-        if (e.Kind < 3 && e.Lifetime < FrameCounter - e.BornFrame) {
-            e.Active = 0;
-            Explosions.live -= 1;
-        } else {
-            e.X += e.VX;
-            e.Y += e.VY;
-        }
-    }
-}
-
 void DrawExplosions() {
     if (Explosions.live == 0) return;
     for (Explosion& e : Explosions.items) {
@@ -152,55 +84,6 @@ void DrawExplosions() {
             Blit(x, y, 16, 16, kSheetTitle2, 256 + 16 * e.AnimFrame, 124);
             e.AnimFrame += 1;
         }
-    }
-}
-
-void SpawnEffect(int32_t kind, float x, float y, float speed, int32_t angle) {
-    if (Effects.live >= Effects.kCapacity) return;
-    int32_t i = 0;
-    while (i < Effects.kCapacity && Effects[i].Active)
-        ++i;
-    if (i == Effects.kCapacity) return;
-    Effect& e = Effects[i];
-    const EffectShape shape = ShapeOfKind(kind);
-    e.Size = shape.size;
-    e.FrameCount = shape.frameCount;
-    if (speed > 0) {
-        const Offset v = PolarOffset(angle, speed);
-        e.VX = v.dx;
-        e.VY = v.dy;
-    } else {
-        e.VX = 0;
-        e.VY = 0;
-    }
-    e.Active = -1;
-    e.Kind = kind;
-    e.X = x;
-    e.Y = y;
-    e.AnimFrame = 0;
-    Effects.live += 1;
-}
-
-void SpawnEffectRing(int32_t kind, float x, float y, float speed, int32_t directions,
-                     int32_t perSpoke) {
-    // Outside 1..360 directions the step would divide by zero or never advance.
-    if (directions <= 0) return;
-    const int32_t step = directions > 360 ? 1 : 360 / directions;
-    for (int32_t angle = 0; angle <= 359; angle += step) {
-        float s = static_cast<float>(RoundEven(speed));
-        for (int32_t n = 0; n < perSpoke; ++n) {
-            SpawnEffect(kind, x, y, s, angle);
-            s -= 1;
-        }
-    }
-}
-
-void MoveEffects() {
-    if (Effects.live == 0) return;
-    for (Effect& e : Effects.items) {
-        if (!e.Active) continue;
-        e.X += e.VX;
-        e.Y += e.VY;
     }
 }
 

@@ -4,8 +4,6 @@
 #include "play/play_state.h"
 #include "render/blit.h"
 
-Pool<FloatingText, 32> FloatingTexts;
-
 namespace {
 
 // Walks the glyphs as the game lays them out; draw(k, x, y) draws character k at (x, y).
@@ -53,29 +51,6 @@ void DrawNumber(int32_t value, float x, float y, int16_t rightAligned, float spa
         else
             Blit(px, py, 24, 24, kDigitSheet, 24 * d, 0);
     });
-}
-
-void SpawnFloatingText(const std::string& text, float x, float y, int32_t lifetime, int16_t blink,
-                       int32_t spacing, int16_t centred) {
-    if (FloatingTexts.live >= 32) return;
-    for (FloatingText& t : FloatingTexts.items) {
-        if (t.Active) continue;
-        t.Active = -1;
-        t.Text = text;
-        t.X = x;
-        t.Y = y;
-        if (centred) {
-            const auto n = static_cast<int32_t>(text.size());
-            t.X = x - static_cast<float>((spacing * (n - 1) + 24) / 2);
-            t.Y = y - 12;
-        }
-        t.Blink = blink;
-        t.Spacing = spacing;
-        t.BornFrame = FrameCounter;
-        t.Lifetime = lifetime;
-        ++FloatingTexts.live;
-        return;
-    }
 }
 
 void DrawFloatingTexts() {

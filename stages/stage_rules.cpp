@@ -4,8 +4,8 @@
 #include "base/shell_flags.h"
 #include "enemies/enemy.h"
 #include "play/math.h"
+#include "play/stars.h"
 #include "player/ship.h"
-#include "render/stars.h"
 #include "stages/stage_state.h"
 
 SpawnSink StageSpawnSink = &SpawnEnemy;

@@ -1,0 +1,20 @@
+#pragma once
+// The pool of timed texts floating over the playfield; render/text draws them.
+#include "base/pool.h"
+
+#include <cstdint>
+#include <string>
+
+struct FloatingText {
+    int16_t Active = 0;
+    std::string Text; // "_dg" stands for the warning picture
+    float X = 0, Y = 0;
+    int16_t Blink = 0;
+    int32_t Spacing = 0;
+    int32_t BornFrame = 0;
+    int32_t Lifetime = 0;
+};
+extern Pool<FloatingText, 32> FloatingTexts;
+
+void SpawnFloatingText(const std::string& text, float x, float y, int32_t lifetime, int16_t blink,
+                       int32_t spacing, int16_t centred);
