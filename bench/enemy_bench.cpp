@@ -14,8 +14,8 @@
 #include "play/play_state.h"
 #include "player/ship.h"
 #include "render/effects.h"
-#include "render/frame.h"
 #include "render/sprites.h"
+#include "screens/play_frame.h"
 #include "shell/main_program.h"
 #include "stages/stage_state.h"
 

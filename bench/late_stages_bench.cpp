@@ -10,10 +10,10 @@
 #include "persist/config.h"
 #include "platform/headless/headless.h"
 #include "play/math.h"
-#include "play/play_loop.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/ship.h"
+#include "screens/play_screen.h"
 #include "shell/main_program.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,6 @@
 #include "enemies/parts.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
-#include "play/play_loop.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/ship.h"
@@ -18,6 +17,7 @@
 #include "render/effects.h"
 #include "render/stars.h"
 #include "render/text.h"
+#include "screens/play_screen.h"
 #include "shell/assets.h"
 #include "shell/main_program.h"
 

@@ -5,11 +5,11 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
-#include "play/play_loop.h"
 #include "play/play_state.h"
 #include "player/ship.h"
 #include "render/debug_overlay.h"
 #include "render/text.h"
+#include "screens/play_screen.h"
 
 using headless::DrawCall;
 using headless::OutlineCall;

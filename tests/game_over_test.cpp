@@ -6,10 +6,10 @@
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "play/input.h"
-#include "play/play_loop.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/ship.h"
+#include "screens/play_screen.h"
 #include "stages/game_over.h"
 #include "stages/stage_state.h"
 

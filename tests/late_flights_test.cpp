@@ -7,11 +7,11 @@
 #include "enemies/enemy.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
-#include "play/play_loop.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/score.h"
 #include "player/ship.h"
+#include "screens/play_screen.h"
 #include "stages/stage_state.h"
 
 #include <array>

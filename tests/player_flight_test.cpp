@@ -5,12 +5,12 @@
 
 #include "base/system.h"
 #include "enemies/enemy_shots.h"
-#include "play/play_loop.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/score.h"
 #include "player/ship.h"
 #include "player/shots.h"
+#include "screens/play_screen.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "play/math.h"
-#include "play/play_loop.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/collisions.h"
@@ -15,8 +14,9 @@
 #include "player/ship.h"
 #include "player/shots.h"
 #include "render/effects.h"
-#include "render/frame.h"
 #include "render/stars.h"
+#include "screens/play_frame.h"
+#include "screens/play_screen.h"
 #include "stages/stage_flow.h"
 #include "stages/stage_state.h"
 

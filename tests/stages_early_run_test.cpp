@@ -5,10 +5,10 @@
 #include "base/system.h"
 #include "enemies/enemy.h"
 #include "play/math.h"
-#include "play/play_loop.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/ship.h"
+#include "screens/play_screen.h"
 #include "stages/stage_state.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "render/frame.h"
+#include "screens/play_frame.h"
 
 #include "play/play_state.h"
 #include "render/blit.h"

@@ -1,4 +1,4 @@
-#include "play/play_loop.h"
+#include "screens/play_screen.h"
 
 #include "audio/sound_service.h"
 #include "base/game_screen.h"
@@ -18,7 +18,7 @@
 #include "player/collisions.h"
 #include "player/ship.h"
 #include "player/shots.h"
-#include "render/frame.h"
+#include "screens/play_frame.h"
 #include "stages/game_over.h"
 #include "stages/stage_flow.h"
 #include "stages/stage_script.h"
