@@ -40,8 +40,10 @@ void DrawPlayFrame() {
     ShowWarning();
     DrawFloatingTexts();
     DrawHud();
-    PauseLoop();
+    PauseLoop(); // the pause holds the frame here, after the picture is built
     DrawDebugOverlay();
+    // Rules in the draw phase on purpose, as the game defines them: the game over ranks the score,
+    // the stage clear pays its bonus and moves on to the next stage.
     if (GameOver) ShowGameOver();
     if (StageCleared) ShowStageClear();
     EndFrame();
