@@ -3,12 +3,12 @@
 
 #include "audio/sound_service.h"
 #include "base/shell_flags.h"
-#include "enemies/craft_common.h"
+#include "enemies/behaviour_kit.h"
 #include "enemies/enemy_shots.h"
 #include "play/effects.h"
 
-using craft::Aim;
-using craft::R;
+using kit::Aim;
+using kit::R;
 
 // Stage-1 boss: drops in, sweeps sideways while bobbing, and runs a 200-frame cycle of silence,
 // aimed fans and a downward double stream while its two cannons stand; rings once both are gone.
@@ -16,7 +16,7 @@ void UpdateBoss200(int32_t index, int32_t param) {
     if (param != 0) return;
     Enemy& e = Enemies[static_cast<size_t>(index)];
     auto& w = e.Work;
-    if (craft::Age(e) == 0) {
+    if (kit::Age(e) == 0) {
         w[0] = 0;
         w[1] = 0;
         e.VX = 0;
@@ -92,7 +92,7 @@ void UpdateBoss201(int32_t index, int32_t param) {
     if (param != 0) return;
     Enemy& e = Enemies[static_cast<size_t>(index)];
     auto& w = e.Work;
-    if (craft::Age(e) == 0) {
+    if (kit::Age(e) == 0) {
         w[0] = 0;
         w[1] = 0;
         w[2] = 0;
@@ -112,8 +112,8 @@ void UpdateBoss201(int32_t index, int32_t param) {
         } else {
             w[1] = 1;
             e.VX = RandomInt(1, 10) > 5 ? -1.0f : 1.0f;
-            craft::ActivateSlot(e, 0);
-            craft::ActivateSlot(e, 1);
+            kit::ActivateSlot(e, 0);
+            kit::ActivateSlot(e, 1);
         }
     }
     const float width = static_cast<float>(e.Width);
@@ -165,13 +165,13 @@ void UpdateBoss201(int32_t index, int32_t param) {
                     if (a >= 360) a -= 360;
                     FireShot(0, e.X + 44, e.Y - 41, a, 6, 0);
                 }
-                w[4] = craft::Wrap(w[4] + 5);
+                w[4] = kit::Wrap(w[4] + 5);
                 for (int32_t i = 0; i < 4; ++i) {
                     int32_t a = w[5] - 90 * i;
                     if (a < 0) a += 360;
                     FireShot(0, e.X - 44, e.Y - 41, a, 6, 0);
                 }
-                w[5] = craft::Wrap(w[5] - 5);
+                w[5] = kit::Wrap(w[5] - 5);
             }
         }
     }

@@ -8,18 +8,16 @@
 #include "play/effects.h"
 #include "play/stars.h"
 
-using phase::Aim;
-using phase::R;
-using phase::Rnd;
-using phase::Rndf;
+#include <cmath>
+
+using kit::Aim;
+using kit::R;
+using kit::Rnd;
+using kit::Rndf;
+using kit::Wrap;
 using phase::Step;
-using phase::Wrap;
 
 namespace {
-
-void Activate(const Enemy& e, int32_t slot) {
-    if (e.PartSlots[slot] >= 0) ActivatePart(e.PartSlots[slot]);
-}
 
 void SoundTimes(int32_t effect, int32_t times) {
     for (int32_t i = 0; i < times; ++i)
@@ -44,7 +42,7 @@ constexpr phase::Slots kTurnStep{4, 5, 6};
 void Boss202FormZero(Enemy& e, int32_t t, Step step) {
     if (step == Step::kSetUp) {
         for (int32_t s = 0; s < 4; ++s)
-            Activate(e, s);
+            kit::ActivateSlot(e, s);
         return;
     }
     e.VX = 0;
@@ -180,8 +178,8 @@ void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
                 e.VY = 0;
                 w[8] = 1;
                 // Restarted every frame, so the cannons keep turning full circles.
-                Activate(e, 0);
-                Activate(e, 1);
+                kit::ActivateSlot(e, 0);
+                kit::ActivateSlot(e, 1);
             }
             if (w[8] == 1 && FrameCounter % 50 == 0)
                 FireFan(2, e.X, e.Y + 57, 90, 6, 5, 30, -1, 1, 1);
@@ -200,7 +198,7 @@ void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
                 e.VX = 2;
                 Flip(w[9], 5, e.VX);
                 for (int32_t s = 2; s <= 3; ++s) {
-                    Activate(e, s);
+                    kit::ActivateSlot(e, s);
                     // The same on every difficulty.
                     if (e.PartSlots[s] >= 0) EnemyParts[e.PartSlots[s]].HitPoints = 100;
                 }
@@ -565,7 +563,7 @@ void Boss203Run(Enemy& e, int32_t t) {
         break;
     case 1: // sink back in from the top and settle
         if (e.VY > 0) {
-            e.VY -= 0.1;
+            AddInDouble(e.VY, -0.1);
         } else {
             e.VY = 0;
             phase::Enter(e, kPhase, t, 2, 10);
@@ -594,7 +592,7 @@ void Boss203Run(Enemy& e, int32_t t) {
         break;
     case 4: // swing down a little, then up off the top
         if (e.Y > -halfH) {
-            e.VY -= 0.2;
+            AddInDouble(e.VY, -0.2);
         } else {
             e.VY = 0;
             phase::Enter(e, kPhase, t, 5, 10);
@@ -723,7 +721,7 @@ void UpdateBoss202(int32_t index, int32_t param) {
     if (param != 0) return;
     Enemy& e = Enemies[index];
     auto& w = e.Work;
-    const int32_t t = phase::Age(e);
+    const int32_t t = kit::Age(e);
     if (t == 0) {
         e.VX = 0;
         e.VY = 23;
@@ -763,7 +761,7 @@ void UpdateBoss202(int32_t index, int32_t param) {
 void UpdateBoss203(int32_t index, int32_t param) {
     if (param != 0) return;
     Enemy& e = Enemies[index];
-    const int32_t t = phase::Age(e);
+    const int32_t t = kit::Age(e);
     if (t == 0) {
         e.VX = 0;
         e.VY = -16;

@@ -2,6 +2,7 @@
 
 #include "audio/sound_service.h"
 #include "base/shell_flags.h"
+#include "enemies/behaviour_kit.h"
 #include "play/effects.h"
 #include "play/math.h"
 #include "play/play_state.h"
@@ -41,17 +42,6 @@ ShotSize SizeOfKind(int32_t kind) {
 void FreeShot(EnemyShot& s) {
     s.InUse = 0;
     EnemyShots.live -= 1;
-}
-
-// Direction from a point to the ship's centre, as a whole angle.
-int32_t AimAtShip(float x, float y) {
-    return RoundEven(AngleTo(x, y, PlayerShip.X, PlayerShip.Y));
-}
-
-int32_t WrapOnce(int32_t angle) {
-    if (angle >= 360) angle -= 360;
-    if (angle < 0) angle += 360;
-    return angle;
 }
 
 } // namespace
@@ -188,16 +178,16 @@ void MoveEnemyShots() {
             break;
         case 8:
             if (age <= 120) {
-                const int32_t target = AimAtShip(s.X, s.Y);
+                const int32_t target = kit::AimWhole(s.X, s.Y);
                 // The plain difference, without wrap-around: a bullet just across 0 degrees from
                 // its target counts as far off and brakes.
                 const int32_t off = target > s.Angle ? target - s.Angle : s.Angle - target;
                 if (off >= 30) {
                     if (s.Speed > 2) s.Speed = static_cast<float>(s.Speed - 0.1);
                 } else {
-                    if (s.Speed < 14) s.Speed = static_cast<float>(s.Speed + 0.25);
+                    if (s.Speed < 14) AddInDouble(s.Speed, 0.25);
                 }
-                s.Angle = WrapOnce(
+                s.Angle = kit::Wrap(
                     s.Angle +
                     TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 4);
                 const Offset v = PolarOffset(s.Angle, s.Speed);
@@ -206,9 +196,9 @@ void MoveEnemyShots() {
             }
             break;
         case 9: {
-            const int32_t target = AimAtShip(s.X, s.Y);
-            if (s.Speed < 14) s.Speed = static_cast<float>(s.Speed + 0.25);
-            s.Angle = WrapOnce(
+            const int32_t target = kit::AimWhole(s.X, s.Y);
+            if (s.Speed < 14) AddInDouble(s.Speed, 0.25);
+            s.Angle = kit::Wrap(
                 s.Angle +
                 TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 2);
             const Offset v = PolarOffset(s.Angle, s.Speed);
@@ -218,7 +208,7 @@ void MoveEnemyShots() {
         }
         case 10:
             if (age == 15) {
-                const int32_t target = AimAtShip(s.X, s.Y);
+                const int32_t target = kit::AimWhole(s.X, s.Y);
                 if (target != s.Angle) {
                     s.Angle = target;
                     const Offset v = PolarOffset(target, s.Speed);

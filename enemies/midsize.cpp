@@ -2,12 +2,11 @@
 #include "enemies/behaviours.h"
 
 #include "base/shell_flags.h"
-#include "enemies/craft_common.h"
+#include "enemies/behaviour_kit.h"
 #include "enemies/enemy_shots.h"
 
-using craft::Add;
-using craft::Aim;
-using craft::R;
+using kit::Aim;
+using kit::R;
 
 namespace {
 
@@ -175,8 +174,8 @@ void TurretCarrier(Enemy& e, int32_t param, int32_t t) {
         }
     } else if (t < 240) {
         if (w[1] == 0) {
-            craft::ActivateSlot(e, 0);
-            craft::ActivateSlot(e, 1);
+            kit::ActivateSlot(e, 0);
+            kit::ActivateSlot(e, 1);
             w[1] = 1;
         }
         if (FrameCounter % 25 == 0) {
@@ -190,8 +189,8 @@ void TurretCarrier(Enemy& e, int32_t param, int32_t t) {
             }
             const float my = e.Y - 32;
             const int32_t g = R(Aim(mx, my));
-            FireColumn(1, mx, my, craft::Wrap(g - 30), 10, 4, 1, 0);
-            FireColumn(1, mx, my, craft::Wrap(g + 30), 10, 4, 1, 0);
+            FireColumn(1, mx, my, kit::Wrap(g - 30), 10, 4, 1, 0);
+            FireColumn(1, mx, my, kit::Wrap(g + 30), 10, 4, 1, 0);
         }
     } else {
         e.VX = 0;
@@ -200,8 +199,8 @@ void TurretCarrier(Enemy& e, int32_t param, int32_t t) {
 }
 
 void ActivateSideTurrets(const Enemy& e) {
-    craft::ActivateSlot(e, 1);
-    craft::ActivateSlot(e, 2);
+    kit::ActivateSlot(e, 1);
+    kit::ActivateSlot(e, 2);
 }
 
 // Armoured gunship, param 0: drifts sideways trembling, stops to fire; losing any armed part
@@ -418,7 +417,7 @@ void CurvingCraft(Enemy& e, int32_t param, int32_t t) {
         FireColumn(0, e.X + 14, e.Y - 13, 90, 10, 6, 0.5f, 0);
     }
     if (t > w[2]) {
-        if (e.Facing != w[1]) e.Facing = craft::Wrap(e.Facing + w[0]);
+        if (e.Facing != w[1]) e.Facing = kit::Wrap(e.Facing + w[0]);
         const Offset v = PolarOffset(e.Facing, e.Speed);
         e.VX = v.dx;
         e.VY = v.dy;
@@ -443,8 +442,8 @@ void OpeningPod(Enemy& e, int32_t param, int32_t t) {
         e.VX = 0;
         e.VY = -18;
     }
-    EnemyPart* arm0 = craft::SlotPart(e, 0);
-    EnemyPart* arm1 = craft::SlotPart(e, 1);
+    EnemyPart* arm0 = kit::SlotPart(e, 0);
+    EnemyPart* arm1 = kit::SlotPart(e, 1);
     const float half = static_cast<float>(e.Width) / 2;
     if (w[0] == 0) {
         if (e.Y < PlayfieldHeight / 2) {
@@ -587,7 +586,7 @@ void SideCruiser(Enemy& e, int32_t param, int32_t t) {
         w[0] = 0;
     }
     if (w[0] != 0) {
-        Add(e.VY, -0.1);
+        AddInDouble(e.VY, -0.1);
         if (t == 145) {
             const float sx = param == 1 ? e.X + 42 : e.X - 42;
             const float rx = param == 1 ? e.X - 42 : e.X + 42;
@@ -598,7 +597,7 @@ void SideCruiser(Enemy& e, int32_t param, int32_t t) {
         w[0] = 1;
     } else {
         e.VX += param == 0 ? -0.5f : 0.5f;
-        if (e.VY < 6) Add(e.VY, 0.05);
+        if (e.VY < 6) AddInDouble(e.VY, 0.05);
     }
 }
 
@@ -606,7 +605,7 @@ void SideCruiser(Enemy& e, int32_t param, int32_t t) {
 
 void UpdateMidSizeCraft(int32_t index, int32_t param) {
     Enemy& e = Enemies[static_cast<size_t>(index)];
-    const int32_t t = craft::Age(e);
+    const int32_t t = kit::Age(e);
     switch (e.Type) {
     case 100:
         if (param >= 0 && param <= 2) Gunship(e, param, t);

@@ -1,6 +1,7 @@
 #include "enemies/parts.h"
 
 #include "audio/sound_service.h"
+#include "enemies/behaviour_kit.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "persist/config.h"
@@ -54,18 +55,9 @@ bool ValidIndex(int32_t index) {
     return index >= 0 && index < EnemyParts.kCapacity;
 }
 
-int32_t Normalise(int32_t a) {
-    if (a >= 360) a -= 360;
-    if (a < 0) a += 360;
-    return a;
-}
-
-// Direction from the part to the ship's centre, and the same rounded to a whole angle.
-float Aim(const EnemyPart& p) {
-    return AngleTo(p.X, p.Y, PlayerShip.X, PlayerShip.Y);
-}
+// Direction from the part to the ship's centre, rounded to a whole angle.
 int32_t AimWhole(const EnemyPart& p) {
-    return RoundEven(Aim(p));
+    return kit::AimWhole(p.X, p.Y);
 }
 
 int32_t Turn(int32_t current, int32_t target) {
@@ -99,7 +91,7 @@ void Cannon(EnemyPart& p, int32_t pt) {
             FireShot(0, p.X, p.Y, p.Facing, RandomFloat(3, 6), 0);
             w[3] = pt;
         }
-        p.Facing = Normalise(p.Facing + w[0]);
+        p.Facing = kit::Wrap(p.Facing + w[0]);
         break;
     case 2:
     case 3: {
@@ -118,7 +110,7 @@ void Cannon(EnemyPart& p, int32_t pt) {
             w[1] = p.Variant == 4 ? 0 : 1;
         }
         if (FrameCounter % 4 == 0) FireShot(0, p.X, p.Y, p.Facing, RandomFloat(3, 5), 0);
-        p.Facing = Normalise(p.Facing + w[0]);
+        p.Facing = kit::Wrap(p.Facing + w[0]);
         if (w[1] != 0 && p.Facing <= 0) {
             w[0] = 5;
             w[1] = 0;
@@ -136,7 +128,7 @@ void TwinTurret(EnemyPart& p, int32_t pt) {
     if (p.Variant != 0 && p.Variant != 1) return;
     auto& w = p.Work;
     if (pt == 0) w[0] = p.Variant == 0 ? 5 : -5;
-    p.Facing = Normalise(p.Facing + w[0]);
+    p.Facing = kit::Wrap(p.Facing + w[0]);
     if (FrameCounter % 4 == 0) {
         const float s = RandomFloat(4, 6);
         FireFrom(p, p.Facing - 90, 4, 0, p.Facing, s);
@@ -167,7 +159,7 @@ void SpreadGun(EnemyPart& p, int32_t pt) {
                 w[1] = RandomInt(50, 100);
             }
         }
-        p.Facing = Normalise(p.Facing + 2 * Turn(p.Facing, AimWhole(p)));
+        p.Facing = kit::Wrap(p.Facing + 2 * Turn(p.Facing, AimWhole(p)));
     } else if (p.Variant == 1 || p.Variant == 2) {
         if (pt == 0) w[0] = p.Variant == 1 ? -1 : 1;
         if (FrameCounter % 10 == 0) Spread(p);
@@ -194,7 +186,7 @@ void FourGun(EnemyPart& p, int32_t pt) {
         FireFrom(p, p.Facing - 110, 16, 0, p.Facing - 20, 5);
         w[1] = interval;
     }
-    p.Facing = Normalise(p.Facing + w[0]);
+    p.Facing = kit::Wrap(p.Facing + w[0]);
 }
 
 // pw0 phase, pw1 phase delay, pw2 phase start, pw3 direction, pw4 turn step, pw5 phase length,
@@ -222,7 +214,7 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
             w[6] = pt;
         } else if (running) {
             if (pt - w[6] < w[5]) {
-                p.Facing = Normalise(p.Facing + w[4]);
+                p.Facing = kit::Wrap(p.Facing + w[4]);
                 if (w[0] == 0) {
                     if (pt % 3 == 0) FireFrom(p, p.Facing, muzzle, 1, p.Facing, 6);
                     if (pt % 30 == 0) FireRing(6, p.X, p.Y, 6, RandomInt(6, 8), 1, 0, 1, 1);
@@ -248,10 +240,10 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
             w[7] = 90;
         } else if (running) {
             if (pt - w[6] < w[5]) {
-                p.Facing = Normalise(p.Facing + 2 * Turn(p.Facing, AimWhole(p)));
+                p.Facing = kit::Wrap(p.Facing + 2 * Turn(p.Facing, AimWhole(p)));
                 if (pt % 20 == 0 && RandomInt(2, 12) <= 6)
                     FireFrom(p, p.Facing, muzzle, 6, p.Facing, 6);
-                w[7] = Normalise(w[7] + w[4]);
+                w[7] = kit::Wrap(w[7] + w[4]);
                 if (pt % 2 == 0) {
                     FireFrom(p, w[7] - 90, 6, 0, w[7], 6);
                     FireFrom(p, w[7] + 90, 6, 0, w[7], 6);

@@ -6,10 +6,12 @@
 #include "enemies/phase_machine.h"
 #include "stages/stage_state.h"
 
-using phase::Aim;
-using phase::R;
-using phase::Rnd;
-using phase::Rndf;
+#include <cmath>
+
+using kit::Aim;
+using kit::R;
+using kit::Rnd;
+using kit::Rndf;
 using phase::Step;
 
 namespace {
@@ -68,7 +70,7 @@ void MidBossRun(Enemy& e, int32_t t) {
     switch (w[0]) {
     case 0: // brake into station
         if (e.VY > 0) {
-            e.VY -= 0.2;
+            AddInDouble(e.VY, -0.2);
         } else {
             e.VY = 0;
             w[14] = R(e.Y);
@@ -119,7 +121,7 @@ void MidBossRun(Enemy& e, int32_t t) {
         break;
     case 3: // lunge down
         if (e.VY > 0) {
-            e.VY -= 0.2;
+            AddInDouble(e.VY, -0.2);
         } else {
             e.VY = 0;
             phase::Enter(e, kPhase, t, 4, 5);
@@ -145,7 +147,7 @@ void MidBossRun(Enemy& e, int32_t t) {
         if (t - w[4] > 400) {
             if (w[13] > 4) {
                 // Leaving over the top after the sixth cycle; the stage script waits for this.
-                e.VY -= 0.1;
+                AddInDouble(e.VY, -0.1);
                 if (e.Type == 149 && e.Y < 0) StageScratch[3] = FrameCounter;
             } else {
                 phase::Enter(e, kPhase, t, 5, 20);
@@ -264,7 +266,7 @@ void HarasserRun(Enemy& e, int32_t t) {
         }
         if (e.Y >= 80 && even) {
             if (e.VY > 0) {
-                e.VY -= 0.1;
+                AddInDouble(e.VY, -0.1);
             } else {
                 e.VY = 0;
                 phase::Enter(e, kPhase, t, 2, 1);
@@ -356,7 +358,7 @@ void HarasserRun(Enemy& e, int32_t t) {
 
 void UpdateMidBoss(int32_t index) {
     Enemy& e = Enemies[index];
-    const int32_t t = phase::Age(e);
+    const int32_t t = kit::Age(e);
     if (t == 0) {
         e.VX = 0;
         e.VY = 8.4f;
@@ -376,7 +378,7 @@ void UpdateMidBoss(int32_t index) {
 
 void UpdateHarasser(int32_t index) {
     Enemy& e = Enemies[index];
-    const int32_t t = phase::Age(e);
+    const int32_t t = kit::Age(e);
     if (t == 0) phase::Enter(e, kPhase, 0, 0, 1);
     switch (phase::StepOf(e, kPhase, t)) {
     case Step::kSetUp:

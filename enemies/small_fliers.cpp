@@ -2,6 +2,7 @@
 // shots. Every random number is drawn in the order listed and only on the frames listed: replays
 // depend on it, so draws that feed one call are taken into locals first.
 #include "base/shell_flags.h"
+#include "enemies/behaviour_kit.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/own_behaviours.h"
@@ -12,26 +13,17 @@
 #include <cmath>
 #include <cstdlib>
 
+using kit::Aim;
+using kit::RFloat;
+using kit::Rnd;
+using kit::Rndf;
+using kit::Turn;
+using kit::Wrap;
+
 namespace {
 
 constexpr int16_t kTrue = -1;
 
-int32_t R(float v) {
-    return RoundEven(v);
-}
-int32_t Rnd(int32_t a, int32_t b) {
-    return RandomInt(static_cast<int16_t>(a), static_cast<int16_t>(b));
-}
-float Rndf(float a, float b) {
-    return RandomFloat(a, b);
-}
-// Direction from a point to the ship's centre.
-float Aim(float x, float y) {
-    return AngleTo(x, y, PlayerShip.X, PlayerShip.Y);
-}
-int32_t Turn(int32_t current, int32_t target) {
-    return TurnDirection(static_cast<int16_t>(current), static_cast<int16_t>(target));
-}
 void SetPolarVelocity(Enemy& e, int32_t angle, float speed) {
     const Offset o = PolarOffset(angle, speed);
     e.VX = o.dx;
@@ -41,7 +33,7 @@ void SetPolarVelocity(Enemy& e, int32_t angle, float speed) {
 void FireAimedSpread(int32_t kind, const Enemy& e, int32_t spreadLow, int32_t spreadHigh,
                      float speedLow, float speedHigh) {
     const float aim = Aim(e.X, e.Y);
-    const int32_t angle = R(aim + static_cast<float>(Rnd(spreadLow, spreadHigh)));
+    const int32_t angle = RFloat(aim + static_cast<float>(Rnd(spreadLow, spreadHigh)));
     const float speed = Rndf(speedLow, speedHigh);
     FireShot(kind, e.X, e.Y, angle, speed, 0);
 }
@@ -70,7 +62,7 @@ void Diver(Enemy& e, int32_t param, int32_t t) { // type 0
         if (t >= w[3]) {
             if (w[1] > 0 && w[0] < w[2]) w[0] += w[1];
             if (w[1] < 0 && w[0] > w[2]) w[0] += w[1];
-            w[0] = NormaliseAngle(w[0]);
+            w[0] = Wrap(w[0]);
         }
         SetPolarVelocity(e, w[0], 20);
     } else if (param == 6 || param == 7) { // brake and turn back
@@ -121,7 +113,7 @@ void Circler(Enemy& e, int32_t param, int32_t t) { // type 1
             w[3] = Rnd(20, 30);
         }
         if (FrameCounter % 5 == 0) {
-            w[0] = NormaliseAngle(w[0] + w[1]);
+            w[0] = Wrap(w[0] + w[1]);
             SetPolarVelocity(e, w[0], e.Speed);
         }
     } else if (param == 2 || param == 3) { // dive and loop
@@ -144,7 +136,7 @@ void Circler(Enemy& e, int32_t param, int32_t t) { // type 1
         }
         if (w[0] == 0) {
             if (e.VY > 1) e.VY -= 1;
-            e.Facing = R(Aim(e.X, e.Y));
+            e.Facing = RFloat(Aim(e.X, e.Y));
             if (e.VY == 1) {
                 FireShot(0, e.X, e.Y, e.Facing, Rndf(4, 8), 0);
                 w[0] = 1;
@@ -164,7 +156,7 @@ void Circler(Enemy& e, int32_t param, int32_t t) { // type 1
         }
         if (t == 15) FireAimedSpread(0, e, -5, 5, 4, 6);
         if (t > 15) {
-            if (e.Facing != 270) e.Facing = NormaliseAngle(e.Facing + (param == 5 ? -5 : 5));
+            if (e.Facing != 270) e.Facing = Wrap(e.Facing + (param == 5 ? -5 : 5));
             SetPolarVelocity(e, e.Facing, e.Speed);
         }
         return;
@@ -178,7 +170,7 @@ void Circler(Enemy& e, int32_t param, int32_t t) { // type 1
         else
             FireAimedSpread(0, e, -15, 15, 3, 8);
     }
-    e.Facing = R(Aim(e.X, e.Y));
+    e.Facing = RFloat(Aim(e.X, e.Y));
 }
 
 void Dasher(Enemy& e, int32_t param, int32_t t) { // type 2
@@ -191,13 +183,13 @@ void Dasher(Enemy& e, int32_t param, int32_t t) { // type 2
         if (t == 0) {
             e.Facing = 90;
             e.Speed = 6;
-            w[0] = R(e.Speed * static_cast<float>(Rnd(4, 6)));
+            w[0] = RFloat(e.Speed * static_cast<float>(Rnd(4, 6)));
             w[1] = 0;
             e.VX = 0;
             e.VY = 6;
         }
         if (t == 10) {
-            w[2] = R(Aim(e.X, e.Y));
+            w[2] = RFloat(Aim(e.X, e.Y));
             e.VX = 0;
             e.VY = 0;
         }
@@ -205,18 +197,18 @@ void Dasher(Enemy& e, int32_t param, int32_t t) { // type 2
             if (w[1] != 0) {
                 SetPolarVelocity(e, e.Facing, static_cast<float>(w[0]));
             } else {
-                e.Facing = NormaliseAngle(e.Facing + 5 * Turn(e.Facing, w[2]));
+                e.Facing = Wrap(e.Facing + 5 * Turn(e.Facing, w[2]));
                 if (std::abs(e.Facing - w[2]) < 10) w[1] = 1;
             }
         }
     } else if (param >= 2 && param <= 4) { // endless arc
         if (t == 0) {
             e.Facing = param == 2 ? 90 : param == 3 ? 0 : 180;
-            w[0] = R(Aim(e.X, e.Y));
+            w[0] = RFloat(Aim(e.X, e.Y));
             w[1] = Rnd(2, 5) * Turn(e.Facing, w[0]);
             e.Speed = Rndf(12, 18);
         }
-        e.Facing = NormaliseAngle(e.Facing + w[1]);
+        e.Facing = Wrap(e.Facing + w[1]);
         SetPolarVelocity(e, e.Facing, e.Speed);
     } else if (param == 5 || param == 6) { // curve down with a string of shots
         if (t == 0) {
@@ -228,10 +220,10 @@ void Dasher(Enemy& e, int32_t param, int32_t t) { // type 2
             SetPolarVelocity(e, e.Facing, 16);
         }
         if (std::abs(e.Facing - w[0]) > 6) {
-            e.Facing = NormaliseAngle(e.Facing + w[1]);
+            e.Facing = Wrap(e.Facing + w[1]);
             SetPolarVelocity(e, e.Facing, e.Speed);
         }
-        if (t == w[2]) FireColumn(0, e.X, e.Y, R(Aim(e.X, e.Y)), 16, 8, 1, 0);
+        if (t == w[2]) FireColumn(0, e.X, e.Y, RFloat(Aim(e.X, e.Y)), 16, 8, 1, 0);
     }
 }
 
@@ -298,7 +290,7 @@ void Wanderer(Enemy& e, int32_t param, int32_t t) { // type 4
     auto& w = e.Work;
     if (param == 0) { // random wanderer
         if (t == 0) {
-            e.Facing = R(Aim(e.X, e.Y));
+            e.Facing = RFloat(Aim(e.X, e.Y));
             e.Speed = Rndf(6, 12);
             w[0] = 0;
             w[1] = Rnd(30, 40);
@@ -309,7 +301,7 @@ void Wanderer(Enemy& e, int32_t param, int32_t t) { // type 4
         if (t <= w[3]) {
             if (t - w[0] == w[1]) {
                 if (w[2] == 0) {
-                    FireShot(0, e.X, e.Y, R(Aim(e.X, e.Y)), Rndf(4, 8), 0);
+                    FireShot(0, e.X, e.Y, RFloat(Aim(e.X, e.Y)), Rndf(4, 8), 0);
                     w[2] = 1;
                 }
                 e.Facing = Rnd(0, 359);
@@ -358,7 +350,7 @@ void Satellite(Enemy& e, int32_t param, int32_t t) { // type 5
     const Enemy& leader = Enemies[w[15]];
     if (t == 0) {
         w[0] = param == 0 ? 4 : -4;
-        e.Facing = R(AngleTo(leader.X, leader.Y, e.X, e.Y));
+        e.Facing = RFloat(AngleTo(leader.X, leader.Y, e.X, e.Y));
         e.Speed = Distance(leader.X, leader.Y, e.X, e.Y);
         w[1] = 0;
         w[2] = param == 0 ? 30 : -30;
@@ -370,10 +362,10 @@ void Satellite(Enemy& e, int32_t param, int32_t t) { // type 5
     e.VX = o.dx;
     e.VY = o.dy;
     if (e.Speed < 112) e.Speed += 4;
-    e.Facing = NormaliseAngle(e.Facing + w[0]);
+    e.Facing = Wrap(e.Facing + w[0]);
     if (t % 5 == 0) {
         FireShot(0, e.X + e.VX, e.Y + e.VY, w[1], 4, 0);
-        w[1] = NormaliseAngle(w[1] + w[2]);
+        w[1] = Wrap(w[1] + w[2]);
     }
 }
 
@@ -387,7 +379,7 @@ void Spinner(Enemy& e, int32_t param, int32_t t) { // type 6
     }
     if (FrameCounter % 2 == 0) {
         FireShot(0, e.X, e.Y, w[0], 6, 0);
-        w[0] = NormaliseAngle(w[0] + (param == 0 ? -20 : 20));
+        w[0] = Wrap(w[0] + (param == 0 ? -20 : 20));
     }
 }
 
@@ -407,7 +399,7 @@ void Tracker(Enemy& e, int32_t param, int32_t t) { // type 8
             w[0] = 0;
         }
         if (t == 10) {
-            const int32_t g = R(Aim(e.X, e.Y));
+            const int32_t g = RFloat(Aim(e.X, e.Y));
             FireColumn(0, e.X, e.Y, g + 10, 16, 6, 1, 0);
             FireColumn(0, e.X, e.Y, g - 10, 16, 6, 1, 0);
         }
@@ -456,7 +448,7 @@ void CurvingGunner(Enemy& e, int32_t param, int32_t t) { // type 9
     }
     if (t > 1) {
         if (FrameCounter % 5 == 0 && w[1] > 0) {
-            FireColumn(0, e.X, e.Y, R(Aim(e.X, e.Y)), 16, 6, 0.5f, 0);
+            FireColumn(0, e.X, e.Y, RFloat(Aim(e.X, e.Y)), 16, 6, 0.5f, 0);
             w[1] -= 1;
         }
         e.Facing += param == 0 ? 1 : -1; // left unwrapped
@@ -477,7 +469,7 @@ void UTurner(Enemy& e, int32_t param, int32_t t) { // type 10
         e.VY = 8;
     }
     if (t > 31) {
-        if (std::abs(e.Facing - w[2]) > 10) e.Facing = NormaliseAngle(e.Facing + w[1]);
+        if (std::abs(e.Facing - w[2]) > 10) e.Facing = Wrap(e.Facing + w[1]);
         SetPolarVelocity(e, e.Facing, e.Speed);
     }
 }
@@ -488,7 +480,7 @@ void Opener(Enemy& e, int32_t param, int32_t t) { // type 11
     e.VY -= 1;
     if (e.VY == 0) {
         const float aim = Aim(e.X, e.Y);
-        FireShot(1, e.X, e.Y, R(aim + static_cast<float>(Rnd(-15, 15))), 6, 0);
+        FireShot(1, e.X, e.Y, RFloat(aim + static_cast<float>(Rnd(-15, 15))), 6, 0);
     }
     if (e.Frame < 9 && FrameCounter % 2 == 0 && e.VY < 8) e.Frame += 1;
 }
@@ -502,7 +494,7 @@ void SideRunner(Enemy& e, int32_t param, int32_t t) { // type 13
         e.VY = 0;
         w[1] = 0;
     }
-    e.Facing = R(Aim(e.X, e.Y));
+    e.Facing = RFloat(Aim(e.X, e.Y));
     if (w[1] == 1) {
         const Offset a = PolarOffset(e.Facing + 90, 24);
         const Offset b = PolarOffset(e.Facing - 90, 24);
@@ -510,8 +502,7 @@ void SideRunner(Enemy& e, int32_t param, int32_t t) { // type 13
         FireShot(0, e.X + b.dx, e.Y + b.dy, e.Facing, 6, 0);
         w[1] = 2;
     } else if (w[1] == 2) {
-        // Added in double and stored back, like every real step that is not exact in binary.
-        e.VX = static_cast<float>(e.VX + (param == 0 ? 0.2 : -0.2));
+        AddInDouble(e.VX, param == 0 ? 0.2 : -0.2);
         e.VY = 0;
     } else if (e.VX == 0) {
         w[1] = 1;
@@ -544,7 +535,7 @@ void SideBraker(Enemy& e, int32_t param, int32_t t) { // type 14
         const int32_t s = t - w[1];
         if (s == 10) {
             const float muzzleY = e.Y + (fromLeft ? 6.0f : 8.0f);
-            FireShot(9, e.X, muzzleY, R(Aim(e.X, e.Y)), 2, 0);
+            FireShot(9, e.X, muzzleY, RFloat(Aim(e.X, e.Y)), 2, 0);
         }
         if (s == 25) e.VY = 10;
         if (s > 25) e.VY -= 0.5f;
@@ -590,12 +581,12 @@ void RisingHunter(Enemy& e, int32_t param, int32_t t) { // type 17
         if (e.Y < PlayfieldHeight / 2) w[0] = 1;
         return;
     }
-    const int32_t f = R(Aim(e.X, e.Y));
+    const int32_t f = RFloat(Aim(e.X, e.Y));
     if (std::abs(f - e.Facing) < 6) {
         w[3] = 1;
         if (e.Speed < 12) e.Speed += 0.5f;
     } else if (w[3] == 0) {
-        e.Facing = NormaliseAngle(e.Facing + 3 * Turn(e.Facing, f));
+        e.Facing = Wrap(e.Facing + 3 * Turn(e.Facing, f));
         if (e.Speed > 6) e.Speed -= 0.5f;
     } else if (e.Speed < 12) {
         e.Speed += 0.5f;
@@ -626,19 +617,19 @@ void Seeker(Enemy& e, int32_t param, int32_t t) { // type 99
             w[0] = 1;
         else
             e.VX += static_cast<float>(w[1]);
-        e.Facing = NormaliseAngle(e.Facing + w[2]);
+        e.Facing = Wrap(e.Facing + w[2]);
         return;
     }
-    const int32_t g = R(Aim(e.X, e.Y));
+    const int32_t g = RFloat(Aim(e.X, e.Y));
     if (std::abs(g - e.Facing) <= 30 || w[3] != 0) {
         w[3] = 1;
         if (t <= w[4]) {
             if (FrameCounter % 2 == 0) e.Speed += 1;
-            e.Facing = NormaliseAngle(e.Facing + Turn(e.Facing, g));
+            e.Facing = Wrap(e.Facing + Turn(e.Facing, g));
             SetPolarVelocity(e, e.Facing, e.Speed);
         }
     } else {
-        e.Facing = NormaliseAngle(e.Facing + 30 * Turn(e.Facing, g)); // a fast snap
+        e.Facing = Wrap(e.Facing + 30 * Turn(e.Facing, g)); // a fast snap
     }
 }
 

@@ -1,6 +1,7 @@
 // Walls and the enemies that ride them: emplacements with a turret part they steer and fire
 // from, and the slab that follows the walls by itself.
 #include "base/shell_flags.h"
+#include "enemies/behaviour_kit.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/own_behaviours.h"
@@ -12,17 +13,13 @@
 
 #include <cstdlib>
 
+using kit::AimWhole;
+using kit::Rnd;
+using kit::Turn;
+using kit::Wrap;
+
 namespace {
 
-int32_t Rnd(int32_t a, int32_t b) {
-    return RandomInt(static_cast<int16_t>(a), static_cast<int16_t>(b));
-}
-int32_t AimAt(float x, float y) {
-    return RoundEven(AngleTo(x, y, PlayerShip.X, PlayerShip.Y));
-}
-int32_t Turn(int32_t current, int32_t target) {
-    return TurnDirection(static_cast<int16_t>(current), static_cast<int16_t>(target));
-}
 // A point offset from (x, y) by one or two polar steps, added in order.
 struct Point {
     float x, y;
@@ -69,7 +66,7 @@ void BeamTank(Enemy& e, int32_t param, int32_t t) { // type 51
     } else if (std::abs(e.Facing - w[1]) < 3) {
         BeamAlongFacing(e);
     } else {
-        e.Facing = NormaliseAngle(e.Facing + (param == 0 ? -2 : 2));
+        e.Facing = Wrap(e.Facing + (param == 0 ? -2 : 2));
     }
 }
 
@@ -87,7 +84,7 @@ EnemyPart* PlaceTurret(Enemy& e) {
     EnemyPart& turret = EnemyParts[slot];
     turret.X = e.X;
     turret.Y = e.Y;
-    turret.Facing = AimAt(turret.X, turret.Y);
+    turret.Facing = AimWhole(turret.X, turret.Y);
     return &turret;
 }
 
@@ -186,7 +183,7 @@ void BeamTurret(Enemy& e, int32_t param, int32_t t) { // type 57
     if (std::abs(e.Facing - e.Work[0]) < 3)
         BeamAlongFacing(e);
     else
-        e.Facing = NormaliseAngle(e.Facing + 5 * Turn(e.Facing, e.Work[0]));
+        e.Facing = Wrap(e.Facing + 5 * Turn(e.Facing, e.Work[0]));
 }
 
 void Slab(Enemy& e, int32_t param) { // type 114
@@ -219,7 +216,7 @@ void RingTower(Enemy& e, int32_t param, int32_t t) { // type 151
         return;
     }
     if (t % 25 == 0) FireRing(2, e.X, e.Y + 6, 6, Rnd(8, 15), 1, 0, 1, 1);
-    if (t % 50 == 0) FireShot(9, e.X, e.Y + 6, AimAt(e.X, e.Y + 6), 2, 0);
+    if (t % 50 == 0) FireShot(9, e.X, e.Y + 6, AimWhole(e.X, e.Y + 6), 2, 0);
 }
 
 void Fortress(int32_t index, Enemy& e, int32_t param, int32_t t) { // type 152
@@ -227,7 +224,7 @@ void Fortress(int32_t index, Enemy& e, int32_t param, int32_t t) { // type 152
     if (param != 0) return;
     if (t == 0) {
         e.VX = e.VY = 0;
-        w[0] = 2 * Turn(90, AimAt(e.X - 2, e.Y - 41));
+        w[0] = 2 * Turn(90, AimWhole(e.X - 2, e.Y - 41));
         w[1] = 0;
         w[2] = 0;
     }
@@ -249,7 +246,7 @@ void Fortress(int32_t index, Enemy& e, int32_t param, int32_t t) { // type 152
         EnemyPart& turret = EnemyParts[e.PartSlots[0]];
         turret.X = e.X - 2;
         turret.Y = e.Y - 41;
-        turret.Facing = NormaliseAngle(turret.Facing + w[0]);
+        turret.Facing = Wrap(turret.Facing + w[0]);
         if (turret.Facing == 270 || turret.Facing == 90) w[0] = -w[0];
         if (t % 10 == 0) {
             const Point p = Step({turret.X, turret.Y}, turret.Facing, 55);

@@ -17,6 +17,12 @@ uint64_t RandomStateForTest();
 // Rounds to the nearest whole number, halves to even (R of the game's rules).
 int32_t RoundEven(double value);
 
+// Adds a step the way the game adds a real constant: in double, stored back as a float. For a step
+// that is not exact in binary (0.1, 0.2, 0.05) this can differ from adding it as a float.
+inline void AddInDouble(float& v, double step) {
+    v = static_cast<float>(static_cast<double>(v) + step);
+}
+
 float RandomFloat(float a, float b);
 int16_t RandomInt(int16_t a, int16_t b);
 float AngleTo(float x1, float y1, float x2, float y2);

@@ -1,0 +1,74 @@
+#pragma once
+// The helpers every enemy behaviour shares: age, rounding, random draws, aiming at the ship,
+// angle wrap, the part slots an owner drives and the step for inexact additions.
+#include <cstdint>
+
+#include "enemies/enemy.h"
+#include "enemies/parts.h"
+#include "play/math.h"
+#include "play/play_state.h"
+#include "player/ship.h" // the ship's position, read to aim at it
+
+namespace kit {
+
+// Frames since the enemy spawned.
+inline int32_t Age(const Enemy& e) {
+    return FrameCounter - e.SpawnFrame;
+}
+
+// R of the rules, in two forms because the behaviours pass it both: R rounds a double as it is,
+// RFloat first narrows its argument to float as the small fliers always have, which can move a
+// double that lies within a float's step of a half.
+inline int32_t R(double v) {
+    return RoundEven(v);
+}
+inline int32_t RFloat(float v) {
+    return RoundEven(v);
+}
+
+// A random whole number and a random real from the one generator, for int32_t arguments.
+inline int32_t Rnd(int32_t a, int32_t b) {
+    return RandomInt(static_cast<int16_t>(a), static_cast<int16_t>(b));
+}
+inline float Rndf(float a, float b) {
+    return RandomFloat(a, b);
+}
+
+// Direction from (x, y) to the ship's centre, a real in [0, 360), and the same rounded.
+inline float Aim(float x, float y) {
+    return AngleTo(x, y, PlayerShip.X, PlayerShip.Y);
+}
+inline int32_t AimWhole(float x, float y) {
+    return RoundEven(Aim(x, y));
+}
+
+// The way (-1, 0 or 1) to turn from one whole angle toward another.
+inline int32_t Turn(int32_t current, int32_t target) {
+    return TurnDirection(static_cast<int16_t>(current), static_cast<int16_t>(target));
+}
+
+// Wraps a whole angle once into 0..359 from at most one turn outside.
+inline int32_t Wrap(int32_t a) {
+    if (a >= 360) a -= 360;
+    if (a < 0) a += 360;
+    return a;
+}
+
+// The step for inexact additions; it lives with the math helpers, where the stages use it too.
+using ::AddInDouble;
+
+// Starts the held part in one of the owner's slots. A slot left empty by a full part pool
+// holds -1 and is skipped.
+inline void ActivateSlot(const Enemy& e, int32_t slot) {
+    const int32_t part = e.PartSlots[static_cast<size_t>(slot)];
+    if (part >= 0) ActivatePart(part);
+}
+
+// The part record in one of the owner's slots, or nullptr for an empty slot. The record may no
+// longer be in use: owners move their parts through the slots either way.
+inline EnemyPart* SlotPart(const Enemy& e, int32_t slot) {
+    const int32_t part = e.PartSlots[static_cast<size_t>(slot)];
+    return part >= 0 ? &EnemyParts[static_cast<size_t>(part)] : nullptr;
+}
+
+} // namespace kit
