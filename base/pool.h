@@ -15,6 +15,23 @@ template <class T, std::size_t N> struct Pool {
         items.fill(T{});
         live = 0;
     }
+    // The lowest slot whose record is not in use, or -1 on a full pool.
+    int32_t FirstFree() const {
+        return FirstFree([](const T& t) { return InUse(t); });
+    }
+    // The same with the pool's own test of a taken record (the enemies go by their State).
+    template <class Taken> int32_t FirstFree(Taken taken) const {
+        for (int32_t i = 0; i < kCapacity; ++i)
+            if (!taken(items[static_cast<std::size_t>(i)])) return i;
+        return -1;
+    }
+    static bool InUse(const T& t) {
+        if constexpr (requires { t.InUse; })
+            return t.InUse != 0;
+        else
+            return t.Active != 0; // the sparks and effects still call their flag Active
+    }
+
     T& operator[](std::size_t i) { return items[i]; }
     const T& operator[](std::size_t i) const { return items[i]; }
 };

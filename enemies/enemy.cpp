@@ -188,10 +188,8 @@ void SpawnEnemy(int32_t type, int32_t param, float x, float y, int32_t hitPoints
                 int32_t scoreValue, int16_t shielded, int16_t removeOffscreen, int32_t workValue,
                 int32_t workIndex) {
     if (Enemies.live >= Enemies.kCapacity) return;
-    int32_t i = 0;
-    while (i < Enemies.kCapacity && Enemies[i].State != kEnemyFree)
-        ++i;
-    if (i == Enemies.kCapacity) return;
+    const int32_t i = Enemies.FirstFree([](const Enemy& e) { return e.State != kEnemyFree; });
+    if (i < 0) return;
 
     const EnemyTypeRow row = EnemyTypeRowOf(type);
     // Parts first: they only need the slot index, and a full part pool leaves -1 in the slot.

@@ -48,10 +48,8 @@ void FreeShot(EnemyShot& s) {
 
 void FireShot(int32_t kind, float x, float y, int32_t angle, float speed, int16_t burst) {
     if (EnemyShots.live >= EnemyShots.kCapacity) return;
-    int32_t i = 0;
-    while (i < EnemyShots.kCapacity && EnemyShots[i].InUse)
-        ++i;
-    if (i == EnemyShots.kCapacity) return; // a live count out of step with the records
+    const int32_t i = EnemyShots.FirstFree();
+    if (i < 0) return; // a live count out of step with the records
     EnemyShot& s = EnemyShots[i];
     const ShotSize size = SizeOfKind(kind);
     s.Width = size.width;

@@ -310,10 +310,8 @@ int32_t CreateEnemyPart(int32_t hitZone, int32_t kind, int32_t variant, float x,
                         int32_t owner, int32_t hitPoints, int32_t scoreValue, float hitWidth,
                         float hitHeight, int32_t held, int32_t workValue, int32_t workIndex) {
     if (EnemyParts.live >= EnemyParts.kCapacity) return -1;
-    int32_t i = 0;
-    while (i < EnemyParts.kCapacity && EnemyParts[static_cast<size_t>(i)].InUse)
-        ++i;
-    if (i == EnemyParts.kCapacity) return -1;
+    const int32_t i = EnemyParts.FirstFree();
+    if (i < 0) return -1;
     EnemyPart& p = EnemyParts[static_cast<size_t>(i)];
 
     if (hitZone != 0) {

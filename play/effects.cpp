@@ -32,10 +32,8 @@ EffectShape ShapeOfKind(int32_t kind) {
 
 void SpawnExplosion(int32_t kind, float x, float y, int32_t angle, float speed, int32_t lifetime) {
     if (Explosions.live >= Explosions.kCapacity) return;
-    int32_t i = 0;
-    while (i < Explosions.kCapacity && Explosions[i].Active)
-        ++i;
-    if (i == Explosions.kCapacity) return;
+    const int32_t i = Explosions.FirstFree();
+    if (i < 0) return;
     Explosion& e = Explosions[i];
     const Offset v = PolarOffset(angle, speed);
     e.Active = -1;
@@ -77,10 +75,8 @@ void UpdateExplosions() {
 
 void SpawnEffect(int32_t kind, float x, float y, float speed, int32_t angle) {
     if (Effects.live >= Effects.kCapacity) return;
-    int32_t i = 0;
-    while (i < Effects.kCapacity && Effects[i].Active)
-        ++i;
-    if (i == Effects.kCapacity) return;
+    const int32_t i = Effects.FirstFree();
+    if (i < 0) return;
     Effect& e = Effects[i];
     const EffectShape shape = ShapeOfKind(kind);
     e.Size = shape.size;

@@ -6,7 +6,7 @@
 #include <string>
 
 struct FloatingText {
-    int16_t Active = 0;
+    int16_t InUse = 0;
     std::string Text; // "_dg" stands for the warning picture
     float X = 0, Y = 0;
     int16_t Blink = 0;

@@ -13,7 +13,7 @@ void SetUpStarField(int32_t count, float xFrom, float xTo, float yFrom, float yT
     StarSpeed = 1;
     Stars.assign(static_cast<size_t>(count > 0 ? count : 0), Star{});
     for (Star& s : Stars) {
-        s.Active = -1;
+        s.InUse = -1;
         s.X = RandomFloat(xFrom, xTo);
         s.Y = RandomFloat(yFrom, yTo);
         s.VX = RandomFloat(vxFrom, vxTo);
@@ -28,7 +28,7 @@ void SetUpMenuStarField() {
 void MoveStars() {
     if (StarCount <= 0) return;
     for (Star& s : Stars) {
-        if (!s.Active) continue;
+        if (!s.InUse) continue;
         s.X = s.X + s.VX * StarSpeed;
         s.Y = s.Y + s.VY * StarSpeed;
         if (s.X < -8) s.X = PlayfieldWidth + 8;

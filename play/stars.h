@@ -4,7 +4,7 @@
 #include <vector>
 
 struct Star {
-    int16_t Active = 0;
+    int16_t InUse = 0;
     float X = 0, Y = 0;
     float VX = 0, VY = 0;
 };

@@ -6,5 +6,5 @@
 void DrawStars() {
     if (StarCount <= 0) return;
     for (const Star& s : Stars)
-        if (s.Active) Blit(RoundEven(s.X - 8), RoundEven(s.Y - 8), 16, 16, 1, 444, 304);
+        if (s.InUse) Blit(RoundEven(s.X - 8), RoundEven(s.Y - 8), 16, 16, 1, 444, 304);
 }

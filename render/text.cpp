@@ -56,9 +56,9 @@ void DrawNumber(int32_t value, float x, float y, int16_t rightAligned, float spa
 void DrawFloatingTexts() {
     if (FloatingTexts.live == 0) return;
     for (FloatingText& t : FloatingTexts.items) {
-        if (!t.Active) continue;
+        if (!t.InUse) continue;
         if (t.Lifetime < FrameCounter - t.BornFrame) {
-            t.Active = 0;
+            t.InUse = 0;
             --FloatingTexts.live;
             continue;
         }

@@ -79,7 +79,7 @@ class CollisionsTest : public GameTest {
     static std::vector<std::string> Texts() {
         std::vector<std::string> t;
         for (const FloatingText& f : FloatingTexts.items)
-            if (f.Active) t.push_back(f.Text);
+            if (f.InUse) t.push_back(f.Text);
         return t;
     }
     static void RunCollisions() {

@@ -21,7 +21,7 @@ class ScoreTest : public GameTest {
         FloatingTexts.Clear();
         GrazeCount = GrazeTarget;
         ShieldRestore();
-        return FloatingTexts[0].Active ? FloatingTexts[0].Text : std::string();
+        return FloatingTexts[0].InUse ? FloatingTexts[0].Text : std::string();
     }
 };
 
