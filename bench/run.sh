@@ -11,4 +11,5 @@ build="${1:-build}"
 "$build/bench/play_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 "$build/bench/stage_script_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 "$build/bench/late_stages_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+"$build/bench/replay_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 bash "$(dirname "$0")/measure_title.sh" "$build/bin"

@@ -14,6 +14,7 @@
 
 int32_t ReplayMode = kReplayOff;
 ReplayDataRecord ReplayData;
+std::string ReplayFileOverride;
 
 namespace {
 
@@ -54,7 +55,8 @@ void PrepareReplay(int32_t mode) {
     ClearReplayData();
     if (mode == kReplayRecording) ReplayData.Level = Difficulty;
     if (mode == kReplayPlayback) {
-        const std::vector<uint8_t> bytes = ReadRecord(ReplayFilePath(), kReplayFileSize);
+        const std::vector<uint8_t> bytes = ReadRecord(
+            ReplayFileOverride.empty() ? ReplayFilePath() : ReplayFileOverride, kReplayFileSize);
         // The launch pad refuses a file that is not a whole record; one changed since then is a
         // damaged file, not a replay.
         if (!DecodeReplay(bytes)) throw MakeError(kErrInputPastEnd);

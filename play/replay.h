@@ -26,6 +26,9 @@ struct ReplayDataRecord {
 
 extern int32_t ReplayMode; // 0 off, 1 recording, 2 playback
 extern ReplayDataRecord ReplayData;
+// When set, playback reads this file instead of the display mode's own: the replay checker plays
+// any file it is given.
+extern std::string ReplayFileOverride;
 
 // The byte of (frame, slot); 0 for frames outside the buffer.
 uint8_t ReplayInputByte(int32_t frame, int32_t slot);

@@ -51,6 +51,7 @@ struct State {
     void (*closeHandler)() = nullptr;
     bool screenSaver = true, cursor = true;
     std::string programDir = "./";
+    bool quiet = false;
 };
 
 State& S() {
@@ -67,6 +68,7 @@ bool KeyDownNow(int32_t key) {
 }
 
 void Log(headless::DrawCall call) {
+    if (S().quiet) return;
     S().draws.push_back(call);
 }
 
@@ -191,6 +193,9 @@ bool CursorShown() {
 void SetProgramDirectory(const std::string& dir) {
     S().programDir = dir;
 }
+void SetQuiet(bool quiet) {
+    S().quiet = quiet;
+}
 
 } // namespace headless
 
@@ -212,17 +217,20 @@ void DTSetColorKey(SurfaceId id, int32_t colour) {
     S().surfaces.SetColorKey(id, colour);
 }
 void DTClear(int32_t, int32_t, int32_t) {
+    if (S().quiet) return;
     S().surfaces.Clear();
     Log({headless::DrawCall::Clear});
 }
 void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t w, int32_t h, SurfaceId src, int32_t sx,
               int32_t sy, int32_t) {
+    if (S().quiet) return;
     S().surfaces.BitBlt(dest, x, y, w, h, src, sx, sy);
     if (S().contextTaken) ++S().blitsWhileTaken;
     Log({headless::DrawCall::Blit, x, y, w, h, src, sx, sy, w, h});
 }
 void DTStretchBlt(SurfaceId dest, int32_t x, int32_t y, int32_t w, int32_t h, SurfaceId src,
                   int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t) {
+    if (S().quiet) return;
     S().surfaces.StretchBlt(dest, x, y, w, h, src, sx, sy, sw, sh);
     if (S().contextTaken) ++S().blitsWhileTaken;
     Log({headless::DrawCall::Stretch, x, y, w, h, src, sx, sy, sw, sh});
@@ -264,6 +272,7 @@ void DTEnd() {
 
 namespace {
 void LogSound(const char* routine, const std::string& path = {}, int32_t a = 0, int32_t b = 0) {
+    if (S().quiet) return;
     S().sounds.push_back({routine, path, a, b});
 }
 void SettlePlaying() {

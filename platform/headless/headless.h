@@ -91,5 +91,8 @@ bool ScreenSaverActive();
 void SetScreenSaverActiveState(bool active);
 bool CursorShown();
 void SetProgramDirectory(const std::string& folderWithSlash);
+// Drawing and sound leave no trace (no pixels, no logs): for tools that need only the game's
+// state, at full speed. Reset() turns it off.
+void SetQuiet(bool quiet);
 
 } // namespace headless

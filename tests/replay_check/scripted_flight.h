@@ -2,12 +2,11 @@
 // A flight flown by a fixed key script on the headless platform, frame by frame without real
 // time, with a hash of the game state after every frame. Recording it and playing the replay back
 // must give the same hashes, in every build.
+#include "tools/replay/state_hash.h"
+
 #include <cstdint>
 #include <vector>
 
-// Hash of everything a frame's logic moves: frame clock, stage, score, the ship, every pool and
-// the random generator.
-uint64_t PlayStateHash();
 
 // Holds the script's keys for frame `frame` of a stage: fire all the time, sweep left and right,
 // now and then up or down and the straight shot.

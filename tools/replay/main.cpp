@@ -1,0 +1,207 @@
+// kv_replay: plays replay files headless at full speed and prints their outcome, for players
+// and score tables. Each file is checked in a process of its own, so files run side by side and
+// one file can never disturb another.
+#include "tools/replay/replay_run.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: kv_replay [options] FILE...\n"
+    "Plays each replay headless at full speed, in the mode (from its name: replay_f... is full\n"
+    "screen) and at the difficulty it was recorded with, and prints per stage reached its frames,\n"
+    "the score at the stage's end and the state hash, then \"final score: N\".\n"
+    "\n"
+    "Options:\n"
+    "  --at STAGE:FRAME   also print the score, shields and hash that the HUD of that frame\n"
+    "                     shows (the frame whose \"frames\" line reads FRAME); may be repeated\n"
+    "  --json             one JSON object per file, one a line\n"
+    "  --expect-score N   exit with status 1 when a file's final score is not N\n"
+    "  --practice STAGE   play it as a practice run of STAGE (1-4)\n"
+    "  --normal           play it as a normal run from stage 1\n"
+    "                     (without either: a replay that holds one stage only is that stage's\n"
+    "                     practice run, any other a normal run)\n"
+    "  -j N               check N files at a time, one process each (default: one per core)\n"
+    "  --help             show this text\n"
+    "  --version          show the version\n"
+    "\n"
+    "Exit status: the highest of the files': 0 as expected, 1 final score differs from\n"
+    "--expect-score, 2 usage, 3 unreadable file, 4 damaged file, 5 the play did not end,\n"
+    "6 the game stopped with an error, 7 the check itself failed.\n";
+
+constexpr int kCheckFailed = 7;
+
+struct Options {
+    RunOptions run;
+    bool json = false;
+    bool expectScore = false;
+    long long expected = 0;
+    long jobs = 0;
+    std::vector<std::string> files;
+};
+
+bool ParseWhole(const char* text, long long low, long long high, long long& value) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoll(text, &end, 10);
+    return errno == 0 && *end == '\0' && value >= low && value <= high;
+}
+
+int UsageError(const std::string& problem) {
+    std::fprintf(stderr, "kv_replay: %s\nTry 'kv_replay --help'.\n", problem.c_str());
+    return kReplayUsage;
+}
+
+// Returns -1 when the options are good, else the exit status.
+int Parse(int argc, char** argv, Options& o) {
+    bool onlyFiles = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+        long long v = 0;
+        if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
+            o.files.push_back(a);
+        } else if (a == "--") {
+            onlyFiles = true;
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("kv_replay %s\n", KV_VERSION_STRING);
+            return 0;
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (a == "--normal") {
+            o.run.practiceStage = -1;
+        } else if (a == "--practice") {
+            if (!ParseWhole(next, 1, 4, v)) return UsageError("--practice needs a stage, 1 to 4");
+            o.run.practiceStage = static_cast<int32_t>(v);
+            ++i;
+        } else if (a == "--expect-score") {
+            if (!ParseWhole(next, INT32_MIN, INT32_MAX, v))
+                return UsageError("--expect-score needs a whole number");
+            o.expectScore = true;
+            o.expected = v;
+            ++i;
+        } else if (a == "-j" || a.rfind("-j", 0) == 0) {
+            const char* n = a == "-j" ? next : argv[i] + 2;
+            if (!ParseWhole(n, 1, 256, v)) return UsageError("-j needs a number of files, 1 to 256");
+            o.jobs = static_cast<long>(v);
+            if (a == "-j") ++i;
+        } else if (a == "--at") {
+            const char* colon = next ? std::strchr(next, ':') : nullptr;
+            long long stage = 0, frame = 0;
+            if (!colon || !ParseWhole(std::string(next, colon).c_str(), 1, 4, stage) ||
+                !ParseWhole(colon + 1, 0, INT32_MAX, frame))
+                return UsageError("--at needs STAGE:FRAME, a stage 1 to 4 and a frame from 0");
+            ReplayProbe p;
+            p.stage = static_cast<int32_t>(stage);
+            p.frame = static_cast<int32_t>(frame);
+            o.run.probes.push_back(p);
+            ++i;
+        } else {
+            return UsageError("unknown option " + a);
+        }
+    }
+    if (o.files.empty()) return UsageError("no replay file given");
+    return -1;
+}
+
+struct Job {
+    pid_t pid = -1;
+    std::FILE* out = nullptr; // the child's report, read once it has ended
+    int status = kCheckFailed;
+    std::string report;
+};
+
+// In the child: checks one file and writes its report.
+[[noreturn]] void CheckInChild(const Options& o, const std::string& file, std::FILE* out) {
+    ReplayOutcome outcome = PlayReplayFile(file, o.run);
+    if (outcome.status == kReplayOk && o.expectScore && outcome.finalScore != o.expected) {
+        outcome.status = kReplayScoreDiffers;
+        outcome.message = "final score " + std::to_string(outcome.finalScore) + ", expected " +
+                          std::to_string(o.expected);
+    }
+    const std::string text = o.json ? FormatOutcomeJson(file, outcome) + "\n"
+                                    : FormatOutcome(file, outcome);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fflush(out);
+    std::_Exit(outcome.status);
+}
+
+void Collect(Job& job, const std::string& file, bool json) {
+    int raw = 0;
+    while (::waitpid(job.pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    std::rewind(job.out);
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, job.out)) > 0)
+        job.report.append(buffer, got);
+    std::fclose(job.out);
+    job.out = nullptr;
+    if (WIFEXITED(raw)) {
+        job.status = WEXITSTATUS(raw);
+        return;
+    }
+    job.status = kCheckFailed;
+    const std::string why = WIFSIGNALED(raw)
+                                ? "the check stopped on signal " + std::to_string(WTERMSIG(raw))
+                                : std::string("the check stopped");
+    job.report = json ? "{\"file\":\"" + file + "\",\"status\":7,\"error\":\"" + why + "\"}\n"
+                      : file + ": error: " + why + "\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (const int status = Parse(argc, argv, o); status >= 0) return status;
+    if (o.jobs <= 0) o.jobs = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+
+    std::vector<Job> jobs(o.files.size());
+    size_t started = 0, printed = 0;
+    int worst = 0;
+    long running = 0;
+    std::fflush(stdout);
+    while (printed < jobs.size()) {
+        while (started < jobs.size() && running < o.jobs) {
+            Job& job = jobs[started];
+            job.out = std::tmpfile();
+            if (job.out) job.pid = ::fork();
+            if (!job.out || job.pid < 0) {
+                job.report = o.files[started] + ": error: cannot start its check: " +
+                             std::strerror(errno) + "\n";
+                if (job.out) std::fclose(job.out);
+                job.out = nullptr;
+            } else if (job.pid == 0) {
+                CheckInChild(o, o.files[started], job.out);
+            } else {
+                ++running;
+            }
+            ++started;
+        }
+        // Reports come out in the order of the files.
+        Job& job = jobs[printed];
+        if (job.out) {
+            Collect(job, o.files[printed], o.json);
+            --running;
+        }
+        std::fputs(job.report.c_str(), stdout);
+        std::fflush(stdout);
+        worst = std::max(worst, job.status);
+        ++printed;
+    }
+    return worst;
+}
