@@ -96,9 +96,7 @@ void MidSizeDeath(Enemy& e, int32_t d) {
 
 void BossDeath(Enemy& e, int32_t d) {
     if (e.Type == 203) {
-        // The step is added in double and stored back, as every real step of the stages is.
-        if (FrameCounter % 3 == 0 && StarSpeed < 6)
-            StarSpeed = static_cast<float>(static_cast<double>(StarSpeed) + 0.1);
+        if (FrameCounter % 3 == 0 && StarSpeed < 6) AddInDouble(StarSpeed, 0.1);
         if (StarSpeed > 0 && !PlayerShip.EngineFlame) PlayerShip.EngineFlame = -1;
     }
     if (d == 0) {

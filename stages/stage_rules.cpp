@@ -48,7 +48,7 @@ void ApplyRamp(const Ramp& ramp, int32_t f) {
     if (!ramp.when.Holds(f)) return;
     float& v = *ramp.value;
     const bool short_of_limit = ramp.step > 0 ? v < ramp.limit : v > ramp.limit;
-    if (short_of_limit) v = static_cast<float>(static_cast<double>(v) + ramp.step);
+    if (short_of_limit) AddInDouble(v, ramp.step);
 }
 
 void RunOpening(const StageFrame& stage, int32_t f) {
