@@ -79,3 +79,20 @@ void UpdateShipDeath() {
         ResetScoringOnDestruction();
     }
 }
+
+void PlaceShipAtStart() {
+    const PlayerShipRecord start;
+    PlayerShip.Present = start.Present;
+    PlayerShip.State = start.State;
+    PlayerShip.Shields = start.Shields;
+    PlayerShip.X = start.X;
+    PlayerShip.Y = start.Y;
+    PlayerShip.Width = start.Width;
+    PlayerShip.Height = start.Height;
+    PlayerShip.SpeedX = start.SpeedX;
+    PlayerShip.SpeedY = start.SpeedY;
+    PlayerShip.BankFrame = start.BankFrame;
+    PlayerShip.InvulnerableSince = FrameCounter;
+    PlayerShip.DyingSince = start.DyingSince;
+    PlayerShip.DestroyedSince = start.DestroyedSince;
+}

@@ -1,5 +1,7 @@
 #pragma once
 // The player's one ship. Booleans are -1/0.
+#include "base/shell_flags.h"
+
 #include <cstdint>
 
 enum ShipState : int32_t {
@@ -9,13 +11,14 @@ enum ShipState : int32_t {
     kShipInvulnerable = 3,
 };
 
-// Defaults are the values every stage starts with (on the 640 x 480 playfield).
+// The defaults are the ship's start values, the one place they are written: a new play starts
+// from them and a continue puts the ship back to them.
 struct PlayerShipRecord {
     int16_t Present = -1;              // exists and is drawn
     int32_t State = kShipInvulnerable; // ShipState
     int32_t Shields = 8;
-    float X = 320.0f; // centre; also the only point that can be hit
-    float Y = 360.0f;
+    float X = PlayfieldWidth / 2; // centre; also the only point that can be hit
+    float Y = PlayfieldHeight / 4 * 3;
     int32_t Width = 64;
     int32_t Height = 64;
     int32_t GrazeWidth = 64; // graze box around the centre
@@ -34,6 +37,10 @@ struct PlayerShipRecord {
 };
 
 extern PlayerShipRecord PlayerShip;
+
+// A continue: the ship back in place, whole and invulnerable from this frame, with its start
+// values; its flame, graze box, EASY guard and shots stay as they were.
+void PlaceShipAtStart();
 
 // Once per frame: moves and banks the ship by InputState and keeps it on the playfield.
 void MovePlayerShip();

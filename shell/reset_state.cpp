@@ -60,26 +60,6 @@ void ResetGameState() {
     FloatingTexts.Clear();
 
     PlayerShip = PlayerShipRecord{};
-    PlayerShip.Present = -1;
-    PlayerShip.State = kShipInvulnerable;
-    PlayerShip.Shields = 8;
-    PlayerShip.X = PlayfieldWidth / 2;
-    PlayerShip.Y = PlayfieldHeight / 4 * 3;
-    PlayerShip.Width = 64;
-    PlayerShip.Height = 64;
-    PlayerShip.GrazeWidth = 64;
-    PlayerShip.GrazeHeight = 64;
-    PlayerShip.SpeedX = 5.0f;
-    PlayerShip.SpeedY = 5.0f;
-    PlayerShip.BankFrame = 3;
-    PlayerShip.EngineFlame = 0;
-    PlayerShip.FlameFrame = 0;
-    PlayerShip.InvulnerableSince = 0;
-    PlayerShip.DyingSince = 0;
-    PlayerShip.DestroyedSince = 0;
-    PlayerShip.EasyGuard = -1;
-    PlayerShip.LiveShots = 0;
-    PlayerShip.ShotCapacity = 24;
 
     PlayerShots.Clear();
     FireInterval = 2;

@@ -34,22 +34,6 @@ bool No() {
     return KeyPressedRepeat(VK_N) || JoystickButtonDown(2);
 }
 
-void ContinueShip() {
-    PlayerShip.Present = -1;
-    PlayerShip.State = kShipInvulnerable;
-    PlayerShip.Shields = 8;
-    PlayerShip.X = PlayfieldWidth / 2;
-    PlayerShip.Y = PlayfieldHeight / 4 * 3;
-    PlayerShip.Width = 64;
-    PlayerShip.Height = 64;
-    PlayerShip.SpeedX = 5.0f;
-    PlayerShip.SpeedY = 5.0f;
-    PlayerShip.BankFrame = 3;
-    PlayerShip.InvulnerableSince = FrameCounter;
-    PlayerShip.DyingSince = 0;
-    PlayerShip.DestroyedSince = 0;
-}
-
 } // namespace
 
 void ContinuePrompt() {
@@ -71,7 +55,7 @@ void ContinuePrompt() {
             QuitCheck();
             if (QuitRequested) return;
             if (Yes()) {
-                ContinueShip();
+                PlaceShipAtStart();
                 ApplyContinuePenalty();
                 return;
             }
