@@ -25,13 +25,8 @@ class CollisionsTest : public GameTest {
         Stage = 1;
         Score = 0;
         GameOver = 0;
-        MatchLess = 0;
         FrameCounter = 500;
         PlayerShip.State = kShipNormal;
-    }
-    void TearDown() override {
-        MatchLess = 0;
-        GameTest::TearDown();
     }
     static Enemy& PlaceEnemy(size_t i, float x, float y, int32_t hitPoints, int32_t score,
                              int32_t state = kEnemyVulnerable) {

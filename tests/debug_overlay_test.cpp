@@ -21,8 +21,6 @@ class DebugOverlayTest : public GameTest {
         OpenDisplayWithAssets();
         headless::ClearDrawLog();
         headless::ClearOutlineLog();
-        // The toggles belong to a play, which these tests do not start.
-        CounterOverlay = Power10X = MatchLess = HitBoxOverlay = 0;
     }
     // The blits DrawBitmapText makes for `text` at (5, y), to compare the overlay's lines with.
     static std::vector<DrawCall> TextAt(const std::string& text, float x, float y) {

@@ -13,7 +13,6 @@ class EffectsTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        HitBoxOverlay = 0; // a development toggle that outlives a play
         FrameCounter = 100;
     }
 };

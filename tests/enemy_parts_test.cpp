@@ -19,7 +19,6 @@ class EnemyPartsTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        HitBoxOverlay = 0; // a development toggle that outlives a play
         FrameCounter = 200;
         PlayerShip.X = 320;
         PlayerShip.Y = 400;

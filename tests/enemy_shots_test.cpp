@@ -43,7 +43,6 @@ class EnemyShotsTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        HitBoxOverlay = 0; // a development toggle that outlives a play
         FrameCounter = 100;
         // Out of every bullet's way, so that aiming is easy to predict.
         PlayerShip.X = 320;

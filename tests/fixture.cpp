@@ -7,6 +7,7 @@
 #include "play/input.h"
 #include "play/math.h"
 #include "play/play_state.h"
+#include "play/replay.h"
 #include "render/sheets.h"
 #include "shell/assets.h"
 #include "shell/display.h"
@@ -55,6 +56,17 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
               static_cast<std::streamsize>(bytes.size()));
 }
 
+namespace {
+// The modes a test may set and the development toggles, which outlive a play: no test inherits
+// another's, and a test that starts no play sees them off.
+void ResetModeFlags() {
+    ReplayMode = kReplayOff;
+    PracticeMode = 0;
+    StartStage = 0;
+    HitBoxOverlay = MatchLess = Power10X = CounterOverlay = 0;
+}
+} // namespace
+
 void GameTest::SetUp() {
     static std::mt19937 names(std::random_device{}());
     dir_ = std::filesystem::temp_directory_path() / ("kvtest-" + std::to_string(names()));
@@ -74,8 +86,7 @@ void GameTest::SetUp() {
     LastAcceptedKeyTime = 0;
     PreviousButtonWord = 0;
     JoystickState = {};
-    // The development toggles outlive a play; no test may inherit another's.
-    HitBoxOverlay = MatchLess = Power10X = CounterOverlay = 0;
+    ResetModeFlags();
     ResetGameState();
     SetWindowCloseHandler([] { QuitRequested = -1; });
 }
@@ -90,6 +101,7 @@ void GameTest::TearDown() {
     std::filesystem::remove_all(dir_, ec);
     ReleaseSheetImages();
     headless::OnUpdate(nullptr);
+    ResetModeFlags();
 }
 
 void GameTest::WriteAssets() {
@@ -107,13 +119,21 @@ void GameTest::OpenDisplayWithAssets() {
     DisplaySetup();
 }
 
+uint64_t DrawsBetween(uint64_t before, uint64_t after) {
+    // The state advances by a fixed odd step a draw: divide by it through its inverse mod 2^64.
+    constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull;
+    uint64_t inverse = kStep; // Newton's iteration
+    for (int i = 0; i < 6; ++i)
+        inverse *= 2 - kStep * inverse;
+    return (after - before) * inverse;
+}
+
 int32_t DrawsSinceSeed(int32_t seed) {
     const uint64_t now = RandomStateForTest();
     SeedRandom(seed);
-    int32_t n = 0;
-    while (RandomStateForTest() != now && n < 100000) {
+    const uint64_t drawn = DrawsBetween(RandomStateForTest(), now);
+    const int32_t n = drawn < 100000 ? static_cast<int32_t>(drawn) : 100000;
+    for (int32_t i = 0; i < n; ++i)
         RandomNext();
-        ++n;
-    }
     return n;
 }

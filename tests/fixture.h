@@ -13,6 +13,8 @@ std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, uint32_t rgb);
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+// The one random-draw counter: values drawn from the generator between two of its states.
+uint64_t DrawsBetween(uint64_t before, uint64_t after);
 // Random draws made since the generator was seeded with `seed`, up to 100,000; the generator ends
 // where it was.
 int32_t DrawsSinceSeed(int32_t seed);

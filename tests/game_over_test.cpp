@@ -18,15 +18,9 @@ class GameOverTest : public GameTest {
     void SetUp() override {
         GameTest::SetUp();
         OpenDisplayWithAssets();
-        ReplayMode = kReplayOff;
-        PracticeMode = 0;
         GameOver = 0;
         ReturnToTitle = 0;
         headless::ClearSoundLog();
-    }
-    void TearDown() override {
-        ReplayMode = kReplayOff;
-        GameTest::TearDown();
     }
     // The ship destroyed 50 frames ago: the prompt's frame.
     void ShipDestroyedFiftyFramesAgo() {

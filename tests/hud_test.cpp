@@ -19,13 +19,8 @@ class HudTest : public GameTest {
         OpenDisplayWithAssets();
         Stage = 1;
         Score = 0;
-        ReplayMode = 0;
         FpsValue = 0;
         headless::ClearDrawLog();
-    }
-    void TearDown() override {
-        ReplayMode = 0;
-        GameTest::TearDown();
     }
     // The HUD's pictures, leaving out the glyphs of its texts and numbers.
     static std::vector<DrawCall> Pictures() {

@@ -46,9 +46,6 @@ class LateFlights : public GameTest {
     void TearDown() override {
         for (int32_t key : {VK_Z, VK_LEFT, VK_RIGHT})
             headless::SetKey(key, false);
-        ReplayMode = kReplayOff;
-        PracticeMode = 0;
-        StartStage = 0;
         GameTest::TearDown();
     }
 

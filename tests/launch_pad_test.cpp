@@ -23,18 +23,11 @@ class LaunchPadTest : public GameTest {
         OpenDisplayWithAssets();
         headless::ClearSoundLog();
         start_ = headless::Now();
-        ReplayMode = kReplayOff;
         // A screen that never returns would hang the suite: close the window after 50 s.
         headless::OnUpdate([this](int64_t) {
             seen_.push_back({FrameCounter, ReplayMode, StartStage});
             if (seen_.size() == 2000) headless::RequestWindowClose();
         });
-    }
-    void TearDown() override {
-        ReplayMode = kReplayOff;
-        PracticeMode = 0;
-        StartStage = 0;
-        GameTest::TearDown();
     }
     // Holds `key` during frames [from, to) of the screen about to run.
     void Hold(int32_t key, int from, int to) {

@@ -52,12 +52,3 @@ inline LoneEnemy PlaceLoneEnemy(void (*behaviour)(int32_t, int32_t), int32_t typ
     Enemies.live += 1;
     return LoneEnemy{index, behaviour};
 }
-
-// Number of values drawn from the generator between two of its states.
-inline uint64_t DrawsBetween(uint64_t before, uint64_t after) {
-    constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull;
-    uint64_t inverse = kStep; // Newton's iteration for the inverse modulo 2^64
-    for (int i = 0; i < 6; ++i)
-        inverse *= 2 - kStep * inverse;
-    return (after - before) * inverse;
-}

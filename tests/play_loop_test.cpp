@@ -31,9 +31,6 @@ class PlayLoopTest : public GameTest {
         OpenDisplayWithAssets();
         headless::ClearSoundLog();
         start_ = headless::Now();
-        ReplayMode = kReplayOff;
-        PracticeMode = 0;
-        StartStage = 0;
         // A play that never ends would hang the suite: close the window after 100 s.
         headless::OnUpdate([](int64_t n) {
             if (n == 4000) headless::RequestWindowClose();

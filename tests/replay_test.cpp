@@ -19,14 +19,8 @@ class ReplayTest : public GameTest {
     void SetUp() override {
         GameTest::SetUp();
         OpenDisplayWithAssets();
-        ReplayMode = kReplayOff;
-        PracticeMode = 0;
-        StartStage = 0;
     }
     void TearDown() override {
-        ReplayMode = kReplayOff;
-        PracticeMode = 0;
-        StartStage = 0;
         ReleaseFlightKeys();
         GameTest::TearDown();
     }

@@ -25,8 +25,6 @@ class StageFlowTest : public GameTest {
     void SetUp() override {
         GameTest::SetUp();
         OpenDisplayWithAssets();
-        ReplayMode = kReplayOff;
-        PracticeMode = 0;
         PreparePlay();
         SeedRandom(1);
     }
