@@ -3,12 +3,9 @@
 #include "play/math.h"
 #include "play/play_state.h"
 #include "render/blit.h"
+#include "render/sheets.h"
 
 namespace {
-
-constexpr int32_t kSheetTitle = 1;   // picTitle: looping sparks
-constexpr int32_t kSheetExp = 4;     // picExp: effects
-constexpr int32_t kSheetTitle2 = 18; // picTitle2: one-shot sparks
 
 // Draws one effect whose kind belongs to the pass, then advances its animation.
 void DrawEffect(Effect& e) {
@@ -47,7 +44,7 @@ void DrawEffect(Effect& e) {
     }
     const int32_t half = e.Size / 2;
     Blit(RoundEven(e.X - static_cast<float>(half)), RoundEven(e.Y - static_cast<float>(half)),
-         e.Size, e.Size, kSheetExp, sx, sy);
+         e.Size, e.Size, kSheetExplosion, sx, sy);
     if (advance) e.AnimFrame += 1;
 }
 

@@ -9,11 +9,6 @@
 
 namespace {
 
-// Sheets by the picture they hold.
-constexpr int32_t kEnemy1 = 5, kEnemy2 = 6, kEmShot = 7, kEnemy3 = 8, kBoss1 = 10, kEnemy6 = 13,
-                  kEnemy7 = 14, kRock1 = 17, kEnemy8 = 19, kBoss2 = 21, kBoss3 = 22, kEnemy9 = 24,
-                  kEnemyA = 25, kEnemyB = 28, kEnemyC = 29, kEnemyD = 30, kEnemyE = 42;
-
 struct Cell {
     int32_t sx, sy;
 };
@@ -72,14 +67,14 @@ void DrawSmallFlier(Enemy& e) {
     switch (e.Type) {
     case 0:
         Bank(e, 3, e.MaxFrame);
-        DrawCentred(e, kEnemy1, FrameStrip(e, 0, 0));
+        DrawCentred(e, kSheetEnemy1, FrameStrip(e, 0, 0));
         break;
     case 1: {
         // Facings up to 719 (a turning diver) fold back onto the six rows.
         const int32_t i = e.Facing / 10;
         int32_t row = i / 6;
         if (row > 5) row -= 6;
-        DrawCentred(e, kEnemy1, {(i % 6) * e.Width, 48 + row * e.Height});
+        DrawCentred(e, kSheetEnemy1, {(i % 6) * e.Width, 48 + row * e.Height});
         break;
     }
     case 2: {
@@ -87,29 +82,29 @@ void DrawSmallFlier(Enemy& e) {
         if (e.Param == 0)
             StretchBlit(RoundEven(static_cast<double>(e.X) - e.Width / 4),
                         RoundEven(static_cast<double>(e.Y) - e.Height / 4), e.Width / 2,
-                        e.Height / 2, kEnemy1, c.sx, c.sy, e.Width, e.Height);
+                        e.Height / 2, kSheetEnemy1, c.sx, c.sy, e.Width, e.Height);
         else
-            DrawCentred(e, kEnemy1, c);
+            DrawCentred(e, kSheetEnemy1, c);
         break;
     }
     case 3:
-        DrawCentred(e, kEnemy1, TwoRowStrip(e, 0, 337, 385, 8));
+        DrawCentred(e, kSheetEnemy1, TwoRowStrip(e, 0, 337, 385, 8));
         Cycle(e);
         break;
     case 4:
-        DrawCentred(e, kEnemy2, TwoRowStrip(e, 0, 0, 48, 8));
+        DrawCentred(e, kSheetEnemy2, TwoRowStrip(e, 0, 0, 48, 8));
         Cycle(e);
         break;
     case 5:
-        DrawCentred(e, kEnemy2, FrameStrip(e, 0, 96));
+        DrawCentred(e, kSheetEnemy2, FrameStrip(e, 0, 96));
         Cycle(e);
         break;
     case 6:
-        DrawCentred(e, kEnemy2, TwoRowStrip(e, 0, 144, 192, 8));
+        DrawCentred(e, kSheetEnemy2, TwoRowStrip(e, 0, 144, 192, 8));
         Cycle(e);
         break;
     case 7:
-        DrawCentred(e, kEnemy2, TwoRowStrip(e, 0, 240, 288, 8));
+        DrawCentred(e, kSheetEnemy2, TwoRowStrip(e, 0, 240, 288, 8));
         Cycle(e);
         break;
     case 8:
@@ -121,48 +116,48 @@ void DrawSmallFlier(Enemy& e) {
             if (e.VX > 0 && e.Frame < 8) e.Frame += 1;
             if (e.VX < 0 && e.Frame >= 1) e.Frame -= 1;
         }
-        DrawCentred(e, kEnemy6, FrameStrip(e, 0, 0));
+        DrawCentred(e, kSheetEnemy6, FrameStrip(e, 0, 0));
         break;
     case 9:
-        DrawCentred(e, kEnemy7, FacingCell(e, 10, 6, 0, 0));
+        DrawCentred(e, kSheetEnemy7, FacingCell(e, 10, 6, 0, 0));
         break;
     case 10:
-        DrawCentred(e, kEnemy7, FacingCell(e, 10, 6, 288, 0));
+        DrawCentred(e, kSheetEnemy7, FacingCell(e, 10, 6, 288, 0));
         break;
     case 11:
-        DrawCentred(e, kEnemy6, TwoRowStrip(e, 0, 289, 337, 8));
+        DrawCentred(e, kSheetEnemy6, TwoRowStrip(e, 0, 289, 337, 8));
         break;
     case 12:
         Bank(e, 3, e.MaxFrame);
-        DrawCentred(e, kEnemy8, FrameStrip(e, 287, 0));
+        DrawCentred(e, kSheetEnemy8, FrameStrip(e, 287, 0));
         break;
     case 13:
-        DrawCentred(e, kEnemy8, FacingCell(e, 10, 6, 320, 193));
+        DrawCentred(e, kSheetEnemy8, FacingCell(e, 10, 6, 320, 193));
         break;
     case 14:
         Bank(e, 3, e.MaxFrame);
-        DrawCentred(e, kEnemyA, FrameStrip(e, 0, 0));
+        DrawCentred(e, kSheetEnemyA, FrameStrip(e, 0, 0));
         break;
     case 15:
         if (e.Frame <= 8)
-            DrawCentred(e, kEnemyA, {e.Frame * e.Width, 64});
+            DrawCentred(e, kSheetEnemyA, {e.Frame * e.Width, 64});
         else
-            DrawCentred(e, kEnemyA, {(e.Frame - 9) * e.Width, 128});
+            DrawCentred(e, kSheetEnemyA, {(e.Frame - 9) * e.Width, 128});
         break;
     case 16:
         Bank(e, 3, e.MaxFrame);
-        DrawCentred(e, kEnemyA, FrameStrip(e, 0, 192));
+        DrawCentred(e, kSheetEnemyA, FrameStrip(e, 0, 192));
         break;
     case 17:
-        DrawCentred(e, kEnemyA, FacingCell(e, 10, 6, 0, 320));
+        DrawCentred(e, kSheetEnemyA, FacingCell(e, 10, 6, 0, 320));
         break;
     case 19:
-        DrawCentred(e, kEnemyE, {((e.Facing / 20) % 6) * e.Width, (e.Facing / 60) * e.Height});
+        DrawCentred(e, kSheetEnemyE, {((e.Facing / 20) % 6) * e.Width, (e.Facing / 60) * e.Height});
         break;
     case 99: {
         // The seeker stays out of the debug mirror.
         const Cell c = FacingCell(e, 6, 10, 321, 0);
-        BlitUnmirrored(Left(e), Top(e), e.Width, e.Height, kEmShot, c.sx, c.sy);
+        BlitUnmirrored(Left(e), Top(e), e.Width, e.Height, kSheetEmShot, c.sx, c.sy);
         break;
     }
     default:
@@ -178,51 +173,51 @@ void DrawMidSize(Enemy& e) {
     case 101:
     case 102:
         Bank(e, 1, e.MaxFrame);
-        DrawCentred(e, kEnemy3, FrameStrip(e, 0, (e.Type - 100) * 128));
+        DrawCentred(e, kSheetEnemy3, FrameStrip(e, 0, (e.Type - 100) * 128));
         break;
     case 103:
     case 104:
     case 105:
-        DrawCentred(e, kEnemy3, {288, (e.Type - 103) * 128});
+        DrawCentred(e, kSheetEnemy3, {288, (e.Type - 103) * 128});
         break;
     case 110:
         Bank(e, 3, 6);
-        DrawCentred(e, kEnemy6, BankRows(e, 48));
+        DrawCentred(e, kSheetEnemy6, BankRows(e, 48));
         break;
     case 111:
         // Counts as still while it says so in w15 or drifts by less than half a pixel.
         Bank(e, 3, 6, w15 != 0 || RoundEven(e.VX) == 0);
-        DrawCentred(e, kEnemy7, BankRows(e, 288));
+        DrawCentred(e, kSheetEnemy7, BankRows(e, 288));
         break;
     case 112: {
         Bank(e, 3, 6);
         Cell c{0, 2 * e.Height};
         if (e.Frame >= 0 && e.Frame <= 2) c = {e.Frame * e.Width, 0};
         if (e.Frame >= 3 && e.Frame <= 5) c = {(e.Frame - 3) * e.Width, e.Height};
-        DrawCentred(e, kEnemy8, c);
+        DrawCentred(e, kSheetEnemy8, c);
         break;
     }
     case 113:
-        DrawCentred(e, kEnemy8, {96, 192});
+        DrawCentred(e, kSheetEnemy8, {96, 192});
         break;
     case 114:
         if (e.Param == 0)
             Blit(RoundEven(static_cast<double>(e.X) - 128),
-                 RoundEven(static_cast<double>(e.Y) - 90), 256, 180, kEnemy9, 352, 193);
+                 RoundEven(static_cast<double>(e.Y) - 90), 256, 180, kSheetEnemy9, 352, 193);
         Blit(RoundEven(static_cast<double>(e.X) - 80), RoundEven(static_cast<double>(e.Y) - 40),
-             160, 80, kEnemy7, 384, 288);
+             160, 80, kSheetEnemy7, 384, 288);
         break;
     case 115:
-        DrawCentred(e, kEnemy9, {193, 240});
+        DrawCentred(e, kSheetEnemy9, {193, 240});
         break;
     case 116:
-        DrawCentred(e, kEnemy9, {352, 0});
+        DrawCentred(e, kSheetEnemy9, {352, 0});
         break;
     case 117:
-        DrawCentred(e, kEnemy8, {321, w15 != 0 ? 248 : 16});
+        DrawCentred(e, kSheetEnemy8, {321, w15 != 0 ? 248 : 16});
         break;
     case 149:
-        DrawCentred(e, kEnemy8, {0, 321});
+        DrawCentred(e, kSheetEnemy8, {0, 321});
         break;
     default:
         break;
@@ -233,21 +228,21 @@ void DrawMidSize(Enemy& e) {
 void DrawBoss(Enemy& e) {
     switch (e.Type) {
     case 200:
-        DrawCentred(e, kBoss1, {0, 0});
+        DrawCentred(e, kSheetBoss1, {0, 0});
         break;
     case 201:
-        DrawCentred(e, kBoss1, {144, 0});
+        DrawCentred(e, kSheetBoss1, {144, 0});
         break;
     case 202:
-        DrawCentred(e, kBoss1, {e.Work[15] * e.Width, 193});
+        DrawCentred(e, kSheetBoss1, {e.Work[15] * e.Width, 193});
         break;
     case 203:
-        DrawCentred(e, kBoss2, {0, e.Work[15] * e.Height});
+        DrawCentred(e, kSheetBoss2, {0, e.Work[15] * e.Height});
         break;
     case 205:
     case 206:
         Bank(e, 3, e.MaxFrame);
-        DrawCentred(e, kBoss3, FrameStrip(e, 0, 0));
+        DrawCentred(e, kSheetBoss3, FrameStrip(e, 0, 0));
         break;
     default:
         break; // 204 is never drawn
@@ -258,22 +253,22 @@ void DrawBoss(Enemy& e) {
 void DrawEmplacement(Enemy& e) {
     switch (e.Type) {
     case 50:
-        DrawCentred(e, kEnemyB, FacingCell(e, 10, 4, 0, 0));
+        DrawCentred(e, kSheetEnemyB, FacingCell(e, 10, 4, 0, 0));
         break;
     case 51:
-        DrawCentred(e, kEnemyB, FacingCell(e, 10, 4, 320, 0));
+        DrawCentred(e, kSheetEnemyB, FacingCell(e, 10, 4, 320, 0));
         break;
     case 52:
     case 53:
     case 54:
     case 55:
-        DrawCentred(e, kEnemyC, FrameStrip(e, 0, (e.Type - 52) * 80));
+        DrawCentred(e, kSheetEnemyC, FrameStrip(e, 0, (e.Type - 52) * 80));
         break;
     case 56:
-        DrawCentred(e, kEnemyC, FrameStrip(e, 160, 240));
+        DrawCentred(e, kSheetEnemyC, FrameStrip(e, 160, 240));
         break;
     case 57:
-        DrawCentred(e, kEnemyC, FacingCell(e, 10, 4, 0, 320));
+        DrawCentred(e, kSheetEnemyC, FacingCell(e, 10, 4, 0, 320));
         break;
     default:
         break;
@@ -284,13 +279,13 @@ void DrawEmplacement(Enemy& e) {
 void DrawLargeStructure(Enemy& e) {
     switch (e.Type) {
     case 150:
-        DrawCentred(e, kEnemyD, {0, 0});
+        DrawCentred(e, kSheetEnemyD, {0, 0});
         break;
     case 151:
-        DrawCentred(e, kEnemyD, {e.Work[15] * e.Width, 160});
+        DrawCentred(e, kSheetEnemyD, {e.Work[15] * e.Width, 160});
         break;
     case 152:
-        DrawCentred(e, kEnemyD, {0, 320});
+        DrawCentred(e, kSheetEnemyD, {0, 320});
         break;
     default:
         break;
@@ -324,7 +319,7 @@ void DrawWalls() {
 
 void DrawWallBosses() {
     EnemyPass([](Enemy& e) {
-        if (e.Type == 250) DrawCentred(e, kEnemyD, {161, 0});
+        if (e.Type == 250) DrawCentred(e, kSheetEnemyD, {161, 0});
     });
 }
 
@@ -351,7 +346,7 @@ void DrawSmallObjects() {
                 e.Frame = 0;
             if (e.Type == 300 || e.Type == 301) {
                 const Cell c = FrameStrip(e, 0, e.Type == 300 ? 0 : 32);
-                BlitUnmirrored(Left(e), Top(e), e.Width, e.Height, kRock1, c.sx, c.sy);
+                BlitUnmirrored(Left(e), Top(e), e.Width, e.Height, kSheetRock1, c.sx, c.sy);
             }
         },
         true, false);
@@ -360,8 +355,8 @@ void DrawSmallObjects() {
 void DrawLargeCraft() {
     EnemyPass(
         [](Enemy& e) {
-            if (e.Type == 400) DrawCentred(e, kEnemy9, {0, 0});
-            if (e.Type == 401) DrawCentred(e, kEnemy9, {192, 0});
+            if (e.Type == 400) DrawCentred(e, kSheetEnemy9, {0, 0});
+            if (e.Type == 401) DrawCentred(e, kSheetEnemy9, {192, 0});
         },
         false, true);
 }

@@ -4,13 +4,10 @@
 #include "play/play_state.h"
 #include "render/blit.h"
 #include "render/debug_overlay.h"
+#include "render/sheets.h"
 #include "render/sprites.h"
 
 namespace {
-
-constexpr int32_t kSheetEmParts = 9;
-constexpr int32_t kSheetEmShot = 7;
-constexpr int32_t kSheetEmShotGrazed = 20;
 
 // Draws a w x h cell centred on the record's position.
 void BlitCentred(float x, float y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy) {
@@ -61,12 +58,12 @@ void DrawPart(EnemyPart& p) {
     switch (p.Kind) {
     case 0: {
         const Cell c = FacingCell(p.Facing, 6, 10, w, h, 0, 0);
-        BlitCentred(p.X, p.Y, w, h, kSheetEmParts, c.sx, c.sy);
+        BlitCentred(p.X, p.Y, w, h, kSheetParts1, c.sx, c.sy);
         break;
     }
     case 1: {
         const Cell c = FacingCell(p.Facing, 6, 10, w, h, 0, 289);
-        BlitCentred(p.X, p.Y, w, h, kSheetEmParts, c.sx, c.sy);
+        BlitCentred(p.X, p.Y, w, h, kSheetParts1, c.sx, c.sy);
         break;
     }
     case 2:
@@ -76,12 +73,12 @@ void DrawPart(EnemyPart& p) {
             if (p.Frame < 0) p.Frame = p.MaxFrame;
         }
         if (p.Frame <= 2)
-            BlitCentred(p.X, p.Y, w, h, kSheetEmParts, 321 + p.Frame * w, 378);
+            BlitCentred(p.X, p.Y, w, h, kSheetParts1, 321 + p.Frame * w, 378);
         else
-            BlitCentred(p.X, p.Y, w, h, kSheetEmParts, 321 + (p.Frame - 3) * w, 378 + h);
+            BlitCentred(p.X, p.Y, w, h, kSheetParts1, 321 + (p.Frame - 3) * w, 378 + h);
         break;
     case 3:
-        BlitCentred(p.X, p.Y, w, h, kSheetEmParts, 320, 288);
+        BlitCentred(p.X, p.Y, w, h, kSheetParts1, 320, 288);
         break;
     case 5:
     case 6: {
@@ -100,7 +97,7 @@ void DrawPart(EnemyPart& p) {
         if (p.Frame > p.MaxFrame) p.Frame = 0;
         // Placed two pixels up and left of centre.
         Blit(RoundEven(p.X - static_cast<float>(w / 2 + 2)),
-             RoundEven(p.Y - static_cast<float>(h / 2 + 2)), w, h, 42, p.Frame * w, 192);
+             RoundEven(p.Y - static_cast<float>(h / 2 + 2)), w, h, kSheetEnemyE, p.Frame * w, 192);
         break;
     default:
         break;
@@ -138,7 +135,7 @@ void DrawEnemyShots() {
         int32_t sheet = kSheetEmShot;
         if (s.Grazed) {
             // Highlighted for the one frame that follows the graze.
-            sheet = kSheetEmShotGrazed;
+            sheet = kSheetEmShotM;
             s.Grazed = 0;
         }
         const int32_t w = s.Width;

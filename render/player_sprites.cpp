@@ -4,12 +4,10 @@
 #include "player/shots.h"
 #include "render/blit.h"
 #include "render/debug_overlay.h"
+#include "render/sheets.h"
 #include "render/sprites.h"
 
 namespace {
-
-constexpr int32_t kShipSheet = 1; // the ship, its flames and its shots
-constexpr int32_t kPlatformSheet = 18;
 
 void BlitCentred(float x, float y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy) {
     Blit(RoundEven(x - static_cast<float>(w / 2)), RoundEven(y - static_cast<float>(h / 2)), w, h,
@@ -26,18 +24,18 @@ void DrawPlayerShip() {
         const float o = s.BankFrame != 3 ? 1.0f : 0.0f; // a banked ship shows its flames closer
         if (sinceHit > 99 || FrameCounter % 3 == 0) {
             const int32_t sx = 529 + 15 * s.FlameFrame;
-            Blit(RoundEven(s.X - 19 + o), RoundEven(s.Y + 10), 15, 39, kShipSheet, sx, 208);
-            Blit(RoundEven(s.X + 4 - o), RoundEven(s.Y + 10), 15, 39, kShipSheet, sx, 208);
+            Blit(RoundEven(s.X - 19 + o), RoundEven(s.Y + 10), 15, 39, kSheetTitle, sx, 208);
+            Blit(RoundEven(s.X + 4 - o), RoundEven(s.Y + 10), 15, 39, kSheetTitle, sx, 208);
         }
         // The flame animates also while the blink hides it.
         if (FrameCounter % 2 == 0 && ++s.FlameFrame > 2) s.FlameFrame = 0;
     }
     bool visible = sinceHit >= 100 || FrameCounter % 3 == 0;
     if (Stage == 0) {
-        Blit(RoundEven(PadX - 72), RoundEven(PadY - 64), 144, 128, kPlatformSheet, 0, 388);
+        Blit(RoundEven(PadX - 72), RoundEven(PadY - 64), 144, 128, kSheetTitle2, 0, 388);
         visible = true; // the ship on its pad never blinks
     }
-    if (visible) BlitCentred(s.X, s.Y, s.Width, s.Height, kShipSheet, s.BankFrame * s.Width, 257);
+    if (visible) BlitCentred(s.X, s.Y, s.Width, s.Height, kSheetTitle, s.BankFrame * s.Width, 257);
     OverlayShipBoxes();
 }
 
@@ -46,7 +44,7 @@ void DrawPlayerShots() {
     for (size_t i = 0; i < PlayerShots.items.size(); ++i) {
         const PlayerShot& shot = PlayerShots[i];
         if (!shot.InUse) continue;
-        BlitCentred(shot.X, shot.Y, shot.Width, shot.Height, kShipSheet,
+        BlitCentred(shot.X, shot.Y, shot.Width, shot.Height, kSheetTitle,
                     449 + shot.Frame * shot.Width, 257);
         OverlayPlayerShotBox(static_cast<int32_t>(i));
     }

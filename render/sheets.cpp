@@ -3,32 +3,33 @@
 #include <stdexcept>
 
 const std::array<SheetFile, 42> kSheetFiles = {{
-    {10, "image/boss1.bmp", true},    {21, "image/boss2.bmp", true},
-    {22, "image/boss3.bmp", true},    {7, "image/emshot.bmp", true},
-    {20, "image/emshot_m.bmp", true}, {5, "image/enemy1.bmp", true},
-    {6, "image/enemy2.bmp", true},    {8, "image/enemy3.bmp", true},
-    {13, "image/enemy6.bmp", true},   {14, "image/enemy7.bmp", true},
-    {19, "image/enemy8.bmp", true},   {24, "image/enemy9.bmp", true},
-    {25, "image/enemya.bmp", true},   {28, "image/enemyb.bmp", true},
-    {29, "image/enemyc.bmp", true},   {30, "image/enemyd.bmp", true},
-    {42, "image/enemye.bmp", true},   {4, "image/explosion.bmp", true},
-    {2, "image/font.bmp", true},      {3, "image/number.bmp", true},
-    {9, "image/parts1.bmp", true},    {15, "image/parts2.bmp", true},
-    {16, "image/parts3.bmp", true},   {31, "image/parts4.bmp", true},
-    {32, "image/parts5.bmp", true},   {17, "image/rock1.bmp", true},
-    {1, "image/title.bmp", true},     {18, "image/title2.bmp", true},
-    {23, "image/w01.bmp", true},      {26, "image/w02.bmp", true},
-    {27, "image/w03.bmp", true},      {33, "image/w04.bmp", true},
-    {34, "image/w05.bmp", true},      {35, "image/w06.bmp", true},
-    {36, "image/w07.bmp", true},      {37, "image/w08.bmp", true},
-    {38, "image/w09.bmp", true},      {39, "image/w10.bmp", true},
-    {40, "image/w11.bmp", true},      {41, "image/w12.bmp", true},
-    {43, "image/w13.bmp", false},     {44, "image/w14.bmp", false},
+    {kSheetBoss1, "image/boss1.bmp", true},      {kSheetBoss2, "image/boss2.bmp", true},
+    {kSheetBoss3, "image/boss3.bmp", true},      {kSheetEmShot, "image/emshot.bmp", true},
+    {kSheetEmShotM, "image/emshot_m.bmp", true}, {kSheetEnemy1, "image/enemy1.bmp", true},
+    {kSheetEnemy2, "image/enemy2.bmp", true},    {kSheetEnemy3, "image/enemy3.bmp", true},
+    {kSheetEnemy6, "image/enemy6.bmp", true},    {kSheetEnemy7, "image/enemy7.bmp", true},
+    {kSheetEnemy8, "image/enemy8.bmp", true},    {kSheetEnemy9, "image/enemy9.bmp", true},
+    {kSheetEnemyA, "image/enemya.bmp", true},    {kSheetEnemyB, "image/enemyb.bmp", true},
+    {kSheetEnemyC, "image/enemyc.bmp", true},    {kSheetEnemyD, "image/enemyd.bmp", true},
+    {kSheetEnemyE, "image/enemye.bmp", true},    {kSheetExplosion, "image/explosion.bmp", true},
+    {kSheetFont, "image/font.bmp", true},        {kSheetNumber, "image/number.bmp", true},
+    {kSheetParts1, "image/parts1.bmp", true},    {kSheetParts2, "image/parts2.bmp", true},
+    {kSheetParts3, "image/parts3.bmp", true},    {kSheetParts4, "image/parts4.bmp", true},
+    {kSheetParts5, "image/parts5.bmp", true},    {kSheetRock1, "image/rock1.bmp", true},
+    {kSheetTitle, "image/title.bmp", true},      {kSheetTitle2, "image/title2.bmp", true},
+    {kSheetW01, "image/w01.bmp", true},          {kSheetW02, "image/w02.bmp", true},
+    {kSheetW03, "image/w03.bmp", true},          {kSheetW04, "image/w04.bmp", true},
+    {kSheetW05, "image/w05.bmp", true},          {kSheetW06, "image/w06.bmp", true},
+    {kSheetW07, "image/w07.bmp", true},          {kSheetW08, "image/w08.bmp", true},
+    {kSheetW09, "image/w09.bmp", true},          {kSheetW10, "image/w10.bmp", true},
+    {kSheetW11, "image/w11.bmp", true},          {kSheetW12, "image/w12.bmp", true},
+    {kSheetW13, "image/w13.bmp", false},         {kSheetW14, "image/w14.bmp", false},
 }};
 
 namespace {
-constexpr std::array<int32_t, 14> kWallSheets = {23, 26, 27, 33, 34, 35, 36,
-                                                 37, 38, 39, 40, 41, 43, 44};
+constexpr std::array<int32_t, 14> kWallSheets = {
+    kSheetW01, kSheetW02, kSheetW03, kSheetW04, kSheetW05, kSheetW06, kSheetW07,
+    kSheetW08, kSheetW09, kSheetW10, kSheetW11, kSheetW12, kSheetW13, kSheetW14};
 std::array<Bitmap, 45> gImages;
 const Bitmap kNone;
 } // namespace

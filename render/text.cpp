@@ -3,6 +3,7 @@
 #include "play/math.h"
 #include "play/play_state.h"
 #include "render/blit.h"
+#include "render/sheets.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void DrawBitmapText(const std::string& text, float x, float y, float spacing, in
     LayOut(text, x, y, spacing, rightAligned, centred, 24, [&](int32_t k, int32_t px, int32_t py) {
         const int32_t m = static_cast<unsigned char>(text[static_cast<size_t>(k)]) - 32;
         if (m < 0 || m > 95) return; // only printable ASCII has a cell
-        Blit(px, py, 24, 24, kFontSheet, 24 * (m % 10), 24 * (m / 10));
+        Blit(px, py, 24, 24, kSheetFont, 24 * (m % 10), 24 * (m / 10));
     });
 }
 
@@ -47,9 +48,9 @@ void DrawNumber(int32_t value, float x, float y, int16_t rightAligned, float spa
     LayOut(digits, x, y, spacing, rightAligned, centred, g, [&](int32_t k, int32_t px, int32_t py) {
         const int32_t d = digits[static_cast<size_t>(k)] - '0';
         if (large)
-            StretchBlit(px, py, 48, 48, kDigitSheet, 24 * d, 0, 24, 24);
+            StretchBlit(px, py, 48, 48, kSheetNumber, 24 * d, 0, 24, 24);
         else
-            Blit(px, py, 24, 24, kDigitSheet, 24 * d, 0);
+            Blit(px, py, 24, 24, kSheetNumber, 24 * d, 0);
     });
 }
 
@@ -64,7 +65,7 @@ void DrawFloatingTexts() {
         }
         if (t.Blink && FrameCounter % 20 > 9) continue;
         if (t.Text == "_dg")
-            BlitUnmirrored(RoundEven(t.X - 96), RoundEven(t.Y - 40), 192, 80, 18, 0, 92);
+            BlitUnmirrored(RoundEven(t.X - 96), RoundEven(t.Y - 40), 192, 80, kSheetTitle2, 0, 92);
         else
             DrawBitmapText(t.Text, t.X, t.Y, static_cast<float>(t.Spacing), 0, 0);
     }

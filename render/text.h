@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <string>
 
-constexpr int32_t kFontSheet = 2;
-constexpr int32_t kDigitSheet = 3;
-
 void DrawBitmapText(const std::string& text, float x, float y, float spacing, int16_t rightAligned,
                     int16_t centred);
 void DrawNumber(int32_t value, float x, float y, int16_t rightAligned, float spacing, int16_t large,

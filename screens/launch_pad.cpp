@@ -10,6 +10,7 @@
 #include "player/ship.h"
 #include "render/blit.h"
 #include "render/hud.h"
+#include "render/sheets.h"
 #include "render/sprites.h"
 #include "render/stars.h"
 #include "render/text.h"
@@ -19,26 +20,23 @@
 
 namespace {
 
-constexpr int32_t kTitleSheet = 1;
-constexpr int32_t kTitleSheet2 = 18;
-
 // The set-up menu of the first frame: the two items, their values and the keys.
 struct LaunchMenu {
     int32_t cursor = 0;
 
     void Draw() const {
         DrawBitmapText("LAUNCH PAD", 320, 90, 16, 0, -1);
-        Blit(95, 133 + 49 * cursor, 48, 48, kTitleSheet, 480, 208);
-        Blit(155, 140, 304, 40, kTitleSheet2, 0, 229);
-        Blit(155, 190, 304, 40, kTitleSheet2, 0, 268);
+        Blit(95, 133 + 49 * cursor, 48, 48, kSheetTitle, 480, 208);
+        Blit(155, 140, 304, 40, kSheetTitle2, 0, 229);
+        Blit(155, 190, 304, 40, kSheetTitle2, 0, 268);
         if (ReplayMode == kReplayPlayback)
-            Blit(475, 136, 120, 40, kTitleSheet2, 161, 347);
+            Blit(475, 136, 120, 40, kSheetTitle2, 161, 347);
         else
-            Blit(475, 136, 80, 40, kTitleSheet2, 80 * ReplayMode, 347);
+            Blit(475, 136, 80, 40, kSheetTitle2, 80 * ReplayMode, 347);
         if (StartStage == 0)
-            Blit(475, 190, 80, 40, kTitleSheet2, 0, 309);
+            Blit(475, 190, 80, 40, kSheetTitle2, 0, 309);
         else
-            Blit(475, 190, 40, 40, kTitleSheet2, 40 + 40 * StartStage, 309);
+            Blit(475, 190, 40, 40, kSheetTitle2, 40 + 40 * StartStage, 309);
         DrawBitmapText("- Push Enter Key to Take Off -", 320, 280, 16, 0, -1);
         DrawBitmapText("- Push X Key to BackTitle -", 320, 310, 16, 0, -1);
         DrawBitmapText("Push Up & Down Key to Move Cursor.", 320, 360, 13, 0, -1);

@@ -3,6 +3,7 @@
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "render/blit.h"
+#include "render/sheets.h"
 #include "render/text.h"
 #include "screens/menu.h"
 #include "screens/screens.h"
@@ -13,7 +14,7 @@ int32_t RankingScreen() {
     int32_t level = Difficulty;
     for (;;) {
         const uint32_t t0 = BeginMenuFrame();
-        Blit(153, 30, 320, 48, 1, 320, 160);
+        Blit(153, 30, 320, 48, kSheetTitle, 320, 160);
         DrawBitmapText(std::string("LEVEL of Score = ") + kLevelNames[level], 135, 100, 16, 0, 0);
         DrawBitmapText("Left & Right key to Change LEVEL", 60, 130, 16, 0, 0);
         for (int32_t p = 0; p < 5; ++p) {

@@ -2,6 +2,7 @@
 #include "base/game_screen.h"
 #include "base/system.h"
 #include "render/blit.h"
+#include "render/sheets.h"
 #include "render/text.h"
 #include "screens/menu.h"
 #include "screens/screens.h"
@@ -31,13 +32,13 @@ int32_t TitleScreen() {
     int32_t cursor = 0;
     for (;;) {
         const uint32_t t0 = BeginMenuFrame();
-        Blit(0, 0, 640, 160, 1, 0, 0);
+        Blit(0, 0, 640, 160, kSheetTitle, 0, 0);
         DrawBitmapText("Push Z key to Enter", 153, 190, 16, 0, 0);
         for (const MenuEntry& e : kEntries)
-            Blit(e.dx, e.dy, e.w, 48, 1, e.sx, e.sy);
+            Blit(e.dx, e.dy, e.w, 48, kSheetTitle, e.sx, e.sy);
         DrawBitmapText(kTitleNotice, 55, 440, 16, 0, 0);
-        Blit(90, 230 + 48 * cursor, 48, 48, 1, 480, 208);
-        Blit(485, 230 + 48 * cursor, 48, 48, 1, 480, 208);
+        Blit(90, 230 + 48 * cursor, 48, 48, kSheetTitle, 480, 208);
+        Blit(485, 230 + 48 * cursor, 48, 48, kSheetTitle, 480, 208);
         EndFrame();
 
         if (MenuUp() && cursor > 0) --cursor;

@@ -13,12 +13,11 @@
 #include "player/ship.h"
 #include "render/blit.h"
 #include "render/debug_overlay.h"
+#include "render/sheets.h"
 #include "render/text.h"
 #include "stages/stage_state.h"
 
 namespace {
-
-constexpr int32_t kTitleSheet2 = 18;
 
 // The loops that hold a frame let the window system work and give up the processor briefly
 // rather than spin.
@@ -44,8 +43,8 @@ void ContinuePrompt() {
         for (;;) {
             // A run that reaches the prompt is not kept as a replay.
             if (ReplayMode == kReplayRecording) ReplayMode = kReplayOff;
-            Blit(160, 160, 320, 40, kTitleSheet2, 0, 0);
-            Blit(248, 220, 144, 40, kTitleSheet2, 320, 0);
+            Blit(160, 160, 320, 40, kSheetTitle2, 0, 0);
+            Blit(248, 220, 144, 40, kSheetTitle2, 320, 0);
             DrawBitmapText("Push Y or N key .", 190, 280, 16, 0, 0);
             if (!presented) {
                 EndFrame();
@@ -75,7 +74,7 @@ void ShowGameOver() {
         if (ReplayMode != kReplayPlayback && RankingPosition < 0)
             RankingPosition = InsertHighScore(Score, Difficulty);
     }
-    Blit(108, 140, 424, 56, kTitleSheet2, 0, 39);
+    Blit(108, 140, 424, 56, kSheetTitle2, 0, 39);
     DrawBitmapText("Your Score is ", 80, 230, 16, 0, 0);
     DrawNumber(Score, 460, 230, -1, 16, 0, 0);
     DrawBitmapText(" Pts.", 480, 230, 16, 0, 0);

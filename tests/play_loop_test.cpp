@@ -13,6 +13,7 @@
 #include "player/ship.h"
 #include "player/shots.h"
 #include "render/effects.h"
+#include "render/sheets.h"
 #include "render/stars.h"
 #include "render/text.h"
 #include "screens/play_frame.h"
@@ -109,7 +110,7 @@ TEST_F(PlayLoopTest, PassesDrawInTheirOrder) {
         first([](const DrawCall& c) { return c.src == 1 && c.sy == 257 && c.w == 32; }),
         first([](const DrawCall& c) { return c.src == 7; }),
         first([](const DrawCall& c) { return c.src == 4 && c.sy == 170; }),
-        first([](const DrawCall& c) { return c.src == kFontSheet && c.y == 180; }),
+        first([](const DrawCall& c) { return c.src == kSheetFont && c.y == 180; }),
         first([](const DrawCall& c) { return c.src == 1 && c.sy == 320 && c.x == 419; }),
         first([](const DrawCall& c) { return c.src == 18 && c.x == 108 && c.y == 140; }),
         first([](const DrawCall& c) { return c.kind == DrawCall::Update; }),
