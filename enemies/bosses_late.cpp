@@ -33,8 +33,12 @@ void Flip(int32_t& flag, int32_t chanceInTen, float& v) {
     }
 }
 
+// Work slots both bosses keep through their whole fight.
+constexpr int32_t kFullHitPoints = 14; // the hit points at the first frame
+constexpr int32_t kTurnedOver = 15;    // the boss is turned over: the sprite pass shows it so
+
 // ---- Stage-3 boss --------------------------------------------------------------------------
-// w0 entered, w1 form, w2 form start, w3 form delay; w14 full hit points; w15 turned over.
+// w0 entered, w1 form, w2 form start, w3 form delay; w14 and w15 as above.
 constexpr phase::Slots kForm{1, 2, 3};
 // Sub-steps of the turn-over: w4 step, w5 start, w6 delay.
 constexpr phase::Slots kTurnStep{4, 5, 6};
@@ -68,7 +72,7 @@ void Boss202FormOne(Enemy& e, int32_t t, Step step) {
         SoundTimes(2, 2);
         return;
     }
-    if (e.HitPoints <= 0.4 * w[14]) {
+    if (e.HitPoints <= 0.4 * w[kFullHitPoints]) {
         ClearEnemyShots();
         e.VX = 0;
         e.VY = 0;
@@ -93,7 +97,7 @@ void Boss202FormOne(Enemy& e, int32_t t, Step step) {
         w[6] = Rnd(50, 100);
     }
     const float gunY = e.Y - 57;
-    if (e.HitPoints > 0.7 * w[14]) {
+    if (e.HitPoints > 0.7 * w[kFullHitPoints]) {
         if (FrameCounter % 8 == 0) {
             const float speed = Rndf(6, 8);
             const int32_t ways = Rnd(12, 18);
@@ -149,7 +153,7 @@ void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
     case 1: // rise through the screen turned over, sprouting new guns at mid-screen
         if (subStep == Step::kSetUp) {
             e.VY = -10;
-            w[15] = 1;
+            w[kTurnedOver] = 1;
             SoundTimes(4, 2);
         } else if (subStep == Step::kRun) {
             if (e.Y > -halfH) {
@@ -243,7 +247,7 @@ void Boss202FormThree(Enemy& e, int32_t t, Step step) {
             e.VY -= 1;
         } else {
             e.VY = 0;
-            w[15] = 0;
+            w[kTurnedOver] = 0;
             w[4] = 1;
             e.VY = 23;
             PlaySoundEffect(4);
@@ -327,7 +331,7 @@ void Boss202FormThree(Enemy& e, int32_t t, Step step) {
 }
 
 // ---- Final boss ----------------------------------------------------------------------------
-// w0 phase, w1 phase start, w2 delay; w14 full hit points; w15 turned over.
+// w0 phase, w1 phase start, w2 delay; w14 and w15 as above.
 constexpr phase::Slots kPhase{0, 1, 2};
 constexpr float kArmX = 135;
 constexpr float kArmY = 144;
@@ -398,7 +402,7 @@ void Boss203Sweep(Enemy& e, int32_t t, int32_t kind, float lx, float rx, float a
 
 void Boss203PhaseThree(Enemy& e, int32_t t) {
     auto& w = e.Work;
-    const double h = phase::Strength(e, 14);
+    const double h = phase::Strength(e, kFullHitPoints);
     if (h <= 0.2) {
         e.State = kEnemyShielded;
         e.VX = 0;
@@ -501,12 +505,12 @@ void Boss203SetUp(Enemy& e, int32_t t) {
         w[3] = t;
         break;
     case 6:
-        w[15] = 1;
+        w[kTurnedOver] = 1;
         e.VY = 10;
         SoundTimes(4, 2);
         break;
     case 7:
-        w[15] = 0;
+        w[kTurnedOver] = 0;
         e.VY = -10;
         SoundTimes(2, 2);
         SoundTimes(4, 2);
@@ -516,7 +520,7 @@ void Boss203SetUp(Enemy& e, int32_t t) {
         break;
     case 9:
         w[3] = 0;
-        w[15] = 1;
+        w[kTurnedOver] = 1;
         e.Y = -halfH;
         e.VY = 18;
         break;
@@ -535,7 +539,7 @@ void Boss203SetUp(Enemy& e, int32_t t) {
         break;
     case 12:
         w[3] = 0;
-        w[15] = 0;
+        w[kTurnedOver] = 0;
         e.Y = PlayfieldHeight + halfH;
         e.VY = -12;
         break;
@@ -570,7 +574,7 @@ void Boss203Run(Enemy& e, int32_t t) {
         }
         break;
     case 2:
-        if (phase::Strength(e, 14) <= 0.9) {
+        if (phase::Strength(e, kFullHitPoints) <= 0.9) {
             e.State = kEnemyShielded;
             phase::Enter(e, kPhase, t, 3, 100);
             break;
@@ -726,8 +730,8 @@ void UpdateBoss202(int32_t index, int32_t param) {
         e.VX = 0;
         e.VY = 23;
         w[0] = w[1] = w[2] = w[3] = 0;
-        w[14] = e.HitPoints;
-        w[15] = 0;
+        w[kFullHitPoints] = e.HitPoints;
+        w[kTurnedOver] = 0;
     }
     if (w[0] == 0) {
         if (e.VY > 0) {
@@ -766,7 +770,7 @@ void UpdateBoss203(int32_t index, int32_t param) {
         e.VX = 0;
         e.VY = -16;
         phase::Enter(e, kPhase, 0, 0, 1);
-        e.Work[14] = e.HitPoints;
+        e.Work[kFullHitPoints] = e.HitPoints;
     }
     switch (phase::StepOf(e, kPhase, t)) {
     case Step::kSetUp:

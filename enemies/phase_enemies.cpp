@@ -19,7 +19,17 @@ namespace {
 constexpr phase::Slots kPhase{0, 1, 2};
 
 // ---- Mid-boss ------------------------------------------------------------------------------
-// w3..w7 scratch, w13 cycles done, w14 station y.
+// Work slots: w0..w2 run the phase machine; w13 counts the cycles done; w14 is the station's y.
+// The others hold, by phase:
+constexpr int32_t kLeftStream = 3;  // 1: the left wing stream's angle
+constexpr int32_t kRightStream = 4; // 1: the right wing stream's angle
+constexpr int32_t kStreamsDown = 5; // 1: the streams have swung down; the nose fans fire
+constexpr int32_t kNoseRight = 6;   // 1: the right nose fires the next fan
+constexpr int32_t kStreamsFrom = 7; // 1: the age the streams began
+constexpr int32_t kSideFlip = 3;    // 2, 4, 5: which side fires the next volley; flips after each
+constexpr int32_t kPhaseFrom = 4;   // 2, 4: the age the phase began
+constexpr int32_t kCyclesDone = 13;
+constexpr int32_t kStationY = 14;
 
 void BeamTurretLeft() {
     SpawnEnemy(57, 1, -10, -40, 150, 600, 0, -1, 0, -1);
@@ -35,17 +45,17 @@ void MortarRings(const Enemy& e, int32_t ways) {
 
 void MidBossSetUp(Enemy& e, int32_t t) {
     auto& w = e.Work;
-    switch (w[0]) {
+    switch (w[kPhase.phase]) {
     case 1:
-        w[3] = 224;
-        w[4] = 316;
-        w[5] = 0;
-        w[6] = 1;
-        w[7] = t;
+        w[kLeftStream] = 224;
+        w[kRightStream] = 316;
+        w[kStreamsDown] = 0;
+        w[kNoseRight] = 1;
+        w[kStreamsFrom] = t;
         break;
     case 2:
-        w[3] = 0;
-        w[4] = t;
+        w[kSideFlip] = 0;
+        w[kPhaseFrom] = t;
         break;
     case 3:
         e.VX = 0;
@@ -53,12 +63,12 @@ void MidBossSetUp(Enemy& e, int32_t t) {
         MortarRings(e, 24);
         break;
     case 4:
-        w[3] = 1;
-        w[4] = t;
+        w[kSideFlip] = 1;
+        w[kPhaseFrom] = t;
         break;
     case 5:
         e.VY = -3;
-        w[3] = 0;
+        w[kSideFlip] = 0;
         break;
     default:
         break;
@@ -67,57 +77,57 @@ void MidBossSetUp(Enemy& e, int32_t t) {
 
 void MidBossRun(Enemy& e, int32_t t) {
     auto& w = e.Work;
-    switch (w[0]) {
+    switch (w[kPhase.phase]) {
     case 0: // brake into station
         if (e.VY > 0) {
             AddInDouble(e.VY, -0.2);
         } else {
             e.VY = 0;
-            w[14] = R(e.Y);
+            w[kStationY] = R(e.Y);
             phase::Enter(e, kPhase, t, 1, 20);
         }
         break;
     case 1: // wing streams swing down, then aimed nose fans
-        FireShot(0, e.X - 139, e.Y + 57, w[3], 15, 0);
-        FireShot(0, e.X + 138, e.Y + 57, w[4], 15, 0);
-        if (w[5] == 0) {
-            if (w[3] > 90) w[3] -= 2;
-            if (w[4] != 90) {
-                w[4] += 2;
-                if (w[4] > 359) w[4] -= 360;
+        FireShot(0, e.X - 139, e.Y + 57, w[kLeftStream], 15, 0);
+        FireShot(0, e.X + 138, e.Y + 57, w[kRightStream], 15, 0);
+        if (w[kStreamsDown] == 0) {
+            if (w[kLeftStream] > 90) w[kLeftStream] -= 2;
+            if (w[kRightStream] != 90) {
+                w[kRightStream] += 2;
+                if (w[kRightStream] > 359) w[kRightStream] -= 360;
             }
-            if (w[3] == 90) w[5] = 1;
+            if (w[kLeftStream] == 90) w[kStreamsDown] = 1;
         }
-        if (w[5] == 1 && t % 15 == 0) {
-            const float nx = w[6] != 0 ? e.X + 23 : e.X - 23;
+        if (w[kStreamsDown] == 1 && t % 15 == 0) {
+            const float nx = w[kNoseRight] != 0 ? e.X + 23 : e.X - 23;
             const float ny = e.Y + 66;
             FireFan(6, nx, ny, R(Aim(nx, ny)), 12, 3, 20, 0, 1, 1);
-            w[6] = w[6] != 0 ? 0 : 1;
+            w[kNoseRight] = w[kNoseRight] != 0 ? 0 : 1;
         }
-        if (t - w[7] > 300) phase::Enter(e, kPhase, t, 2, 30);
+        if (t - w[kStreamsFrom] > 300) phase::Enter(e, kPhase, t, 2, 30);
         break;
     case 2: // nose beams, side pods, and a beam turret every 150 frames
         FireShot(4, e.X - 23, e.Y + 80, 90, 16, 0);
         FireShot(4, e.X + 23, e.Y + 80, 90, 16, 0);
         if (t % 15 == 0) {
-            if (w[3] != 0) {
+            if (w[kSideFlip] != 0) {
                 FireShot(10, e.X + 114, e.Y + 67, 90, 10, 0);
                 FireShot(10, e.X + 93, e.Y + 71, 90, 10, 0);
-                w[3] = 0;
+                w[kSideFlip] = 0;
             } else {
                 FireShot(10, e.X - 114, e.Y + 67, 90, 12, 0);
                 FireShot(10, e.X - 93, e.Y + 71, 90, 12, 0);
-                w[3] = 1;
+                w[kSideFlip] = 1;
             }
         }
         if (t % 150 == 0) {
-            if (w[13] % 2 != 0) {
+            if (w[kCyclesDone] % 2 != 0) {
                 BeamTurretRight();
             } else {
                 BeamTurretLeft();
             }
         }
-        if (t - w[4] > 300) phase::Enter(e, kPhase, t, 3, 20);
+        if (t - w[kPhaseFrom] > 300) phase::Enter(e, kPhase, t, 3, 20);
         break;
     case 3: // lunge down
         if (e.VY > 0) {
@@ -130,22 +140,22 @@ void MidBossRun(Enemy& e, int32_t t) {
     case 4: // mortars, upward seekers and both beam turrets
         if (t % 35 == 0) MortarRings(e, 15);
         if (t % 70 == 0) {
-            if (w[3] != 0) {
+            if (w[kSideFlip] != 0) {
                 FireShot(9, e.X - 114, e.Y - 43, 270, 2, 0);
                 FireShot(9, e.X - 93, e.Y - 61, 270, 2, 0);
-                w[3] = 0;
+                w[kSideFlip] = 0;
             } else {
                 FireShot(9, e.X + 114, e.Y - 43, 270, 2, 0);
                 FireShot(9, e.X + 93, e.Y - 61, 270, 2, 0);
-                w[3] = 1;
+                w[kSideFlip] = 1;
             }
         }
         if (t % 100 == 0) {
             BeamTurretLeft();
             BeamTurretRight();
         }
-        if (t - w[4] > 400) {
-            if (w[13] > 4) {
+        if (t - w[kPhaseFrom] > 400) {
+            if (w[kCyclesDone] > 4) {
                 // Leaving over the top after the sixth cycle; the stage script waits for this.
                 AddInDouble(e.VY, -0.1);
                 if (e.Type == 149 && e.Y < 0) StageScratch[3] = FrameCounter;
@@ -155,15 +165,15 @@ void MidBossRun(Enemy& e, int32_t t) {
         }
         break;
     case 5: // back up to station with aimed shots
-        if (e.Y <= w[14]) {
+        if (e.Y <= w[kStationY]) {
             e.VY = 0;
-            w[13] += 1;
+            w[kCyclesDone] += 1;
             phase::Enter(e, kPhase, t, 1, 20);
         } else if (t % 2 == 0) {
-            const float mx = w[3] != 0 ? e.X + 51 : e.X - 51;
+            const float mx = w[kSideFlip] != 0 ? e.X + 51 : e.X - 51;
             const float my = e.Y + 26;
             FireShot(1, mx, my, R(Aim(mx, my)), 10, 0);
-            w[3] = w[3] != 0 ? 0 : 1;
+            w[kSideFlip] = w[kSideFlip] != 0 ? 0 : 1;
         }
         break;
     default:
@@ -172,18 +182,27 @@ void MidBossRun(Enemy& e, int32_t t) {
 }
 
 // ---- Harasser ------------------------------------------------------------------------------
-// w3..w6 scratch.
+// Work slots: w0..w2 run the phase machine. The others hold, by phase:
+constexpr int32_t kStreamDown = 3; // 2: the stream turning anticlockwise, from 260
+constexpr int32_t kStreamUp = 4;   // 2: the stream turning clockwise, from 280
+constexpr int32_t kStreamsOff = 5; // 2: the streams have stopped (cleared, and never set)
+constexpr int32_t kSpare = 6;      // 2: cleared, read by nothing
+constexpr int32_t kSince = 3;      // 3, 4, 5: the age the phase began
+constexpr int32_t kAlternate = 4;  // 3, 4: the next shell goes right; 5: the fans' half step
+constexpr int32_t kWeaveFrom = 5;  // 6: the age the weave began
+constexpr int32_t kTurnedBack = 3; // 7: the dive has turned back up
+constexpr int32_t kShellFired = 4; // 7: the heavy shell has gone
 
 // Alternately a little off straight right and a little off straight left.
 int32_t SideAngle(Enemy& e) {
     auto& w = e.Work;
-    if (w[4] != 0) {
-        w[4] = 0;
+    if (w[kAlternate] != 0) {
+        w[kAlternate] = 0;
         int32_t a = Rnd(-20, 20);
         if (a < 0) a += 360;
         return a;
     }
-    w[4] = 1;
+    w[kAlternate] = 1;
     return Rnd(160, 200);
 }
 
@@ -203,7 +222,7 @@ float Toward(float pos, float target, float near, float speed) {
 
 void HarasserSetUp(Enemy& e, int32_t t) {
     auto& w = e.Work;
-    switch (w[0]) {
+    switch (w[kPhase.phase]) {
     case 0:
         e.VX = 0;
         e.VY = -16;
@@ -214,33 +233,33 @@ void HarasserSetUp(Enemy& e, int32_t t) {
         e.VY = 4;
         break;
     case 2:
-        w[3] = 260;
-        w[4] = 280;
-        w[5] = 0;
-        w[6] = 0;
+        w[kStreamDown] = 260;
+        w[kStreamUp] = 280;
+        w[kStreamsOff] = 0;
+        w[kSpare] = 0;
         break;
     case 3:
     case 5:
-        w[3] = t;
-        w[4] = 0;
+        w[kSince] = t;
+        w[kAlternate] = 0;
         break;
     case 4:
-        w[3] = t;
-        w[4] = 0;
+        w[kSince] = t;
+        w[kAlternate] = 0;
         e.VX = Rnd(1, 10) <= 5 ? -4.0f : 4.0f;
         break;
     case 6:
-        w[3] = 0;
-        w[4] = 90;
-        w[5] = t;
+        w[kTurnedBack] = 0; // phase 6 reads neither of these two
+        w[kShellFired] = 90;
+        w[kWeaveFrom] = t;
         e.VX = Rnd(1, 10) <= 5 ? -4.0f : 4.0f;
         e.VY = Rnd(1, 10) <= 5 ? -2.0f : 2.0f;
         break;
     case 7:
         e.VX = 0;
         e.VY = 10;
-        w[3] = 0;
-        w[4] = 0;
+        w[kTurnedBack] = 0;
+        w[kShellFired] = 0;
         break;
     default:
         break;
@@ -250,7 +269,7 @@ void HarasserSetUp(Enemy& e, int32_t t) {
 void HarasserRun(Enemy& e, int32_t t) {
     auto& w = e.Work;
     const bool even = FrameCounter % 2 == 0;
-    switch (w[0]) {
+    switch (w[kPhase.phase]) {
     case 0: // rise through the screen from below, spraying
         RandomShot(e);
         RandomShot(e);
@@ -274,16 +293,16 @@ void HarasserRun(Enemy& e, int32_t t) {
         }
         break;
     case 2: // two re-aiming streams sweeping opposite ways, climbing to y 100
-        if (w[5] == 0) {
+        if (w[kStreamsOff] == 0) {
             if (FrameCounter % 25 == 0) {
-                FireShot(10, e.X, e.Y, w[3], 10, 0);
-                w[3] -= 20;
-                if (w[3] < 0) w[3] += 360;
-                FireShot(10, e.X, e.Y, w[4], 10, 0);
-                w[4] += 20;
-                if (w[4] > 359) w[4] -= 360;
+                FireShot(10, e.X, e.Y, w[kStreamDown], 10, 0);
+                w[kStreamDown] -= 20;
+                if (w[kStreamDown] < 0) w[kStreamDown] += 360;
+                FireShot(10, e.X, e.Y, w[kStreamUp], 10, 0);
+                w[kStreamUp] += 20;
+                if (w[kStreamUp] > 359) w[kStreamUp] -= 360;
             }
-            if (w[3] == 280 || w[4] == 260) {
+            if (w[kStreamDown] == 280 || w[kStreamUp] == 260) {
                 e.VY = 0;
                 phase::Enter(e, kPhase, t, 3, 1);
             }
@@ -295,14 +314,14 @@ void HarasserRun(Enemy& e, int32_t t) {
             const int32_t angle = SideAngle(e);
             FireShot(2, e.X, e.Y, angle, Rndf(6, 12), -1);
         }
-        if (t - w[3] > 399) phase::Enter(e, kPhase, t, 4, 1);
+        if (t - w[kSince] > 399) phase::Enter(e, kPhase, t, 4, 1);
         break;
     case 4: // side shells while sliding between the edges, then back to the centre
         if (FrameCounter % 7 == 0) {
             const int32_t angle = SideAngle(e);
             FireShot(2, e.X, e.Y, angle, Rndf(4, 8), -1);
         }
-        if (t - w[3] > 399) {
+        if (t - w[kSince] > 399) {
             e.VX = Toward(e.X, 320, 4, 2);
             if (e.VX == 0) phase::Enter(e, kPhase, t, 5, 1);
         } else {
@@ -313,11 +332,11 @@ void HarasserRun(Enemy& e, int32_t t) {
     case 5: // twelve-way fans turning half a step each time
         if (FrameCounter % 20 == 0) {
             for (int32_t a = 0; a < 360; a += 30) {
-                FireFan(1, e.X, e.Y, w[4] != 0 ? a + 15 : a, 5, 5, 5, 0, 1, 1);
+                FireFan(1, e.X, e.Y, w[kAlternate] != 0 ? a + 15 : a, 5, 5, 5, 0, 1, 1);
             }
-            w[4] = w[4] != 0 ? 0 : 1;
+            w[kAlternate] = w[kAlternate] != 0 ? 0 : 1;
         }
-        if (t - w[3] > 249) phase::Enter(e, kPhase, t, 6, 30);
+        if (t - w[kSince] > 249) phase::Enter(e, kPhase, t, 6, 30);
         break;
     case 6: { // box weave with a corridor of bullets around the ship
         if (e.X < 140 && e.VX < 4) e.VX += 0.5;
@@ -327,7 +346,7 @@ void HarasserRun(Enemy& e, int32_t t) {
         const int32_t u = R(Aim(e.X, e.Y));
         for (const int32_t a : {65, 45, -45, -65})
             FireShot(0, e.X, e.Y, u + a, 16, 0);
-        const int32_t since = t - w[5];
+        const int32_t since = t - w[kWeaveFrom];
         if (since <= 299) {
             if (FrameCounter % 15 == 0) FireFan(6, e.X, e.Y, u, 12, 5, 20, 0, 1, 1);
         } else if (since <= 599) {
@@ -340,15 +359,15 @@ void HarasserRun(Enemy& e, int32_t t) {
         break;
     }
     case 7: // dive, swing back up and leave over the top with a heavy shell
-        if (w[3] != 0) {
+        if (w[kTurnedBack] != 0) {
             e.VY -= 0.5;
         } else if (e.Y > 300) {
             e.VY -= 0.5;
-            w[3] = 1;
+            w[kTurnedBack] = 1;
         }
-        if (w[4] == 0 && e.Y < 0) {
+        if (w[kShellFired] == 0 && e.Y < 0) {
             FireShot(5, e.X, e.Y, 90, 10, -1);
-            w[4] = 1;
+            w[kShellFired] = 1;
         }
         break;
     default:
