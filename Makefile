@@ -3,8 +3,10 @@
 BUILD ?= build
 JOBS ?= 2
 BUILD_TYPE ?= Release
+# make install: where the game goes (DESTDIR, when given, is put in front for a staged install).
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test bench format clean
+.PHONY: all deps build run test bench install package format clean
 
 all: build
 
@@ -20,6 +22,17 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+install: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j$(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# The Debian package, built for /usr, lands in $(BUILD)/.
+package: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(BUILD) -j$(JOBS)
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	bash bench/run.sh $(BUILD)

@@ -1,5 +1,6 @@
 #include "sound_service.h"
 
+#include "base/files.h"
 #include "base/shell_flags.h"
 #include "base/sound.h"
 #include "persist/config.h"
@@ -17,7 +18,7 @@ std::array<std::string, 6> SoundEffectPaths;
 void LoadMusic(int32_t number) {
     if (!MusicOn) return;
     const std::string& path = MusicPaths.at(static_cast<size_t>(number));
-    MTReadFile(path.empty() ? ProgramFolder + kMusicFiles.at(static_cast<size_t>(number)) : path);
+    MTReadFile(path.empty() ? AssetPath(kMusicFiles.at(static_cast<size_t>(number))) : path);
 }
 
 void StartMusic(int16_t loop, int32_t count) {

@@ -9,6 +9,8 @@ int16_t JoystickPresent = 0;
 uint32_t TimerPeriodMin = 1;
 int16_t QuitRequested = 0;
 std::string ProgramFolder;
+std::string ExecutableFolder;
+std::string InstalledDataFolder;
 float PlayfieldWidth = 640;
 float PlayfieldHeight = 480;
 bool SoundEffectsBuild = true;

@@ -11,7 +11,14 @@ extern int32_t MemoryMode;
 extern int16_t JoystickPresent;
 extern uint32_t TimerPeriodMin;
 extern int16_t QuitRequested;
-extern std::string ProgramFolder; // ends in "/"
+// The folders of the game's files, each ending in "/", chosen by ChooseFolders (base/files.h).
+// ProgramFolder holds the player's files (config.dat, highscore.dat, display.ini, the replays):
+// the program's own folder, or the per-user folder for an installed program or a read-only one.
+extern std::string ProgramFolder;
+// The program's own folder, where the pictures, music and sounds are looked for first.
+extern std::string ExecutableFolder;
+// The installed shared data folder, looked in next; "" when the program is not installed.
+extern std::string InstalledDataFolder;
 extern float PlayfieldWidth;
 extern float PlayfieldHeight;
 

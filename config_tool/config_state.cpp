@@ -1,5 +1,7 @@
 #include "config_state.h"
 
+#include "base/game_folders.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -124,6 +126,10 @@ FileResult WriteSettings(const fs::path& file, const Settings& values) {
         bytes[2 * i] = static_cast<unsigned char>(fields[i] & 0xff);
         bytes[2 * i + 1] = static_cast<unsigned char>(fields[i] >> 8);
     }
+
+    // The player's own folder is made on first need, as the game makes it.
+    if (!kvfolders::MakeFolder(file.parent_path().string()))
+        return SaveError(file, "could not be written (its folder could not be made)", true);
 
     // In place from offset 0, the way the game saves it.
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);

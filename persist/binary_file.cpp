@@ -1,6 +1,7 @@
 #include "binary_file.h"
 
 #include "base/errors.h"
+#include "base/files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,6 +38,7 @@ std::vector<uint8_t> ReadRecord(const std::string& path, size_t size) {
 }
 
 void WriteRecord(const std::string& path, const std::vector<uint8_t>& bytes) {
+    MakeFolderFor(path);
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)

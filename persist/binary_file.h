@@ -7,8 +7,9 @@
 
 // Reads `size` bytes from the start of the file.
 std::vector<uint8_t> ReadRecord(const std::string& path, size_t size);
-// Writes the bytes from offset 0, creating the file when missing and overwriting an existing one
-// in place. A file with every write permission bit clear counts as read-only, also for root.
+// Writes the bytes from offset 0, creating the file (and its folder, the per-user folder on first
+// need) when missing and overwriting an existing one in place. A file with every write permission
+// bit clear counts as read-only, also for root.
 void WriteRecord(const std::string& path, const std::vector<uint8_t>& bytes);
 
 void PutInt16(std::vector<uint8_t>& out, int16_t v);

@@ -11,6 +11,8 @@ packages=(
     libfltk1.3-dev fonts-ipafont-gothic
     # The error boxes of the game draw with the X core fonts (Japanese included).
     xvfb xdotool x11-utils xfonts-base imagemagick
+    # The install test validates the installed desktop entries and AppStream metadata.
+    desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

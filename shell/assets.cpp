@@ -47,7 +47,7 @@ void CheckFiles(const char* progress, const std::array<const char*, N>& files,
     try {
         PrintProgress(progress);
         for (size_t i = 0; i < N; ++i)
-            paths[i] = ProgramFolder + files[i];
+            paths[i] = AssetPath(files[i]);
         for (size_t i = 0; i < N; ++i) {
             if (!DirectoryLookup(paths[i])) {
                 missing = paths[i];
@@ -81,7 +81,7 @@ void GraphicsLoad() {
     try {
         PrintProgress("Graphic Loading ...");
         for (const SheetFile& f : kSheetFiles) {
-            const std::string path = ProgramFolder + f.path;
+            const std::string path = AssetPath(f.path);
             // The load itself reports a missing file as 53, a damaged one as 481.
             SetSheetImage(f.id, LoadBitmapFile(path));
         }

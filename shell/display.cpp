@@ -34,8 +34,7 @@ void DisplaySetup() {
         if (SoundEffectsBuild) {
             STInit(MainWindowHandle(), 0);
             for (int32_t slot = 1; slot <= 6; ++slot)
-                STReadFile(slot, ProgramFolder + kSoundEffectFiles[static_cast<size_t>(slot - 1)],
-                           2);
+                STReadFile(slot, AssetPath(kSoundEffectFiles[static_cast<size_t>(slot - 1)]), 2);
             for (int32_t slot = 1; slot <= 6; ++slot)
                 STSetVolume(slot, 92);
             PrintProgress("OK");

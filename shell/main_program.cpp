@@ -24,7 +24,7 @@ void OnWindowClose() {
     QuitRequested = -1;
 }
 
-void ReadStartUpKeys() {
+void ReadStartUpKeys(StartMode mode) {
     MemoryMode = 0;
     if (!ReleaseMode) {
         // The development build always runs windowed; Ctrl still opens the mirror, so the
@@ -34,15 +34,18 @@ void ReadStartUpKeys() {
     }
     FullScreen = -1;
     DebugMirror = 0;
+    // Shift is still read, so its latch is the same whatever the command line said.
     if (KeyPressed(VK_SHIFT)) FullScreen = 0;
+    if (mode == StartMode::Window) FullScreen = 0;
+    if (mode == StartMode::FullScreen) FullScreen = -1;
     if (KeyPressed(VK_CONTROL)) DebugMirror = -1;
     if (KeyPressed(VK_Z)) MemoryMode = 1;
     if (KeyPressed(VK_X)) MemoryMode = 2;
     if (FullScreen) DebugMirror = 0;
 }
 
-void StartUp() {
-    ReadStartUpKeys();
+void StartUp(StartMode mode) {
+    ReadStartUpKeys(mode);
     JoystickReading reading;
     if (JoystickRead(0, &reading) == 0) {
         JoystickPresent = -1;
@@ -126,7 +129,7 @@ void ReportFatal(int32_t number, const std::string& description) {
 
 } // namespace
 
-int Main(bool development) {
+int Main(bool development, StartMode mode) {
     ReleaseMode = development ? 0 : -1;
     DevelopmentMode = development ? -1 : 0;
     if (development) {
@@ -134,8 +137,10 @@ int Main(bool development) {
         DebugMirror = 0;
     }
     QuitRequested = 0;
+    // Before any window: the window reads display.ini from the player's folder.
+    ChooseFolders();
     try {
-        StartUp();
+        StartUp(mode);
     } catch (const LoadingAborted& aborted) {
         return aborted.exitCode;
     } catch (const KvError& e) {

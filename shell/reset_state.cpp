@@ -1,3 +1,4 @@
+#include "base/files.h"
 #include "base/shell_flags.h"
 #include "base/system.h"
 #include "enemies/enemy.h"
@@ -16,8 +17,7 @@
 #include "stages/stage_state.h"
 
 void ResetGameState() {
-    ProgramFolder = ProgramDirectory();
-    if (ProgramFolder.empty() || ProgramFolder.back() != '/') ProgramFolder += '/';
+    ChooseFolders();
 
     QuitRequested = 0;
     FrameCounter = 0;

@@ -189,12 +189,22 @@ TEST_F(ConfigStateTest, ReadOnlyFileIsReportedAndLeftUnchanged) {
 }
 
 TEST_F(ConfigStateTest, FileThatCannotBeCreatedIsReported) {
+    // A missing folder is made (the player's folder on first need), but not inside a file.
+    std::ofstream(dir_ / "missing") << "a file";
     file_ = dir_ / "missing" / "config.dat";
     ConfigState state = Loaded();
     const FileResult result = state.Press(Command::Ok, true, true);
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.message.find(file_.string()), std::string::npos) << result.message;
     EXPECT_FALSE(fs::exists(file_));
+}
+
+TEST_F(ConfigStateTest, OkMakesTheMissingPlayersFolderPrivateToThePlayer) {
+    file_ = dir_ / "data" / "korvanth" / "config.dat";
+    ConfigState state = Loaded();
+    EXPECT_TRUE(state.Press(Command::Ok, true, false).ok);
+    EXPECT_EQ(Get(), FileBytes(1, -1, 0));
+    EXPECT_EQ(fs::status(file_.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(ConfigStateTest, UnreadableConfigIsAnErrorNamingTheFile) {

@@ -12,6 +12,9 @@ for tool in Xvfb xdotool xdpyinfo import od timeout; do
 done
 
 work=$(mktemp -d)
+# kv_cfg edits the config.dat of the game's folder it stands in: give it a folder of its own.
+cp "$kv_cfg" "$work/kv_cfg"
+kv_cfg="$work/kv_cfg"
 xvfb_pid=
 tool_pid=
 stop_tool() {

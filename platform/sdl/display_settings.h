@@ -23,5 +23,7 @@ constexpr int kMaxWindowScale = 16;
 DisplaySettings ParseDisplaySettings(const std::string& text);
 // Reads the file at `path`; defaults when it cannot be read or is larger than any such file.
 DisplaySettings LoadDisplaySettings(const std::string& path);
+// window.cpp: display.ini in the player's folder, beside config.dat.
+std::string DisplaySettingsPath();
 
 } // namespace kvsdl

@@ -370,8 +370,7 @@ void OpenSynth() {
     fluid_settings_setint(s.settings, "player.reset-synth", 0);
     s.synth = new_fluid_synth(s.settings);
     if (!s.synth) return;
-    a.soundFonts = {
-        kvsdl::LoadDisplaySettings(ProgramDirectory() + kvsdl::kDisplaySettingsFile).soundFont};
+    a.soundFonts = {kvsdl::LoadDisplaySettings(kvsdl::DisplaySettingsPath()).soundFont};
     a.soundFonts.insert(a.soundFonts.end(), std::begin(kFallbackSoundFonts),
                         std::end(kFallbackSoundFonts));
     a.loader = std::thread(LoadSounds);

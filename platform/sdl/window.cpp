@@ -1,5 +1,6 @@
 // The main window with its progress text, the debug mirror window, the message pump, the error
 // box and the small desktop services.
+#include "base/shell_flags.h"
 #include "base/system.h"
 #include "mirror_picture.h"
 #include "platform/common/software_surfaces.h"
@@ -218,11 +219,16 @@ void PresentMirror() {
 
 namespace kvsdl {
 
+std::string DisplaySettingsPath() {
+    // Beside config.dat: the game chooses that folder before it opens any window.
+    return (ProgramFolder.empty() ? ProgramDirectory() : ProgramFolder) + kDisplaySettingsFile;
+}
+
 const DisplaySettings& PlayerSettings() {
     Windows& w = W();
     if (!w.settingsRead) {
         w.settingsRead = true;
-        w.settings = LoadDisplaySettings(ProgramDirectory() + kDisplaySettingsFile);
+        w.settings = LoadDisplaySettings(DisplaySettingsPath());
     }
     return w.settings;
 }

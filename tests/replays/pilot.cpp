@@ -40,7 +40,8 @@ struct Scenario {
     bool fullScreen;
     int32_t quitStage = 0, quitFrame = 0; // F12 here
     bool spareBoss = false;               // hold fire while a boss is up: it runs out of time
-    bool wantHit = false; // take one hit early: the EASY guard, or HARD's double cost
+    bool wantHit = false;     // take one hit early: the EASY guard, or HARD's double cost
+    bool grazeHungry = false; // graze all it can: the gauge restores a lost shield point
 };
 
 const Scenario kScenarios[] = {
@@ -52,6 +53,7 @@ const Scenario kScenarios[] = {
     {"normal_run", 1, 0, false},
     {"boss_timeout_stage1_hard", 2, 1, false, 0, 0, true},
     {"f12_in_stage2", 1, 0, true, 2, 1200},
+    {"graze_restore_stage2", 1, 2, false, 0, 0, false, true, true},
 };
 
 // The pilot's own random numbers: never the game's generator.
@@ -66,12 +68,12 @@ struct PilotRandom {
 };
 
 struct Style {
-    int bias = -1; // a preferred direction 0..8 for the segment, -1 none
+    int bias = -1;  // a preferred direction 0..8 for the segment, -1 none
     int jitter = 0; // frames in 100 that take a random move
     PilotRandom rng{88172645463325252ull};
 };
 
-constexpr int kMoves[9][2] = {{0, 0},  {-1, 0}, {1, 0},  {0, -1}, {0, 1},
+constexpr int kMoves[9][2] = {{0, 0},   {-1, 0}, {1, 0},  {0, -1}, {0, 1},
                               {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
 
 bool BossUp() {
@@ -216,14 +218,15 @@ Trial RunTrial(const Scenario& sc, Style style, int segment, int ahead) {
         if (i < segment) t.keys.push_back(k);
         const int32_t before = PlayerShip.Shields;
         ended = !Step(sc, k);
-        if (PlayerShip.Shields < before) lost += (before - PlayerShip.Shields) * (i < segment ? 3 : 1);
+        if (PlayerShip.Shields < before)
+            lost += (before - PlayerShip.Shields) * (i < segment ? 3 : 1);
         if (ShipLost()) {
             t.cost = 1000000000 - i;
             return t;
         }
     }
-    t.cost = lost * 10000 - (Score - score) / 100 - (GrazeCount - graze) * 3 -
-             (RestoreCount - restores) * 20000;
+    t.cost = lost * 10000 - (Score - score) / 100 -
+             (GrazeCount - graze) * (sc.grazeHungry ? 300 : 3) - (RestoreCount - restores) * 20000;
     if (sc.wantHit && (guard != PlayerShip.EasyGuard || (shields == 8 && PlayerShip.Shields == 6)))
         t.cost -= 30000;
     return t;
@@ -281,6 +284,7 @@ void StartPlay(const Scenario& sc) {
 
 struct Watch {
     bool guardUsed = false, doubleHit = false, timedOut = false;
+    int shieldRestores = 0;
 };
 
 // Plays one frame of the chosen keys and notes what happened; false when the play has ended.
@@ -292,6 +296,7 @@ bool Commit(const Scenario& sc, uint8_t k, Watch& w) {
     w.guardUsed = w.guardUsed || (guard != 0 && PlayerShip.EasyGuard == 0);
     w.doubleHit = w.doubleHit || shields - PlayerShip.Shields == 2;
     w.timedOut = w.timedOut || bossOut;
+    if (PlayerShip.Shields > shields) ++w.shieldRestores;
     return goesOn;
 }
 
@@ -351,14 +356,16 @@ bool Fly(const Scenario& sc, const fs::path& out) {
             goesOn = Commit(sc, 0, watch);
         }
     }
-    const int32_t score = Score, stage = Stage, restores = RestoreCount, shields = PlayerShip.Shields;
+    const int32_t score = Score, stage = Stage, restores = RestoreCount,
+                  shields = PlayerShip.Shields;
     EndPlay();
     std::error_code ec;
     fs::copy_file(ReplayFilePath(), out, fs::copy_options::overwrite_existing, ec);
-    std::printf("%s: %zu frames, stage %d at the end, score %d, shields %d, restores %d, %d "
-                "retreats%s%s%s\n",
-                sc.name, history.size(), stage, score, shields, restores, retreats,
-                watch.guardUsed ? ", EASY guard used" : "", watch.doubleHit ? ", a double hit" : "",
+    std::printf("%s: %zu frames, stage %d at the end, score %d, shields %d, restores %d (%d "
+                "shield points), %d retreats%s%s%s\n",
+                sc.name, history.size(), stage, score, shields, restores, watch.shieldRestores,
+                retreats, watch.guardUsed ? ", EASY guard used" : "",
+                watch.doubleHit ? ", a double hit" : "",
                 watch.timedOut ? ", a boss timed out" : "");
     return !ec;
 }
@@ -372,8 +379,10 @@ int main(int argc, char** argv) {
     }
     const fs::path folder = fs::absolute(argv[1]);
     fs::create_directories(folder);
-    const fs::path work = folder / ".pilot";
-    fs::create_directories(work);
+    // A folder of its own for the game's replay file, so pilots can run side by side.
+    std::string pattern = (fs::temp_directory_path() / "replay_pilot.XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return 1;
+    const fs::path work = pattern;
     headless::SetProgramDirectory(work.string() + "/");
     ProgramFolder = work.string() + "/";
     bool ok = true;
@@ -382,7 +391,8 @@ int main(int argc, char** argv) {
         for (int i = 2; i < argc; ++i)
             wanted = wanted || std::strcmp(argv[i], sc.name) == 0;
         if (!wanted) continue;
-        ok = Fly(sc, folder / (std::string(sc.fullScreen ? "replay_f_" : "") + sc.name + ".kvr")) && ok;
+        ok = Fly(sc, folder / (std::string(sc.fullScreen ? "replay_f_" : "") + sc.name + ".kvr")) &&
+             ok;
         std::fflush(stdout);
     }
     fs::remove_all(work);

@@ -96,7 +96,8 @@ int Parse(int argc, char** argv, Options& o) {
             ++i;
         } else if (a == "-j" || a.rfind("-j", 0) == 0) {
             const char* n = a == "-j" ? next : argv[i] + 2;
-            if (!ParseWhole(n, 1, 256, v)) return UsageError("-j needs a number of files, 1 to 256");
+            if (!ParseWhole(n, 1, 256, v))
+                return UsageError("-j needs a number of files, 1 to 256");
             o.jobs = static_cast<long>(v);
             if (a == "-j") ++i;
         } else if (a == "--at") {
@@ -133,8 +134,8 @@ struct Job {
         outcome.message = "final score " + std::to_string(outcome.finalScore) + ", expected " +
                           std::to_string(o.expected);
     }
-    const std::string text = o.json ? FormatOutcomeJson(file, outcome) + "\n"
-                                    : FormatOutcome(file, outcome);
+    const std::string text =
+        o.json ? FormatOutcomeJson(file, outcome) + "\n" : FormatOutcome(file, outcome);
     std::fwrite(text.data(), 1, text.size(), out);
     std::fflush(out);
     std::_Exit(outcome.status);
@@ -181,8 +182,8 @@ int main(int argc, char** argv) {
             job.out = std::tmpfile();
             if (job.out) job.pid = ::fork();
             if (!job.out || job.pid < 0) {
-                job.report = o.files[started] + ": error: cannot start its check: " +
-                             std::strerror(errno) + "\n";
+                job.report = o.files[started] +
+                             ": error: cannot start its check: " + std::strerror(errno) + "\n";
                 if (job.out) std::fclose(job.out);
                 job.out = nullptr;
             } else if (job.pid == 0) {

@@ -11,8 +11,10 @@
 #include "play/replay.h"
 #include "player/ship.h"
 #include "render/frame.h"
+#include "stages/stage_state.h"
 #include "tools/replay/state_hash.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -100,8 +102,7 @@ ReplayOutcome PlayReplayFile(const std::string& path, const RunOptions& options)
                       "damaged replay: its bounds are not 65536 frames by 6 stage slots");
     if (ReplayData.Level < 0 || ReplayData.Level > 2)
         return Failed(kReplayDamaged, "damaged replay: difficulty " +
-                                          std::to_string(ReplayData.Level) +
-                                          " is not 0, 1 or 2");
+                                          std::to_string(ReplayData.Level) + " is not 0, 1 or 2");
 
     out.fullScreen = ReplayNameIsFullScreen(path);
     out.difficulty = ReplayData.Level;
@@ -131,14 +132,19 @@ ReplayOutcome PlayReplayFile(const std::string& path, const RunOptions& options)
         ReplayFileOverride.clear();
         PlayFrames(options, out);
     } catch (const std::exception& caught) {
-        const KvError e = dynamic_cast<const KvError*>(&caught) ? *dynamic_cast<const KvError*>(&caught)
-                                                                 : AsKvError(caught);
+        const KvError e = dynamic_cast<const KvError*>(&caught)
+                              ? *dynamic_cast<const KvError*>(&caught)
+                              : AsKvError(caught);
         ReplayFileOverride.clear();
         out.status = kReplayPlayError;
-        out.message = "the game stopped with error " + std::to_string(e.Number()) + ": " +
-                      e.Description();
+        out.message =
+            "the game stopped with error " + std::to_string(e.Number()) + ": " + e.Description();
     }
     out.finalScore = Score;
+    // A recording of stage 1 alone plays the same as a practice run or as a normal run up to its
+    // clear; only a practice run ends at the clear without recording stage 2.
+    if (options.practiceStage == 0 && out.practice && out.startStage == 1 && Stage == 1)
+        out.practice = false;
     EndPlay();
     return out;
 }
@@ -150,8 +156,8 @@ void PlayFrames(const RunOptions& options, ReplayOutcome& out) {
     for (int64_t n = 0;; ++n) {
         if (n >= options.frameLimit) {
             out.status = kReplayNoEnd;
-            out.message = "the play did not end within " + std::to_string(options.frameLimit) +
-                          " frames";
+            out.message =
+                "the play did not end within " + std::to_string(options.frameLimit) + " frames";
             break;
         }
         const int32_t stage = Stage;
@@ -161,7 +167,14 @@ void PlayFrames(const RunOptions& options, ReplayOutcome& out) {
         // The frame as the play screen runs it, with the state read between logic and drawing,
         // where the HUD reads it.
         RunPlayLogic();
-        lastHash = PlayStateHash();
+        // The hash is taken where it is needed: every frame for a trail or a probe, and where a
+        // stage can end (its clear sequence, game over). Anything else that ended one is hashed
+        // after the frame.
+        const bool probed = std::any_of(out.probes.begin(), out.probes.end(), [&](const auto& p) {
+            return !p.reached && p.stage == stage && p.frame == frame;
+        });
+        const bool hashed = options.trail || probed || StageCleared || GameOver;
+        if (hashed) lastHash = PlayStateHash();
         if (options.trail) out.trail.push_back(static_cast<uint32_t>(lastHash));
         if (options.afterLogic) options.afterLogic();
         for (ReplayProbe& p : out.probes)
@@ -173,7 +186,8 @@ void PlayFrames(const RunOptions& options, ReplayOutcome& out) {
             }
         DrawPlayFrame();
         const bool goesOn = FinishPlayFrame(t0);
-        if (Stage != stage || !goesOn) out.stages.push_back({stage, frame + 1, Score, lastHash});
+        if (Stage != stage || !goesOn)
+            out.stages.push_back({stage, frame + 1, Score, hashed ? lastHash : PlayStateHash()});
         if (!goesOn) break;
     }
 }

@@ -53,7 +53,9 @@ struct RunOptions {
     std::vector<ReplayProbe> probes;
     bool trail = false;
     // 0: a normal run from stage 1 unless only one stage holds a recording, which is then taken as
-    // that stage's practice run; -1 forces a normal run; 1..4 a practice run of that stage.
+    // that stage's practice run (stage 1 alone plays the same either way until its clear, and is
+    // named a practice run only when it ends there); -1 forces a normal run; 1..4 a practice run
+    // of that stage.
     int32_t practiceStage = 0;
     int64_t frameLimit = 4 * 65536 + 4 * 1000;
     // Called after the logic of every frame, for tests that watch a play.

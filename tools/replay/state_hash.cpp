@@ -13,18 +13,28 @@
 #include "render/stars.h"
 #include "stages/stage_state.h"
 
+#include <array>
+#include <bit>
+#include <type_traits>
+
 namespace {
 
+// One multiply-xorshift step per value: fast enough to run on every frame of a replay check.
 struct Hasher {
-    uint64_t h = 1469598103934665603ull;
-    void Bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    void Mix(uint64_t v) {
+        h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
     }
-    template <class T> void operator()(T v) { Bytes(&v, sizeof v); }
+    void operator()(float v) { Mix(std::bit_cast<uint32_t>(v)); }
+    template <class T, size_t N> void operator()(const std::array<T, N>& values) {
+        for (const T& v : values)
+            (*this)(v);
+    }
+    template <class T> void operator()(T v) {
+        static_assert(std::is_integral_v<T>);
+        Mix(static_cast<uint64_t>(static_cast<std::make_unsigned_t<T>>(v)));
+    }
 };
 
 } // namespace
@@ -43,8 +53,7 @@ uint64_t PlayStateHash() {
     h(BossTimer.Shown);
     h(BossTimer.SecondsLeft);
     h(NextWall);
-    for (int32_t v : StageScratch)
-        h(v);
+    h(StageScratch);
     h(StageCleared);
     h(WallScrollSpeed);
     h(StarSpeed);
