@@ -57,13 +57,16 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
 }
 
 namespace {
-// The modes a test may set and the development toggles, which outlive a play: no test inherits
-// another's, and a test that starts no play sees them off.
+// The modes a test may set, the development toggles, which outlive a play, and the asset paths the
+// start-up notes: no test inherits another's.
 void ResetModeFlags() {
     ReplayMode = kReplayOff;
     PracticeMode = 0;
     StartStage = 0;
     HitBoxOverlay = MatchLess = Power10X = CounterOverlay = 0;
+    // The start-up's checks note asset paths in the test's folder, which goes with the test.
+    MusicPaths.fill({});
+    SoundEffectPaths.fill({});
 }
 } // namespace
 

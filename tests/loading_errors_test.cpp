@@ -34,9 +34,6 @@ class LoadingErrorsTest : public GameTest {
   protected:
     void TearDown() override {
         gFailFrom = 0;
-        // The checks noted paths in this test's folder, which goes now.
-        MusicPaths.fill({});
-        SoundEffectPaths.fill({});
         GameTest::TearDown();
     }
 };

@@ -204,7 +204,4 @@ TEST_F(PlayLoopTest, TheScreenLoopGoesFromTheTitleThroughTheLaunchPadIntoAPlayAn
     EXPECT_GE(playFrames, 30);
     EXPECT_LE(playFrames, 50);
     EXPECT_TRUE(headless::MessageBoxes().empty());
-    // The start-up's checks noted paths in this test's folder, which goes now.
-    MusicPaths.fill({});
-    SoundEffectPaths.fill({});
 }
