@@ -12,12 +12,12 @@
 #include "platform/headless/headless.h"
 #include "play/math.h"
 #include "play/play_state.h"
+#include "play/stage_state.h"
 #include "player/ship.h"
 #include "render/effects.h"
 #include "render/sprites.h"
 #include "screens/play_frame.h"
 #include "shell/main_program.h"
-#include "stages/stage_state.h"
 
 #include <benchmark/benchmark.h>
 

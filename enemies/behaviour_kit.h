@@ -7,7 +7,7 @@
 #include "enemies/parts.h"
 #include "play/math.h"
 #include "play/play_state.h"
-#include "player/ship.h" // the ship's position, read to aim at it
+#include "play/ship_record.h"
 
 namespace kit {
 

@@ -3,9 +3,9 @@
 #include "enemies/enemy_types.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
+#include "play/boss_timer.h"
 #include "play/math.h"
 #include "play/play_state.h"
-#include "player/collisions.h"
 
 Pool<Enemy, 64> Enemies;
 

@@ -6,7 +6,7 @@
 #include "play/effects.h"
 #include "play/math.h"
 #include "play/play_state.h"
-#include "player/ship.h"
+#include "play/ship_record.h"
 
 Pool<EnemyShot, 768> EnemyShots;
 

@@ -8,7 +8,7 @@
 #include "play/effects.h"
 #include "play/math.h"
 #include "play/play_state.h"
-#include "player/ship.h"
+#include "play/ship_record.h"
 
 Pool<EnemyPart, 32> EnemyParts;
 

@@ -4,7 +4,7 @@
 #include "enemies/behaviours.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/phase_machine.h"
-#include "stages/stage_state.h"
+#include "play/stage_state.h"
 
 #include <cmath>
 

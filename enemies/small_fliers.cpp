@@ -8,7 +8,7 @@
 #include "enemies/own_behaviours.h"
 #include "play/math.h"
 #include "play/play_state.h"
-#include "player/ship.h"
+#include "play/ship_record.h"
 
 #include <cmath>
 #include <cstdlib>

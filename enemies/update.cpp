@@ -3,7 +3,7 @@
 #include "enemies/enemy.h"
 #include "enemies/own_behaviours.h"
 #include "enemies/parts.h"
-#include "stages/stage_state.h"
+#include "play/stage_state.h"
 
 namespace {
 

@@ -15,8 +15,6 @@
 
 #include <string>
 
-BossTimerRecord BossTimer;
-
 namespace {
 
 // Boxes are centred with their half sizes rounded down.

@@ -8,8 +8,6 @@
 #include "play/play_state.h"
 #include "player/score.h"
 
-PlayerShipRecord PlayerShip;
-
 void MovePlayerShip() {
     PlayerShipRecord& s = PlayerShip;
     if (s.State < kShipNormal) {

@@ -7,6 +7,7 @@
 #include "play/input.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+#include "play/stage_state.h"
 #include "player/ship.h"
 #include "render/blit.h"
 #include "render/hud.h"
@@ -16,7 +17,6 @@
 #include "render/text.h"
 #include "screens/menu.h"
 #include "screens/screens.h"
-#include "stages/stage_state.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "screens/play_frame.h"
 
 #include "play/play_state.h"
+#include "play/stage_state.h"
 #include "render/blit.h"
 #include "render/debug_overlay.h"
 #include "render/effects.h"
@@ -10,7 +11,6 @@
 #include "render/text.h"
 #include "stages/game_over.h"
 #include "stages/stage_flow.h"
-#include "stages/stage_state.h"
 
 void DrawWallsAndEnemies() {
     DrawWalls();

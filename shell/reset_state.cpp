@@ -8,13 +8,13 @@
 #include "play/floating_texts.h"
 #include "play/input.h"
 #include "play/play_state.h"
+#include "play/stage_state.h"
 #include "play/stars.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"
 #include "player/shots.h"
 #include "shell/main_program.h"
-#include "stages/stage_state.h"
 
 void ResetGameState() {
     ChooseFolders();

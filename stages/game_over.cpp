@@ -9,13 +9,13 @@
 #include "play/input.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+#include "play/stage_state.h"
 #include "player/score.h"
 #include "player/ship.h"
 #include "render/blit.h"
 #include "render/debug_overlay.h"
 #include "render/sheets.h"
 #include "render/text.h"
-#include "stages/stage_state.h"
 
 namespace {
 

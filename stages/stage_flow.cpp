@@ -8,12 +8,12 @@
 #include "play/math.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+#include "play/stage_state.h"
 #include "play/stars.h"
 #include "player/score.h"
 #include "player/ship.h"
 #include "render/text.h"
 #include "stages/game_over.h"
-#include "stages/stage_state.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 #include "base/shell_flags.h"
 #include "enemies/enemy.h"
 #include "play/math.h"
+#include "play/stage_state.h"
 #include "play/stars.h"
 #include "player/ship.h"
-#include "stages/stage_state.h"
 
 SpawnSink StageSpawnSink = &SpawnEnemy;
 

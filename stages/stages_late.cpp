@@ -6,11 +6,11 @@
 #include "play/floating_texts.h"
 #include "play/math.h"
 #include "play/play_state.h"
+#include "play/stage_state.h"
 #include "play/stars.h"
 #include "player/ship.h"
 #include "stages/stage_rules.h"
 #include "stages/stage_script.h"
-#include "stages/stage_state.h"
 
 #include <vector>
 

@@ -6,9 +6,9 @@
 #include "persist/config.h"
 #include "play/math.h"
 #include "play/play_state.h"
+#include "play/stage_state.h"
 #include "player/collisions.h"
 #include "render/effects.h"
-#include "stages/stage_state.h"
 
 #include <cmath>
 

@@ -8,10 +8,10 @@
 #include "play/input.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+#include "play/stage_state.h"
 #include "player/ship.h"
 #include "screens/play_screen.h"
 #include "stages/game_over.h"
-#include "stages/stage_state.h"
 
 class GameOverTest : public GameTest {
   protected:

@@ -9,10 +9,10 @@
 #include "persist/highscore.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+#include "play/stage_state.h"
 #include "player/score.h"
 #include "player/ship.h"
 #include "screens/play_screen.h"
-#include "stages/stage_state.h"
 
 #include <array>
 #include <vector>

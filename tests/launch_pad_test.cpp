@@ -7,10 +7,10 @@
 #include "play/input.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+#include "play/stage_state.h"
 #include "player/ship.h"
 #include "render/stars.h"
 #include "screens/screens.h"
-#include "stages/stage_state.h"
 
 #include <filesystem>
 

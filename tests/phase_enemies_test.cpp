@@ -1,8 +1,8 @@
 #include "enemies/behaviours.h"
 #include "fixture.h"
 #include "lone_enemy.h"
+#include "play/stage_state.h"
 #include "player/ship.h"
-#include "stages/stage_state.h"
 
 #include <algorithm>
 #include <cmath>

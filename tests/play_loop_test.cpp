@@ -10,6 +10,7 @@
 #include "play/input.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+#include "play/stage_state.h"
 #include "player/ship.h"
 #include "player/shots.h"
 #include "render/effects.h"
@@ -19,7 +20,6 @@
 #include "screens/play_frame.h"
 #include "screens/play_screen.h"
 #include "shell/main_program.h"
-#include "stages/stage_state.h"
 
 #include <filesystem>
 

@@ -8,9 +8,9 @@
 #include "play/math.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+#include "play/stage_state.h"
 #include "player/ship.h"
 #include "screens/play_screen.h"
-#include "stages/stage_state.h"
 
 #include <filesystem>
 

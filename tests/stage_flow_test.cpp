@@ -9,6 +9,7 @@
 #include "play/math.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+#include "play/stage_state.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"
@@ -18,7 +19,6 @@
 #include "screens/play_frame.h"
 #include "screens/play_screen.h"
 #include "stages/stage_flow.h"
-#include "stages/stage_state.h"
 
 class StageFlowTest : public GameTest {
   protected:

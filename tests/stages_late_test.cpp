@@ -4,11 +4,11 @@
 #include "enemies/enemy.h"
 #include "play/math.h"
 #include "play/play_state.h"
+#include "play/stage_state.h"
 #include "player/ship.h"
 #include "render/stars.h"
 #include "stages/stage_rules.h"
 #include "stages/stage_script.h"
-#include "stages/stage_state.h"
 
 #include <set>
 #include <vector>

@@ -5,8 +5,8 @@
 #include "enemies/parts.h"
 #include "play/math.h"
 #include "play/play_state.h"
+#include "play/stage_state.h"
 #include "player/ship.h"
-#include "stages/stage_state.h"
 
 #include <vector>
 

@@ -1,0 +1,3 @@
+#include "play/boss_timer.h"
+
+BossTimerRecord BossTimer;

@@ -1,0 +1,3 @@
+#include "play/ship_record.h"
+
+PlayerShipRecord PlayerShip;
