@@ -13,9 +13,11 @@ inline constexpr int kMixerFullVolume = 128; // SDL_mixer's MIX_MAX_VOLUME
 // are clamped.
 int MixerVolume(int32_t volume);
 
-// Every wave plays at this share of its slot's volume. The waves peak at -3 dBFS, the music lies
-// at -17 LUFS: at full level the frequent explosions would bury the music.
-inline constexpr int kWaveChunkVolume = 64;
+// Every wave plays at this share of its slot's volume (-3.6 dB). The waves peak at -3 dBFS and the
+// music lies at -17 LUFS: this way the loudest 400 ms of an enemy's destruction, the most frequent
+// sound, lie about 2 LU over the music, the large explosions and the alarm higher, and the music
+// still carries under a burst of kills.
+inline constexpr int kWaveChunkVolume = 85;
 
 // The factor a wave's samples are played at, at the slot volume `volume` (0..100).
 double WaveGain(int32_t volume);
@@ -32,13 +34,13 @@ class OutputLimiter {
     OutputLimiter(int rate, int channels);
     // Limits `frames` interleaved frames in place.
     void Process(float* samples, int frames);
-    float Gain() const { return gain_; }
+    double Gain() const { return gain_; }
 
   private:
     int channels_;
     int holdFrames_;
-    float release_; // share of the distance to full gain regained each frame
-    float gain_ = 1.0f;
+    double release_;    // share of the distance to full gain regained each frame
+    double gain_ = 1.0; // in double: float steps would stall just short of 1
     int held_ = 0;
 };
 
