@@ -64,8 +64,8 @@ class MusicServiceTest : public testing::Test {
         MTSetPlayCount(1);
     }
     static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-    // Waits up to `ms` milliseconds for the music to sound (well above the synthesizer's
-    // dither, which leaves a bit or two of noise in a silent piece).
+    // Waits up to `ms` milliseconds for the music to sound (well above a bit or two of noise on
+    // the 16-bit scale, which a silent piece must not reach either).
     static bool SoundWithin(int ms) {
         kvsdl::TakeMusicStats();
         for (int waited = 0; waited < ms; waited += 10) {
