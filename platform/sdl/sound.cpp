@@ -121,6 +121,7 @@ struct Audio {
     std::atomic<int32_t> restarts{0};
     std::atomic<int32_t> peak{0};
     std::atomic<int64_t> frames{0};
+    std::atomic<int32_t> mixPeak{0};
     std::optional<kvsdl::OutputLimiter> limiter; // the mixer's thread's, once the output is open
 };
 
@@ -208,6 +209,17 @@ void RenderBlock(Synth& s, float* out, int frames) {
     std::fill(out + 2 * done, out + 2 * frames, 0.0f);
 }
 
+// Keeps the loudest of `count` samples in `peak`, on the 16-bit scale (full scale 32768).
+void RaisePeak(std::atomic<int32_t>& peak, const float* samples, int count) {
+    float loudest = 0;
+    for (int i = 0; i < count; ++i)
+        loudest = std::max(loudest, std::fabs(samples[i]));
+    const auto level = static_cast<int32_t>(std::min(loudest, 16.0f) * 32768.0f);
+    int32_t seen = peak.load();
+    while (level > seen && !peak.compare_exchange_weak(seen, level)) {
+    }
+}
+
 void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
     Audio& a = A();
     Synth& s = a.synth;
@@ -260,14 +272,7 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
             frame[1] = stereo[2 * i + 1];
         }
     }
-    // On the 16-bit scale, where full scale is 32768.
-    float loudest = 0;
-    for (int i = 0; i < frames * s.channels; ++i)
-        loudest = std::max(loudest, std::fabs(out[i]));
-    const auto level = static_cast<int32_t>(std::min(loudest, 16.0f) * 32768.0f);
-    int32_t seen = a.peak.load();
-    while (level > seen && !a.peak.compare_exchange_weak(seen, level)) {
-    }
+    RaisePeak(a.peak, out, frames * s.channels);
     a.frames += frames;
 }
 
@@ -276,7 +281,9 @@ void SDLCALL LimitMix(void*, Uint8* stream, int bytes) {
     Audio& a = A();
     if (!a.limiter) return;
     const int frames = bytes / static_cast<int>(sizeof(float) * a.synth.channels);
-    a.limiter->Process(reinterpret_cast<float*>(stream), frames);
+    auto* mix = reinterpret_cast<float*>(stream);
+    a.limiter->Process(mix, frames);
+    RaisePeak(a.mixPeak, mix, frames * a.synth.channels);
 }
 
 // --- opening the output ------------------------------------------------------------------
@@ -509,6 +516,7 @@ MusicStats TakeMusicStats() {
     stats.restarts = a.restarts.load();
     stats.peak = a.peak.exchange(0);
     stats.frames = a.frames.load();
+    stats.mixPeak = a.mixPeak.exchange(0);
     return stats;
 }
 
