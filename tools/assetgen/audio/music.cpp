@@ -677,7 +677,7 @@ Song StageClearFanfare() {
 // Launch pad: a calm hangar, D major, soft keys over a warm pad.
 Song LaunchPadTheme() {
     Piece p("tk_f01", 88);
-    p.Level(-0.5);
+    p.Level(-0.4);
     Part& keys = p.AddPart("Electric piano", 0, kElectricPiano, 96, 60, 70, 30);
     Part& pad = p.AddPart("Pad", 1, kWarmPad, 74, 40, 90);
     Part& bass = p.AddPart("Bass", 2, kFretlessBass, 94, 64, 30);
@@ -695,12 +695,19 @@ Song LaunchPadTheme() {
     for (int start : {0, 8}) {
         auto c = p.Chords(start, cycle);
         p.Line(keys, start, start == 0 ? first : second, 84, 0, 0.97);
-        Pad(pad, c, 50, 4, 64);
-        // The second time round the bass lifts into each bar.
+        // The second time round the pad opens up, the bass lifts into each bar and the harp
+        // climbs further.
+        Pad(pad, c, start == 0 ? 50 : 55, 4, 64);
         Bass(bass, c, start == 0 ? "R-----R---5-----" : "R-----R---5---8-", 33, 88);
-        Arp(harp, c, "0.1.2.3.4.3.2.1.", 62, 52);
+        Arp(harp, c, start == 0 ? "0.1.2.3.4.3.2.1." : "0.2.1.3.2.4.3.5.", 62, 52);
     }
-    p.Beat(drums, 0, 4, {{kHatClosed, hats}, {kMaracas, shaker}}, 64);
+    p.Beat(drums, 0, 2, {{kHatClosed, hats}, {kMaracas, shaker}}, 64);
+    p.Beat(drums, 2, 2,
+           {{kKick, "x............... x.........x....."},
+            {kSideStick, "................ ............x.x."},
+            {kHatClosed, hats},
+            {kMaracas, shaker}},
+           64);
     // A two-bar groove: the second bar answers with a pushed kick, a ghost rim and an open hat.
     const std::initializer_list<DrumLine> groove = {
         {kKick, "x.........x..... x.........x..x.."},
