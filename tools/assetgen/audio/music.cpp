@@ -69,7 +69,8 @@ class Piece {
         return song_.parts.back();
     }
 
-    // The piece's level as measured through the game's synthesizer (kv_music_render).
+    // The piece's level in dB, set so that it plays at the one loudness of all the pieces through
+    // the game's synthesizer (kv_music_render measures it).
     void Level(double db) { song_.levelDb = db; }
 
     int64_t Bar(int n) const { return n * song_.BarTicks(); }
