@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= 2
 BUILD_TYPE ?= Release
 
-.PHONY: all deps build run test bench format clean
+.PHONY: all deps build run test bench contact-sheet format clean
 
 all: build
 
@@ -23,6 +23,12 @@ test: build
 
 bench: build
 	bash bench/run.sh $(BUILD)
+
+# One PNG per picture sheet at 2x with its cell grid, in $(BUILD)/contact.
+contact-sheet: build
+	cmake --build $(BUILD) -j$(JOBS) --target kv_contactsheet
+	$(BUILD)/bin/kv_contactsheet $(BUILD)/contact
+	@echo "contact sheets in $(BUILD)/contact"
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

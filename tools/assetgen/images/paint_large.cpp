@@ -436,14 +436,57 @@ void Boss203(cairo_t* cr, bool over) {
 }
 
 void Harasser205(cairo_t* cr, double b) {
-    Roll(cr, b);
-    const Rgb body = {0.60, 0.20, 0.22};
-    Sym(cr, {{0, -36}, {14, -30}, {36, -34}, {30, -6}, {36, 20}, {18, 26}, {8, 38}, {0, 38}}, body,
-        b);
-    Sym(cr, {{0, -24}, {8, -20}, {10, 10}, {0, 20}}, {0.75, 0.75, 0.8}, b);
-    Light(cr, 0, 2, 6, {1, 0.9, 0.3});
-    for (const int s : {1, -1})
-        Light(cr, s * 26, -22, 3, {1, 0.4, 0.1});
+    // Banking is a real roll about the long axis: the wings have a dihedral and the spine and the
+    // tail fins stand up from them, so one wing shortens, the spine slides toward the low side and
+    // the fins lean over, besides the light changing.
+    const double th = b * 0.7;
+    const double cs = std::cos(th), sn = std::sin(th);
+    const double dihedral = 0.18;
+    auto X = [&](double x, double z) { return x * cs + z * sn; };
+    auto Wing = [&](double x) { return std::fabs(x) * dihedral; };
+    const Rgb body = {0.62, 0.20, 0.24};
+    static const double wing[][2] = {{0, -36}, {14, -30}, {36, -34}, {30, -6},
+                                     {36, 20}, {18, 26},  {8, 38},   {0, 38}};
+    for (const int side : {-1, 1}) {
+        bool first = true;
+        for (const auto& pt : wing) {
+            const double x = side * pt[0];
+            if (first)
+                cairo_move_to(cr, X(x, Wing(x)), pt[1]);
+            else
+                cairo_line_to(cr, X(x, Wing(x)), pt[1]);
+            first = false;
+        }
+        cairo_close_path(cr);
+        const double lit = 1 + 0.45 * side * sn;
+        FillMetal(cr, Shade(body, lit), -36, -36, 36, 38, true);
+        StrokeRgb(cr, kEdge, 1.2);
+        // A stripe along the wing's leading edge.
+        cairo_move_to(cr, X(side * 10, Wing(10)), 30);
+        cairo_line_to(cr, X(side * 30, Wing(30)), 19);
+        StrokeRgb(cr, Shade({0.95, 0.75, 0.25}, 0.8 + 0.3 * side * sn), 2);
+        // Wing-tip gun and lamp.
+        Light(cr, X(side * 26, Wing(26)), -22, 3, {1, 0.4, 0.1});
+    }
+    // Tail fins standing 12 pixels up at x ± 13.
+    for (const int side : {-1, 1}) {
+        const double x = side * 13, z0 = Wing(13);
+        Poly(cr, {{X(x, z0), -34}, {X(x, z0), -14}, {X(x, z0 + 12), -20}, {X(x, z0 + 12), -32}});
+        FillMetal(cr, Shade(body, 0.75 + 0.35 * side * cs * sn + 0.2), -20, -34, 20, -14, true);
+        StrokeRgb(cr, kEdge, 1);
+    }
+    // The raised spine and canopy.
+    const double z = 8;
+    Poly(cr, {{X(0, z + 2), -26},
+              {X(8, z), -20},
+              {X(10, z), 10},
+              {X(0, z + 2), 22},
+              {X(-10, z), 10},
+              {X(-8, z), -20}});
+    FillMetal(cr, {0.75, 0.75, 0.80}, X(-10, z), -26, X(10, z), 22, true);
+    StrokeRgb(cr, kEdge, 1);
+    Light(cr, X(0, z + 2), 2, 6, {1, 0.9, 0.3});
+    Engines(cr, -36, {X(-6, 4), X(6, 4)}, 3.5, {1, 0.5, 0.15});
 }
 
 void Battleship400(cairo_t* cr) {
@@ -484,7 +527,9 @@ void Cruiser401(cairo_t* cr) {
 
 } // namespace
 
-void PaintLarge(cairo_t* cr, const CellInfo& c) {
+namespace {
+
+void LargeBody(cairo_t* cr, const CellInfo& c) {
     cairo_translate(cr, c.w / 2.0, c.h / 2.0);
     const int i = c.index;
     switch (c.variant) {
@@ -566,6 +611,15 @@ void PaintLarge(cairo_t* cr, const CellInfo& c) {
     default:
         break;
     }
+}
+
+} // namespace
+
+void PaintLarge(cairo_t* cr, const CellInfo& c) {
+    cairo_save(cr);
+    LargeBody(cr, c);
+    cairo_restore(cr);
+    FinishCraft(cr, c, SeedOf(c, 61), 0.22, c.w >= 150 ? 12 : 10);
 }
 
 } // namespace assetgen
