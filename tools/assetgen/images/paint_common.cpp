@@ -291,13 +291,20 @@ void FinishCraft(cairo_t* cr, const CellInfo& c, uint32_t seed, double grime, in
                          b = (p & 255) / 255.0;
             const double top = std::max({r, g, b}) * 255 / a, low = std::min({r, g, b}) * 255 / a;
             // Lamps and glass: bright or strongly coloured pixels keep their paint.
-            const bool lamp = top > 0.82 || (top - low > 0.5 && top > 0.6);
+            const bool lamp = low > 0.78 || (top > 0.85 && top - low > 0.55);
             double k = 1;
             if (!lamp) {
                 k += grime * (Fbm((x0 + x) / 9.0, (y0 + y) / 9.0, seed, 3) - 0.5) * 1.6;
-                if (panelPitch > 0 &&
-                    ((x % panelPitch == 0 && y % 3 != 0) || (y % panelPitch == 0 && x % 3 != 0)))
-                    k *= 0.8;
+                // Plates laid like bricks: a seam every `panelPitch` rows, the joints between
+                // them staggered from row to row, each seam with a lit lip under it.
+                if (panelPitch > 0) {
+                    const int row = y / panelPitch;
+                    const int joint = (x + (row % 2) * panelPitch * 3 / 2) % (3 * panelPitch);
+                    if (y % panelPitch == 0 || joint == 0)
+                        k *= 0.86;
+                    else if (y % panelPitch == 1)
+                        k *= 1.06;
+                }
             }
             const bool rim =
                 !solid(x - 1, y) || !solid(x + 1, y) || !solid(x, y - 1) || !solid(x, y + 1);

@@ -56,6 +56,13 @@ void Slots(cairo_t* cr, double x, double y, double w, int n, double gap, Rgb c) 
     FillRgb(cr, c);
 }
 
+// Dark slots of a vent, w × h, its top-left corner at (x, y).
+void Vent(cairo_t* cr, double x, double y, double w, double h) {
+    Box(cr, x, y, w, h, {0.14, 0.14, 0.18});
+    for (double yy = y + 2; yy + 2 <= y + h - 1; yy += 4)
+        Box(cr, x + 1, yy, w - 2, 1.5, {0.32, 0.32, 0.38});
+}
+
 void Engines(cairo_t* cr, double y, std::initializer_list<double> xs, double r, Rgb c) {
     for (const double x : xs)
         Light(cr, x, y, r, c);
@@ -262,7 +269,9 @@ void Cruiser117(cairo_t* cr, bool mirrored) {
 }
 
 void MidBoss149(cairo_t* cr) {
-    const Rgb body = {0.55, 0.55, 0.62};
+    const Rgb body = {0.46, 0.48, 0.56};
+    const Rgb wingCol = {0.36, 0.38, 0.46};
+    const Rgb accent = {0.20, 0.55, 0.70};
     // Wings with their pods; the wing guns hang at x ± 139, y + 57.
     Sym(cr,
         {{0, -30},
@@ -275,13 +284,35 @@ void MidBoss149(cairo_t* cr) {
          {120, 74},
          {70, 40},
          {0, 40}},
-        Shade(body, 0.85));
-    Sym(cr, {{0, -76}, {30, -70}, {40, 0}, {34, 70}, {0, 78}}, body);
+        wingCol);
     for (const int s : {1, -1}) {
+        // Armour plates along the wing, a painted stripe and the leading-edge strip.
+        Poly(cr, {{s * 60.0, -46}, {s * 88.0, -66}, {s * 122.0, -52}, {s * 96.0, -34}});
+        FillMetal(cr, Shade(wingCol, 1.2), s * 60, -66, s * 122, -34, true);
+        StrokeRgb(cr, kEdge, 1);
+        Poly(cr, {{s * 140.0, -26}, {s * 150.0, -22}, {s * 152.0, 36}, {s * 142.0, 34}});
+        FillRgb(cr, accent);
+        Poly(cr, {{s * 44.0, 26},
+                  {s * 70.0, 36},
+                  {s * 118.0, 70},
+                  {s * 112.0, 72},
+                  {s * 66.0, 40},
+                  {s * 44.0, 32}});
+        FillRgb(cr, Shade(accent, 0.8));
+        Vent(cr, s * 136 - 6, 6, 12, 24);
+        // The pod: a turbine in an armoured ring.
         cairo_arc(cr, s * 101, 0, 34, 0, 2 * M_PI);
-        FillMetal(cr, {0.45, 0.40, 0.55}, s * 101 - 30, -30, s * 101 + 30, 30, true);
+        FillMetal(cr, {0.40, 0.38, 0.48}, s * 101 - 30, -30, s * 101 + 30, 30, true);
         StrokeRgb(cr, kEdge, 1.2);
-        Light(cr, s * 101, 0, 12, {0.9, 0.3, 0.6});
+        cairo_arc(cr, s * 101, 0, 26, 0, 2 * M_PI);
+        FillRgb(cr, {0.16, 0.14, 0.20});
+        for (int k = 0; k < 10; ++k) {
+            const double a = k * M_PI / 5 + s * 0.2;
+            cairo_move_to(cr, s * 101 + 9 * std::cos(a), 9 * std::sin(a));
+            cairo_line_to(cr, s * 101 + 25 * std::cos(a + s * 0.35), 25 * std::sin(a + s * 0.35));
+        }
+        StrokeRgb(cr, {0.55, 0.50, 0.62}, 3);
+        Light(cr, s * 101, 0, 10, {0.95, 0.30, 0.55});
         Barrel(cr, s * 138.5, 48, 14, 6, 1);
         Light(cr, s * 114, 67, 3, {1, 0.6, 0.2});
         Light(cr, s * 93, 71, 3, {1, 0.6, 0.2});
@@ -290,7 +321,20 @@ void MidBoss149(cairo_t* cr) {
         Light(cr, s * 51, 26, 5, {1.0, 0.8, 0.2});
         Barrel(cr, s * 23, 62, 14, 5, 1);
     }
+    // The hull: outer plating, a raised spine in segments, the bridge and the engines at the back.
+    Sym(cr, {{0, -76}, {30, -70}, {40, 0}, {34, 70}, {0, 78}}, body);
+    Sym(cr, {{0, -70}, {14, -66}, {18, -10}, {16, 50}, {0, 60}}, Shade(body, 1.15));
+    for (int k = 0; k < 5; ++k)
+        Box(cr, -15, -52 + k * 22, 30, 2, Shade(body, 0.55));
+    for (const int s : {1, -1}) {
+        Poly(cr, {{s * 20.0, 10}, {s * 36.0, 14}, {s * 32.0, 56}, {s * 18.0, 54}});
+        FillRgb(cr, Shade(accent, 0.9));
+        Slots(cr, s * 27 - 4, -40, 8, 4, 9, Shade(body, 0.45));
+    }
+    Rect(cr, -9, 20, 18, 24, {0.25, 0.45, 0.60});
+    Slots(cr, -6, 24, 12, 2, 9, {0.55, 0.90, 1.0});
     Light(cr, 0, -20, 10, {0.4, 1.0, 0.6});
+    Engines(cr, -72, {-18.0, 0.0, 18.0}, 5, {1, 0.55, 0.15});
 }
 
 void Fortress150(cairo_t* cr) {
@@ -619,7 +663,7 @@ void PaintLarge(cairo_t* cr, const CellInfo& c) {
     cairo_save(cr);
     LargeBody(cr, c);
     cairo_restore(cr);
-    FinishCraft(cr, c, SeedOf(c, 61), 0.22, c.w >= 150 ? 12 : 10);
+    FinishCraft(cr, c, SeedOf(c, 61), 0.14, c.w >= 150 ? 16 : 12);
 }
 
 } // namespace assetgen
