@@ -444,7 +444,9 @@ void Boss202(cairo_t* cr, bool over) {
 
 void Boss203(cairo_t* cr, bool over) {
     if (over) cairo_rotate(cr, M_PI);
-    const Rgb body = {0.48, 0.48, 0.60};
+    // The last boss: dark armour with crimson markings around a great red core.
+    const Rgb body = {0.36, 0.35, 0.46};
+    const Rgb mark = {0.70, 0.12, 0.16};
     // Two great arms; their muzzles are at x ± 135, y − 144.
     for (const int s : {1, -1}) {
         cairo_save(cr);
@@ -459,22 +461,56 @@ void Boss203(cairo_t* cr, bool over) {
                   {70, 40}});
         FillMetal(cr, Shade(body, 0.85), 70, -170, 160, 170, true);
         StrokeRgb(cr, kEdge, 1.2);
-        Rect(cr, 124, -172, 22, 30, {0.75, 0.75, 0.8});
-        Rect(cr, 124, 142, 22, 30, {0.75, 0.75, 0.8});
+        // Armour plates down the arm, a crimson stripe on the outer edge.
+        for (int k = 0; k < 5; ++k) {
+            const double y = -118 + k * 52;
+            Poly(cr, {{84, y}, {150, y + 2}, {148, y + 44}, {88, y + 42}});
+            FillMetal(cr, Shade(body, 1.05 - 0.06 * (k % 2)), 84, y, 150, y + 44, true);
+            StrokeRgb(cr, kEdge, 1);
+            Vent(cr, 98, y + 14, 30, 16);
+        }
+        Poly(cr, {{152, -116}, {158, -116}, {148, 146}, {142, 146}});
+        FillRgb(cr, mark);
+        Rect(cr, 124, -172, 22, 30, {0.70, 0.70, 0.76});
+        Rect(cr, 124, 142, 22, 30, {0.70, 0.70, 0.76});
         Light(cr, 135, -150, 6, {1, 0.4, 0.1});
         Light(cr, 135, 150, 6, {1, 0.4, 0.1});
         Light(cr, 148, 0, 6, {0.6, 0.3, 1.0});
-        for (int k = 0; k < 6; ++k)
-            Box(cr, 96, -90 + k * 36, 40, 6, Shade(body, 0.55));
         cairo_restore(cr);
     }
     Sym(cr, {{0, -176}, {44, -168}, {78, -100}, {84, 0}, {80, 120}, {60, 168}, {0, 176}}, body);
+    for (const int s : {1, -1}) {
+        // Side armour and crimson chevrons on the hull.
+        Poly(cr, {{s * 44.0, -150},
+                  {s * 72.0, -100},
+                  {s * 78.0, 0},
+                  {s * 74.0, 110},
+                  {s * 50.0, 150},
+                  {s * 36.0, 120},
+                  {s * 40.0, -120}});
+        FillMetal(cr, Shade(body, 0.8), s * 40, -150, s * 78, 150, true);
+        StrokeRgb(cr, kEdge, 1);
+        for (int k = 0; k < 3; ++k) {
+            const double y = -60 + k * 14;
+            Poly(cr, {{s * 40.0, y}, {s * 70.0, y - 12}, {s * 70.0, y - 6}, {s * 40.0, y + 6}});
+            FillRgb(cr, mark);
+        }
+        Slots(cr, s * 58 - 7, 30, 14, 6, 12, Shade(body, 0.4));
+    }
     Sym(cr, {{0, -140}, {24, -130}, {32, 0}, {24, 130}, {0, 140}}, Shade(body, 1.2));
     for (const double x : {-77.0, -61.0, 61.0, 77.0})
         Light(cr, x, 166, 4, {1, 0.8, 0.3});
     for (const int s : {1, -1})
         Light(cr, s * 39, 158, 5, {0.4, 0.9, 1.0});
-    Light(cr, 0, 0, 22, {0.9, 0.2, 0.3});
+    // The core in an armoured ring.
+    cairo_arc(cr, 0, 0, 31, 0, 2 * M_PI);
+    FillMetal(cr, Shade(body, 0.7), -31, -31, 31, 31, true);
+    StrokeRgb(cr, kEdge, 1.2);
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * M_PI / 4 + M_PI / 8;
+        Box(cr, 26 * std::cos(a) - 2, 26 * std::sin(a) - 2, 4, 4, mark);
+    }
+    Light(cr, 0, 0, 22, {0.9, 0.15, 0.25});
     Light(cr, 0, -90, 10, {0.4, 0.9, 1.0});
     Light(cr, 0, 90, 10, {0.4, 0.9, 1.0});
 }

@@ -160,12 +160,15 @@ void PaintBaseLine(cairo_t* cr, const CellInfo& c) {
 namespace {
 
 // One character of the game's monospaced face. The game steps text 16 pixels a character (13 in
-// two long lines), so every letter is at most 11 pixels wide, centred in its 24-pixel cell, with a
-// one-pixel dark outline: neighbours keep an even gap whatever the letters. Capitals stand 14
-// pixels tall on row 18. Pixels are fully on or off, so the letters stay crisp at 1x and 2x.
+// two long lines). The face is drawn a little wider than it is made (its advance is ~11 pixels at
+// this height) so that the letters fill the pitch: each at most 12 pixels wide, centred in its
+// 24-pixel cell, with a one-pixel dark outline, which leaves an even two-pixel gap between
+// neighbours whatever the letters. Capitals stand 14 pixels tall on row 18. Pixels are fully on
+// or off, so the letters stay crisp at 1x and 2x.
 void Glyph(cairo_t* cr, const std::string& s, Rgb top, Rgb bottom, Rgb outline) {
     constexpr int kCell = 24;
-    constexpr double kMaxWidth = 11;
+    constexpr double kMaxWidth = 12;
+    constexpr double kWiden = 1.12;
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, kCell, kCell);
     cairo_t* m = cairo_create(mask);
     cairo_font_options_t* opt = cairo_font_options_create();
@@ -175,14 +178,13 @@ void Glyph(cairo_t* cr, const std::string& s, Rgb top, Rgb bottom, Rgb outline) 
     cairo_set_font_options(m, opt);
     cairo_font_options_destroy(opt);
     cairo_select_font_face(m, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(m, 19);
+    cairo_matrix_t fm;
+    cairo_matrix_init_scale(&fm, 19 * kWiden, 19);
+    cairo_set_font_matrix(m, &fm);
     cairo_text_extents_t ext;
     cairo_text_extents(m, s.c_str(), &ext);
-    double sx = 1;
     if (ext.width > kMaxWidth) {
-        sx = kMaxWidth / ext.width;
-        cairo_matrix_t fm;
-        cairo_matrix_init_scale(&fm, 19 * sx, 19);
+        cairo_matrix_init_scale(&fm, 19 * kWiden * kMaxWidth / ext.width, 19);
         cairo_set_font_matrix(m, &fm);
         cairo_text_extents(m, s.c_str(), &ext);
     }

@@ -448,6 +448,29 @@ TEST_F(ImagesTest, OutputIsTheSameOnEveryRun) {
     fs::remove_all(again);
 }
 
+TEST(ContactSheetTest, OnePngPerSheetAtTwiceItsSize) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("kv_contact_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    assetgen::WriteContactSheets(dir);
+    for (const assetgen::SheetInfo& sheet : assetgen::Sheets()) {
+        std::string name = sheet.file;
+        name.replace(name.size() - 4, 4, ".png");
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> png = Slurp(dir / name);
+        ASSERT_GE(png.size(), 24u);
+        EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+        // IHDR: big-endian width and height; a strip for the name sits above the sheet.
+        auto be32 = [&](size_t at) {
+            return static_cast<uint32_t>(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 |
+                   png[at + 3];
+        };
+        EXPECT_EQ(be32(16), static_cast<uint32_t>(2 * sheet.width));
+        EXPECT_GT(be32(20), static_cast<uint32_t>(2 * sheet.height));
+    }
+    fs::remove_all(dir);
+}
+
 TEST(BmpTest, DamagedFilesAreRejectedWithTheirName) {
     const uint32_t pixels[4] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
     std::vector<uint8_t> good =
