@@ -54,8 +54,8 @@ void PaintBlast(cairo_t* cr, const Blast& b, int frame) {
     // The fire ball swells fast and then slows; the smoke goes on spreading.
     const double grow = 1 - std::pow(1 - std::min(1.0, t / 0.55), 2.2);
     const double body = 0.34 + 0.56 * grow + 0.06 * std::max(0.0, t - 0.55);
-    const double heat = 1.45 * std::pow(1 - t, 1.25) + 0.05; // how hot the middle still is
-    const double thin = Smooth(0.35, 1.0, t);                // smoke breaking up
+    const double heat = 1.35 * std::pow(1 - t, 1.1) + 0.06; // how hot the middle still is
+    const double thin = Smooth(0.55, 1.05, t);              // smoke breaking up
     const uint32_t s = b.seed;
     PixelCell(cr, static_cast<int>(b.size), static_cast<int>(b.size), [&](int x, int y) -> Pixel {
         const double u = (x + 0.5 - half) / half, v = (y + 0.5 - half) / half;
@@ -70,9 +70,12 @@ void PaintBlast(cairo_t* cr, const Blast& b, int frame) {
         const double rr = r / (body * (0.55 + 0.6 * lobe + 0.35 * (edge - 0.5)));
         if (rr >= 1.15) return {{0, 0, 0}, false};
         const double core = std::pow(std::max(0.0, 1 - rr), 0.8);
-        const double h = heat * core + (lump - 0.5) * 0.55 * (0.4 + heat) - 0.12 * rr;
+        // The rim is only a little cooler than the middle of the same frame. Blasts are stacked
+        // (a ring of them, all on one frame), and every drawn pixel covers what lies below: a
+        // dark rim would speckle its neighbours' fire, a warm one merges with it.
+        const double h = heat * (0.58 + 0.42 * core) + (lump - 0.5) * 0.6 * (0.35 + heat);
         // Soft edge: the outer rim is dithered, more of it dropped the further out it lies.
-        const double keep = 1 - Smooth(0.78, 1.12, rr);
+        const double keep = 1 - Smooth(0.7, 1.12, rr);
         // Late smoke tears into holes; the fire itself stays whole.
         const double tear = Smooth(
             0.35, 0.75, Fbm(nx * 1.3 + 5, ny * 1.3 - t, s + 3, 3) + 0.25 * rr - 0.15 * (1 - thin));
@@ -86,7 +89,7 @@ void PaintBlast(cairo_t* cr, const Blast& b, int frame) {
         } else {
             // Smoke: grey with a brown cast, lit from the upper left, darker as it cools.
             const double lit = 0.75 + 0.5 * (lump - 0.5) - 0.18 * (u + v);
-            const Rgb smoke = Mix({0.44, 0.40, 0.38}, {0.20, 0.19, 0.20}, Smooth(0.2, 1.0, t));
+            const Rgb smoke = Mix({0.44, 0.40, 0.38}, {0.24, 0.23, 0.24}, Smooth(0.2, 1.0, t));
             c = Mix(Shade(smoke, std::clamp(lit, 0.55, 1.3)), Flame(0.2),
                     Smooth(0.05, 0.2, h) * (1 - t * 0.6));
         }
