@@ -301,9 +301,9 @@ void FinishCraft(cairo_t* cr, const CellInfo& c, uint32_t seed, double grime, in
                     const int row = y / panelPitch;
                     const int joint = (x + (row % 2) * panelPitch * 3 / 2) % (3 * panelPitch);
                     if (y % panelPitch == 0 || joint == 0)
-                        k *= 0.86;
+                        k *= 0.9;
                     else if (y % panelPitch == 1)
-                        k *= 1.06;
+                        k *= 1.04;
                 }
             }
             const bool rim =

@@ -18,8 +18,8 @@ constexpr double kW = 640;
 constexpr double kH = 480;
 constexpr double kRail = 64; // rail width at both edges
 
-// One palette per place: the launch hangar (walls 0..2), the stage-3 station (3..7) and the
-// stage-4 fortress (8..11).
+// One palette per place: the launch hangar (walls 0..2), the station that stage 4 flies along
+// (3..7) and the fortress at its end (8..11).
 struct Palette {
     Rgb hull;   // main plating
     Rgb dark;   // recesses and seams
