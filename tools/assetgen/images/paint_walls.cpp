@@ -577,7 +577,7 @@ void PaintWall(cairo_t* cr, const CellInfo& c) {
     }
     Bulkhead(cr, p);
     Rails(cr, p);
-    Weather(cr, 900 + n, 0.45, 0.8);
+    Weather(cr, 900 + n, 0.45, 0.72);
 }
 
 } // namespace assetgen
