@@ -55,7 +55,10 @@ void PaintBlast(cairo_t* cr, const Blast& b, int frame) {
     const double grow = 1 - std::pow(1 - std::min(1.0, t / 0.55), 2.2);
     const double body = 0.34 + 0.56 * grow + 0.06 * std::max(0.0, t - 0.55);
     const double heat = 1.35 * std::pow(1 - t, 1.1) + 0.06; // how hot the middle still is
-    const double thin = Smooth(0.55, 1.05, t);              // smoke breaking up
+    const double thin = Smooth(0.45, 1.0, t);               // smoke breaking up
+    // As the blast burns out, more of its cooler rim turns to smoke: a ring of stacked blasts
+    // then fades into one smoke cloud around embers rather than into red petals.
+    const double smokeLine = 0.2 + 0.14 * Smooth(0.5, 0.9, t);
     const uint32_t s = b.seed;
     PixelCell(cr, static_cast<int>(b.size), static_cast<int>(b.size), [&](int x, int y) -> Pixel {
         const double u = (x + 0.5 - half) / half, v = (y + 0.5 - half) / half;
@@ -79,19 +82,19 @@ void PaintBlast(cairo_t* cr, const Blast& b, int frame) {
         // Late smoke tears into holes; the fire itself stays whole.
         const double tear = Smooth(
             0.35, 0.75, Fbm(nx * 1.3 + 5, ny * 1.3 - t, s + 3, 3) + 0.25 * rr - 0.15 * (1 - thin));
-        const double holes = thin * tear * (1 - Smooth(0.15, 0.32, h));
+        const double holes = thin * tear * (1 - Smooth(smokeLine - 0.05, smokeLine + 0.12, h));
         const double presence = keep * (1 - holes);
         const double dither = Hash01(x, y, s + frame * 31);
         if (presence <= dither * 0.9 + 0.05) return {{0, 0, 0}, false};
         Rgb c;
-        if (h > 0.2) {
+        if (h > smokeLine) {
             c = Flame(h);
         } else {
             // Smoke: grey with a brown cast, lit from the upper left, darker as it cools.
             const double lit = 0.75 + 0.5 * (lump - 0.5) - 0.18 * (u + v);
             const Rgb smoke = Mix({0.44, 0.40, 0.38}, {0.24, 0.23, 0.24}, Smooth(0.2, 1.0, t));
             c = Mix(Shade(smoke, std::clamp(lit, 0.55, 1.3)), Flame(0.2),
-                    Smooth(0.05, 0.2, h) * (1 - t * 0.6));
+                    Smooth(smokeLine - 0.15, smokeLine, h) * (1 - t * 0.6));
         }
         return {c, true};
     });
