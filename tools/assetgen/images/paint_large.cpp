@@ -81,12 +81,40 @@ void Roll(cairo_t* cr, double bank) {
 
 void Gunship100(cairo_t* cr, double b) {
     Roll(cr, b);
-    const Rgb body = {0.45, 0.60, 0.45};
-    for (const int s : {1, -1})
-        Rect(cr, s > 0 ? 27 : -41, -46, 14, 90, Shade(body, 1 - 0.25 * s * b));
+    const Rgb body = {0.42, 0.56, 0.42};
+    const Rgb stripe = {0.90, 0.78, 0.25};
+    // Struts out to the two engine nacelles.
+    for (const int s : {1, -1}) {
+        Rect(cr, s > 0 ? 20 : -30, -14, 10, 8, Shade(body, 0.7));
+        Rect(cr, s > 0 ? 20 : -30, 18, 10, 6, Shade(body, 0.7));
+    }
+    for (const int s : {1, -1}) {
+        // A nacelle: a rounded pod lit down one side, intake in front, exhaust behind.
+        const double x = s > 0 ? 27 : -41;
+        cairo_rectangle(cr, x, -46, 14, 90);
+        cairo_pattern_t* pat = cairo_pattern_create_linear(x, 0, x + 14, 0);
+        const Rgb pod = Shade(body, 1 - 0.25 * s * b);
+        const Rgb hi = Shade(pod, 1.4), lo = Shade(pod, 0.45);
+        cairo_pattern_add_color_stop_rgb(pat, 0, pod.r, pod.g, pod.b);
+        cairo_pattern_add_color_stop_rgb(pat, 0.3, hi.r, hi.g, hi.b);
+        cairo_pattern_add_color_stop_rgb(pat, 1, lo.r, lo.g, lo.b);
+        cairo_set_source(cr, pat);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(pat);
+        StrokeRgb(cr, kEdge, 1);
+        Box(cr, x + 2, 36, 10, 6, {0.12, 0.12, 0.14});
+        for (int k = 0; k < 4; ++k)
+            Box(cr, x + 1, -30 + k * 16, 12, 1.5, Shade(pod, 0.55));
+        Box(cr, x + 1, 0, 12, 4, stripe);
+    }
     Sym(cr, {{0, -58}, {14, -58}, {22, -30}, {28, -10}, {28, 8}, {20, 44}, {12, 58}, {0, 60}}, body,
         b);
+    // The raised spine, a stripe across and the canopy near the nose.
+    Sym(cr, {{0, -54}, {8, -52}, {11, -10}, {10, 30}, {0, 36}}, Shade(body, 1.2), b);
     Rect(cr, -22, -6, 44, 10, Shade(body, 0.8));
+    Box(cr, -20, -3, 40, 3, stripe);
+    Vent(cr, -18, -40, 8, 16);
+    Vent(cr, 10, -40, 8, 16);
     Barrel(cr, -14, 46, 14, 5, 1);
     Barrel(cr, 14, 46, 14, 5, 1);
     Light(cr, 0, 20, 7, {0.3, 0.9, 1.0});
@@ -110,9 +138,22 @@ void Gunship101(cairo_t* cr, double b) {
 
 void Gunship102(cairo_t* cr, double b) {
     Roll(cr, b);
-    const Rgb body = {0.55, 0.40, 0.75};
+    const Rgb body = {0.50, 0.38, 0.68};
+    const Rgb stripe = {0.95, 0.55, 0.20};
     Sym(cr, {{0, -48}, {44, -44}, {44, -20}, {20, -16}}, Shade(body, 0.8), b);
+    for (const int s : {1, -1}) {
+        // Wing armour with a warning stripe along its trailing edge.
+        Poly(cr, {{s * 18.0, -44}, {s * 42.0, -42}, {s * 42.0, -36}, {s * 18.0, -38}});
+        FillRgb(cr, stripe);
+        Box(cr, s > 0 ? 24 : -38, -32, 14, 2, Shade(body, 0.5));
+        Box(cr, s > 0 ? 24 : -38, -27, 14, 2, Shade(body, 0.5));
+    }
     Sym(cr, {{0, -60}, {14, -56}, {18, 0}, {14, 48}, {6, 62}, {0, 62}}, body, b);
+    Sym(cr, {{0, -52}, {7, -50}, {9, 0}, {7, 36}, {0, 42}}, Shade(body, 1.25), b);
+    for (int k = 0; k < 4; ++k)
+        Box(cr, -6, 10 + k * 8, 12, 2, Shade(body, 0.55));
+    Vent(cr, -14, -26, 6, 18);
+    Vent(cr, 8, -26, 6, 18);
     Rect(cr, -5, 50, 10, 12, {0.8, 0.9, 1.0});
     Light(cr, 0, 56, 5, {0.4, 0.8, 1.0});
     Light(cr, 0, -1, 7, {0.9, 0.4, 1.0});
