@@ -6,7 +6,7 @@ BUILD_TYPE ?= Release
 # make install: where the game goes (DESTDIR, when given, is put in front for a staged install).
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test bench install package format clean
+.PHONY: all deps build run test bench install package contact-sheet format clean
 
 all: build
 
@@ -36,6 +36,12 @@ package: deps
 
 bench: build
 	bash bench/run.sh $(BUILD)
+
+# One PNG per picture sheet at 2x with its cell grid, in $(BUILD)/contact.
+contact-sheet: build
+	cmake --build $(BUILD) -j$(JOBS) --target kv_contactsheet
+	$(BUILD)/bin/kv_contactsheet $(BUILD)/contact
+	@echo "contact sheets in $(BUILD)/contact"
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::string kWholeRun = std::string(KV_SOURCE_DIR) + "/tests/replays/normal_run.kvr";
+const std::string kWholeRun = std::string(KV_SOURCE_DIR) + "/tests/replays/normal_run_easy.kvr";
 
 void BM_VerifyWholeRun(benchmark::State& state) {
     int64_t frames = 0;

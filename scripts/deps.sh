@@ -7,6 +7,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev fluid-soundfont-gm fonts-dejavu-core
     libfluidsynth-dev
+    # kv_music_render and the music's loudness tests measure by EBU R128.
+    libebur128-dev
     libcairo2-dev
     libfltk1.3-dev fonts-ipafont-gothic
     # The error boxes of the game draw with the X core fonts (Japanese included).

@@ -4,6 +4,14 @@
 //
 // After a deliberate change of the game, and only then, KV_GOLDEN_WRITE=1 rewrites the outcomes
 // and trails from the current code.
+#include "base/files.h"
+#include "base/system.h"
+#include "fixture.h"
+#include "persist/config.h"
+#include "persist/highscore.h"
+#include "play/play_loop.h"
+#include "play/play_state.h"
+#include "play/replay.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"
@@ -123,6 +131,60 @@ TEST(GoldenReplays, EveryReplayPlaysBackToItsRecordedOutcome) {
         EXPECT_TRUE(seen.count(name)) << "outcomes.txt names " << name << ", which is missing";
 }
 
+// A practice clear flown through the game's own recording, with the keys of a golden replay: the
+// game records the same replay, ranks the clear and writes it to highscore.dat at shutdown, and
+// kv_replay's final score for the replay it saved is the score in the table.
+class RankedReplay : public GameTest {};
+
+TEST_F(RankedReplay, TheScoreTheGameRanksIsTheFinalScoreKvReplayGives) {
+    const std::vector<uint8_t> golden = ReadBytes(kFolder / "practice2_normal.kvr");
+    ASSERT_TRUE(DecodeReplay(golden));
+    const ReplayDataRecord keys = ReplayData;
+    ChooseFolders();
+    headless::SetQuiet(true);
+    MusicOn = 0;
+    SoundEffectsOn = 0;
+    Difficulty = static_cast<int16_t>(keys.Level);
+    PracticeMode = -1;
+    StartStage = 2;
+    ReplayMode = kReplayRecording;
+    PreparePlay();
+    const std::pair<int32_t, uint8_t> keyBits[] = {{VK_UP, 1},    {VK_DOWN, 2}, {VK_LEFT, 4},
+                                                   {VK_RIGHT, 8}, {VK_Z, 16},   {VK_X, 32}};
+    bool goesOn = true;
+    for (int32_t n = 0; goesOn && n < 20000; ++n) {
+        const uint8_t bits = FrameCounter >= 0 && FrameCounter < kReplayFrames
+                                 ? keys.Inputs[static_cast<size_t>(Stage - 1) * kReplayFrames +
+                                               static_cast<size_t>(FrameCounter)]
+                                 : 0;
+        for (const auto& [key, bit] : keyBits)
+            headless::SetKey(key, (bits & bit) != 0);
+        headless::Advance(25);
+        goesOn = StepPlayFrame();
+    }
+    for (const auto& [key, bit] : keyBits)
+        headless::SetKey(key, false);
+    ASSERT_FALSE(goesOn) << "the practice run did not end";
+    const int32_t place = RankingPosition;
+    ASSERT_GE(place, 0) << "the clear was not ranked";
+    EndPlay();
+    HighScoreSave();
+    PracticeMode = 0;
+    StartStage = 0;
+
+    EXPECT_EQ(ReadBytes(dir_ / "replay_w.kvr"), golden) << "the game recorded another replay";
+    const std::vector<uint8_t> table = ReadBytes(dir_ / "highscore.dat");
+    ASSERT_EQ(table.size(), 60u);
+    const size_t at = static_cast<size_t>(4 * (5 * keys.Level + place));
+    const int32_t ranked =
+        static_cast<int32_t>(table[at] | table[at + 1] << 8 | table[at + 2] << 16 |
+                             static_cast<uint32_t>(table[at + 3]) << 24);
+    const ReplayOutcome checked = PlayReplayFile((dir_ / "replay_w.kvr").string());
+    ASSERT_EQ(checked.status, kReplayOk) << checked.message;
+    EXPECT_GT(ranked, 0);
+    EXPECT_EQ(checked.finalScore, ranked);
+}
+
 // The cases the corpus is there to keep, each seen happening as its replay plays back.
 TEST(GoldenReplays, TheCorpusHoldsTheCasesThatMatter) {
     struct Case {
@@ -138,7 +200,7 @@ TEST(GoldenReplays, TheCorpusHoldsTheCasesThatMatter) {
         {"practice3_hard.kvr", 2, true, {3}, false, true, false, true},
         {"practice4_normal.kvr", 1, true, {4}},
         {"practice4_easy.kvr", 0, true, {4}, true},
-        {"normal_run.kvr", 1, false, {1, 2, 3, 4}},
+        {"normal_run_easy.kvr", 0, false, {1, 2, 3, 4}, true, false, true},
         {"boss_timeout_stage1_hard.kvr", 2, true, {1}, false, false, false, true},
         {"graze_restore_stage2.kvr", 1, true, {2}, false, false, true},
         // Ended by F12 in stage 2: the play runs on past the recording until the ship is lost.
@@ -170,10 +232,19 @@ TEST(GoldenReplays, TheCorpusHoldsTheCasesThatMatter) {
         for (const StageOutcome& s : got.stages)
             stages.push_back(s.stage);
         EXPECT_EQ(stages, c.stages);
-        EXPECT_EQ(guard, c.guard) << "the EASY guard";
-        EXPECT_EQ(doubleHit, c.doubleHit) << "HARD's double hit";
-        EXPECT_EQ(shieldRestore, c.shieldRestore) << "a shield point restored by the gauge";
-        EXPECT_EQ(timeout, c.timeout) << "a boss out of time";
+        // Each replay must hold the cases it is kept for; others may happen along the way.
+        if (c.guard) {
+            EXPECT_TRUE(guard) << "the EASY guard";
+        }
+        if (c.doubleHit) {
+            EXPECT_TRUE(doubleHit) << "HARD's double hit";
+        }
+        if (c.shieldRestore) {
+            EXPECT_TRUE(shieldRestore) << "a shield point restored by the gauge";
+        }
+        if (c.timeout) {
+            EXPECT_TRUE(timeout) << "a boss out of time";
+        }
     }
 }
 

@@ -17,8 +17,8 @@ namespace {
 // (the headless start, one frame later, a day of milliseconds).
 struct Pinned {
     int32_t seed;
-    std::array<uint32_t, 8> draws; // each draw as k, the value being k / 2^24
-    std::array<int16_t, 7> ints;   // RandomInt over the ranges of kIntRanges, in order
+    std::array<uint32_t, 8> draws;  // each draw as k, the value being k / 2^24
+    std::array<int16_t, 7> ints;    // RandomInt over the ranges of kIntRanges, in order
     std::array<uint32_t, 4> floats; // RandomFloat over kFloatRanges, as float bits
     int32_t stageSeed;              // floor(r * 9999) of the first draw
 };

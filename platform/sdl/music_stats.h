@@ -7,8 +7,9 @@ namespace kvsdl {
 struct MusicStats {
     int32_t soundFontLoads = 0; // times a soundfont file was read
     int32_t restarts = 0;       // times a looping piece started again from its beginning
-    int32_t peak = 0;           // loudest sample written since the previous call
+    int32_t peak = 0;           // loudest sample since the previous call, full scale = 32768
     int64_t frames = 0;         // audio frames the music has written since the output opened
+    int32_t mixPeak = 0; // loudest sample of the finished mix (music, waves, limiter), same scale
 };
 
 // Returns the counters and starts a new peak.

@@ -136,8 +136,6 @@ JoystickReading MakePadReading(const PadState& pad) {
     return MakeJoystickReading(pad.leftX, pad.leftY, hat, buttons);
 }
 
-int MixerVolume(int32_t volume) {
-    return std::clamp(volume, 0, 100) * MIX_MAX_VOLUME / 100;
-}
+static_assert(kMixerFullVolume == MIX_MAX_VOLUME);
 
 } // namespace kvsdl

@@ -1,7 +1,8 @@
 #pragma once
 // The SDL platform's conversions that need no display: virtual keys to physical keys, the key
-// state word, joystick readings and the wave volume scale.
+// state word and joystick readings (the wave volume scale is in output_mix.h).
 #include "base/system.h"
+#include "output_mix.h" // MixerVolume
 
 #include <SDL_gamecontroller.h>
 #include <SDL_scancode.h>
@@ -66,8 +67,5 @@ constexpr std::array<SDL_GameControllerButton, 11> kPadButtons = {
 // The left stick and the d-pad are the joystick's axes (a pressed d-pad direction wins over the
 // stick), the buttons as above.
 JoystickReading MakePadReading(const PadState& pad);
-
-// The wave library's volume 0..100 on SDL_mixer's 0..128 scale; out-of-range values are clamped.
-int MixerVolume(int32_t volume);
 
 } // namespace kvsdl

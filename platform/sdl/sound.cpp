@@ -3,6 +3,9 @@
 // stream. The soundfont is opened once, when the output opens; only the sounds the pieces use
 // are read from it, and they stay loaded for the next piece.
 //
+// The mixer works in floats: music and waves add up without being cut at full scale, and a
+// limiter on the finished mix turns the sum down where it would pass it (output_mix.h).
+//
 // Neither the game thread nor the mixer's thread waits for the disk: a loader thread opens the
 // soundfont and reads the sounds a piece needs (the first time it is played); the game thread
 // reads and checks a piece and leaves a request that the mixer's thread takes up before its next
@@ -19,6 +22,8 @@
 #include "display_settings.h"
 #include "midi_length.h"
 #include "music_stats.h"
+#include "music_synth.h"
+#include "output_mix.h"
 #include "sdl_mapping.h"
 
 #include <SDL.h>
@@ -28,6 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +42,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -43,11 +50,7 @@
 
 namespace {
 
-constexpr const char* kFallbackSoundFonts[] = {"/usr/share/sounds/sf2/FluidR3_GM.sf2",
-                                               "/usr/share/sounds/sf2/default-GM.sf2"};
 constexpr int kSlots = 6;
-constexpr int kEndFadeMs = 200;          // no click when a piece is cut at its last event
-constexpr double kGain = 1.0;            // loud enough beside the waves, rarely clipping
 constexpr size_t kLargestMidi = 4 << 20; // no piece of ours comes near this
 
 struct Piece {
@@ -83,7 +86,7 @@ struct Synth {
     int64_t fadeLeft = 0;
     int64_t fadeTotal = 0; // 0: not fading
     int lastTick = 0;
-    std::vector<int16_t> stereo; // for outputs that are not two-channel
+    std::vector<float> stereo; // for outputs that are not two-channel
 };
 
 struct Audio {
@@ -118,6 +121,8 @@ struct Audio {
     std::atomic<int32_t> restarts{0};
     std::atomic<int32_t> peak{0};
     std::atomic<int64_t> frames{0};
+    std::atomic<int32_t> mixPeak{0};
+    std::optional<kvsdl::OutputLimiter> limiter; // the mixer's thread's, once the output is open
 };
 
 Audio& A() {
@@ -138,29 +143,10 @@ void StopPiece(Synth& s) {
     s.fadeTotal = 0;
 }
 
-// Every piece starts on channels in their initial state, as on a new synthesizer. A full reset
-// would choose the first piano on every channel and so load its samples; instead the channels
-// lose their sounds and get the default ones only when the piece plays notes with them.
-void ResetChannels(Synth& s, const Piece& piece) {
-    constexpr int kDrums = 9;
-    const bool piano =
-        std::count(piece.presets.begin(), piece.presets.end(), kvsdl::MidiPreset{0, 0}) > 0;
-    const bool kit =
-        std::count(piece.presets.begin(), piece.presets.end(), kvsdl::MidiPreset{128, 0}) > 0;
-    for (int channel = 0; channel < 16; ++channel) {
-        fluid_synth_cc(s.synth, channel, 121, 0); // reset all controllers
-        fluid_synth_cc(s.synth, channel, 7, 100); // volume
-        fluid_synth_cc(s.synth, channel, 10, 64); // pan
-        fluid_synth_unset_program(s.synth, channel);
-        if (channel != kDrums) fluid_synth_bank_select(s.synth, channel, 0);
-        if (channel == kDrums ? kit : piano) fluid_synth_program_change(s.synth, channel, 0);
-    }
-}
-
 void StartPiece(Synth& s, std::shared_ptr<const Piece> piece, bool loop) {
     StopPiece(s);
     if (!piece || s.soundFont < 0) return;
-    ResetChannels(s, *piece);
+    kvsdl::ResetMusicChannels(s.synth, piece->presets);
     s.player = new_fluid_player(s.synth);
     if (!s.player) return;
     if (fluid_player_add_mem(s.player, piece->bytes.data(), piece->bytes.size()) != FLUID_OK ||
@@ -184,13 +170,14 @@ void BeginFade(Synth& s, int milliseconds) {
 }
 
 // Writes `count` stereo frames of music at `out`, following the fade; false once it ended.
-bool Render(Synth& s, int16_t* out, int count) {
-    fluid_synth_write_s16(s.synth, count, out, 0, 2, out, 1, 2);
+bool Render(Synth& s, float* out, int count) {
+    fluid_synth_write_float(s.synth, count, out, 0, 2, out, 1, 2);
     if (s.fadeTotal > 0) {
         for (int i = 0; i < count; ++i) {
             const int64_t left = std::max<int64_t>(s.fadeLeft - i, 0);
+            const float gain = static_cast<float>(left) / static_cast<float>(s.fadeTotal);
             for (int c = 0; c < 2; ++c)
-                out[2 * i + c] = static_cast<int16_t>(out[2 * i + c] * left / s.fadeTotal);
+                out[2 * i + c] *= gain;
         }
         s.fadeLeft -= count;
         if (s.fadeLeft <= 0) {
@@ -203,10 +190,10 @@ bool Render(Synth& s, int16_t* out, int count) {
 
 // Fills `out` with `frames` stereo frames: the piece in parts cut where it reaches its end or
 // its fade ends, then silence.
-void RenderBlock(Synth& s, int16_t* out, int frames) {
+void RenderBlock(Synth& s, float* out, int frames) {
     int done = 0;
     while (done < frames && s.piece) {
-        if (!s.loop && s.played >= s.length) BeginFade(s, kEndFadeMs);
+        if (!s.loop && s.played >= s.length) BeginFade(s, kvsdl::kMusicEndFadeMs);
         int64_t part = frames - done;
         if (!s.loop && s.fadeTotal == 0) part = std::min(part, s.length - s.played);
         if (s.fadeTotal > 0) part = std::min(part, s.fadeLeft);
@@ -219,19 +206,30 @@ void RenderBlock(Synth& s, int16_t* out, int frames) {
         if (tick < s.lastTick) ++A().restarts;
         s.lastTick = tick;
     }
-    std::fill(out + 2 * done, out + 2 * frames, int16_t{0});
+    std::fill(out + 2 * done, out + 2 * frames, 0.0f);
+}
+
+// Keeps the loudest of `count` samples in `peak`, on the 16-bit scale (full scale 32768).
+void RaisePeak(std::atomic<int32_t>& peak, const float* samples, int count) {
+    float loudest = 0;
+    for (int i = 0; i < count; ++i)
+        loudest = std::max(loudest, std::fabs(samples[i]));
+    const auto level = static_cast<int32_t>(std::min(loudest, 16.0f) * 32768.0f);
+    int32_t seen = peak.load();
+    while (level > seen && !peak.compare_exchange_weak(seen, level)) {
+    }
 }
 
 void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
     Audio& a = A();
     Synth& s = a.synth;
-    const int frames = bytes / (2 * s.channels);
-    auto* out = reinterpret_cast<int16_t*>(stream);
+    const int frames = bytes / static_cast<int>(sizeof(float) * s.channels);
+    auto* out = reinterpret_cast<float*>(stream);
     // While the loader reads a sound the music pauses for a block rather than hold up the mixer
     // (and with it every wave the game starts).
     std::unique_lock<std::mutex> synth(a.synthLock, std::try_to_lock);
     if (!synth.owns_lock() || !a.synthReady) {
-        std::fill(out, out + frames * s.channels, int16_t{0});
+        std::fill(out, out + frames * s.channels, 0.0f);
         return;
     }
     Request want;
@@ -243,7 +241,7 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
         if (want.piece && !want.piece->ready) {
             // The next piece's sounds are still being read: silence until they are there.
             if (s.piece) StopPiece(s);
-            std::fill(out, out + frames * s.channels, int16_t{0});
+            std::fill(out, out + frames * s.channels, 0.0f);
             return;
         }
         s.serial = want.serial;
@@ -254,10 +252,10 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
         BeginFade(s, want.fadeMs);
     }
     if (!s.piece) {
-        std::fill(out, out + frames * s.channels, int16_t{0});
+        std::fill(out, out + frames * s.channels, 0.0f);
         return;
     }
-    int16_t* stereo = out;
+    float* stereo = out;
     if (s.channels != 2) {
         s.stereo.resize(static_cast<size_t>(frames) * 2);
         stereo = s.stereo.data();
@@ -265,22 +263,27 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
     RenderBlock(s, stereo, frames);
     if (s.channels == 1) {
         for (int i = 0; i < frames; ++i)
-            out[i] = static_cast<int16_t>((stereo[2 * i] + stereo[2 * i + 1]) / 2);
+            out[i] = (stereo[2 * i] + stereo[2 * i + 1]) / 2;
     } else if (s.channels > 2) {
         for (int i = frames - 1; i >= 0; --i) {
-            int16_t* frame = out + static_cast<ptrdiff_t>(i) * s.channels;
-            std::fill(frame + 2, frame + s.channels, int16_t{0});
+            float* frame = out + static_cast<ptrdiff_t>(i) * s.channels;
+            std::fill(frame + 2, frame + s.channels, 0.0f);
             frame[0] = stereo[2 * i];
             frame[1] = stereo[2 * i + 1];
         }
     }
-    int32_t loudest = 0;
-    for (int i = 0; i < frames * s.channels; ++i)
-        loudest = std::max<int32_t>(loudest, std::abs(static_cast<int32_t>(out[i])));
-    int32_t seen = a.peak.load();
-    while (loudest > seen && !a.peak.compare_exchange_weak(seen, loudest)) {
-    }
+    RaisePeak(a.peak, out, frames * s.channels);
     a.frames += frames;
+}
+
+// After the waves are added to the music: the finished mix, limited to full scale.
+void SDLCALL LimitMix(void*, Uint8* stream, int bytes) {
+    Audio& a = A();
+    if (!a.limiter) return;
+    const int frames = bytes / static_cast<int>(sizeof(float) * a.synth.channels);
+    auto* mix = reinterpret_cast<float*>(stream);
+    a.limiter->Process(mix, frames);
+    RaisePeak(a.mixPeak, mix, frames * a.synth.channels);
 }
 
 // --- opening the output ------------------------------------------------------------------
@@ -349,30 +352,26 @@ void LoadSounds() {
 void OpenSynth() {
     Audio& a = A();
     Synth& s = a.synth;
-    int frequency = 44100, channels = 2;
-    Uint16 format = AUDIO_S16SYS;
+    int frequency = kvsdl::kMusicRate, channels = 2;
+    Uint16 format = AUDIO_F32SYS;
     Mix_QuerySpec(&frequency, &format, &channels);
     s.rate = frequency;
     s.channels = std::max(channels, 1);
+    // The mixer keeps the sample format it was opened with (SDL converts for the device).
+    if (format != AUDIO_F32SYS) return;
+    a.limiter.emplace(frequency, s.channels);
+    Mix_SetPostMix(LimitMix, nullptr);
     // The synthesizer's own messages would only repeat what is reported here.
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-    s.settings = new_fluid_settings();
+    s.settings = kvsdl::NewMusicSettings(frequency);
     if (!s.settings) return;
-    fluid_settings_setnum(s.settings, "synth.sample-rate", frequency);
-    fluid_settings_setnum(s.settings, "synth.gain", kGain);
-    fluid_settings_setint(s.settings, "synth.dynamic-sample-loading", 1);
-    fluid_settings_setint(s.settings, "synth.lock-memory", 0);
-    // The pieces play six channels at most: 64 voices leave room for every release.
-    fluid_settings_setint(s.settings, "synth.polyphony", 64);
-    // Channels are reset by ResetChannels, without loading sounds no piece asked for.
-    fluid_settings_setint(s.settings, "player.reset-synth", 0);
     s.synth = new_fluid_synth(s.settings);
     if (!s.synth) return;
     a.soundFonts = {kvsdl::LoadDisplaySettings(kvsdl::DisplaySettingsPath()).soundFont};
-    a.soundFonts.insert(a.soundFonts.end(), std::begin(kFallbackSoundFonts),
-                        std::end(kFallbackSoundFonts));
+    a.soundFonts.insert(a.soundFonts.end(), std::begin(kvsdl::kFallbackSoundFonts),
+                        std::end(kvsdl::kFallbackSoundFonts));
     a.loader = std::thread(LoadSounds);
     Mix_HookMusic(MixMusic, nullptr);
 }
@@ -381,6 +380,7 @@ void OpenSynth() {
 void CloseAudioAtExit() {
     Audio& a = A();
     Mix_HookMusic(nullptr, nullptr);
+    Mix_SetPostMix(nullptr, nullptr);
     if (a.loader.joinable()) {
         {
             std::lock_guard<std::mutex> hold(a.loaderLock);
@@ -399,7 +399,7 @@ void CloseAudioAtExit() {
 
 bool OpenDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
+    if (Mix_OpenAudio(kvsdl::kMusicRate, AUDIO_F32SYS, 2, 1024) == 0) return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
 }
@@ -515,6 +515,7 @@ MusicStats TakeMusicStats() {
     stats.restarts = a.restarts.load();
     stats.peak = a.peak.exchange(0);
     stats.frames = a.frames.load();
+    stats.mixPeak = a.mixPeak.exchange(0);
     return stats;
 }
 
@@ -591,6 +592,7 @@ void STReadFile(int32_t slot, const std::string& path, int32_t) {
     if (!FileExists(path)) FailLoad(path, {});
     Mix_Chunk* loaded = Mix_LoadWAV(path.c_str());
     if (!loaded) FailLoad(path, Mix_GetError());
+    Mix_VolumeChunk(loaded, kvsdl::kWaveChunkVolume);
     Mix_HaltChannel(slot - 1);
     if (*chunk) Mix_FreeChunk(*chunk);
     *chunk = loaded;

@@ -51,6 +51,7 @@ const Scenario kScenarios[] = {
     {"practice4_normal", 1, 4, false},
     {"practice4_easy", 0, 4, false},
     {"normal_run", 1, 0, false},
+    {"normal_run_easy", 0, 0, false},
     {"boss_timeout_stage1_hard", 2, 1, false, 0, 0, true},
     {"f12_in_stage2", 1, 0, true, 2, 1200},
     {"graze_restore_stage2", 1, 2, false, 0, 0, false, true, true},
@@ -315,7 +316,9 @@ bool Fly(const Scenario& sc, const fs::path& out) {
         Trial best;
         best.cost = INT64_MAX;
         PilotRandom seeds{(0x2545F4914F6CDD1Dull ^ (history.size() * 7919 + round * 104729)) | 1};
-        for (int k = 0; k < kTries; ++k) {
+        // Harder places, where the flight has had to go back, get more variations.
+        const int tries = back > 2 ? kTries + 4 : kTries;
+        for (int k = 0; k < tries; ++k) {
             Style style;
             if (k > 0) {
                 style.bias = static_cast<int>(seeds.Next() % 9);
@@ -326,7 +329,7 @@ bool Fly(const Scenario& sc, const fs::path& out) {
             if (t.cost < best.cost) best = std::move(t);
         }
         if (best.cost >= 1000000000 - kSegment - kAhead && !best.keys.empty()) {
-            if (++retreats > 400) {
+            if (++retreats > 3000) {
                 std::fprintf(stderr, "%s: no way through at stage %d frame %d\n", sc.name, Stage,
                              FrameCounter);
                 EndPlay();

@@ -31,8 +31,8 @@ bool ReadPpm(const char* path, Picture& p) {
         return false;
     in.get();
     p.rgb.resize(static_cast<size_t>(p.w) * static_cast<size_t>(p.h) * 3);
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(p.rgb.data()),
-                                     static_cast<std::streamsize>(p.rgb.size())));
+    return static_cast<bool>(
+        in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size())));
 }
 
 bool Key(const unsigned char* c) {
@@ -41,8 +41,8 @@ bool Key(const unsigned char* c) {
 
 // Evidence that the glyph at (gx, gy) of the sheet is drawn at (x, y) of the screen: matching
 // visible pixels less mismatching ones, over its first `columns` columns.
-int Evidence(const Picture& screen, const Picture& sheet, int gx, int gy, int x, int y,
-             int columns, int& visible) {
+int Evidence(const Picture& screen, const Picture& sheet, int gx, int gy, int x, int y, int columns,
+             int& visible) {
     int score = 0;
     visible = 0;
     for (int v = 0; v < 24; ++v)
@@ -88,7 +88,8 @@ long ReadNumber(const Picture& screen, const Picture& sheet, int x, int y, CellX
 
 int main(int argc, char** argv) {
     if (argc != 6) {
-        std::fprintf(stderr, "usage: %s SCREEN.ppm NUMBER.ppm FONT.ppm ORIGIN_X ORIGIN_Y\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SCREEN.ppm NUMBER.ppm FONT.ppm ORIGIN_X ORIGIN_Y\n",
+                     argv[0]);
         return 2;
     }
     Picture screen, digits, font;

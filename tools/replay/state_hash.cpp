@@ -51,7 +51,8 @@ uint64_t PlayStateHash() {
     h(GrazeTarget);
     h(ShieldBonusRate);
     h(BossTimer.Shown);
-    h(BossTimer.SecondsLeft);
+    // The count lies idle between bosses and outlives a play: only a running timer is state.
+    if (BossTimer.Shown) h(BossTimer.SecondsLeft);
     h(NextWall);
     h(StageScratch);
     h(StageCleared);

@@ -140,7 +140,11 @@ std::vector<uint8_t> EncodeSong(const Song& song) {
                       1,
                       {static_cast<uint8_t>(0xC0 | ch),
                        static_cast<uint8_t>(std::clamp(part.program, 0, 127))}});
-        ev.push_back({0, 1, Controller(ch, 7, part.volume)});
+        const long volume = std::lround(part.volume * std::pow(10.0, song.levelDb / 40));
+        if (part.volume < 0 || volume > 127)
+            throw std::logic_error("part '" + part.name + "' of '" + song.title +
+                                   "' has a channel volume out of range");
+        ev.push_back({0, 1, Controller(ch, 7, static_cast<int>(volume))});
         ev.push_back({0, 1, Controller(ch, 11, 127)});
         ev.push_back({0, 1, Controller(ch, 10, part.pan)});
         ev.push_back({0, 1, Controller(ch, 91, part.reverb)});

@@ -38,6 +38,10 @@ struct Song {
     int beatsPerBar = 4; // time signature numerator over a quarter-note beat
     std::vector<TempoChange> tempi;
     int64_t lengthTicks = 0; // the loop point: every track ends here
+    // The piece's level in dB: every part's channel volume is scaled by it on the General MIDI
+    // volume curve (40 log10 of the value), so the parts keep their balance. A scaled volume
+    // above 127 is a composing mistake.
+    double levelDb = 0;
     std::vector<Part> parts;
 
     int64_t BarTicks() const { return int64_t{beatsPerBar} * kTicksPerQuarter; }

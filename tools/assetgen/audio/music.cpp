@@ -69,6 +69,10 @@ class Piece {
         return song_.parts.back();
     }
 
+    // The piece's level in dB, set so that it plays at the one loudness of all the pieces through
+    // the game's synthesizer (kv_music_render measures it).
+    void Level(double db) { song_.levelDb = db; }
+
     int64_t Bar(int n) const { return n * song_.BarTicks(); }
     void TempoAt(int bar, double bpm) { song_.tempi.push_back({Bar(bar), bpm}); }
 
@@ -99,6 +103,7 @@ class Piece {
 // Title: a bold minor-key anthem that lifts into its relative major.
 Song TitleTheme() {
     Piece p("01jdrive", 132);
+    p.Level(-10.1);
     Part& lead = p.AddPart("Lead brass", 0, kSynthBrass, 100, 64, 60, 30);
     Part& strings = p.AddPart("Strings", 1, kStrings, 82, 44, 80);
     Part& bass = p.AddPart("Bass", 2, kSynthBass1, 104, 64, 15);
@@ -186,6 +191,7 @@ Song TitleTheme() {
 // Stage 1: a quick, upbeat A-minor drive.
 Song StageOne() {
     Piece p("dayandda", 144);
+    p.Level(-14.6);
     Part& lead = p.AddPart("Lead", 0, kSawLead, 92, 64, 50, 40);
     Part& pad = p.AddPart("Pad", 1, kWarmPad, 72, 50, 70);
     Part& bass = p.AddPart("Bass", 2, kSynthBass2, 106, 64, 10);
@@ -256,6 +262,7 @@ Song StageOne() {
 // Stage 2: bright and bouncy, F major.
 Song StageTwo() {
     Piece p("cheerful", 152);
+    p.Level(-10.8);
     Part& lead = p.AddPart("Lead", 0, kSquareLead, 88, 64, 50, 30);
     Part& pad = p.AddPart("Strings", 1, kSynthStrings, 74, 44, 70);
     Part& bass = p.AddPart("Bass", 2, kFingeredBass, 108, 64, 10);
@@ -335,6 +342,7 @@ Song StageTwo() {
 // Stage 3: deep space, C minor with a Neapolitan shadow.
 Song StageThree() {
     Piece p("deepdyed", 116);
+    p.Level(-12.4);
     Part& lead = p.AddPart("Lead", 0, kSawLead, 86, 64, 80, 30);
     Part& pad = p.AddPart("Pad", 1, kWarmPad, 80, 40, 90);
     Part& bass = p.AddPart("Bass", 2, kSynthBass1, 106, 64, 15);
@@ -403,6 +411,7 @@ Song StageThree() {
 // Stage 4: ominous and relentless, E minor with a Phrygian flat second.
 Song StageFour() {
     Piece p("dregsofs", 108);
+    p.Level(-5.4);
     Part& lead = p.AddPart("Brass", 0, kBrassSection, 96, 64, 60);
     Part& strings = p.AddPart("Tremolo strings", 1, kTremoloStrings, 82, 40, 80);
     Part& bass = p.AddPart("Bass", 2, kSynthBass1, 108, 64, 10);
@@ -479,6 +488,7 @@ Song StageFour() {
 // Kept beside the others but never played: a short, hopeful piano piece.
 Song PianoMiniature() {
     Piece p("potentia", 96);
+    p.Level(4.0);
     Part& piano = p.AddPart("Piano", 0, kPiano, 100, 60, 70);
     Part& strings = p.AddPart("Strings", 1, kSlowStrings, 70, 80, 90);
     Part& bass = p.AddPart("Bass", 2, kFingeredBass, 90, 64, 30);
@@ -498,6 +508,7 @@ Song PianoMiniature() {
 // Middle piece of stage 4: a fast D-minor battle.
 Song BattleTheme() {
     Piece p("Battle", 160);
+    p.Level(-15.0);
     Part& lead = p.AddPart("Lead", 0, kSawLead, 94, 64, 50, 30);
     Part& strings = p.AddPart("Strings", 1, kStrings, 74, 40, 70);
     Part& bass = p.AddPart("Bass", 2, kSynthBass1, 108, 64, 10);
@@ -567,6 +578,7 @@ Song BattleTheme() {
 // Boss: fast, chromatic and heavy, E minor.
 Song BossTheme() {
     Piece p("Edge", 168);
+    p.Level(-16.3);
     Part& lead = p.AddPart("Lead", 0, kSawLead, 96, 64, 40, 30);
     Part& strings = p.AddPart("Strings", 1, kStrings, 72, 36, 70);
     Part& bass = p.AddPart("Bass", 2, kSynthBass1, 110, 64, 10);
@@ -639,6 +651,7 @@ Song BossTheme() {
 // Stage clear: a short brass fanfare that broadens into its final chord and ends.
 Song StageClearFanfare() {
     Piece p("2300", 126);
+    p.Level(-8.2);
     p.TempoAt(2, 92); // the last bar broadens
     Part& trumpet = p.AddPart("Trumpet", 0, kTrumpet, 108, 64, 60);
     Part& brass = p.AddPart("Brass", 1, kBrassSection, 92, 44, 60);
@@ -665,6 +678,7 @@ Song StageClearFanfare() {
 // Launch pad: a calm hangar, D major, soft keys over a warm pad.
 Song LaunchPadTheme() {
     Piece p("tk_f01", 88);
+    p.Level(-0.4);
     Part& keys = p.AddPart("Electric piano", 0, kElectricPiano, 96, 60, 70, 30);
     Part& pad = p.AddPart("Pad", 1, kWarmPad, 74, 40, 90);
     Part& bass = p.AddPart("Bass", 2, kFretlessBass, 94, 64, 30);
@@ -677,27 +691,50 @@ Song LaunchPadTheme() {
     const char* second = "r:8 F#5:2 A5:2 D6:4 | C#6:4 B5:4 F#5:8 | G5:4 B5:4 D6:4 F#6:4 | E6:16 |"
                          " D6:4 C#6:4 A5:8 | E5:4 F#5:4 A5:8 | B5:8 D6:8 | E6:8 C#6:8";
     const char* hats = "x.o.x.o.x.o.x.o.";
+    const char* shaker = "..x...x...x...x.";
 
     for (int start : {0, 8}) {
         auto c = p.Chords(start, cycle);
         p.Line(keys, start, start == 0 ? first : second, 84, 0, 0.97);
-        Pad(pad, c, 50, 4, 64);
-        Bass(bass, c, "R-----R---5-----", 33, 88);
-        Arp(harp, c, "0.1.2.3.4.3.2.1.", 62, 52);
+        // The second time round the pad opens up, the bass lifts into each bar and the harp
+        // climbs further.
+        Pad(pad, c, start == 0 ? 50 : 55, 4, 64);
+        Bass(bass, c, start == 0 ? "R-----R---5-----" : "R-----R---5---8-", 33, 88);
+        Arp(harp, c, start == 0 ? "0.1.2.3.4.3.2.1." : "0.2.1.3.2.4.3.5.", 62, 52);
     }
-    p.Beat(drums, 0, 4, {{kHatClosed, hats}, {kMaracas, "..x...x...x...x."}}, 64);
-    p.Beat(drums, 4, 12,
-           {{kKick, "x.........x....."},
-            {kSideStick, "....x.......x..."},
+    p.Beat(drums, 0, 2, {{kHatClosed, hats}, {kMaracas, shaker}}, 64);
+    p.Beat(drums, 2, 2,
+           {{kKick, "x............... x.........x....."},
+            {kSideStick, "................ ............x.x."},
             {kHatClosed, hats},
-            {kMaracas, "..x...x...x...x."}},
-           70);
+            {kMaracas, shaker}},
+           64);
+    // A two-bar groove: the second bar answers with a pushed kick, a ghost rim and an open hat.
+    const std::initializer_list<DrumLine> groove = {
+        {kKick, "x.........x..... x.........x..x.."},
+        {kSideStick, "....x.......x... ....x.......x..o"},
+        {kHatClosed, "x.o.x.o.x.o.x.o. x.o.x.o.x.o.x..."},
+        {kHatOpen, "................ ..............x."},
+        {kMaracas, shaker}};
+    p.Beat(drums, 4, 3, groove, 70);
+    p.Beat(drums, 8, 7, groove, 70);
+    // Soft tom pickups close each eight-bar cycle; a light cymbal opens the second.
+    for (int bar : {7, 15})
+        p.Beat(drums, bar, 1,
+               {{kKick, "x.........x....."},
+                {kSideStick, "....x..........."},
+                {kHatClosed, "x.o.x.o.x.o....."},
+                {kTomMid, "..........x.x..."},
+                {kTomLow, "..............xx"}},
+               66);
+    p.Crash(drums, 8, 70);
     return p.Finish(16);
 }
 
 // Take-off: a G-minor drive that builds from a pulsing bass into the full band.
 Song TakeOffTheme() {
     Piece p("mission", 150);
+    p.Level(-9.5);
     Part& lead = p.AddPart("Lead brass", 0, kSynthBrass, 100, 64, 50, 30);
     Part& strings = p.AddPart("Strings", 1, kStrings, 78, 40, 70);
     Part& bass = p.AddPart("Bass", 2, kSynthBass1, 108, 64, 10);
@@ -764,6 +801,7 @@ Song TakeOffTheme() {
 // Kept beside the others but never played: a lonely flute over strings.
 Song LoneFlute() {
     Piece p("lone", 72);
+    p.Level(-1.4);
     Part& flute = p.AddPart("Flute", 0, kFlute, 100, 64, 90);
     Part& strings = p.AddPart("Strings", 1, kSlowStrings, 66, 40, 90);
     Part& cello = p.AddPart("Cello", 2, kCello, 80, 50, 80);

@@ -94,6 +94,32 @@ void Settle(cairo_surface_t* surface, bool opaque) {
     cairo_surface_mark_dirty(surface);
 }
 
+cairo_surface_t* RenderSheet(const SheetInfo& sheet) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheet.width, sheet.height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        throw std::runtime_error(std::string("cannot make a drawing surface for ") + sheet.file);
+    }
+    cairo_t* cr = cairo_create(surface);
+    try {
+        PaintSheet(cr, sheet);
+    } catch (...) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        throw;
+    }
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        throw std::runtime_error(std::string("drawing ") + sheet.file +
+                                 " failed: " + cairo_status_to_string(status));
+    }
+    Settle(surface, sheet.opaque);
+    return surface;
+}
+
 } // namespace
 
 void WriteImages(const std::filesystem::path& outDir) {
@@ -102,29 +128,7 @@ void WriteImages(const std::filesystem::path& outDir) {
     std::filesystem::create_directories(dir, ec);
     if (ec) throw std::runtime_error("cannot create " + dir.string() + ": " + ec.message());
     for (const SheetInfo& sheet : Sheets()) {
-        cairo_surface_t* surface =
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheet.width, sheet.height);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
-            throw std::runtime_error(std::string("cannot make a drawing surface for ") +
-                                     sheet.file);
-        }
-        cairo_t* cr = cairo_create(surface);
-        try {
-            PaintSheet(cr, sheet);
-        } catch (...) {
-            cairo_destroy(cr);
-            cairo_surface_destroy(surface);
-            throw;
-        }
-        const cairo_status_t status = cairo_status(cr);
-        cairo_destroy(cr);
-        if (status != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
-            throw std::runtime_error(std::string("drawing ") + sheet.file +
-                                     " failed: " + cairo_status_to_string(status));
-        }
-        Settle(surface, sheet.opaque);
+        cairo_surface_t* surface = RenderSheet(sheet);
         try {
             WriteBmp24(dir / sheet.file, sheet.width, sheet.height,
                        cairo_image_surface_get_data(surface),
@@ -134,6 +138,70 @@ void WriteImages(const std::filesystem::path& outDir) {
             throw;
         }
         cairo_surface_destroy(surface);
+    }
+}
+
+namespace {
+
+constexpr int kZoom = 2;
+constexpr int kLabel = 20; // a strip above the sheet for its name
+
+// One sheet at twice its size, pixels kept square, with every cell a drawing rule names outlined:
+// cells in use in cyan, cells no stage creates in dim grey.
+void WriteContactSheet(const SheetInfo& sheet, const std::filesystem::path& file) {
+    cairo_surface_t* pic = RenderSheet(sheet);
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sheet.width * kZoom,
+                                                      sheet.height * kZoom + kLabel);
+    cairo_t* cr = cairo_create(out);
+    cairo_set_source_rgb(cr, 0.18, 0.18, 0.22);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 13);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_move_to(cr, 4, 15);
+    const std::string title = std::string(sheet.file) + "  " + std::to_string(sheet.width) + " x " +
+                              std::to_string(sheet.height) + "  (2x)";
+    cairo_show_text(cr, title.c_str());
+    cairo_save(cr);
+    cairo_translate(cr, 0, kLabel);
+    cairo_scale(cr, kZoom, kZoom);
+    cairo_set_source_surface(cr, pic, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_set_line_width(cr, 1);
+    for (const bool shadowed : {true, false}) {
+        for (const Cell& c : AllCells()) {
+            if (c.shadowed != shadowed || std::strcmp(c.file, sheet.file) != 0) continue;
+            cairo_rectangle(cr, c.x * kZoom + 0.5, kLabel + c.y * kZoom + 0.5, c.w * kZoom - 1,
+                            c.h * kZoom - 1);
+            if (shadowed)
+                cairo_set_source_rgba(cr, 0.6, 0.6, 0.6, 0.5);
+            else
+                cairo_set_source_rgba(cr, 0.2, 0.9, 1.0, 0.6);
+            cairo_stroke(cr);
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(out);
+    const cairo_status_t status = cairo_surface_write_to_png(out, file.c_str());
+    cairo_surface_destroy(out);
+    cairo_surface_destroy(pic);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot write " + file.string() + ": " +
+                                 cairo_status_to_string(status));
+}
+
+} // namespace
+
+void WriteContactSheets(const std::filesystem::path& outDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (ec) throw std::runtime_error("cannot create " + outDir.string() + ": " + ec.message());
+    for (const SheetInfo& sheet : Sheets()) {
+        std::string name = sheet.file;
+        name.replace(name.size() - 4, 4, ".png");
+        WriteContactSheet(sheet, outDir / name);
     }
 }
 

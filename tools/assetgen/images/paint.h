@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -34,6 +35,14 @@ class Rng {
 };
 uint64_t SeedOf(const CellInfo& c, uint64_t salt);
 
+// Smooth value noise in [0, 1] on a unit lattice. With a period above 0 the noise repeats every
+// `period` lattice steps along that axis (for pictures that tile).
+double Noise(double x, double y, uint32_t seed, int periodX = 0, int periodY = 0);
+// Noise summed over `octaves` octaves, each twice as fine and half as strong; in [0, 1].
+double Fbm(double x, double y, uint32_t seed, int octaves, int periodX = 0, int periodY = 0);
+// A fixed pseudo-random value in [0, 1) for one whole-number point.
+double Hash01(int x, int y, uint32_t seed);
+
 using Pts = std::initializer_list<std::pair<double, double>>;
 
 void Poly(cairo_t* cr, Pts pts);
@@ -58,6 +67,21 @@ void FitText(cairo_t* cr, const std::string& text, double x, double y, double w,
              Rgb bottom, Rgb outline, bool leftAlign = false, double outlineWidth = 2);
 // The text of entry `index` of a '|' separated list.
 std::string Pick(const char* list, int index);
+
+// One pixel of a picture drawn pixel by pixel: fully shown in colour c, or left transparent.
+struct Pixel {
+    Rgb c;
+    bool on;
+};
+// Fills the w × h cell at the origin pixel by pixel; `f` gets the pixel's column and row. Every
+// pixel is either fully on or off, so the picture stays crisp against the colour key.
+void PixelCell(cairo_t* cr, int w, int h, const std::function<Pixel(int, int)>& f);
+
+// Finishes a painted craft in its cell (the cairo origin must be the cell's top-left corner):
+// faint weathering from noise, panel seams every `panelPitch` rows and columns when above 0 (lamps
+// and glass are left clean), and a dark rim along the outline so that the craft stands out over
+// walls and fire.
+void FinishCraft(cairo_t* cr, const CellInfo& c, uint32_t seed, double grime, int panelPitch);
 
 // Puts the origin at the cell centre, scaled so that ±1 spans the cell minus `margin` pixels,
 // rotated by `deg` (0 points right, 90 down).

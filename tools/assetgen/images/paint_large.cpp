@@ -56,6 +56,13 @@ void Slots(cairo_t* cr, double x, double y, double w, int n, double gap, Rgb c) 
     FillRgb(cr, c);
 }
 
+// Dark slots of a vent, w × h, its top-left corner at (x, y).
+void Vent(cairo_t* cr, double x, double y, double w, double h) {
+    Box(cr, x, y, w, h, {0.14, 0.14, 0.18});
+    for (double yy = y + 2; yy + 2 <= y + h - 1; yy += 4)
+        Box(cr, x + 1, yy, w - 2, 1.5, {0.32, 0.32, 0.38});
+}
+
 void Engines(cairo_t* cr, double y, std::initializer_list<double> xs, double r, Rgb c) {
     for (const double x : xs)
         Light(cr, x, y, r, c);
@@ -74,12 +81,40 @@ void Roll(cairo_t* cr, double bank) {
 
 void Gunship100(cairo_t* cr, double b) {
     Roll(cr, b);
-    const Rgb body = {0.45, 0.60, 0.45};
-    for (const int s : {1, -1})
-        Rect(cr, s > 0 ? 27 : -41, -46, 14, 90, Shade(body, 1 - 0.25 * s * b));
+    const Rgb body = {0.42, 0.56, 0.42};
+    const Rgb stripe = {0.90, 0.78, 0.25};
+    // Struts out to the two engine nacelles.
+    for (const int s : {1, -1}) {
+        Rect(cr, s > 0 ? 20 : -30, -14, 10, 8, Shade(body, 0.7));
+        Rect(cr, s > 0 ? 20 : -30, 18, 10, 6, Shade(body, 0.7));
+    }
+    for (const int s : {1, -1}) {
+        // A nacelle: a rounded pod lit down one side, intake in front, exhaust behind.
+        const double x = s > 0 ? 27 : -41;
+        cairo_rectangle(cr, x, -46, 14, 90);
+        cairo_pattern_t* pat = cairo_pattern_create_linear(x, 0, x + 14, 0);
+        const Rgb pod = Shade(body, 1 - 0.25 * s * b);
+        const Rgb hi = Shade(pod, 1.4), lo = Shade(pod, 0.45);
+        cairo_pattern_add_color_stop_rgb(pat, 0, pod.r, pod.g, pod.b);
+        cairo_pattern_add_color_stop_rgb(pat, 0.3, hi.r, hi.g, hi.b);
+        cairo_pattern_add_color_stop_rgb(pat, 1, lo.r, lo.g, lo.b);
+        cairo_set_source(cr, pat);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(pat);
+        StrokeRgb(cr, kEdge, 1);
+        Box(cr, x + 2, 36, 10, 6, {0.12, 0.12, 0.14});
+        for (int k = 0; k < 4; ++k)
+            Box(cr, x + 1, -30 + k * 16, 12, 1.5, Shade(pod, 0.55));
+        Box(cr, x + 1, 0, 12, 4, stripe);
+    }
     Sym(cr, {{0, -58}, {14, -58}, {22, -30}, {28, -10}, {28, 8}, {20, 44}, {12, 58}, {0, 60}}, body,
         b);
+    // The raised spine, a stripe across and the canopy near the nose.
+    Sym(cr, {{0, -54}, {8, -52}, {11, -10}, {10, 30}, {0, 36}}, Shade(body, 1.2), b);
     Rect(cr, -22, -6, 44, 10, Shade(body, 0.8));
+    Box(cr, -20, -3, 40, 3, stripe);
+    Vent(cr, -18, -40, 8, 16);
+    Vent(cr, 10, -40, 8, 16);
     Barrel(cr, -14, 46, 14, 5, 1);
     Barrel(cr, 14, 46, 14, 5, 1);
     Light(cr, 0, 20, 7, {0.3, 0.9, 1.0});
@@ -103,9 +138,22 @@ void Gunship101(cairo_t* cr, double b) {
 
 void Gunship102(cairo_t* cr, double b) {
     Roll(cr, b);
-    const Rgb body = {0.55, 0.40, 0.75};
+    const Rgb body = {0.50, 0.38, 0.68};
+    const Rgb stripe = {0.95, 0.55, 0.20};
     Sym(cr, {{0, -48}, {44, -44}, {44, -20}, {20, -16}}, Shade(body, 0.8), b);
+    for (const int s : {1, -1}) {
+        // Wing armour with a warning stripe along its trailing edge.
+        Poly(cr, {{s * 18.0, -44}, {s * 42.0, -42}, {s * 42.0, -36}, {s * 18.0, -38}});
+        FillRgb(cr, stripe);
+        Box(cr, s > 0 ? 24 : -38, -32, 14, 2, Shade(body, 0.5));
+        Box(cr, s > 0 ? 24 : -38, -27, 14, 2, Shade(body, 0.5));
+    }
     Sym(cr, {{0, -60}, {14, -56}, {18, 0}, {14, 48}, {6, 62}, {0, 62}}, body, b);
+    Sym(cr, {{0, -52}, {7, -50}, {9, 0}, {7, 36}, {0, 42}}, Shade(body, 1.25), b);
+    for (int k = 0; k < 4; ++k)
+        Box(cr, -6, 10 + k * 8, 12, 2, Shade(body, 0.55));
+    Vent(cr, -14, -26, 6, 18);
+    Vent(cr, 8, -26, 6, 18);
     Rect(cr, -5, 50, 10, 12, {0.8, 0.9, 1.0});
     Light(cr, 0, 56, 5, {0.4, 0.8, 1.0});
     Light(cr, 0, -1, 7, {0.9, 0.4, 1.0});
@@ -262,7 +310,9 @@ void Cruiser117(cairo_t* cr, bool mirrored) {
 }
 
 void MidBoss149(cairo_t* cr) {
-    const Rgb body = {0.55, 0.55, 0.62};
+    const Rgb body = {0.46, 0.48, 0.56};
+    const Rgb wingCol = {0.36, 0.38, 0.46};
+    const Rgb accent = {0.20, 0.55, 0.70};
     // Wings with their pods; the wing guns hang at x ± 139, y + 57.
     Sym(cr,
         {{0, -30},
@@ -275,13 +325,35 @@ void MidBoss149(cairo_t* cr) {
          {120, 74},
          {70, 40},
          {0, 40}},
-        Shade(body, 0.85));
-    Sym(cr, {{0, -76}, {30, -70}, {40, 0}, {34, 70}, {0, 78}}, body);
+        wingCol);
     for (const int s : {1, -1}) {
+        // Armour plates along the wing, a painted stripe and the leading-edge strip.
+        Poly(cr, {{s * 60.0, -46}, {s * 88.0, -66}, {s * 122.0, -52}, {s * 96.0, -34}});
+        FillMetal(cr, Shade(wingCol, 1.2), s * 60, -66, s * 122, -34, true);
+        StrokeRgb(cr, kEdge, 1);
+        Poly(cr, {{s * 140.0, -26}, {s * 150.0, -22}, {s * 152.0, 36}, {s * 142.0, 34}});
+        FillRgb(cr, accent);
+        Poly(cr, {{s * 44.0, 26},
+                  {s * 70.0, 36},
+                  {s * 118.0, 70},
+                  {s * 112.0, 72},
+                  {s * 66.0, 40},
+                  {s * 44.0, 32}});
+        FillRgb(cr, Shade(accent, 0.8));
+        Vent(cr, s * 136 - 6, 6, 12, 24);
+        // The pod: a turbine in an armoured ring.
         cairo_arc(cr, s * 101, 0, 34, 0, 2 * M_PI);
-        FillMetal(cr, {0.45, 0.40, 0.55}, s * 101 - 30, -30, s * 101 + 30, 30, true);
+        FillMetal(cr, {0.40, 0.38, 0.48}, s * 101 - 30, -30, s * 101 + 30, 30, true);
         StrokeRgb(cr, kEdge, 1.2);
-        Light(cr, s * 101, 0, 12, {0.9, 0.3, 0.6});
+        cairo_arc(cr, s * 101, 0, 26, 0, 2 * M_PI);
+        FillRgb(cr, {0.16, 0.14, 0.20});
+        for (int k = 0; k < 10; ++k) {
+            const double a = k * M_PI / 5 + s * 0.2;
+            cairo_move_to(cr, s * 101 + 9 * std::cos(a), 9 * std::sin(a));
+            cairo_line_to(cr, s * 101 + 25 * std::cos(a + s * 0.35), 25 * std::sin(a + s * 0.35));
+        }
+        StrokeRgb(cr, {0.55, 0.50, 0.62}, 3);
+        Light(cr, s * 101, 0, 10, {0.95, 0.30, 0.55});
         Barrel(cr, s * 138.5, 48, 14, 6, 1);
         Light(cr, s * 114, 67, 3, {1, 0.6, 0.2});
         Light(cr, s * 93, 71, 3, {1, 0.6, 0.2});
@@ -290,7 +362,20 @@ void MidBoss149(cairo_t* cr) {
         Light(cr, s * 51, 26, 5, {1.0, 0.8, 0.2});
         Barrel(cr, s * 23, 62, 14, 5, 1);
     }
+    // The hull: outer plating, a raised spine in segments, the bridge and the engines at the back.
+    Sym(cr, {{0, -76}, {30, -70}, {40, 0}, {34, 70}, {0, 78}}, body);
+    Sym(cr, {{0, -70}, {14, -66}, {18, -10}, {16, 50}, {0, 60}}, Shade(body, 1.15));
+    for (int k = 0; k < 5; ++k)
+        Box(cr, -15, -52 + k * 22, 30, 2, Shade(body, 0.55));
+    for (const int s : {1, -1}) {
+        Poly(cr, {{s * 20.0, 10}, {s * 36.0, 14}, {s * 32.0, 56}, {s * 18.0, 54}});
+        FillRgb(cr, Shade(accent, 0.9));
+        Slots(cr, s * 27 - 4, -40, 8, 4, 9, Shade(body, 0.45));
+    }
+    Rect(cr, -9, 20, 18, 24, {0.25, 0.45, 0.60});
+    Slots(cr, -6, 24, 12, 2, 9, {0.55, 0.90, 1.0});
     Light(cr, 0, -20, 10, {0.4, 1.0, 0.6});
+    Engines(cr, -72, {-18.0, 0.0, 18.0}, 5, {1, 0.55, 0.15});
 }
 
 void Fortress150(cairo_t* cr) {
@@ -400,7 +485,9 @@ void Boss202(cairo_t* cr, bool over) {
 
 void Boss203(cairo_t* cr, bool over) {
     if (over) cairo_rotate(cr, M_PI);
-    const Rgb body = {0.48, 0.48, 0.60};
+    // The last boss: dark armour with crimson markings around a great red core.
+    const Rgb body = {0.36, 0.35, 0.46};
+    const Rgb mark = {0.70, 0.12, 0.16};
     // Two great arms; their muzzles are at x ± 135, y − 144.
     for (const int s : {1, -1}) {
         cairo_save(cr);
@@ -415,35 +502,112 @@ void Boss203(cairo_t* cr, bool over) {
                   {70, 40}});
         FillMetal(cr, Shade(body, 0.85), 70, -170, 160, 170, true);
         StrokeRgb(cr, kEdge, 1.2);
-        Rect(cr, 124, -172, 22, 30, {0.75, 0.75, 0.8});
-        Rect(cr, 124, 142, 22, 30, {0.75, 0.75, 0.8});
+        // Armour plates down the arm, a crimson stripe on the outer edge.
+        for (int k = 0; k < 5; ++k) {
+            const double y = -118 + k * 52;
+            Poly(cr, {{84, y}, {150, y + 2}, {148, y + 44}, {88, y + 42}});
+            FillMetal(cr, Shade(body, 1.05 - 0.06 * (k % 2)), 84, y, 150, y + 44, true);
+            StrokeRgb(cr, kEdge, 1);
+            Vent(cr, 98, y + 14, 30, 16);
+        }
+        Poly(cr, {{152, -116}, {158, -116}, {148, 146}, {142, 146}});
+        FillRgb(cr, mark);
+        Rect(cr, 124, -172, 22, 30, {0.70, 0.70, 0.76});
+        Rect(cr, 124, 142, 22, 30, {0.70, 0.70, 0.76});
         Light(cr, 135, -150, 6, {1, 0.4, 0.1});
         Light(cr, 135, 150, 6, {1, 0.4, 0.1});
         Light(cr, 148, 0, 6, {0.6, 0.3, 1.0});
-        for (int k = 0; k < 6; ++k)
-            Box(cr, 96, -90 + k * 36, 40, 6, Shade(body, 0.55));
         cairo_restore(cr);
     }
     Sym(cr, {{0, -176}, {44, -168}, {78, -100}, {84, 0}, {80, 120}, {60, 168}, {0, 176}}, body);
+    for (const int s : {1, -1}) {
+        // Side armour and crimson chevrons on the hull.
+        Poly(cr, {{s * 44.0, -150},
+                  {s * 72.0, -100},
+                  {s * 78.0, 0},
+                  {s * 74.0, 110},
+                  {s * 50.0, 150},
+                  {s * 36.0, 120},
+                  {s * 40.0, -120}});
+        FillMetal(cr, Shade(body, 0.8), s * 40, -150, s * 78, 150, true);
+        StrokeRgb(cr, kEdge, 1);
+        for (int k = 0; k < 3; ++k) {
+            const double y = -60 + k * 14;
+            Poly(cr, {{s * 40.0, y}, {s * 70.0, y - 12}, {s * 70.0, y - 6}, {s * 40.0, y + 6}});
+            FillRgb(cr, mark);
+        }
+        Slots(cr, s * 58 - 7, 30, 14, 6, 12, Shade(body, 0.4));
+    }
     Sym(cr, {{0, -140}, {24, -130}, {32, 0}, {24, 130}, {0, 140}}, Shade(body, 1.2));
     for (const double x : {-77.0, -61.0, 61.0, 77.0})
         Light(cr, x, 166, 4, {1, 0.8, 0.3});
     for (const int s : {1, -1})
         Light(cr, s * 39, 158, 5, {0.4, 0.9, 1.0});
-    Light(cr, 0, 0, 22, {0.9, 0.2, 0.3});
+    // The core in an armoured ring.
+    cairo_arc(cr, 0, 0, 31, 0, 2 * M_PI);
+    FillMetal(cr, Shade(body, 0.7), -31, -31, 31, 31, true);
+    StrokeRgb(cr, kEdge, 1.2);
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * M_PI / 4 + M_PI / 8;
+        Box(cr, 26 * std::cos(a) - 2, 26 * std::sin(a) - 2, 4, 4, mark);
+    }
+    Light(cr, 0, 0, 22, {0.9, 0.15, 0.25});
     Light(cr, 0, -90, 10, {0.4, 0.9, 1.0});
     Light(cr, 0, 90, 10, {0.4, 0.9, 1.0});
 }
 
 void Harasser205(cairo_t* cr, double b) {
-    Roll(cr, b);
-    const Rgb body = {0.60, 0.20, 0.22};
-    Sym(cr, {{0, -36}, {14, -30}, {36, -34}, {30, -6}, {36, 20}, {18, 26}, {8, 38}, {0, 38}}, body,
-        b);
-    Sym(cr, {{0, -24}, {8, -20}, {10, 10}, {0, 20}}, {0.75, 0.75, 0.8}, b);
-    Light(cr, 0, 2, 6, {1, 0.9, 0.3});
-    for (const int s : {1, -1})
-        Light(cr, s * 26, -22, 3, {1, 0.4, 0.1});
+    // Banking is a real roll about the long axis: the wings have a dihedral and the spine and the
+    // tail fins stand up from them, so one wing shortens, the spine slides toward the low side and
+    // the fins lean over, besides the light changing.
+    const double th = b * 0.7;
+    const double cs = std::cos(th), sn = std::sin(th);
+    const double dihedral = 0.18;
+    auto X = [&](double x, double z) { return x * cs + z * sn; };
+    auto Wing = [&](double x) { return std::fabs(x) * dihedral; };
+    const Rgb body = {0.62, 0.20, 0.24};
+    static const double wing[][2] = {{0, -36}, {14, -30}, {36, -34}, {30, -6},
+                                     {36, 20}, {18, 26},  {8, 38},   {0, 38}};
+    for (const int side : {-1, 1}) {
+        bool first = true;
+        for (const auto& pt : wing) {
+            const double x = side * pt[0];
+            if (first)
+                cairo_move_to(cr, X(x, Wing(x)), pt[1]);
+            else
+                cairo_line_to(cr, X(x, Wing(x)), pt[1]);
+            first = false;
+        }
+        cairo_close_path(cr);
+        const double lit = 1 + 0.45 * side * sn;
+        FillMetal(cr, Shade(body, lit), -36, -36, 36, 38, true);
+        StrokeRgb(cr, kEdge, 1.2);
+        // A stripe along the wing's leading edge.
+        cairo_move_to(cr, X(side * 10, Wing(10)), 30);
+        cairo_line_to(cr, X(side * 30, Wing(30)), 19);
+        StrokeRgb(cr, Shade({0.95, 0.75, 0.25}, 0.8 + 0.3 * side * sn), 2);
+        // Wing-tip gun and lamp.
+        Light(cr, X(side * 26, Wing(26)), -22, 3, {1, 0.4, 0.1});
+    }
+    // Tail fins standing 12 pixels up at x ± 13.
+    for (const int side : {-1, 1}) {
+        const double x = side * 13, z0 = Wing(13);
+        Poly(cr, {{X(x, z0), -34}, {X(x, z0), -14}, {X(x, z0 + 12), -20}, {X(x, z0 + 12), -32}});
+        FillMetal(cr, Shade(body, 0.75 + 0.35 * side * cs * sn + 0.2), -20, -34, 20, -14, true);
+        StrokeRgb(cr, kEdge, 1);
+    }
+    // The raised spine and canopy.
+    const double z = 8;
+    Poly(cr, {{X(0, z + 2), -26},
+              {X(8, z), -20},
+              {X(10, z), 10},
+              {X(0, z + 2), 22},
+              {X(-10, z), 10},
+              {X(-8, z), -20}});
+    FillMetal(cr, {0.75, 0.75, 0.80}, X(-10, z), -26, X(10, z), 22, true);
+    StrokeRgb(cr, kEdge, 1);
+    Light(cr, X(0, z + 2), 2, 6, {1, 0.9, 0.3});
+    Engines(cr, -36, {X(-6, 4), X(6, 4)}, 3.5, {1, 0.5, 0.15});
 }
 
 void Battleship400(cairo_t* cr) {
@@ -484,7 +648,9 @@ void Cruiser401(cairo_t* cr) {
 
 } // namespace
 
-void PaintLarge(cairo_t* cr, const CellInfo& c) {
+namespace {
+
+void LargeBody(cairo_t* cr, const CellInfo& c) {
     cairo_translate(cr, c.w / 2.0, c.h / 2.0);
     const int i = c.index;
     switch (c.variant) {
@@ -566,6 +732,15 @@ void PaintLarge(cairo_t* cr, const CellInfo& c) {
     default:
         break;
     }
+}
+
+} // namespace
+
+void PaintLarge(cairo_t* cr, const CellInfo& c) {
+    cairo_save(cr);
+    LargeBody(cr, c);
+    cairo_restore(cr);
+    FinishCraft(cr, c, SeedOf(c, 61), 0.14, c.w >= 150 ? 16 : 12);
 }
 
 } // namespace assetgen

@@ -216,21 +216,37 @@ void Boomerang(cairo_t* cr, Rgb body) {
     Cockpit(cr, 0.15, 0, 0.2, 0.12, {0.9, 0.9, 0.3});
 }
 
-void Flower(cairo_t* cr, int frame) {
-    // A pod opening its petals while it brakes.
+void Opener(cairo_t* cr, int frame) {
+    // An armoured pod that drops in, brakes and swings its four shell plates open around a gun
+    // core that heats up as it opens.
     const double open = frame / 9.0;
-    const Rgb petal = {0.95, 0.45, 0.70};
+    const Rgb shell = {0.42, 0.50, 0.58};
+    // The core, seen between the plates.
+    Glow(cr, 0, 0, 0.42, {0.45, 0.08, 0.10}, Mix({0.9, 0.3, 0.2}, {1, 0.95, 0.7}, open));
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * M_PI / 4 + open * 0.6;
+        Box(cr, 0.3 * std::cos(a) - 0.03, 0.3 * std::sin(a) - 0.03, 0.06, 0.06,
+            Mix({0.5, 0.5, 0.55}, {1, 0.7, 0.3}, open));
+    }
     for (int k = 0; k < 4; ++k) {
         cairo_save(cr);
         cairo_rotate(cr, k * M_PI / 2 + M_PI / 4);
-        cairo_translate(cr, 0.12 + 0.3 * open, 0);
-        cairo_scale(cr, 0.25 + 0.45 * open, 0.34);
-        cairo_arc(cr, 1, 0, 1, 0, 2 * M_PI);
+        // Each plate slides out along its diagonal and swings away from the core.
+        cairo_translate(cr, 0.1 + 0.42 * open, 0);
+        cairo_rotate(cr, 0.5 * open);
+        cairo_move_to(cr, -0.05, -0.42);
+        cairo_curve_to(cr, 0.45, -0.48, 0.72, -0.2, 0.72, 0);
+        cairo_curve_to(cr, 0.72, 0.2, 0.45, 0.48, -0.05, 0.42);
+        cairo_line_to(cr, 0.12, 0);
+        cairo_close_path(cr);
+        FillMetal(cr, Shade(shell, 1.0 + 0.12 * ((k + 1) % 2)), 0.7, -0.5, 0, 0.5, true);
+        StrokeRgb(cr, kEdge, 1.2 * Px(cr));
+        cairo_move_to(cr, 0.28, -0.3);
+        cairo_curve_to(cr, 0.5, -0.2, 0.56, -0.05, 0.56, 0);
+        StrokeRgb(cr, {0.85, 0.40, 0.15}, 1.6 * Px(cr));
+        Glow(cr, 0.5, 0.16, 0.06, {0.9, 0.2, 0.1}, {1, 0.9, 0.6});
         cairo_restore(cr);
-        FillMetal(cr, petal, -0.5, -0.5, 0.5, 0.5, true);
-        StrokeRgb(cr, {0.4, 0.1, 0.25}, Px(cr));
     }
-    Glow(cr, 0, 0, 0.22 + 0.18 * open, {0.9, 0.8, 0.2}, {1, 1, 0.9});
 }
 
 void HeavyFighter(cairo_t* cr, double b, Rgb body, Rgb stripe) {
@@ -400,7 +416,9 @@ void Rock(cairo_t* cr, const CellInfo& c, int salt) {
 
 } // namespace
 
-void PaintShip(cairo_t* cr, const CellInfo& c) {
+namespace {
+
+void ShipBody(cairo_t* cr, const CellInfo& c) {
     const double b = BankOf(c.index, 3, 6);
     // Five pixels clear all round: the last frame shares its corner with the star cell and the
     // bottom row with the shield icons.
@@ -430,6 +448,15 @@ void PaintShip(cairo_t* cr, const CellInfo& c) {
     Cockpit(cr, 0.38, -0.12 * b, 0.3, 0.11, {0.3, 0.75, 1.0});
 }
 
+} // namespace
+
+void PaintShip(cairo_t* cr, const CellInfo& c) {
+    cairo_save(cr);
+    ShipBody(cr, c);
+    cairo_restore(cr);
+    FinishCraft(cr, c, SeedOf(c, 64), 0.06, 0);
+}
+
 void PaintFlame(cairo_t* cr, const CellInfo& c) {
     static const double lengths[3] = {0.80, 1.0, 0.88};
     const double len = (c.h - 2) * lengths[c.index];
@@ -450,19 +477,20 @@ void PaintFlame(cairo_t* cr, const CellInfo& c) {
 }
 
 void PaintPlayerShot(cairo_t* cr, const CellInfo& c) {
+    // A bolt of aqua light with a white-hot core: the player's own colour, which no bullet, spark
+    // or star uses, and among the brightest things on screen.
     static const double angles[5] = {240, 255, 270, 285, 300};
-    UnitSpace(cr, c, 3, angles[c.index]);
-    cairo_save(cr);
-    cairo_scale(cr, 0.9, 0.26);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
-    cairo_pattern_t* pat = cairo_pattern_create_linear(0.9, 0, -0.9, 0);
-    cairo_pattern_add_color_stop_rgb(pat, 0, 1, 1, 1);
-    cairo_pattern_add_color_stop_rgb(pat, 0.4, 0.55, 0.95, 1);
-    cairo_pattern_add_color_stop_rgb(pat, 1, 0.15, 0.45, 0.95);
+    UnitSpace(cr, c, 2, angles[c.index]);
+    MirrorX(cr, {{1.0, 0}, {0.55, 0.2}, {-0.2, 0.24}, {-0.95, 0.1}, {-1.0, 0}});
+    cairo_pattern_t* pat = cairo_pattern_create_linear(1, 0, -1, 0);
+    cairo_pattern_add_color_stop_rgb(pat, 0, 0.75, 1.0, 1.0);
+    cairo_pattern_add_color_stop_rgb(pat, 0.45, 0.20, 0.95, 0.95);
+    cairo_pattern_add_color_stop_rgb(pat, 1, 0.05, 0.45, 0.55);
     cairo_set_source(cr, pat);
     cairo_fill(cr);
     cairo_pattern_destroy(pat);
+    MirrorX(cr, {{0.85, 0}, {0.45, 0.1}, {-0.35, 0.1}, {-0.5, 0}});
+    FillRgb(cr, {1, 1, 1});
 }
 
 void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
@@ -476,10 +504,11 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         UnitSpace(cr, c, 2, c.angle);
         cairo_save(cr);
         cairo_scale(cr, 1, 0.82);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_arc(cr, 0, 0, 0.95, 0, 2 * M_PI);
         cairo_restore(cr);
-        FillRgb(cr, col({1.0, 0.30, 0.45}));
-        Glow(cr, 0.15, 0, 0.55, col({1.0, 0.6, 0.7}), {1, 1, 1});
+        FillRgb(cr, col({1.0, 0.22, 0.42}), true);
+        StrokeRgb(cr, hi ? rim : Rgb{0.35, 0.03, 0.12}, 1.2 * Px(cr));
+        Glow(cr, 0.15, 0, 0.55, col({1.0, 0.65, 0.75}), {1, 1, 1});
         break;
     }
     case 1: {
@@ -488,14 +517,14 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         cairo_scale(cr, 1, 0.62);
         cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
         cairo_restore(cr);
-        FillRgb(cr, col({0.25, 0.45, 1.0}), true);
-        StrokeRgb(cr, hi ? rim : Rgb{0.1, 0.15, 0.45}, 1.2 * Px(cr));
-        Glow(cr, 0.25, 0, 0.45, col({0.55, 0.8, 1.0}), {1, 1, 1});
+        FillRgb(cr, col({0.80, 0.25, 1.0}), true);
+        StrokeRgb(cr, hi ? rim : Rgb{0.25, 0.05, 0.35}, 1.5 * Px(cr));
+        Glow(cr, 0.2, 0, 0.5, col({0.95, 0.65, 1.0}), {1, 1, 1});
         break;
     }
     case 2: {
         UnitSpace(cr, c, 3, c.index * 36);
-        Glow(cr, 0, 0, 0.8, col({0.55, 0.15, 0.75}), col({0.95, 0.6, 1.0}));
+        Glow(cr, 0, 0, 0.8, col({0.60, 0.15, 0.80}), {1.0, 0.92, 1.0});
         cairo_save(cr);
         cairo_scale(cr, 1, 0.35);
         cairo_arc(cr, 0, 0, 0.98, 0, 2 * M_PI);
@@ -515,8 +544,8 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         // Beam segment, running the full height so segments join into one beam.
         cairo_rectangle(cr, 7, 0, c.w - 14, c.h);
         cairo_pattern_t* pat = cairo_pattern_create_linear(7, 0, c.w - 7, 0);
-        const Rgb edge = col({0.2, 0.6, 1.0});
-        const Rgb mid = col({0.85, 1.0, 1.0});
+        const Rgb edge = col({0.85, 0.15, 0.75});
+        const Rgb mid = col({1.0, 0.90, 1.0});
         cairo_pattern_add_color_stop_rgb(pat, 0, edge.r, edge.g, edge.b);
         cairo_pattern_add_color_stop_rgb(pat, 0.5, mid.r, mid.g, mid.b);
         cairo_pattern_add_color_stop_rgb(pat, 1, edge.r, edge.g, edge.b);
@@ -537,7 +566,9 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
     }
 }
 
-void PaintEnemy(cairo_t* cr, const CellInfo& c) {
+namespace {
+
+void EnemyBody(cairo_t* cr, const CellInfo& c) {
     const int i = c.index;
     const double spin = 2 * M_PI * i / std::max(1, c.count);
     switch (c.variant) {
@@ -590,7 +621,7 @@ void PaintEnemy(cairo_t* cr, const CellInfo& c) {
         break;
     case 11:
         UnitSpace(cr, c, 3, 0);
-        Flower(cr, i);
+        Opener(cr, i);
         break;
     case 12:
         UnitSpace(cr, c, 3, kDown);
@@ -672,6 +703,15 @@ void PaintEnemy(cairo_t* cr, const CellInfo& c) {
     }
 }
 
+} // namespace
+
+void PaintEnemy(cairo_t* cr, const CellInfo& c) {
+    cairo_save(cr);
+    EnemyBody(cr, c);
+    cairo_restore(cr);
+    FinishCraft(cr, c, SeedOf(c, 62), 0.16, 0);
+}
+
 namespace {
 
 void Cannon(cairo_t* cr, Rgb body, int barrels, double length) {
@@ -706,7 +746,9 @@ void Arm(cairo_t* cr, const CellInfo& c, int side) {
 
 } // namespace
 
-void PaintPart(cairo_t* cr, const CellInfo& c) {
+namespace {
+
+void PartBody(cairo_t* cr, const CellInfo& c) {
     switch (c.variant) {
     case 0:
         UnitSpace(cr, c, 3, c.angle);
@@ -777,6 +819,15 @@ void PaintPart(cairo_t* cr, const CellInfo& c) {
     default:
         break;
     }
+}
+
+} // namespace
+
+void PaintPart(cairo_t* cr, const CellInfo& c) {
+    cairo_save(cr);
+    PartBody(cr, c);
+    cairo_restore(cr);
+    FinishCraft(cr, c, SeedOf(c, 63), 0.16, 0);
 }
 
 } // namespace assetgen

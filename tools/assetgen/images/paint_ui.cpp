@@ -37,18 +37,6 @@ WordStyle StyleOf(int variant) {
     }
 }
 
-// Temperature ramp of fire: 1 white hot .. 0 cold smoke.
-Rgb FireColour(double temp) {
-    static const Rgb ramp[] = {{0.32, 0.24, 0.22},
-                               {0.72, 0.18, 0.07},
-                               {1.0, 0.48, 0.08},
-                               {1.0, 0.84, 0.28},
-                               {1.0, 1.0, 0.85}};
-    temp = std::clamp(temp, 0.0, 1.0) * 4;
-    const int i = std::min(3, static_cast<int>(temp));
-    return Mix(ramp[i], ramp[i + 1], temp - i);
-}
-
 } // namespace
 
 void PaintWord(cairo_t* cr, const CellInfo& c) {
@@ -105,37 +93,16 @@ void PaintCursor(cairo_t* cr, const CellInfo& c) {
 }
 
 void PaintStar(cairo_t* cr, const CellInfo&) {
-    // Kept to the middle: the cell's left edge is shared with the last bank frame of the ship.
-    cairo_translate(cr, 8.5, 8.5);
-    SetRgb(cr, {0.55, 0.70, 1.0});
-    cairo_set_line_width(cr, 1.2);
-    cairo_move_to(cr, -3.5, 0);
-    cairo_line_to(cr, 3.5, 0);
-    cairo_move_to(cr, 0, -3.5);
-    cairo_line_to(cr, 0, 3.5);
-    cairo_stroke(cr);
-    Glow(cr, 0, 0, 2.0, {0.75, 0.85, 1.0}, {1, 1, 1});
-}
-
-void PaintSpark(cairo_t* cr, const CellInfo& c) {
-    const int kind = c.index / 8;
-    const int frame = c.index % 8;
-    static const Rgb colours[3] = {{1.0, 0.70, 0.20}, {0.45, 0.75, 1.0}, {0.55, 1.0, 0.45}};
-    const Rgb col = colours[kind];
-    cairo_translate(cr, 8, 8);
-    cairo_rotate(cr, frame * M_PI / 8);
-    const double len = 3.5 + 3.0 * std::fabs(std::sin(frame * M_PI / 4));
-    // Four-pointed twinkle.
-    Poly(cr, {{len, 0},
-              {1.2, 1.2},
-              {0, len},
-              {-1.2, 1.2},
-              {-len, 0},
-              {-1.2, -1.2},
-              {0, -len},
-              {1.2, -1.2}});
-    FillRgb(cr, col);
-    Glow(cr, 0, 0, 2.2, col, {1, 1, 0.95});
+    // A far, dim point, cool grey-blue: it must stay behind the shots, sparks and bullets in both
+    // hue and brightness. Kept to the middle: the cell's left edge is shared with the last bank
+    // frame of the ship.
+    PixelCell(cr, 16, 16, [](int x, int y) -> Pixel {
+        const int dx = std::abs(x - 8), dy = std::abs(y - 8);
+        if (dx == 0 && dy == 0) return {{0.55, 0.58, 0.70}, true};
+        if (dx + dy == 1) return {{0.34, 0.37, 0.48}, true};
+        if ((dx == 2 && dy == 0) || (dx == 0 && dy == 2)) return {{0.20, 0.22, 0.30}, true};
+        return {{0, 0, 0}, false};
+    });
 }
 
 void PaintGrazeSpark(cairo_t* cr, const CellInfo& c) {
@@ -192,29 +159,52 @@ void PaintBaseLine(cairo_t* cr, const CellInfo& c) {
 
 namespace {
 
-// One character, at most 13 pixels wide so that neighbours 16 pixels apart do not touch.
+// One character of the game's monospaced face. The game steps text 16 pixels a character (13 in
+// two long lines). The face is drawn a little wider than it is made (its advance is ~11 pixels at
+// this height) so that the letters fill the pitch: each at most 12 pixels wide, centred in its
+// 24-pixel cell, with a one-pixel dark outline, which leaves an even two-pixel gap between
+// neighbours whatever the letters. Capitals stand 14 pixels tall on row 18. Pixels are fully on
+// or off, so the letters stay crisp at 1x and 2x.
 void Glyph(cairo_t* cr, const std::string& s, Rgb top, Rgb bottom, Rgb outline) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 19);
+    constexpr int kCell = 24;
+    constexpr double kMaxWidth = 12;
+    constexpr double kWiden = 1.12;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, kCell, kCell);
+    cairo_t* m = cairo_create(mask);
+    cairo_font_options_t* opt = cairo_font_options_create();
+    cairo_font_options_set_antialias(opt, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_FULL);
+    cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_ON);
+    cairo_set_font_options(m, opt);
+    cairo_font_options_destroy(opt);
+    cairo_select_font_face(m, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_matrix_t fm;
+    cairo_matrix_init_scale(&fm, 19 * kWiden, 19);
+    cairo_set_font_matrix(m, &fm);
     cairo_text_extents_t ext;
-    cairo_text_extents(cr, s.c_str(), &ext);
-    const double sx = ext.width > 13 ? 13 / ext.width : 1.0;
-    cairo_save(cr);
-    cairo_translate(cr, 12 - (ext.x_bearing + ext.width / 2) * sx, 18);
-    cairo_scale(cr, sx, 1);
-    cairo_move_to(cr, 0, 0);
-    cairo_text_path(cr, s.c_str());
-    cairo_restore(cr);
-    cairo_set_line_width(cr, 2.6);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    SetRgb(cr, outline);
-    cairo_stroke_preserve(cr);
-    cairo_pattern_t* pat = cairo_pattern_create_linear(0, 4, 0, 19);
-    cairo_pattern_add_color_stop_rgb(pat, 0, top.r, top.g, top.b);
-    cairo_pattern_add_color_stop_rgb(pat, 1, bottom.r, bottom.g, bottom.b);
-    cairo_set_source(cr, pat);
-    cairo_fill(cr);
-    cairo_pattern_destroy(pat);
+    cairo_text_extents(m, s.c_str(), &ext);
+    if (ext.width > kMaxWidth) {
+        cairo_matrix_init_scale(&fm, 19 * kWiden * kMaxWidth / ext.width, 19);
+        cairo_set_font_matrix(m, &fm);
+        cairo_text_extents(m, s.c_str(), &ext);
+    }
+    cairo_move_to(m, std::round(12 - (ext.x_bearing + ext.width / 2)), 18);
+    cairo_show_text(m, s.c_str());
+    cairo_destroy(m);
+    cairo_surface_flush(mask);
+    const uint8_t* a = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    auto face = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < kCell && y < kCell && a[y * stride + x] >= 112;
+    };
+    PixelCell(cr, kCell, kCell, [&](int x, int y) -> Pixel {
+        if (face(x, y)) return {Mix(top, bottom, std::clamp((y - 5) / 13.0, 0.0, 1.0)), true};
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (face(x + dx, y + dy)) return {outline, true};
+        return {{0, 0, 0}, false};
+    });
+    cairo_surface_destroy(mask);
 }
 
 } // namespace
@@ -227,59 +217,6 @@ void PaintGlyph(cairo_t* cr, const CellInfo& c) {
 
 void PaintDigit(cairo_t* cr, const CellInfo& c) {
     Glyph(cr, std::to_string(c.index), {1.0, 1.0, 0.80}, {1.0, 0.62, 0.15}, {0.30, 0.08, 0.05});
-}
-
-void PaintFireball(cairo_t* cr, const CellInfo& c) {
-    const double size = c.w;
-    const double t = c.index / 6.0;
-    const double R = size / 2 - 1;
-    cairo_translate(cr, size / 2, size / 2);
-    // The same lumps in every frame of one kind, so the ball grows and cools as one body.
-    Rng rng(1000 + c.variant);
-    const int lumps = 7 + 3 * c.variant;
-    const double grow = 0.40 + 0.60 * std::min(1.0, t * 2.2);
-    const double thin = t > 0.5 ? 1.0 - (t - 0.5) * 1.2 : 1.0; // breaks up at the end
-    for (int k = 0; k < lumps; ++k) {
-        const double a = rng.Uniform(0, 2 * M_PI);
-        const double d = rng.Uniform(0.15, 0.55);
-        const double rr = rng.Uniform(0.28, 0.45);
-        const double off = rng.Uniform(0, 0.25);
-        const double x = std::cos(a) * d * R * grow;
-        const double y = std::sin(a) * d * R * grow;
-        const double r = rr * R * grow * thin;
-        if (r < 0.8) continue;
-        Disc(cr, x, y, r, FireColour(1.0 - t * 1.15 - off));
-    }
-    if (t < 0.7) {
-        const double temp = 1.0 - t * 0.9;
-        Glow(cr, 0, 0, R * grow * 0.42 * (1 - t * 0.6), FireColour(temp - 0.2), FireColour(temp));
-    }
-}
-
-void PaintPuff(cairo_t* cr, const CellInfo& c) {
-    const double t = c.index / 4.0;
-    cairo_translate(cr, 12, 12);
-    if (c.variant == 3) {
-        // Small hot flash: a star that shrinks into sparks.
-        const double r = 9 * (1 - 0.55 * t);
-        cairo_rotate(cr, t * 0.8);
-        Poly(cr, {{r, 0},
-                  {r * 0.3, r * 0.3},
-                  {0, r},
-                  {-r * 0.3, r * 0.3},
-                  {-r, 0},
-                  {-r * 0.3, -r * 0.3},
-                  {0, -r},
-                  {r * 0.3, -r * 0.3}});
-        FillRgb(cr, FireColour(1 - t * 0.6));
-        Glow(cr, 0, 0, 4 * (1 - t * 0.5), FireColour(0.9 - t * 0.5), {1, 1, 0.95});
-    } else {
-        // A bullet fading away: a violet ring that widens and thins.
-        const double r = 3 + 7 * t;
-        cairo_arc(cr, 0, 0, r, 0, 2 * M_PI);
-        StrokeRgb(cr, Mix({1.0, 0.85, 1.0}, {0.55, 0.30, 0.95}, t), 3.2 - 2.0 * t);
-        if (c.index < 2) Glow(cr, 0, 0, 3 - c.index, {0.9, 0.6, 1.0}, {1, 1, 1});
-    }
 }
 
 void PaintDanger(cairo_t* cr, const CellInfo& c) {

@@ -84,6 +84,7 @@ struct MidiSummary {
     std::set<int> channelsWithNotes;
     std::set<int> channelsWithProgram; // program change at tick 0
     std::set<int> channelsWithVolume;  // CC7 at tick 0
+    std::map<int, int> volumes;        // channel -> its CC7 at tick 0
     int64_t notes = 0;
 
     double Seconds() const {
@@ -159,6 +160,7 @@ MidiSummary ReadMidi(const std::vector<uint8_t>& data) {
                     m.channelsWithProgram.insert(ch);
                 } else if (kind == 0xB0 && a == 7 && tick == 0) {
                     m.channelsWithVolume.insert(ch);
+                    m.volumes[ch] = b;
                 }
             }
         }
@@ -372,6 +374,35 @@ TEST(MidiWriter, OverlappingSamePitchNotesStayBalanced) {
     EXPECT_EQ(m.lastNoteEnd, 1440);
 
     song.parts[0].notes.push_back({1800, 240, 67, 100}); // runs past the loop point
+    EXPECT_THROW(assetgen::midi::EncodeSong(song), std::logic_error);
+}
+
+// A piece's level moves every channel volume by the same amount on the General MIDI curve
+// (40 log10), so the parts keep their balance; a level the volumes cannot reach is caught.
+TEST(MidiWriter, ThePieceLevelScalesEveryChannelVolume) {
+    assetgen::midi::Song song;
+    song.title = "level";
+    song.tempi = {{0, 120}};
+    song.lengthTicks = 1920;
+    for (int ch : {0, 1}) {
+        assetgen::midi::Part part;
+        part.name = "p" + std::to_string(ch);
+        part.channel = ch;
+        part.volume = ch == 0 ? 100 : 64;
+        part.notes = {{0, 480, 60, 100}};
+        song.parts.push_back(part);
+    }
+    song.levelDb = -12.04; // half the volume value
+    MidiSummary m;
+    ASSERT_NO_THROW(m = ReadMidi(assetgen::midi::EncodeSong(song)));
+    EXPECT_EQ(m.volumes[0], 50);
+    EXPECT_EQ(m.volumes[1], 32);
+
+    song.levelDb = 2.0;
+    ASSERT_NO_THROW(m = ReadMidi(assetgen::midi::EncodeSong(song)));
+    EXPECT_EQ(m.volumes[0], 112);
+    EXPECT_EQ(m.volumes[1], 72);
+    song.levelDb = 5.0; // 100 would need 133
     EXPECT_THROW(assetgen::midi::EncodeSong(song), std::logic_error);
 }
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -169,6 +172,272 @@ TEST_F(ImagesTest, SeeThroughWallsShowSpaceAndChainIntoEachOther) {
     }
 }
 
+TEST_F(ImagesTest, SheetsKeepTheSizesTheGameReadsThemAt) {
+    // The game blits from fixed places on sheets of these sizes; a sheet that changed size would
+    // move or clip what it reads.
+    struct Size {
+        const char* name;
+        int width, height;
+    };
+    const Size sizes[] = {
+        {"boss1.bmp", 432, 452},  {"boss2.bmp", 384, 704},    {"boss3.bmp", 560, 80},
+        {"emshot.bmp", 648, 340}, {"emshot_m.bmp", 648, 340}, {"enemy1.bmp", 580, 436},
+        {"enemy2.bmp", 432, 336}, {"enemy3.bmp", 384, 384},   {"enemy6.bmp", 432, 388},
+        {"enemy7.bmp", 576, 480}, {"enemy8.bmp", 624, 484},   {"enemy9.bmp", 608, 432},
+        {"enemya.bmp", 576, 704}, {"enemyb.bmp", 640, 720},   {"enemyc.bmp", 320, 1040},
+        {"enemyd.bmp", 160, 480}, {"enemye.bmp", 384, 256},   {"explosion.bmp", 576, 196},
+        {"font.bmp", 240, 240},   {"number.bmp", 240, 24},    {"parts1.bmp", 480, 484},
+        {"parts2.bmp", 560, 540}, {"parts3.bmp", 576, 576},   {"parts4.bmp", 576, 576},
+        {"parts5.bmp", 576, 576}, {"rock1.bmp", 512, 96},     {"title.bmp", 640, 480},
+        {"title2.bmp", 480, 520},
+    };
+    for (const Size& s : sizes) {
+        const assetgen::Bitmap bmp = assetgen::ReadBmp24(Image(s.name));
+        EXPECT_EQ(bmp.width, s.width) << s.name;
+        EXPECT_EQ(bmp.height, s.height) << s.name;
+    }
+    for (int n = 1; n <= 14; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "w%02d.bmp", n);
+        const assetgen::Bitmap bmp = assetgen::ReadBmp24(Image(name));
+        EXPECT_EQ(bmp.width, 640) << name;
+        EXPECT_EQ(bmp.height, 480) << name;
+    }
+}
+
+TEST_F(ImagesTest, EffectAndTextCellsLieWhereTheDrawingRulesReadThem) {
+    // Every cell of the effect sheet, the font and the digits, worked out from the rules the game
+    // draws them by, against the shared cell table.
+    struct Rule {
+        const char* file;
+        std::string what;
+        int x, y, size;
+    };
+    std::vector<Rule> rules;
+    for (int f = 0; f < 7; ++f) {
+        rules.push_back({"explosion.bmp", "effect 0 (small fireball) " + std::to_string(f),
+                         192 + 24 * f, 144, 24});
+        rules.push_back(
+            {"explosion.bmp", "effect 1 (fireball) " + std::to_string(f), 192 + 48 * f, 96, 48});
+        rules.push_back({"explosion.bmp", "effect 2 (large fireball) " + std::to_string(f),
+                         f <= 5 ? 96 * f : 96 * (f - 5), f <= 5 ? 0 : 96, 96});
+    }
+    for (int f = 0; f < 5; ++f) {
+        rules.push_back(
+            {"explosion.bmp", "effect 3 (puff) " + std::to_string(f), 192 + 24 * f, 170, 24});
+        rules.push_back({"explosion.bmp", "effect 4 (shot vanishing) " + std::to_string(f),
+                         336 + 24 * f, 170, 24});
+    }
+    for (int m = 0; m < 95; ++m)
+        rules.push_back(
+            {"font.bmp", "glyph " + std::to_string(m), 24 * (m % 10), 24 * (m / 10), 24});
+    for (int d = 0; d < 10; ++d)
+        rules.push_back({"number.bmp", "digit " + std::to_string(d), 24 * d, 0, 24});
+    for (int k = 0; k < 3; ++k)
+        for (int f = 0; f < 8; ++f)
+            rules.push_back({"title.bmp", "spark (row = kind) " + std::to_string(k * 8 + f),
+                             464 + 16 * f, 288 + 16 * k, 16});
+    for (int f = 0; f < 10; ++f)
+        rules.push_back(
+            {"title2.bmp", "graze spark frame " + std::to_string(f), 256 + 16 * f, 124, 16});
+    const std::vector<assetgen::Cell> cells = assetgen::AllCells();
+    for (const Rule& r : rules) {
+        SCOPED_TRACE(r.what);
+        const auto it = std::find_if(cells.begin(), cells.end(), [&](const assetgen::Cell& c) {
+            return c.file == std::string(r.file) && c.what == r.what;
+        });
+        ASSERT_NE(it, cells.end());
+        EXPECT_EQ(it->x, r.x);
+        EXPECT_EQ(it->y, r.y);
+        EXPECT_EQ(it->w, r.size);
+        EXPECT_EQ(it->h, r.size);
+    }
+}
+
+namespace {
+
+double Channels(uint32_t p, int i) {
+    return (p >> (16 - 8 * i)) & 255;
+}
+
+// Mean difference per colour channel between two rows, 0..255.
+double RowDifference(const assetgen::Bitmap& bmp, int a, int b) {
+    double sum = 0;
+    for (int x = 0; x < bmp.width; ++x)
+        for (int i = 0; i < 3; ++i)
+            sum += std::fabs(Channels(bmp.At(x, a), i) - Channels(bmp.At(x, b), i));
+    return sum / (3.0 * bmp.width);
+}
+
+} // namespace
+
+TEST_F(ImagesTest, WallsTileWithoutAVisibleSeam) {
+    // A wall is drawn right above itself, so its last row meets its first row. Across that seam
+    // the picture must change no more than it does between neighbouring rows inside it.
+    for (int n = 1; n <= 14; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "w%02d.bmp", n);
+        SCOPED_TRACE(name);
+        const assetgen::Bitmap bmp = assetgen::ReadBmp24(Image(name));
+        std::vector<double> inside;
+        for (int y = 1; y < bmp.height; ++y)
+            inside.push_back(RowDifference(bmp, y - 1, y));
+        std::sort(inside.begin(), inside.end());
+        const double typical = inside[inside.size() * 9 / 10];
+        const double seam = RowDifference(bmp, bmp.height - 1, 0);
+        EXPECT_LT(seam, 12.0);
+        EXPECT_LE(seam, typical + 1.0);
+    }
+}
+
+TEST_F(ImagesTest, WallsHaveDistinctLayouts) {
+    // Fourteen pictures, no two of which are one layout in other colours: compare where each is
+    // solid (not the colour key) with every other.
+    std::vector<std::vector<bool>> solid;
+    for (int n = 1; n <= 12; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "w%02d.bmp", n);
+        const assetgen::Bitmap bmp = assetgen::ReadBmp24(Image(name));
+        std::vector<bool> s(bmp.pixels.size());
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] = bmp.pixels[i] != 0;
+        solid.push_back(std::move(s));
+    }
+    for (size_t a = 0; a < solid.size(); ++a) {
+        for (size_t b = a + 1; b < solid.size(); ++b) {
+            size_t differ = 0;
+            for (size_t i = 0; i < solid[a].size(); ++i)
+                differ += solid[a][i] != solid[b][i];
+            EXPECT_GT(differ, solid[a].size() / 50) << "w" << a + 1 << " and w" << b + 1;
+        }
+    }
+}
+
+namespace {
+
+struct Lit {
+    int count = 0;
+    double brightest = 0; // highest channel of the brightest pixel, 0..255
+    double meanLuma = 0;
+    double hue = 0; // of the summed colour of the lit pixels, degrees
+};
+
+Lit Measure(const assetgen::Bitmap& bmp, int x0, int y0, int w, int h) {
+    Lit l;
+    double r = 0, g = 0, b = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            const uint32_t p = bmp.At(x, y);
+            if (p == 0) continue;
+            const double pr = Channels(p, 0), pg = Channels(p, 1), pb = Channels(p, 2);
+            ++l.count;
+            l.brightest = std::max({l.brightest, pr, pg, pb});
+            l.meanLuma += 0.299 * pr + 0.587 * pg + 0.114 * pb;
+            r += pr;
+            g += pg;
+            b += pb;
+        }
+    }
+    if (l.count) l.meanLuma /= l.count;
+    l.hue = std::atan2(std::sqrt(3.0) * (g - b), 2 * r - g - b) * 180 / M_PI;
+    if (l.hue < 0) l.hue += 360;
+    return l;
+}
+
+double HueGap(double a, double b) {
+    const double d = std::fabs(a - b);
+    return std::min(d, 360 - d);
+}
+
+} // namespace
+
+TEST_F(ImagesTest, ShotsStarsSparksAndBulletsAreSetApart) {
+    const assetgen::Bitmap title = assetgen::ReadBmp24(Image("title.bmp"));
+    const assetgen::Bitmap shots = assetgen::ReadBmp24(Image("emshot.bmp"));
+    const Lit star = Measure(title, 444, 304, 16, 16);
+    const Lit shot = Measure(title, 449 + 2 * 32, 257, 32, 32); // the straight-up shot
+    const Lit sparks = Measure(title, 464, 288, 128, 48);
+    ASSERT_GT(star.count, 0);
+    ASSERT_GT(shot.count, 0);
+    // The stars stay dim and small: behind everything else.
+    EXPECT_LT(star.brightest, 190);
+    EXPECT_LT(star.count, 20);
+    // The player's shots and the bullets are the brightest things; sparks sit below them.
+    EXPECT_GE(shot.brightest, 250);
+    EXPECT_LT(sparks.meanLuma, shot.meanLuma);
+    struct Bullet {
+        const char* what;
+        int x, y, size;
+    };
+    for (const Bullet& b : {Bullet{"small", 0, 0, 16}, Bullet{"large", 0, 97, 32},
+                            Bullet{"needle", 321, 193, 24}, Bullet{"shell", 208, 0, 64}}) {
+        SCOPED_TRACE(b.what);
+        const Lit l = Measure(shots, b.x, b.y, b.size, b.size);
+        EXPECT_GE(l.brightest, 250);
+        EXPECT_GT(HueGap(l.hue, shot.hue), 60) << "bullet hue " << l.hue << ", shot " << shot.hue;
+    }
+    // Told apart by hue as well: the shots from the stars and the sparks.
+    EXPECT_GT(HueGap(shot.hue, sparks.hue), 90);
+    EXPECT_GT(HueGap(shot.hue, star.hue), 25);
+}
+
+TEST_F(ImagesTest, EachBlastBurnsWhiteHotThenCoolsAndThinsIntoSmoke) {
+    // The large fireball, frame by frame: a white-yellow core first; by the end less is drawn and
+    // what is left is darker than the fire at its height.
+    const assetgen::Bitmap exp = assetgen::ReadBmp24(Image("explosion.bmp"));
+    std::vector<Lit> frames;
+    for (int f = 0; f < 7; ++f)
+        frames.push_back(Measure(exp, f <= 5 ? 96 * f : 96, f <= 5 ? 0 : 96, 96, 96));
+    const uint32_t centre = exp.At(48, 48);
+    EXPECT_GE(Channels(centre, 0), 240);
+    EXPECT_GE(Channels(centre, 1), 200) << "a white-yellow core, not orange";
+    int peak = 0;
+    for (int f = 1; f < 7; ++f)
+        if (frames[f].count > frames[peak].count) peak = f;
+    EXPECT_GT(peak, 0) << "the blast swells after its flash";
+    EXPECT_LT(frames[6].count, frames[peak].count * 3 / 4) << "the smoke thins";
+    for (int f = 1; f < 7; ++f)
+        EXPECT_LT(frames[f].meanLuma, frames[f - 1].meanLuma + 1) << "frame " << f << " cools";
+    EXPECT_LT(frames[6].meanLuma, 90);
+    // The edge is ragged: lit pixels reach out unevenly in different directions.
+    const int cx = 96 * 3 + 48, cy = 48;
+    std::vector<int> reach;
+    for (int a = 0; a < 16; ++a) {
+        const double dx = std::cos(a * M_PI / 8), dy = std::sin(a * M_PI / 8);
+        int r = 0;
+        for (int d = 0; d < 48; ++d)
+            if (exp.At(cx + static_cast<int>(std::lround(dx * d)),
+                       cy + static_cast<int>(std::lround(dy * d))) != 0)
+                r = d;
+        reach.push_back(r);
+    }
+    const auto [lo, hi] = std::minmax_element(reach.begin(), reach.end());
+    EXPECT_GE(*hi - *lo, 6) << "the fireball is not a disc";
+}
+
+TEST_F(ImagesTest, FontIsMonospacedForTheSixteenPixelPitch) {
+    // Text is stepped 16 pixels a character: every glyph, outline included, keeps inside a
+    // 16-pixel column centred in its cell, so neighbours never touch and the gaps are even.
+    const assetgen::Bitmap font = assetgen::ReadBmp24(Image("font.bmp"));
+    for (int m = 1; m < 95; ++m) {
+        SCOPED_TRACE(std::string(1, static_cast<char>(32 + m)));
+        const int x0 = 24 * (m % 10), y0 = 24 * (m / 10);
+        int left = 24, right = -1;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+                if (font.At(x0 + x, y0 + y) != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, left);
+        EXPECT_GE(left, 4);
+        EXPECT_LE(right, 19);
+        if (std::isupper(32 + m) || std::isdigit(32 + m)) {
+            EXPECT_NEAR((left + right) / 2.0, 11.5, 1.5) << "letters share one centre line";
+        }
+    }
+}
+
 TEST_F(ImagesTest, OutputIsTheSameOnEveryRun) {
     const fs::path again =
         fs::temp_directory_path() / ("kv_images_again_" + std::to_string(::getpid()));
@@ -177,6 +446,29 @@ TEST_F(ImagesTest, OutputIsTheSameOnEveryRun) {
     for (const char* name : kNames)
         EXPECT_EQ(Slurp(Image(name)), Slurp(again / "image" / name)) << name;
     fs::remove_all(again);
+}
+
+TEST(ContactSheetTest, OnePngPerSheetAtTwiceItsSize) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("kv_contact_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    assetgen::WriteContactSheets(dir);
+    for (const assetgen::SheetInfo& sheet : assetgen::Sheets()) {
+        std::string name = sheet.file;
+        name.replace(name.size() - 4, 4, ".png");
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> png = Slurp(dir / name);
+        ASSERT_GE(png.size(), 24u);
+        EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+        // IHDR: big-endian width and height; a strip for the name sits above the sheet.
+        auto be32 = [&](size_t at) {
+            return static_cast<uint32_t>(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 |
+                   png[at + 3];
+        };
+        EXPECT_EQ(be32(16), static_cast<uint32_t>(2 * sheet.width));
+        EXPECT_GT(be32(20), static_cast<uint32_t>(2 * sheet.height));
+    }
+    fs::remove_all(dir);
 }
 
 TEST(BmpTest, DamagedFilesAreRejectedWithTheirName) {

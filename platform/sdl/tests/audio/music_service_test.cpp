@@ -1,10 +1,12 @@
-// The music of the real sound library: the real synthesizer on SDL's silent audio driver, which
-// plays at real speed, so pieces loop, end and fade in real time. Pieces are a few tenths of a
+// The music of the real sound library, and the finished mix with the waves over it: the real
+// synthesizer on SDL's silent audio driver, which plays at real speed, so pieces loop, end and
+// fade in real time. Pieces are a few tenths of a
 // second long to keep the tests short.
 #include "../midi_bytes.h"
 #include "base/errors.h"
 #include "base/sound.h"
 #include "music_stats.h"
+#include "output_mix.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +66,8 @@ class MusicServiceTest : public testing::Test {
         MTSetPlayCount(1);
     }
     static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-    // Waits up to `ms` milliseconds for the music to sound (well above the synthesizer's
-    // dither, which leaves a bit or two of noise in a silent piece).
+    // Waits up to `ms` milliseconds for the music to sound (well above a bit or two of noise on
+    // the 16-bit scale, which a silent piece must not reach either).
     static bool SoundWithin(int ms) {
         kvsdl::TakeMusicStats();
         for (int waited = 0; waited < ms; waited += 10) {
@@ -204,6 +206,47 @@ TEST_F(MusicServiceTest, UnreadablePiecesAreReportedAndTheMusicGoesOn) {
         }
     }
     EXPECT_EQ(MTIsPlay(), 1) << "a failed load leaves the playing piece alone";
+}
+
+// Full-scale waves are as loud as a wave can be; six of them at once over the music add up to
+// about four times full scale, which the finished mix must bring back inside it.
+TEST_F(MusicServiceTest, SixWavesAtOnceOverTheMusicStayInsideFullScale) {
+    STInit(0, 0);
+    for (int slot = 1; slot <= 6; ++slot) {
+        // Half a second of a square wave at full scale, each slot at its own pitch.
+        const int period = 60 + 14 * slot;
+        std::vector<int16_t> samples(22050);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = (i / static_cast<size_t>(period / 2)) % 2 ? -32767 : 32767;
+        const auto bytes = static_cast<uint32_t>(samples.size() * 2);
+        Bytes wave = {'R', 'I', 'F', 'F'};
+        auto le = [&](uint32_t v, int n) {
+            for (int i = 0; i < n; ++i)
+                wave.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        };
+        le(36 + bytes, 4);
+        Append(wave, {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+        le(16, 4), le(1, 2), le(1, 2), le(44100, 4), le(88200, 4), le(2, 2), le(16, 2);
+        Append(wave, {'d', 'a', 't', 'a'});
+        le(bytes, 4);
+        for (int16_t v : samples)
+            le(static_cast<uint16_t>(v), 2);
+        const fs::path path = dir_ / ("loud" + std::to_string(slot) + ".wav");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(wave.data()),
+                   static_cast<std::streamsize>(wave.size()));
+        STReadFile(slot, path.string(), 2);
+        STSetVolume(slot, 100);
+    }
+    Start(Piece("under.mid", 2000), true);
+    ASSERT_TRUE(SoundWithin(3000));
+    kvsdl::TakeMusicStats();
+    for (int slot = 1; slot <= 6; ++slot)
+        STPlay(slot);
+    Wait(300);
+    const int32_t mixPeak = kvsdl::TakeMusicStats().mixPeak;
+    EXPECT_GT(mixPeak, 16384) << "the waves sound";
+    EXPECT_LE(mixPeak, static_cast<int32_t>(kvsdl::OutputLimiter::kCeiling * 32768.0f) + 1);
 }
 
 } // namespace

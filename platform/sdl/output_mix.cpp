@@ -1,0 +1,54 @@
+#include "output_mix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace kvsdl {
+
+int MixerVolume(int32_t volume) {
+    return std::clamp(volume, 0, 100) * kMixerFullVolume / 100;
+}
+
+double WaveGain(int32_t volume) {
+    return static_cast<double>(MixerVolume(volume)) * kWaveChunkVolume /
+           (kMixerFullVolume * kMixerFullVolume);
+}
+
+OutputLimiter::OutputLimiter(int rate, int channels)
+    : channels_(std::max(channels, 1)), holdFrames_(static_cast<int>(kHoldSeconds * rate)),
+      release_(1.0 - std::exp(-1.0 / (kReleaseSeconds * rate))) {}
+
+void OutputLimiter::Process(float* samples, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        float* frame = samples + static_cast<std::ptrdiff_t>(i) * channels_;
+        float peak = 0.0f;
+        bool finite = true;
+        for (int c = 0; c < channels_; ++c) {
+            finite = finite && std::isfinite(frame[c]);
+            peak = std::max(peak, std::fabs(frame[c]));
+        }
+        // A frame with a non-finite sample is silenced rather than let through to the device.
+        if (!finite) {
+            std::fill(frame, frame + channels_, 0.0f);
+            continue;
+        }
+        const double needed = peak > kCeiling ? kCeiling / static_cast<double>(peak) : 1.0;
+        if (needed < gain_) {
+            gain_ = needed;
+            held_ = holdFrames_;
+        } else if (held_ > 0) {
+            --held_;
+        } else {
+            gain_ = std::min(needed, gain_ + (1.0 - gain_) * release_);
+            if (gain_ > 0.9999 && needed == 1.0) gain_ = 1.0; // the last hair: back to exact
+        }
+        if (gain_ < 1.0) {
+            const auto gain = static_cast<float>(gain_);
+            for (int c = 0; c < channels_; ++c)
+                frame[c] = std::clamp(frame[c] * gain, -kCeiling, kCeiling);
+        }
+    }
+}
+
+} // namespace kvsdl
