@@ -25,12 +25,7 @@ template <class T, std::size_t N> struct Pool {
             if (!taken(items[static_cast<std::size_t>(i)])) return i;
         return -1;
     }
-    static bool InUse(const T& t) {
-        if constexpr (requires { t.InUse; })
-            return t.InUse != 0;
-        else
-            return t.Active != 0; // the sparks and effects still call their flag Active
-    }
+    static bool InUse(const T& t) { return t.InUse != 0; }
 
     T& operator[](std::size_t i) { return items[i]; }
     const T& operator[](std::size_t i) const { return items[i]; }

@@ -36,7 +36,7 @@ void SpawnExplosion(int32_t kind, float x, float y, int32_t angle, float speed, 
     if (i < 0) return;
     Explosion& e = Explosions[i];
     const Offset v = PolarOffset(angle, speed);
-    e.Active = -1;
+    e.InUse = -1;
     e.Kind = kind;
     e.X = x;
     e.Y = y;
@@ -62,9 +62,9 @@ void SpawnExplosionBurst(float kind, float x, float y, int32_t count) {
 void UpdateExplosions() {
     if (Explosions.live == 0) return;
     for (Explosion& e : Explosions.items) {
-        if (!e.Active) continue;
+        if (!e.InUse) continue;
         if (e.Kind < 3 && e.Lifetime < FrameCounter - e.BornFrame) {
-            e.Active = 0;
+            e.InUse = 0;
             Explosions.live -= 1;
         } else {
             e.X += e.VX;
@@ -89,7 +89,7 @@ void SpawnEffect(int32_t kind, float x, float y, float speed, int32_t angle) {
         e.VX = 0;
         e.VY = 0;
     }
-    e.Active = -1;
+    e.InUse = -1;
     e.Kind = kind;
     e.X = x;
     e.Y = y;
@@ -114,7 +114,7 @@ void SpawnEffectRing(int32_t kind, float x, float y, float speed, int32_t direct
 void MoveEffects() {
     if (Effects.live == 0) return;
     for (Effect& e : Effects.items) {
-        if (!e.Active) continue;
+        if (!e.InUse) continue;
         e.X += e.VX;
         e.Y += e.VY;
     }

@@ -7,7 +7,7 @@
 
 // One 16 x 16 spark flung out at an angle.
 struct Explosion {
-    int16_t Active = 0;
+    int16_t InUse = 0;
     int32_t Kind = 0; // 0..2 looping sparks, 3 one-shot spark
     float X = 0;
     float Y = 0;
@@ -20,7 +20,7 @@ struct Explosion {
 
 // One animated fireball or puff, 24, 48 or 96 pixels square, which may drift.
 struct Effect {
-    int16_t Active = 0;
+    int16_t InUse = 0;
     int32_t Kind = 0; // 0..4
     float X = 0;
     float Y = 0;

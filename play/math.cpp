@@ -16,10 +16,6 @@ uint64_t NextBits() {
 }
 } // namespace
 
-int32_t RoundEven(double value) {
-    return static_cast<int32_t>(std::nearbyint(value));
-}
-
 float RandomNext() {
     return static_cast<float>(NextBits() >> 40) * (1.0f / 16777216.0f);
 }

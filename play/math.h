@@ -14,8 +14,14 @@ void SeedRandom(int32_t seed);
 void SeedRandomFromClock();
 uint64_t RandomStateForTest();
 
-// Rounds to the nearest whole number, halves to even (R of the game's rules).
-int32_t RoundEven(double value);
+// Rounds to the nearest whole number, halves to even (R of the game's rules). Inline and without
+// the library call, as every sprite of every frame is placed with it: adding and taking away
+// 1.5 * 2^52 leaves a double in a binade whose step is 1, so the hardware's rounding to nearest,
+// halves to even, does the work exactly for every |value| < 2^51, as std::nearbyint would.
+inline int32_t RoundEven(double value) {
+    constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52, even
+    return static_cast<int32_t>((value + kShift) - kShift);
+}
 
 // Adds a step the way the game adds a real constant: in double, stored back as a float. For a step
 // that is not exact in binary (0.1, 0.2, 0.05) this can differ from adding it as a float.

@@ -51,9 +51,9 @@ void DrawEffect(Effect& e) {
 void DrawEffectPass(int32_t firstKind, int32_t lastKind) {
     if (Effects.live == 0) return;
     for (Effect& e : Effects.items) {
-        if (!e.Active) continue;
+        if (!e.InUse) continue;
         if (e.AnimFrame >= e.FrameCount) {
-            e.Active = 0;
+            e.InUse = 0;
             Effects.live -= 1;
             continue;
         }
@@ -66,7 +66,7 @@ void DrawEffectPass(int32_t firstKind, int32_t lastKind) {
 void DrawExplosions() {
     if (Explosions.live == 0) return;
     for (Explosion& e : Explosions.items) {
-        if (!e.Active) continue;
+        if (!e.InUse) continue;
         const int32_t x = RoundEven(e.X - 8.0f);
         const int32_t y = RoundEven(e.Y - 8.0f);
         if (e.Kind >= 0 && e.Kind <= 2) {
@@ -75,7 +75,7 @@ void DrawExplosions() {
         } else if (e.Kind == 3) {
             // Freed before its last picture, which is still shown.
             if (e.AnimFrame > 8) {
-                e.Active = 0;
+                e.InUse = 0;
                 Explosions.live -= 1;
             }
             Blit(x, y, 16, 16, kSheetTitle2, 256 + 16 * e.AnimFrame, 124);

@@ -48,13 +48,13 @@ TEST_F(EffectsTest, SparksLiveTheirLifetimeAndOneShotSparksEndAfterTenPictures) 
     SpawnExplosion(3, 10, 20, 90, 1, 0);
     for (FrameCounter = 101; FrameCounter <= 115; ++FrameCounter)
         UpdateExplosions();
-    EXPECT_TRUE(Explosions[0].Active);
+    EXPECT_TRUE(Explosions[0].InUse);
     EXPECT_FLOAT_EQ(Explosions[0].X, 130);
     FrameCounter = 116;
     UpdateExplosions();
-    EXPECT_FALSE(Explosions[0].Active);
+    EXPECT_FALSE(Explosions[0].InUse);
     EXPECT_FLOAT_EQ(Explosions[0].X, 130); // not moved on its last update
-    EXPECT_TRUE(Explosions[1].Active);     // a one-shot spark is ended by its drawing only
+    EXPECT_TRUE(Explosions[1].InUse);     // a one-shot spark is ended by its drawing only
     EXPECT_EQ(Explosions.live, 1);
 
     headless::ClearDrawLog();
@@ -182,6 +182,6 @@ TEST_F(EffectDrawTest, SmallEffectsAreDrawnByTheSecondPassAndFreedByTheFirstPass
     headless::ClearDrawLog();
     DrawLargeEffects();
     EXPECT_EQ(headless::DrawLog().size(), 1u);
-    EXPECT_FALSE(Effects[0].Active);
+    EXPECT_FALSE(Effects[0].InUse);
     EXPECT_EQ(Effects.live, 2);
 }

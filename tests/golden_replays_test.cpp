@@ -9,7 +9,7 @@
 #include "fixture.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
-#include "play/play_loop.h"
+#include "screens/play_screen.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/collisions.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 TEST(Random, EmptyRangesGiveZeroWithoutDrawing) {
@@ -87,4 +88,24 @@ TEST(Geometry, BoxesAndPointsCountTheirEdges) {
     EXPECT_TRUE(PointInBox(10, 0, a));
     EXPECT_FALSE(PointInBox(10, 10.5f, a));
     EXPECT_FLOAT_EQ(Distance(0, 0, 3, 4), 5);
+}
+
+// RoundEven does without the library call; it must round exactly as std::nearbyint does in the
+// default rounding mode, halves to even, over the range the game's coordinates and angles use.
+TEST(RoundEven, MatchesTheLibraryRoundingHalvesToEven) {
+    const double cases[] = {0.0,          -0.0,          0.5,    1.5,     2.5,
+                            -0.5,         -1.5,          -2.5,   0.49999, 0.5000001,
+                            -0.4999999,   319.5,         320.5,  -319.5,  1e6 + .5,
+                            2147483646.5, -2147483647.5, 1e-300, -1e-300};
+    for (double v : cases)
+        EXPECT_EQ(RoundEven(v), static_cast<int32_t>(std::nearbyint(v))) << v;
+    EXPECT_EQ(RoundEven(2.5), 2);
+    EXPECT_EQ(RoundEven(-2.5), -2);
+    EXPECT_EQ(RoundEven(3.5), 4);
+    // Every float half between -4096 and 4096, and their neighbours either side.
+    for (int32_t k = -8192; k <= 8192; ++k) {
+        const float half = static_cast<float>(k) / 2;
+        for (float v : {std::nextafter(half, -1e9f), half, std::nextafter(half, 1e9f)})
+            ASSERT_EQ(RoundEven(v), static_cast<int32_t>(std::nearbyint(v))) << v;
+    }
 }

@@ -11,7 +11,7 @@
 #include "enemies/enemy_shots.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
-#include "play/play_loop.h"
+#include "screens/play_screen.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/collisions.h"

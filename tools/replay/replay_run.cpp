@@ -6,12 +6,12 @@
 #include "persist/binary_file.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
-#include "play/play_loop.h"
+#include "screens/play_screen.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/ship.h"
-#include "render/frame.h"
-#include "stages/stage_state.h"
+#include "screens/play_frame.h"
+#include "play/stage_state.h"
 #include "tools/replay/state_hash.h"
 
 #include <algorithm>

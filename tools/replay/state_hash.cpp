@@ -11,7 +11,7 @@
 #include "player/shots.h"
 #include "render/effects.h"
 #include "render/stars.h"
-#include "stages/stage_state.h"
+#include "play/stage_state.h"
 
 #include <array>
 #include <bit>
@@ -106,13 +106,13 @@ uint64_t PlayStateHash() {
         }
     h(Explosions.live);
     for (const Explosion& e : Explosions.items)
-        if (e.Active) {
+        if (e.InUse) {
             h(e.X);
             h(e.Y);
         }
     h(Effects.live);
     for (const Effect& e : Effects.items)
-        if (e.Active) {
+        if (e.InUse) {
             h(e.Kind);
             h(e.X);
             h(e.Y);
