@@ -34,12 +34,8 @@
 #include <random>
 #include <string>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/allocator_interface.h>)
-#include <sanitizer/allocator_interface.h>
-#define KV_SOAK_HEAP_FIGURES 1
-#endif
-#endif
+// The sanitizers' allocator reports the heap in use; other builds have no such figure.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace fs = std::filesystem;
 
@@ -64,11 +60,8 @@ long CurrentRssKiB() {
 }
 
 long HeapKiB() {
-#ifdef KV_SOAK_HEAP_FIGURES
+    if (!__sanitizer_get_current_allocated_bytes) return -1;
     return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
-#else
-    return -1;
-#endif
 }
 
 std::string MakeProgramFolder(const fs::path& assets) {
