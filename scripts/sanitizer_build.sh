@@ -5,9 +5,9 @@ asan_build=${1:-build-asan}
 asan_jobs=${2:-2}
 repo=$(pwd)
 
-# Halt on the first report of either sanitizer, with a stack; the leak check at exit skips only
-# the known leaks of system libraries listed in the suppression file.
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1
+# Halt on the first report of either sanitizer (or a failed library check), with a stack; the
+# leak check at exit skips only the known leaks of system libraries in the suppression file.
+export ASAN_OPTIONS=halt_on_error=1:handle_abort=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$repo/sanitizers/lsan.supp:print_suppressions=0
 
