@@ -5,16 +5,30 @@ JOBS ?= 2
 BUILD_TYPE ?= Release
 # make install: where the game goes (DESTDIR, when given, is put in front for a staged install).
 PREFIX ?= /usr/local
+# More configure options, e.g. CMAKE_ARGS=-DKV_WERROR=ON (the CI build).
+CMAKE_ARGS ?=
+# The sanitizer build and the fuzzing build, each in a folder of its own.
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs in `make fuzz`.
+FUZZ_SECONDS ?= 60
+# Frames the soak flies.
+SOAK_FRAMES ?= 1000000
+# The fast unit tests' programs, all that `make check` builds.
+UNIT_TARGETS = game_tests kv_platform_sdl_tests kv_cfg_tests
 
-.PHONY: all deps build run test bench install package contact-sheet format clean
+.PHONY: all deps configure build run test check check-asan fuzz soak bench install package \
+	contact-sheet format format-check clean
 
 all: build
 
 deps:
 	@bash scripts/deps.sh
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS)
+
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
@@ -22,6 +36,24 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# The fast unit tests only, for everyday work.
+check: configure
+	cmake --build $(BUILD) -j$(JOBS) --target $(UNIT_TARGETS)
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L unit
+
+# The headless tests, whole four-stage flights and the fuzz seeds under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+check-asan: deps
+	bash scripts/check_asan.sh $(ASAN_BUILD) $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS with libFuzzer (clang).
+fuzz: deps
+	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# A million random headless frames under the sanitizers, with the build's generated assets.
+soak: build
+	bash scripts/soak.sh $(ASAN_BUILD) $(BUILD)/bin $(SOAK_FRAMES)
 
 install: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
@@ -46,5 +78,8 @@ contact-sheet: build
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
+format-check:
+	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

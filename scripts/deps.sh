@@ -4,6 +4,8 @@
 set -eu
 packages=(
     build-essential cmake pkg-config clang-format
+    # The fuzz targets: clang with libFuzzer and its sanitizer run-times.
+    clang libclang-rt-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev fluid-soundfont-gm fonts-dejavu-core
     libfluidsynth-dev

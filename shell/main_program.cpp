@@ -20,6 +20,10 @@ int32_t GameScreen = kScreenTitle;
 
 namespace {
 
+// The settings and the high scores are held in memory once their loads have run: only then may
+// a save write them back (before, it would put defaults over the player's files).
+bool SettingsHeld = false;
+
 void OnWindowClose() {
     QuitRequested = -1;
 }
@@ -67,6 +71,7 @@ void StartUp(StartMode mode) {
     SoundEffectCheck();
     ConfigLoad();
     HighScoreLoad();
+    SettingsHeld = true;
     GraphicsLoad();
     if (FullScreen) ShowMouseCursor(false);
     DisplaySetup();
@@ -110,20 +115,29 @@ template <class Step> void ShutdownStep(Step step) {
     }
 }
 
+// The high scores, then the settings; each save reports its own failure and the next still runs.
+void SaveHeldSettings() {
+    if (!SettingsHeld) return;
+    ShutdownStep(HighScoreSave);
+    ShutdownStep(ConfigSave);
+}
+
 void Shutdown() {
     ShutdownStep([] { StopMusic(0); });
     timeEndPeriod(TimerPeriodMin);
-    ShutdownStep(HighScoreSave);
-    ShutdownStep(ConfigSave);
+    SaveHeldSettings();
     if (JoystickPresent) SetScreenSaverActive(true);
     if (FullScreen) ShowMouseCursor(true);
     DTEnd();
 }
 
+// After the report the session's scores and settings are still saved, so that a failure (a
+// replay that cannot be written, a damaged music piece) does not lose them too.
 void ReportFatal(int32_t number, const std::string& description) {
     ShowErrorBox("KV", std::string("システムメインループ実行中にエラーが発生しました。") + kCrLf +
                            kCrLf + "エラー内容 : " + description + kCrLf +
                            "エラー番号 : " + std::to_string(number));
+    SaveHeldSettings();
     DTEnd();
 }
 
@@ -139,6 +153,7 @@ int Main(bool development, StartMode mode) {
     QuitRequested = 0;
     // Before any window: the window reads display.ini from the player's folder.
     ChooseFolders();
+    SettingsHeld = false;
     try {
         StartUp(mode);
     } catch (const LoadingAborted& aborted) {

@@ -2,11 +2,15 @@
 #include "play/frame_wait.h"
 
 #include "base/errors.h"
+#include "base/game_screen.h"
 #include "base/graphics.h"
 #include "base/shell_flags.h"
 #include "base/sound.h"
+#include "persist/binary_file.h"
 #include "persist/config.h"
+#include "persist/highscore.h"
 #include "play/play_state.h"
+#include "play/replay.h"
 #include "render/sheets.h"
 #include "shell/assets.h"
 #include "shell/display.h"
@@ -222,7 +226,7 @@ TEST_F(StartUpTest, SoundFailureIsReportedAsADisplayFailure) {
         "DirectXの初期化に失敗しました。\r\nエラー番号 : 68\r\nエラー内容 : Device unavailable");
 }
 
-TEST_F(StartUpTest, RunTimeErrorsReachTheFatalReportAndSaveNothing) {
+TEST_F(StartUpTest, RunTimeErrorsReachTheFatalReportWhichStillSavesTheSettingsAndScores) {
     // Once the title runs, its piece vanishes and stops; the next title visit must load it again.
     headless::OnUpdate([&](int64_t n) {
         if (n == 1) {
@@ -240,9 +244,66 @@ TEST_F(StartUpTest, RunTimeErrorsReachTheFatalReportAndSaveNothing) {
     EXPECT_EQ(headless::MessageBoxes()[0].text,
               "システムメインループ実行中にエラーが発生しました。\r\n\r\nエラー内容 : File not "
               "found\r\nエラー番号 : 53");
-    EXPECT_FALSE(fs::exists(dir_ / "config.dat"));
+    // The settings and scores held in memory are saved after the report, before the end.
+    EXPECT_EQ(ReadBytes(dir_ / "config.dat"), (std::vector<uint8_t>{1, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(ReadBytes(dir_ / "highscore.dat").size(), 60u);
     EXPECT_FALSE(headless::DisplayOpen());
 }
+
+// A recorded flight whose replay cannot be written (a folder stands where replay_w.kvr goes)
+// ends in the fatal report; the session's settings and scores are saved all the same, each save
+// with its own message when it fails.
+class UnwritableReplayTest : public StartUpTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnwritableReplayTest, LosesNeitherScoresNorSettings) {
+    const bool scoresReadOnly = GetParam();
+    fs::create_directories(dir_ / "replay_w.kvr");
+    if (scoresReadOnly) {
+        WriteBytes(dir_ / "highscore.dat", std::vector<uint8_t>(60, 0));
+        fs::permissions(dir_ / "highscore.dat", fs::perms::owner_read);
+    }
+    // Shift: windowed. The title's "start", the launch pad's record mode, the take-off, and F12
+    // a second into the flight, after a score and a difficulty changed in memory.
+    const uint32_t t = headless::Now();
+    headless::HoldKey(VK_SHIFT, t, t + 10);
+    headless::HoldKey(VK_Z, t + 25, t + 50);
+    headless::HoldKey(VK_RIGHT, t + 500, t + 525);
+    headless::HoldKey(VK_RETURN, t + 1000, t + 1025);
+    bool flown = false;
+    headless::OnUpdate([&](int64_t n) {
+        if (!flown && GameScreen == kScreenPlay && Stage == 1 && FrameCounter == 40) {
+            flown = true;
+            EXPECT_EQ(ReplayMode, kReplayRecording);
+            HighScores[2][0] = 123450;
+            Difficulty = 2;
+            headless::HoldKey(VK_F12, headless::Now(), headless::Now() + 100);
+        }
+        if (n == 4000) headless::RequestWindowClose(); // never hang the suite
+    });
+    EXPECT_EQ(Main(false), 1);
+    EXPECT_TRUE(flown);
+    const auto& boxes = headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), scoresReadOnly ? 2u : 1u);
+    EXPECT_EQ(boxes[0].text, "システムメインループ実行中にエラーが発生しました。\r\n\r\n"
+                             "エラー内容 : Path/File access error\r\nエラー番号 : 75");
+    EXPECT_EQ(ReadBytes(dir_ / "config.dat"), (std::vector<uint8_t>{2, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    const auto scores = ReadBytes(dir_ / "highscore.dat");
+    ASSERT_EQ(scores.size(), 60u);
+    if (scoresReadOnly) {
+        EXPECT_EQ(boxes[1].text.rfind("ハイスコアを保存中にエラーが発生しました。\r\n"
+                                      "ハイスコアファイル highscore.dat が読み取り専用",
+                                      0),
+                  0u);
+        EXPECT_EQ(scores, std::vector<uint8_t>(60, 0));
+        fs::permissions(dir_ / "highscore.dat", fs::perms::owner_all);
+    } else {
+        EXPECT_EQ(GetInt32(scores, 40), 123450); // HARD, first place
+    }
+    EXPECT_FALSE(headless::DisplayOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFilesWritableOrHighScoresReadOnly, UnwritableReplayTest,
+                         ::testing::Bool());
 
 TEST_F(StartUpTest, ClosingTheWindowQuitsAndSaves) {
     headless::OnUpdate([](int64_t n) {

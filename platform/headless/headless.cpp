@@ -98,6 +98,10 @@ void SetKey(int32_t key, bool down) {
 void HoldKey(int32_t key, uint32_t from, uint32_t to) {
     S().spans.push_back({key, from, to});
 }
+void ForgetPastKeySpans() {
+    State& s = S();
+    std::erase_if(s.spans, [&](const auto& span) { return span.to <= s.clock; });
+}
 void SetJoystick(bool present, JoystickReading reading) {
     S().joystickPresent = present;
     S().joystick = reading;
@@ -156,6 +160,10 @@ const std::vector<MessageBox>& MessageBoxes() {
 }
 const std::vector<std::string>& MainWindowLines() {
     return S().lines;
+}
+void ClearWindowTexts() {
+    S().boxes.clear();
+    S().lines.clear();
 }
 bool MainWindowShown() {
     return S().mainShown;

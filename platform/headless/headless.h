@@ -36,6 +36,8 @@ void Advance(uint32_t milliseconds);
 // Keyboard: a key can be held now, or scheduled down for a span of virtual time [from, to).
 void SetKey(int32_t virtualKey, bool down);
 void HoldKey(int32_t virtualKey, uint32_t fromMs, uint32_t toMs);
+// Drops the spans that have ended, for runs that schedule keys for hours of virtual time.
+void ForgetPastKeySpans();
 // Joystick 1: absent unless set.
 void SetJoystick(bool present, JoystickReading reading = {});
 
@@ -82,6 +84,8 @@ struct MessageBox {
 };
 const std::vector<MessageBox>& MessageBoxes();
 const std::vector<std::string>& MainWindowLines();
+// Forgets the boxes and window lines so far (a fresh machine without the rest of Reset).
+void ClearWindowTexts();
 bool MainWindowShown();
 bool DebugWindowShown();
 int32_t DebugWindowClears();

@@ -2,6 +2,7 @@
 // box and the small desktop services.
 #include "base/shell_flags.h"
 #include "base/system.h"
+#include "box_text.h"
 #include "mirror_picture.h"
 #include "platform/common/software_surfaces.h"
 #include "scaling.h"
@@ -9,6 +10,7 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -473,7 +475,16 @@ void ShowErrorBox(const std::string& title, const std::string& text) {
     SDL_Window* parent = Shown(w.main) ? w.main : nullptr;
     // A box behind a full-screen picture could be neither seen nor closed.
     if (parent && (SDL_GetWindowFlags(parent) & SDL_WINDOW_FULLSCREEN)) kvsdl::SetFullScreen(false);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), plain.c_str(), parent);
+    // The box keeps to the screen it shows on (the smallest the game runs on when that is not
+    // known yet); standard error above keeps each line whole.
+    int screenWidth = 640;
+    SDL_Rect bounds;
+    if (SDL_WasInit(SDL_INIT_VIDEO) &&
+        SDL_GetDisplayUsableBounds(parent ? std::max(SDL_GetWindowDisplayIndex(parent), 0) : 0,
+                                   &bounds) == 0)
+        screenWidth = bounds.w;
+    const std::string wrapped = kvsdl::WrapBoxText(plain, kvsdl::BoxColumnsForScreen(screenWidth));
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), wrapped.c_str(), parent);
 }
 
 void SetScreenSaverActive(bool active) {
