@@ -54,7 +54,7 @@ TEST_F(EffectsTest, SparksLiveTheirLifetimeAndOneShotSparksEndAfterTenPictures) 
     UpdateExplosions();
     EXPECT_FALSE(Explosions[0].InUse);
     EXPECT_FLOAT_EQ(Explosions[0].X, 130); // not moved on its last update
-    EXPECT_TRUE(Explosions[1].InUse);     // a one-shot spark is ended by its drawing only
+    EXPECT_TRUE(Explosions[1].InUse);      // a one-shot spark is ended by its drawing only
     EXPECT_EQ(Explosions.live, 1);
 
     headless::ClearDrawLog();

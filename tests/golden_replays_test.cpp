@@ -9,12 +9,12 @@
 #include "fixture.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
-#include "screens/play_screen.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"
+#include "screens/play_screen.h"
 #include "tools/replay/replay_run.h"
 
 #include <gtest/gtest.h>

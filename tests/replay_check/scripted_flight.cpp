@@ -6,14 +6,14 @@
 #include "enemies/parts.h"
 #include "platform/headless/headless.h"
 #include "play/math.h"
-#include "screens/play_screen.h"
 #include "play/play_state.h"
+#include "play/stage_state.h"
 #include "player/score.h"
 #include "player/ship.h"
 #include "player/shots.h"
 #include "render/effects.h"
 #include "render/stars.h"
-#include "play/stage_state.h"
+#include "screens/play_screen.h"
 
 #include <cstring>
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-
 // Holds the script's keys for frame `frame` of a stage: fire all the time, sweep left and right,
 // now and then up or down and the straight shot.
 void HoldScriptedKeys(int32_t frame);

@@ -11,12 +11,12 @@
 #include "enemies/enemy_shots.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
-#include "screens/play_screen.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"
+#include "screens/play_screen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,12 +6,12 @@
 #include "persist/binary_file.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
-#include "screens/play_screen.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+#include "play/stage_state.h"
 #include "player/ship.h"
 #include "screens/play_frame.h"
-#include "play/stage_state.h"
+#include "screens/play_screen.h"
 #include "tools/replay/state_hash.h"
 
 #include <algorithm>

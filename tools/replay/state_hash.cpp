@@ -5,13 +5,13 @@
 #include "enemies/parts.h"
 #include "play/math.h"
 #include "play/play_state.h"
+#include "play/stage_state.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"
 #include "player/shots.h"
 #include "render/effects.h"
 #include "render/stars.h"
-#include "play/stage_state.h"
 
 #include <array>
 #include <bit>
