@@ -8,10 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/sanitizer_build.sh "${1:-build-asan}" "${2:-2}"
 
-# The golden replay corpus under the sanitizers: the programs to build and the ctest tests (a
-# regular expression of their names) that play it. Empty: none yet.
-replay_targets=${KV_ASAN_REPLAY_TARGETS:-}
-replay_tests=${KV_ASAN_REPLAY_TESTS:-}
+# game_tests plays the golden replay corpus (a whole four-stage run among it); kv_replay also
+# checks it and the damaged files of its command-line test under the sanitizers.
+replay_targets=${KV_ASAN_REPLAY_TARGETS:-kv_replay}
+replay_tests=${KV_ASAN_REPLAY_TESTS:-replay.kv_replay_command_line}
 
 start=$SECONDS
 configure_sanitizer_build
