@@ -13,13 +13,13 @@
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "platform/headless/headless.h"
-#include "play/play_loop.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+#include "play/stage_state.h"
 #include "player/ship.h"
+#include "screens/play_screen.h"
 #include "shell/assets.h"
 #include "shell/display.h"
-#include "stages/stage_state.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
