@@ -17,6 +17,7 @@
 #include "player/score.h"
 #include "player/ship.h"
 #include "screens/play_screen.h"
+#include "tools/replay/replay_run.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,16 +268,7 @@ Trial TrialInChild(const Scenario& sc, const Style& style, int segment, int ahea
 }
 
 void StartPlay(const Scenario& sc) {
-    headless::Reset();
-    headless::SetQuiet(true);
-    ReleaseMode = -1;
-    JoystickPresent = 0;
-    QuitRequested = 0;
-    ReturnToTitle = 0;
-    FullScreen = sc.fullScreen ? -1 : 0;
-    Difficulty = sc.difficulty;
-    MusicOn = 0;
-    SoundEffectsOn = 0;
+    PrepareReplayMachine(sc.fullScreen, sc.difficulty);
     PracticeMode = sc.practiceStage ? -1 : 0;
     StartStage = sc.practiceStage;
     ReplayMode = kReplayRecording;

@@ -70,7 +70,11 @@ bool StageHoldsRecording(int32_t stage) {
     return false;
 }
 
-void PrepareMachine(bool fullScreen, int32_t level) {
+void PlayFrames(const RunOptions& options, ReplayOutcome& out);
+
+} // namespace
+
+void PrepareReplayMachine(bool fullScreen, int32_t level) {
     headless::Reset();
     headless::SetQuiet(true);
     ReleaseMode = -1;
@@ -84,10 +88,6 @@ void PrepareMachine(bool fullScreen, int32_t level) {
     MusicOn = 0;
     SoundEffectsOn = 0;
 }
-
-void PlayFrames(const RunOptions& options, ReplayOutcome& out);
-
-} // namespace
 
 bool ReplayNameIsFullScreen(const std::string& path) {
     return std::filesystem::path(path).filename().string().rfind("replay_f", 0) == 0;
@@ -122,7 +122,7 @@ ReplayOutcome PlayReplayFile(const std::string& path, const RunOptions& options)
     out.probes = options.probes;
     out.played = true;
 
-    PrepareMachine(out.fullScreen, out.difficulty);
+    PrepareReplayMachine(out.fullScreen, out.difficulty);
     PracticeMode = out.practice ? -1 : 0;
     StartStage = out.practice ? out.startStage : 0;
     ReplayMode = kReplayPlayback;

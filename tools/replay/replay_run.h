@@ -62,6 +62,10 @@ struct RunOptions {
     std::function<void()> afterLogic;
 };
 
+// A fresh headless machine for a play in the given display mode and difficulty, drawing and
+// sounding nothing, with music and sound effects off (neither changes the play).
+void PrepareReplayMachine(bool fullScreen, int32_t level);
+
 // The display mode a replay was made in follows from its name, as the game names them:
 // "replay_f..." is full screen, anything else windowed.
 bool ReplayNameIsFullScreen(const std::string& path);
