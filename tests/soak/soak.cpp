@@ -210,8 +210,11 @@ int main(int argc, char** argv) {
             if (next == every) {
                 warmHeap = heap;
                 warmPeak = peak;
-            } else if (heap > warmHeap + 1024 || peak > warmPeak + warmPeak / 10) {
-                grew = true; // more than 1 MiB of heap or a tenth of the peak since warm-up
+            } else if (heap >= 0 ? heap > warmHeap + 1024 : peak > warmPeak + warmPeak / 10) {
+                // Under the sanitizers the allocator's own count decides: their resident memory
+                // climbs while the quarantine of freed blocks fills, which is no leak. Elsewhere
+                // the peak resident size does.
+                grew = true;
             }
             next += every;
         }
