@@ -10,27 +10,49 @@
 using kit::Aim;
 using kit::R;
 
+namespace {
+
+// Stage-1 boss work slots.
+namespace boss200 {
+constexpr int32_t kCycleFrame = 0; // once in place: the frame of the 200-frame firing cycle
+constexpr int32_t kInPlace = 1;    // 0 while it drops in, 1 once it sweeps
+} // namespace boss200
+
+// Stage-2 boss work slots.
+namespace boss201 {
+constexpr int32_t kClimbing = 0;    // arrival: 0 while it overshoots down, 1 while it climbs back
+constexpr int32_t kInPlace = 1;     // 1 once it has climbed back and the turrets are live
+constexpr int32_t kOpened = 2;      // 1 once it has opened into its second form
+constexpr int32_t kLastStood = 3;   // first form: the last frame a turret still stood
+constexpr int32_t kLeftMuzzle = 3;  // second form: the left muzzle fires next (else the right)
+constexpr int32_t kRightSpiral = 4; // second form: the right spiral's angle, 5 more each volley
+constexpr int32_t kLeftSpiral = 5;  // second form: the left spiral's angle, 5 less each volley
+} // namespace boss201
+
+} // namespace
+
 // Stage-1 boss: drops in, sweeps sideways while bobbing, and runs a 200-frame cycle of silence,
 // aimed fans and a downward double stream while its two cannons stand; rings once both are gone.
 void UpdateBoss200(int32_t index, int32_t param) {
+    using namespace boss200;
     if (param != 0) return;
     Enemy& e = Enemies[static_cast<size_t>(index)];
     auto& w = e.Work;
     if (kit::Age(e) == 0) {
-        w[0] = 0;
-        w[1] = 0;
+        w[kCycleFrame] = 0;
+        w[kInPlace] = 0;
         e.VX = 0;
         e.VY = 25;
     }
-    if (w[1] == 0) {
+    if (w[kInPlace] == 0) {
         if (e.VY > 0) {
             e.VY -= 1;
         } else {
-            w[1] = 1;
+            w[kInPlace] = 1;
             e.VX = RandomInt(1, 10) > 5 ? -5.0f : 5.0f;
             e.VY = RandomInt(1, 10) > 5 ? -1.0f : 1.0f;
         }
-        w[0] = 0;
+        w[kCycleFrame] = 0;
     } else {
         const float width = static_cast<float>(e.Width);
         if (FrameCounter % 2 == 0) {
@@ -43,29 +65,30 @@ void UpdateBoss200(int32_t index, int32_t param) {
                 const float speed = RandomFloat(6, 8);
                 FireRing(0, e.X, e.Y - 42, speed, RandomInt(12, 16), 1, 0, 1, 1);
             }
-        } else if (w[0] >= 41 && w[0] <= 159) {
+        } else if (w[kCycleFrame] >= 41 && w[kCycleFrame] <= 159) {
             if (FrameCounter % 25 == 0) {
                 const int32_t angle =
                     R(Aim(e.X, e.Y - 42) + static_cast<float>(RandomInt(-15, 15)));
                 const float speed = RandomFloat(3, 8);
                 FireFan(0, e.X, e.Y - 42, angle, speed, 5, 20, 0, 1, 1);
             }
-        } else if (w[0] >= 160 && w[0] <= 199) {
+        } else if (w[kCycleFrame] >= 160 && w[kCycleFrame] <= 199) {
             if (FrameCounter % 4 == 0) {
                 FireShot(1, e.X - 8, e.Y + 92, 90, 12, 0);
                 FireShot(1, e.X + 7, e.Y + 92, 90, 12, 0);
             }
-        } else if (w[0] == 200) {
-            w[0] = 0;
+        } else if (w[kCycleFrame] == 200) {
+            w[kCycleFrame] = 0;
         }
     }
-    w[0] += 1;
+    w[kCycleFrame] += 1;
 }
 
 namespace {
 
 // The second form: new turrets over the old mounts, a hit zone on the nose, an open body.
 void Transform(Enemy& e, int32_t index) {
+    using namespace boss201;
     SpawnEffect(1, e.X + 34, e.Y + 29, 0, 0);
     SpawnEffect(1, e.X - 34, e.Y + 29, 0, 0);
     PlaySoundEffect(2);
@@ -78,10 +101,10 @@ void Transform(Enemy& e, int32_t index) {
     auto& w = e.Work;
     e.VX = RandomInt(1, 10) > 5 ? 4.0f : -4.0f;
     e.VY = RandomInt(1, 10) > 5 ? -2.0f : 2.0f;
-    w[3] = RandomInt(1, 10) > 5 ? 1 : 0;
-    w[4] = 90;
-    w[5] = 90;
-    w[2] = 1;
+    w[kLeftMuzzle] = RandomInt(1, 10) > 5 ? 1 : 0;
+    w[kRightSpiral] = 90;
+    w[kLeftSpiral] = 90;
+    w[kOpened] = 1;
 }
 
 } // namespace
@@ -89,28 +112,29 @@ void Transform(Enemy& e, int32_t index) {
 // Stage-2 boss: overshoots in and climbs back, bounces sideways behind two held turrets; 100
 // frames after the last of them dies it opens up into a faster, vulnerable second form.
 void UpdateBoss201(int32_t index, int32_t param) {
+    using namespace boss201;
     if (param != 0) return;
     Enemy& e = Enemies[static_cast<size_t>(index)];
     auto& w = e.Work;
     if (kit::Age(e) == 0) {
-        w[0] = 0;
-        w[1] = 0;
-        w[2] = 0;
+        w[kClimbing] = 0;
+        w[kInPlace] = 0;
+        w[kOpened] = 0;
         e.VX = 0;
         e.VY = 30;
     }
     // The steps are tested in turn, so one frame can pass from one to the next.
-    if (w[1] == 0 && w[0] == 0) {
+    if (w[kInPlace] == 0 && w[kClimbing] == 0) {
         if (e.VY > -14)
             e.VY -= 1;
         else
-            w[0] = 1;
+            w[kClimbing] = 1;
     }
-    if (w[1] == 0 && w[0] != 0) {
+    if (w[kInPlace] == 0 && w[kClimbing] != 0) {
         if (e.VY < 0) {
             e.VY += 1;
         } else {
-            w[1] = 1;
+            w[kInPlace] = 1;
             e.VX = RandomInt(1, 10) > 5 ? -1.0f : 1.0f;
             kit::ActivateSlot(e, 0);
             kit::ActivateSlot(e, 1);
@@ -118,18 +142,18 @@ void UpdateBoss201(int32_t index, int32_t param) {
     }
     const float width = static_cast<float>(e.Width);
     const float height = static_cast<float>(e.Height);
-    if (w[1] != 0 && w[2] == 0) {
+    if (w[kInPlace] != 0 && w[kOpened] == 0) {
         if (e.PartCount >= 1) {
             if (e.X < width / 2 || e.X > PlayfieldWidth - width / 2) e.VX = -e.VX;
-            w[3] = FrameCounter;
+            w[kLastStood] = FrameCounter;
         }
         if (e.PartCount < 1) {
             e.VX = 0;
             e.VY = 0;
-            if (FrameCounter - w[3] > 100) Transform(e, index);
+            if (FrameCounter - w[kLastStood] > 100) Transform(e, index);
         }
     }
-    if (w[2] != 0) {
+    if (w[kOpened] != 0) {
         if (FrameCounter % 2 == 0) {
             if (e.X < width && e.VX < 4) e.VX += 1;
             if (e.X > PlayfieldWidth - width && e.VX > -4) e.VX -= 1;
@@ -142,36 +166,36 @@ void UpdateBoss201(int32_t index, int32_t param) {
                 const int32_t g =
                     R(Aim(e.X + 44, e.Y - 41) + static_cast<float>(RandomInt(-15, 15)));
                 const float s = RandomFloat(6, 8);
-                if (w[3] != 0) {
+                if (w[kLeftMuzzle] != 0) {
                     FireFan(1, e.X - 44, e.Y - 41, g, s, 5, 20, 0, 1, 1);
-                    w[3] = 0;
+                    w[kLeftMuzzle] = 0;
                 } else {
                     FireFan(1, e.X + 44, e.Y - 41, g, s, 5, 20, 0, 1, 1);
-                    w[3] = 1;
+                    w[kLeftMuzzle] = 1;
                 }
             }
         }
         if (e.PartCount < 1) {
             if (FrameCounter % 20 == 0) {
-                const float mx = w[3] != 0 ? e.X - 44 : e.X + 44;
+                const float mx = w[kLeftMuzzle] != 0 ? e.X - 44 : e.X + 44;
                 const int16_t speed = RandomInt(6, 8);
                 FireRing(1, mx, e.Y - 41, speed, RandomInt(12, 16), 1, 0, 1, 1);
-                w[3] = w[3] != 0 ? 0 : 1;
+                w[kLeftMuzzle] = w[kLeftMuzzle] != 0 ? 0 : 1;
             }
             if (FrameCounter % 8 == 0) {
                 // Two four-armed spirals turning opposite ways.
                 for (int32_t i = 0; i < 4; ++i) {
-                    int32_t a = w[4] + 90 * i;
+                    int32_t a = w[kRightSpiral] + 90 * i;
                     if (a >= 360) a -= 360;
                     FireShot(0, e.X + 44, e.Y - 41, a, 6, 0);
                 }
-                w[4] = kit::Wrap(w[4] + 5);
+                w[kRightSpiral] = kit::Wrap(w[kRightSpiral] + 5);
                 for (int32_t i = 0; i < 4; ++i) {
-                    int32_t a = w[5] - 90 * i;
+                    int32_t a = w[kLeftSpiral] - 90 * i;
                     if (a < 0) a += 360;
                     FireShot(0, e.X - 44, e.Y - 41, a, 6, 0);
                 }
-                w[5] = kit::Wrap(w[5] - 5);
+                w[kLeftSpiral] = kit::Wrap(w[kLeftSpiral] - 5);
             }
         }
     }

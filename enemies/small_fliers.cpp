@@ -3,9 +3,9 @@
 // depend on it, so draws that feed one call are taken into locals first.
 #include "base/shell_flags.h"
 #include "enemies/behaviour_kit.h"
+#include "enemies/behaviours.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
-#include "enemies/own_behaviours.h"
 #include "play/math.h"
 #include "play/play_state.h"
 #include "play/ship_record.h"

@@ -1,7 +1,6 @@
 #include "base/shell_flags.h"
 #include "enemies/behaviours.h"
 #include "enemies/enemy.h"
-#include "enemies/own_behaviours.h"
 #include "enemies/parts.h"
 #include "play/stage_state.h"
 

@@ -2,9 +2,9 @@
 // from, and the slab that follows the walls by itself.
 #include "base/shell_flags.h"
 #include "enemies/behaviour_kit.h"
+#include "enemies/behaviours.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
-#include "enemies/own_behaviours.h"
 #include "enemies/parts.h"
 #include "play/math.h"
 #include "play/play_state.h"
