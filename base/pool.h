@@ -1,6 +1,7 @@
 #pragma once
 // Fixed object pools: every record has an in-use flag; a pool keeps its live count. A new record
-// takes the lowest free slot; a creation on a full pool is dropped.
+// takes the lowest free slot; a creation on a full pool is dropped. Loops over a pool stop at its
+// reach, past which no record is in use: the big pools are mostly empty at their top.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,11 +10,24 @@ template <class T, std::size_t N> struct Pool {
     std::array<T, N> items{};
     int32_t live = 0;
     static constexpr int32_t kCapacity = static_cast<int32_t>(N);
+    // One past the highest slot that may be in use. Every creation widens it (Took) and Trim
+    // narrows it to the highest record in use. It starts at the whole pool, so records filled in
+    // by hand are seen until the first trim.
+    int32_t reach = kCapacity;
 
     // Re-creates the pool empty: every record zeroed.
     void Clear() {
         items.fill(T{});
         live = 0;
+        reach = kCapacity;
+    }
+    void Took(int32_t i) {
+        if (i >= reach) reach = i + 1;
+    }
+    // Drops the free slots at the top; which records are in use does not change.
+    void Trim() {
+        while (reach > 0 && !InUse(items[static_cast<std::size_t>(reach - 1)]))
+            --reach;
     }
     // The lowest slot whose record is not in use, or -1 on a full pool.
     int32_t FirstFree() const {

@@ -74,6 +74,7 @@ void FireShot(int32_t kind, float x, float y, int32_t angle, float speed, int16_
     s.Grazed = 0;
     s.SpawnFrame = FrameCounter;
     EnemyShots.live += 1;
+    EnemyShots.Took(i);
 }
 
 void FireColumn(int32_t kind, float x, float y, int32_t angle, float speed, int32_t count,
@@ -120,7 +121,8 @@ void FireFan(int32_t kind, float x, float y, int32_t angle, float speed, int32_t
 
 void ClearEnemyShots() {
     if (EnemyShots.live <= 0) return;
-    for (EnemyShot& s : EnemyShots.items) {
+    for (int32_t i = 0; i < EnemyShots.reach; ++i) {
+        EnemyShot& s = EnemyShots[i];
         if (!s.InUse) continue;
         s.InUse = 0;
         SpawnEffect(4, s.X, s.Y, 0, 0);
@@ -130,7 +132,8 @@ void ClearEnemyShots() {
 
 void MoveEnemyShots() {
     if (EnemyShots.live <= 0) return;
-    for (int32_t i = 0; i < EnemyShots.kCapacity; ++i) {
+    // The reach is read afresh each turn: a shell that bursts creates shots the loop still moves.
+    for (int32_t i = 0; i < EnemyShots.reach; ++i) {
         EnemyShot& s = EnemyShots[i];
         if (!s.InUse) continue;
 
@@ -226,4 +229,5 @@ void MoveEnemyShots() {
         s.X += s.VX;
         s.Y += s.VY;
     }
+    EnemyShots.Trim();
 }

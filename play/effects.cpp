@@ -46,6 +46,7 @@ void SpawnExplosion(int32_t kind, float x, float y, int32_t angle, float speed, 
     e.Lifetime = lifetime;
     e.AnimFrame = 0;
     Explosions.live += 1;
+    Explosions.Took(i);
 }
 
 void SpawnExplosionBurst(float kind, float x, float y, int32_t count) {
@@ -61,7 +62,8 @@ void SpawnExplosionBurst(float kind, float x, float y, int32_t count) {
 
 void UpdateExplosions() {
     if (Explosions.live == 0) return;
-    for (Explosion& e : Explosions.items) {
+    for (int32_t i = 0; i < Explosions.reach; ++i) {
+        Explosion& e = Explosions[static_cast<size_t>(i)];
         if (!e.InUse) continue;
         if (e.Kind < 3 && e.Lifetime < FrameCounter - e.BornFrame) {
             e.InUse = 0;
@@ -71,6 +73,7 @@ void UpdateExplosions() {
             e.Y += e.VY;
         }
     }
+    Explosions.Trim();
 }
 
 void SpawnEffect(int32_t kind, float x, float y, float speed, int32_t angle) {
@@ -95,6 +98,7 @@ void SpawnEffect(int32_t kind, float x, float y, float speed, int32_t angle) {
     e.Y = y;
     e.AnimFrame = 0;
     Effects.live += 1;
+    Effects.Took(i);
 }
 
 void SpawnEffectRing(int32_t kind, float x, float y, float speed, int32_t directions,
@@ -113,9 +117,11 @@ void SpawnEffectRing(int32_t kind, float x, float y, float speed, int32_t direct
 
 void MoveEffects() {
     if (Effects.live == 0) return;
-    for (Effect& e : Effects.items) {
+    for (int32_t i = 0; i < Effects.reach; ++i) {
+        Effect& e = Effects[static_cast<size_t>(i)];
         if (!e.InUse) continue;
         e.X += e.VX;
         e.Y += e.VY;
     }
+    Effects.Trim();
 }

@@ -136,7 +136,8 @@ void ShotsHitShip() {
     if (s.State != kShipNormal || EnemyShots.live <= 0) return;
     const Box grazeBox = CentredBox(s.X, s.Y, s.GrazeWidth, s.GrazeHeight);
     // The pass runs on after a fatal hit: a second bullet on the centre hits again.
-    for (EnemyShot& shot : EnemyShots.items) {
+    for (int32_t i = 0; i < EnemyShots.reach; ++i) {
+        EnemyShot& shot = EnemyShots[static_cast<size_t>(i)];
         if (!shot.InUse) continue;
         const Box box = CentredBox(shot.X, shot.Y, shot.HitWidth, shot.HitHeight);
         if (!MatchLess && PointInBox(s.X, s.Y, box)) {

@@ -50,7 +50,8 @@ void DrawEffect(Effect& e) {
 
 void DrawEffectPass(int32_t firstKind, int32_t lastKind) {
     if (Effects.live == 0) return;
-    for (Effect& e : Effects.items) {
+    for (int32_t i = 0; i < Effects.reach; ++i) {
+        Effect& e = Effects[static_cast<size_t>(i)];
         if (!e.InUse) continue;
         if (e.AnimFrame >= e.FrameCount) {
             e.InUse = 0;
@@ -65,7 +66,8 @@ void DrawEffectPass(int32_t firstKind, int32_t lastKind) {
 
 void DrawExplosions() {
     if (Explosions.live == 0) return;
-    for (Explosion& e : Explosions.items) {
+    for (int32_t i = 0; i < Explosions.reach; ++i) {
+        Explosion& e = Explosions[static_cast<size_t>(i)];
         if (!e.InUse) continue;
         const int32_t x = RoundEven(e.X - 8.0f);
         const int32_t y = RoundEven(e.Y - 8.0f);

@@ -129,7 +129,7 @@ void DrawEnemyParts() {
 
 void DrawEnemyShots() {
     if (EnemyShots.live <= 0) return;
-    for (int32_t i = 0; i < EnemyShots.kCapacity; ++i) {
+    for (int32_t i = 0; i < EnemyShots.reach; ++i) {
         EnemyShot& s = EnemyShots[static_cast<size_t>(i)];
         if (!s.InUse) continue;
         int32_t sheet = kSheetEmShot;

@@ -4,6 +4,8 @@
 #include "enemies/enemy_shots.h"
 #include "play/math.h"
 #include "play/play_state.h"
+#include "player/collisions.h"
+#include "player/score.h"
 #include "player/ship.h"
 #include "render/effects.h"
 #include "render/sprites.h"
@@ -412,4 +414,28 @@ TEST_F(EnemyShotDrawTest, AShellCountsItsAnimationInItsAngle) {
     EXPECT_EQ(headless::DrawLog()[0].sy, 288);
     // Its flight is unchanged: the velocity was set when it was fired.
     EXPECT_FLOAT_EQ(EnemyShots[1].VY, 3);
+}
+
+TEST_F(EnemyShotDrawTest, PassesStopAtTheTopBulletAndOneFiredAboveItIsSeenByEveryPass) {
+    for (int32_t i = 0; i < 3; ++i)
+        FireShot(0, 100 + 50 * i, 100, 90, 0, 0);
+    FireShot(0, 100, 2000, 90, 0, 0); // off the playfield: freed by the next move
+    FireShot(0, 100, 2000, 90, 0, 0);
+    MoveEnemyShots();
+    EXPECT_EQ(EnemyShots.live, 3);
+    EXPECT_EQ(EnemyShots.reach, 3);
+
+    // Slot 3 is above the trimmed reach; moving, the ship's pass and drawing must all find it.
+    FireShot(0, PlayerShip.X - 30, PlayerShip.Y - 2, 0, 2, 0);
+    EXPECT_EQ(EnemyShots.reach, 4);
+    MoveEnemyShots();
+    EXPECT_FLOAT_EQ(EnemyShots[3].X, PlayerShip.X - 28);
+    PlayerShip.State = kShipNormal;
+    const int32_t grazes = GrazeCount;
+    ShotsHitShip();
+    EXPECT_EQ(EnemyShots[3].Grazed, -1);
+    EXPECT_EQ(GrazeCount, grazes + 1);
+    headless::ClearDrawLog();
+    DrawEnemyShots();
+    EXPECT_EQ(headless::DrawLog().size(), 4u);
 }
