@@ -38,10 +38,50 @@ constexpr int32_t kFullHitPoints = 14; // the hit points at the first frame
 constexpr int32_t kTurnedOver = 15;    // the boss is turned over: the sprite pass shows it so
 
 // ---- Stage-3 boss --------------------------------------------------------------------------
-// w0 entered, w1 form, w2 form start, w3 form delay; w14 and w15 as above.
-constexpr phase::Slots kForm{1, 2, 3};
-// Sub-steps of the turn-over: w4 step, w5 start, w6 delay.
-constexpr phase::Slots kTurnStep{4, 5, 6};
+// Work slots: w0 entered; w1..w3 run the form machine; w14 and w15 as above. In form 2, w4..w6
+// run the turn-over's own steps. The others hold, by form (and turn-over step):
+//   w4  form 1 kDriftLeft, form 3 kReturnStep
+//   w5  form 1 kDriftFrom, form 3 kRoamLeft
+//   w6  form 1 kDriftFor, form 3 kRoamUp
+//   w7  form 1 kSpiralClockwise, form 2 kGunsSprouted, form 3 kInBarrage
+//   w8  form 1 kSpiralAnticlockwise, form 2 kOnStation, form 3 kSpellFrom
+//   w9  forms 1, 2 kSwayLeft, form 3 kSpellDelay
+//   w10 form 1 kBodyHeight, form 2 kTurretsWoken, form 3 kSpellLeft
+//   w11 form 3 kSpellLength
+namespace stage3boss {
+constexpr int32_t kEntered = 0; // all forms: braked to a stop after the drop in; forms run
+// The form machine: the form, its start age and its delay.
+constexpr int32_t kFormNumber = 1;
+constexpr int32_t kFormStart = 2;
+constexpr int32_t kFormDelay = 3;
+constexpr phase::Slots kForm{kFormNumber, kFormStart, kFormDelay};
+// 2: the turn-over's own steps: the step, its start age and its delay.
+constexpr int32_t kTurnStepNumber = 4;
+constexpr int32_t kTurnStepStart = 5;
+constexpr int32_t kTurnStepDelay = 6;
+constexpr phase::Slots kTurnStep{kTurnStepNumber, kTurnStepStart, kTurnStepDelay};
+constexpr int32_t kDriftLeft = 4;           // 1: the drift heads left; flips at the edges
+constexpr int32_t kDriftFrom = 5;           // 1: the age the drift last changed
+constexpr int32_t kDriftFor = 6;            // 1: frames the drift holds before it may change again
+constexpr int32_t kSpiralClockwise = 7;     // 1: the clockwise spiral's angle, below 70%
+constexpr int32_t kSpiralAnticlockwise = 8; // 1: the anticlockwise spiral's angle, below 70%
+// 1: cleared, not read in form 1; step 3 of form 2 reads it before its first Flip.
+// 2, step 3: the sway heads left; flips at the edges.
+constexpr int32_t kSwayLeft = 9;
+constexpr int32_t kBodyHeight = 10;   // 1: the body's height, read by nothing
+constexpr int32_t kGunsSprouted = 7;  // 2, step 1: the new guns are out
+constexpr int32_t kOnStation = 8;     // 2, steps 2 and 3: at its height; the main gun fires
+constexpr int32_t kTurretsWoken = 10; // 2, step 3: stopped at 128 and woke the turrets
+constexpr int32_t kReturnStep = 4;    // 3: 0 climb off the top, 1 drop back in, 2 fight
+constexpr int32_t kRoamLeft = 5;      // 3, step 2: the roam heads left
+// 3, step 2: the roam heads up; the 1 set as each spell begins gives way to the spell's Flip.
+constexpr int32_t kRoamUp = 6;
+constexpr int32_t kInBarrage = 7;    // 3, step 2: a barrage is on, not a moving spell
+constexpr int32_t kSpellFrom = 8;    // 3, step 2: the age the spell or barrage began
+constexpr int32_t kSpellDelay = 9;   // 3, step 2: frames till it starts: 10 a spell, 5 a barrage
+constexpr int32_t kSpellLeft = 10;   // 3, step 2: frames of the spell or barrage still to go
+constexpr int32_t kSpellLength = 11; // 3: the next spell's length, 50 up by 20 to 270
+} // namespace stage3boss
 
 void Boss202FormZero(Enemy& e, int32_t t, Step step) {
     if (step == Step::kSetUp) {
@@ -53,7 +93,7 @@ void Boss202FormZero(Enemy& e, int32_t t, Step step) {
     e.VY = 0;
     if (e.PartCount == 0) {
         ClearEnemyShots();
-        phase::Enter(e, kForm, t, 1, 50);
+        phase::Enter(e, stage3boss::kForm, t, 1, 50);
     }
 }
 
@@ -62,13 +102,13 @@ void Boss202FormOne(Enemy& e, int32_t t, Step step) {
     if (step == Step::kSetUp) {
         e.State = kEnemyVulnerable;
         e.VX = Rndf(0.5f, 1.5f);
-        Flip(w[4], 5, e.VX);
-        w[5] = t;
-        w[6] = Rnd(50, 100);
-        w[7] = 90;
-        w[8] = 90;
-        w[9] = 0;
-        w[10] = e.Height;
+        Flip(w[stage3boss::kDriftLeft], 5, e.VX);
+        w[stage3boss::kDriftFrom] = t;
+        w[stage3boss::kDriftFor] = Rnd(50, 100);
+        w[stage3boss::kSpiralClockwise] = 90;
+        w[stage3boss::kSpiralAnticlockwise] = 90;
+        w[stage3boss::kSwayLeft] = 0;
+        w[stage3boss::kBodyHeight] = e.Height;
         SoundTimes(2, 2);
         return;
     }
@@ -77,24 +117,24 @@ void Boss202FormOne(Enemy& e, int32_t t, Step step) {
         e.VX = 0;
         e.VY = 0;
         e.State = kEnemyShielded;
-        phase::Enter(e, kForm, t, 2, 50);
+        phase::Enter(e, stage3boss::kForm, t, 2, 50);
         return;
     }
-    if (w[4] == 0 && e.X > PlayfieldWidth - e.Width / 2.0) {
+    if (w[stage3boss::kDriftLeft] == 0 && e.X > PlayfieldWidth - e.Width / 2.0) {
         e.VX = -e.VX;
-        w[4] = 1;
+        w[stage3boss::kDriftLeft] = 1;
     }
-    if (w[4] != 0 && e.X < e.Width / 2.0) {
+    if (w[stage3boss::kDriftLeft] != 0 && e.X < e.Width / 2.0) {
         e.VX = -e.VX;
-        w[4] = 0;
+        w[stage3boss::kDriftLeft] = 0;
     }
-    if (t - w[5] >= w[6] && Rnd(0, 9) < 4) {
+    if (t - w[stage3boss::kDriftFrom] >= w[stage3boss::kDriftFor] && Rnd(0, 9) < 4) {
         e.VX += Rndf(-2, 2);
         if (e.VX > 2) e.VX = 2;
         if (e.VX < -2) e.VX = -2;
-        w[4] = e.VX > 0 ? 0 : 1;
-        w[5] = t;
-        w[6] = Rnd(50, 100);
+        w[stage3boss::kDriftLeft] = e.VX > 0 ? 0 : 1;
+        w[stage3boss::kDriftFrom] = t;
+        w[stage3boss::kDriftFor] = Rnd(50, 100);
     }
     const float gunY = e.Y - 57;
     if (e.HitPoints > 0.7 * w[kFullHitPoints]) {
@@ -106,10 +146,10 @@ void Boss202FormOne(Enemy& e, int32_t t, Step step) {
     } else {
         if (FrameCounter % 35 == 0) FireRing(0, e.X, gunY, 10, 18, 1, 0, 4, 1);
         if (FrameCounter % 2 == 0) {
-            FireShot(1, e.X, gunY, w[7], 8, 0);
-            FireShot(1, e.X, gunY, w[8], 8, 0);
-            w[7] = Wrap(w[7] + 10);
-            w[8] = Wrap(w[8] - 10);
+            FireShot(1, e.X, gunY, w[stage3boss::kSpiralClockwise], 8, 0);
+            FireShot(1, e.X, gunY, w[stage3boss::kSpiralAnticlockwise], 8, 0);
+            w[stage3boss::kSpiralClockwise] = Wrap(w[stage3boss::kSpiralClockwise] + 10);
+            w[stage3boss::kSpiralAnticlockwise] = Wrap(w[stage3boss::kSpiralAnticlockwise] - 10);
         }
     }
 }
@@ -132,13 +172,14 @@ void Boss202SproutGuns(Enemy& e, int32_t index) {
 void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
     auto& w = e.Work;
     if (step == Step::kSetUp) {
-        w[4] = w[5] = w[6] = w[7] = 0;
+        w[stage3boss::kTurnStepNumber] = w[stage3boss::kTurnStepStart] =
+            w[stage3boss::kTurnStepDelay] = w[stage3boss::kGunsSprouted] = 0;
         e.VX = 0;
         e.VY = 0;
         return;
     }
-    const int32_t sub = w[4];
-    const Step subStep = phase::StepOf(e, kTurnStep, t);
+    const int32_t sub = w[stage3boss::kTurnStepNumber];
+    const Step subStep = phase::StepOf(e, stage3boss::kTurnStep, t);
     const float halfH = e.Height / 2.0f;
     switch (sub) {
     case 0: // sink off the bottom
@@ -147,7 +188,7 @@ void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
             e.VY += 1;
         } else {
             e.VY = 0;
-            phase::Enter(e, kTurnStep, t, 1, 40);
+            phase::Enter(e, stage3boss::kTurnStep, t, 1, 40);
         }
         break;
     case 1: // rise through the screen turned over, sprouting new guns at mid-screen
@@ -163,70 +204,72 @@ void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
                     const float speed = Rndf(4, 8);
                     FireShot(kind, e.X, e.Y + 57, angle, speed, 0);
                 }
-                if (std::fabs(e.Y - PlayfieldHeight / 2.0f) < 10 && w[7] == 0) {
+                if (std::fabs(e.Y - PlayfieldHeight / 2.0f) < 10 &&
+                    w[stage3boss::kGunsSprouted] == 0) {
                     Boss202SproutGuns(e, index);
-                    w[7] = 1;
+                    w[stage3boss::kGunsSprouted] = 1;
                 }
             } else {
                 e.VY = 0;
-                phase::Enter(e, kTurnStep, t, 2, 40);
+                phase::Enter(e, stage3boss::kTurnStep, t, 2, 40);
             }
         }
         break;
     case 2: // come down from the top and fight with the sweeping cannons
         if (subStep == Step::kSetUp) {
             e.VY = 1;
-            w[8] = 0;
+            w[stage3boss::kOnStation] = 0;
         } else if (subStep == Step::kRun) {
             if (e.Y >= -30) {
                 e.VY = 0;
-                w[8] = 1;
+                w[stage3boss::kOnStation] = 1;
                 // Restarted every frame, so the cannons keep turning full circles.
                 kit::ActivateSlot(e, 0);
                 kit::ActivateSlot(e, 1);
             }
-            if (w[8] == 1 && FrameCounter % 50 == 0)
+            if (w[stage3boss::kOnStation] == 1 && FrameCounter % 50 == 0)
                 FireFan(2, e.X, e.Y + 57, 90, 6, 5, 30, -1, 1, 1);
-            if (e.PartCount == 2) phase::Enter(e, kTurnStep, t, 3, 20);
+            if (e.PartCount == 2) phase::Enter(e, stage3boss::kTurnStep, t, 3, 20);
         }
         break;
     case 3: // lower to 128, then sway with the turrets awake
         if (subStep == Step::kSetUp) {
             e.VY = 2;
-            w[8] = 0;
-            w[10] = 0;
+            w[stage3boss::kOnStation] = 0;
+            w[stage3boss::kTurretsWoken] = 0;
         } else if (subStep == Step::kRun) {
-            if (e.Y >= 128 && w[10] == 0) {
+            if (e.Y >= 128 && w[stage3boss::kTurretsWoken] == 0) {
                 e.VY = 0;
-                w[8] = 1;
+                w[stage3boss::kOnStation] = 1;
                 e.VX = 2;
-                Flip(w[9], 5, e.VX);
+                Flip(w[stage3boss::kSwayLeft], 5, e.VX);
                 for (int32_t s = 2; s <= 3; ++s) {
                     kit::ActivateSlot(e, s);
                     // The same on every difficulty.
                     if (e.PartSlots[s] >= 0) EnemyParts[e.PartSlots[s]].HitPoints = 100;
                 }
-                w[10] = 1;
+                w[stage3boss::kTurretsWoken] = 1;
             }
-            if (w[8] == 1 && FrameCounter % 40 == 0) FireRing(0, e.X, e.Y + 57, 8, 18, 1, 0, 3, 1);
-            if (w[9] == 0 && e.X > PlayfieldWidth - e.Width / 2.0f) {
+            if (w[stage3boss::kOnStation] == 1 && FrameCounter % 40 == 0)
+                FireRing(0, e.X, e.Y + 57, 8, 18, 1, 0, 3, 1);
+            if (w[stage3boss::kSwayLeft] == 0 && e.X > PlayfieldWidth - e.Width / 2.0f) {
                 e.VX = -2;
-                w[9] = 1;
+                w[stage3boss::kSwayLeft] = 1;
             }
-            if (w[9] != 0 && e.X < e.Width / 2.0f) {
+            if (w[stage3boss::kSwayLeft] != 0 && e.X < e.Width / 2.0f) {
                 e.VX = 2;
-                w[9] = 0;
+                w[stage3boss::kSwayLeft] = 0;
             }
         }
         // Watched from the sub-step's entry, through its delay.
-        if (e.PartCount == 0) phase::Enter(e, kTurnStep, t, 4, 1);
+        if (e.PartCount == 0) phase::Enter(e, stage3boss::kTurnStep, t, 4, 1);
         break;
     case 4:
         if (subStep != Step::kRun) break;
         ClearEnemyShots();
         e.VX = 0;
         e.VY = 0;
-        phase::Enter(e, kForm, t, 3, 80);
+        phase::Enter(e, stage3boss::kForm, t, 3, 80);
         break;
     default:
         break;
@@ -236,19 +279,19 @@ void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
 void Boss202FormThree(Enemy& e, int32_t t, Step step) {
     auto& w = e.Work;
     if (step == Step::kSetUp) {
-        w[4] = 0;
-        w[11] = 50;
+        w[stage3boss::kReturnStep] = 0;
+        w[stage3boss::kSpellLength] = 50;
         return;
     }
     const float halfH = e.Height / 2.0f;
-    switch (w[4]) {
+    switch (w[stage3boss::kReturnStep]) {
     case 0: // climb off the top, then drop back in upright
         if (e.Y > -halfH) {
             e.VY -= 1;
         } else {
             e.VY = 0;
             w[kTurnedOver] = 0;
-            w[4] = 1;
+            w[stage3boss::kReturnStep] = 1;
             e.VY = 23;
             PlaySoundEffect(4);
         }
@@ -258,61 +301,63 @@ void Boss202FormThree(Enemy& e, int32_t t, Step step) {
             e.VY -= 1;
         } else {
             e.State = kEnemyVulnerable;
-            w[4] = 2;
-            w[6] = 1;
-            w[7] = 0;
-            w[8] = t;
-            w[9] = 10;
-            w[10] = w[11];
+            w[stage3boss::kReturnStep] = 2;
+            w[stage3boss::kRoamUp] = 1;
+            w[stage3boss::kInBarrage] = 0;
+            w[stage3boss::kSpellFrom] = t;
+            w[stage3boss::kSpellDelay] = 10;
+            w[stage3boss::kSpellLeft] = w[stage3boss::kSpellLength];
         }
         break;
     case 2:
-        if (w[7] == 0) { // moving spell of w10 frames
-            if (t - w[8] == w[9]) {
+        if (w[stage3boss::kInBarrage] == 0) { // moving spell of kSpellLeft frames
+            if (t - w[stage3boss::kSpellFrom] == w[stage3boss::kSpellDelay]) {
                 e.VX = 3;
-                Flip(w[5], 4, e.VX);
+                Flip(w[stage3boss::kRoamLeft], 4, e.VX);
                 e.VY = 1;
-                Flip(w[6], 4, e.VY);
-            } else if (t - w[8] > w[9]) {
-                if (w[10] < 1) {
+                Flip(w[stage3boss::kRoamUp], 4, e.VY);
+            } else if (t - w[stage3boss::kSpellFrom] > w[stage3boss::kSpellDelay]) {
+                if (w[stage3boss::kSpellLeft] < 1) {
                     e.VX = 0;
                     e.VY = 0;
-                    w[7] = 1;
-                    w[8] = t;
-                    w[9] = 5;
-                    w[10] = 60;
+                    w[stage3boss::kInBarrage] = 1;
+                    w[stage3boss::kSpellFrom] = t;
+                    w[stage3boss::kSpellDelay] = 5;
+                    w[stage3boss::kSpellLeft] = 60;
                 } else {
-                    if (w[5] == 0 && e.X > PlayfieldWidth - e.Width / 2.0f) {
+                    if (w[stage3boss::kRoamLeft] == 0 && e.X > PlayfieldWidth - e.Width / 2.0f) {
                         e.VX = -4;
-                        w[5] = 1;
+                        w[stage3boss::kRoamLeft] = 1;
                     }
-                    if (w[5] != 0 && e.X < e.Width / 2.0f) {
+                    if (w[stage3boss::kRoamLeft] != 0 && e.X < e.Width / 2.0f) {
                         e.VX = 4;
-                        w[5] = 0;
+                        w[stage3boss::kRoamLeft] = 0;
                     }
-                    if (w[6] == 0 && e.Y > PlayfieldHeight / 2.0f - e.Height / 4.0f) {
+                    if (w[stage3boss::kRoamUp] == 0 &&
+                        e.Y > PlayfieldHeight / 2.0f - e.Height / 4.0f) {
                         e.VY = -1;
-                        w[6] = 1;
+                        w[stage3boss::kRoamUp] = 1;
                     }
-                    if (w[6] != 0 && e.Y < halfH) {
+                    if (w[stage3boss::kRoamUp] != 0 && e.Y < halfH) {
                         e.VY = 1;
-                        w[6] = 0;
+                        w[stage3boss::kRoamUp] = 0;
                     }
                     if (FrameCounter % 10 == 0) {
                         const float gunY = e.Y - 57;
                         FireFan(0, e.X, gunY, R(Aim(e.X, gunY)), 12, 5, 25, 0, 5, 1);
                     }
-                    w[10] -= 1;
+                    w[stage3boss::kSpellLeft] -= 1;
                 }
             }
-        } else if (t - w[8] > w[9]) { // barrage of 60 frames
-            if (w[10] < 1) {
-                w[6] = 1;
-                w[7] = 0;
-                w[8] = t;
-                w[9] = 10;
-                w[10] = w[11];
-                if (w[11] < 260) w[11] += 20;
+        } else if (t - w[stage3boss::kSpellFrom] >
+                   w[stage3boss::kSpellDelay]) { // barrage of 60 frames
+            if (w[stage3boss::kSpellLeft] < 1) {
+                w[stage3boss::kRoamUp] = 1;
+                w[stage3boss::kInBarrage] = 0;
+                w[stage3boss::kSpellFrom] = t;
+                w[stage3boss::kSpellDelay] = 10;
+                w[stage3boss::kSpellLeft] = w[stage3boss::kSpellLength];
+                if (w[stage3boss::kSpellLength] < 260) w[stage3boss::kSpellLength] += 20;
             } else {
                 FireShot(4, e.X, e.Y + 25, 90, 24, 0);
                 FireShot(3, e.X - 30, e.Y + 114, 90, 15, 0);
@@ -321,7 +366,7 @@ void Boss202FormThree(Enemy& e, int32_t t, Step step) {
                     const int32_t ways = Rnd(12, 18);
                     FireRing(0, e.X, e.Y - 57, 8, ways, 1, 0, 1, 1);
                 }
-                w[10] -= 1;
+                w[stage3boss::kSpellLeft] -= 1;
             }
         }
         break;
@@ -331,8 +376,36 @@ void Boss202FormThree(Enemy& e, int32_t t, Step step) {
 }
 
 // ---- Final boss ----------------------------------------------------------------------------
-// w0 phase, w1 phase start, w2 delay; w14 and w15 as above.
-constexpr phase::Slots kPhase{0, 1, 2};
+// Work slots: w0 phase, w1 phase start, w2 delay; w14 and w15 as above. The others hold, by
+// phase (phase 3 by strength h):
+//   w3  2, 10, 13 kRightFiresNext; 3 kSweepOnRight; 5 kRainFrom; 9, 12 kVolleyFired
+//   w4  1 kSinking; 3 kSweepAngle; 10, 13 kFightFrom
+//   w5  3 kRightShellNext
+//   w6  3 kRightFanNext (h 0.4..0.6), kRightEscortNext (h up to 0.4)
+//   w7  3 kColumnAngle
+//   w8  3 kColumnTurn
+namespace finalboss {
+constexpr int32_t kPhaseNumber = 0;
+constexpr int32_t kPhaseStart = 1;
+constexpr int32_t kPhaseDelay = 2;
+constexpr phase::Slots kPhase{kPhaseNumber, kPhaseStart, kPhaseDelay};
+// 2: the right arm's ring goes next; 10: the right side ring; 13: set, read by nothing.
+constexpr int32_t kRightFiresNext = 3;
+// 3: the sweep is on the right arm, turning clockwise, else on the left turning anticlockwise;
+// it changes arms each time the angle comes back to 90.
+constexpr int32_t kSweepOnRight = 3;
+constexpr int32_t kRainFrom = 3;        // 5: the age the rain began
+constexpr int32_t kVolleyFired = 3;     // 9, 12: the volley on the way in has gone
+constexpr int32_t kSinking = 4;         // 1: set as it sinks back in, read by nothing
+constexpr int32_t kSweepAngle = 4;      // 3: the sweep's angle, 20 a shot
+constexpr int32_t kFightFrom = 4;       // 10, 13: the age the fight at its station began
+constexpr int32_t kRightShellNext = 5;  // 3: the right arm's shell goes next
+constexpr int32_t kRightFanNext = 6;    // 3, h 0.4..0.6: the right arm's fan goes next
+constexpr int32_t kRightEscortNext = 6; // 3, h up to 0.4: the next escort comes from the right
+constexpr int32_t kColumnAngle = 7; // 3, h up to 0.4: the left arm's columns; the right's oppose
+constexpr int32_t kColumnTurn = 8;  // 3, h up to 0.4: the columns' turn a volley, -20 or +20
+} // namespace finalboss
+
 constexpr float kArmX = 135;
 constexpr float kArmY = 144;
 
@@ -370,34 +443,35 @@ void ParallelPair(int32_t kind, float x, float y, int32_t angle, float speed) {
 void Boss203ShellRule(Enemy& e, int32_t t, float lx, float rx, float ay) {
     auto& w = e.Work;
     if (t % 20 != 0) return;
-    if (w[5] != 0) {
+    if (w[finalboss::kRightShellNext] != 0) {
         const int32_t angle = Rnd(90, 150);
         const float speed = Rndf(4, 6);
         FireShot(2, rx, ay, angle, speed, -1);
-        w[5] = 0;
+        w[finalboss::kRightShellNext] = 0;
     } else {
         const int32_t angle = Rnd(30, 90);
         const float speed = Rndf(4, 6);
         FireShot(2, lx, ay, angle, speed, -1);
-        w[5] = 1;
+        w[finalboss::kRightShellNext] = 1;
     }
 }
 
 void Boss203Sweep(Enemy& e, int32_t t, int32_t kind, float lx, float rx, float ay) {
     auto& w = e.Work;
     if (t % 2 != 0) return;
-    ParallelPair(kind, w[3] != 0 ? rx : lx, ay, w[4], 6);
+    ParallelPair(kind, w[finalboss::kSweepOnRight] != 0 ? rx : lx, ay, w[finalboss::kSweepAngle],
+                 6);
     int32_t c;
-    if (w[3] != 0) {
-        w[4] += 20;
-        if (w[4] > 359) w[4] -= 360;
+    if (w[finalboss::kSweepOnRight] != 0) {
+        w[finalboss::kSweepAngle] += 20;
+        if (w[finalboss::kSweepAngle] > 359) w[finalboss::kSweepAngle] -= 360;
         c = 0;
     } else {
-        w[4] -= 20;
-        if (w[4] < 0) w[4] += 360;
+        w[finalboss::kSweepAngle] -= 20;
+        if (w[finalboss::kSweepAngle] < 0) w[finalboss::kSweepAngle] += 360;
         c = 1;
     }
-    if (w[4] == 90) w[3] = c;
+    if (w[finalboss::kSweepAngle] == 90) w[finalboss::kSweepOnRight] = c;
 }
 
 void Boss203PhaseThree(Enemy& e, int32_t t) {
@@ -406,7 +480,7 @@ void Boss203PhaseThree(Enemy& e, int32_t t) {
     if (h <= 0.2) {
         e.State = kEnemyShielded;
         e.VX = 0;
-        phase::Enter(e, kPhase, t, 4, 1);
+        phase::Enter(e, finalboss::kPhase, t, 4, 1);
         return;
     }
     SoftEdgeTurn(e, 0.1, 2);
@@ -425,33 +499,35 @@ void Boss203PhaseThree(Enemy& e, int32_t t) {
     } else if (h > 0.4) {
         Boss203ShellRule(e, t, lx, rx, ay);
         if (t % 30 == 0) {
-            if (w[6] != 0) {
+            if (w[finalboss::kRightFanNext] != 0) {
                 FireFan(6, rx, ay, R(Aim(rx, ay)), 8, 7, 20, 0, 1, 1);
-                w[6] = 0;
+                w[finalboss::kRightFanNext] = 0;
             } else {
                 FireFan(6, lx, ay, R(Aim(lx, ay)), 8, 7, 20, 0, 1, 1);
-                w[6] = 1;
+                w[finalboss::kRightFanNext] = 1;
             }
         }
     } else {
         if (t % 30 == 0) {
-            if (w[6] != 0) {
+            if (w[finalboss::kRightEscortNext] != 0) {
                 EscortFromRight();
             } else {
                 EscortFromLeft();
             }
-            w[6] = w[6] != 0 ? 0 : 1;
+            w[finalboss::kRightEscortNext] = w[finalboss::kRightEscortNext] != 0 ? 0 : 1;
         }
         if (t % 6 == 0) {
-            int32_t m = w[7] + 180;
+            int32_t m = w[finalboss::kColumnAngle] + 180;
             if (m > 359) m -= 360;
-            for (const auto& [ax, angle] : {std::pair{lx, w[7]}, std::pair{rx, m}}) {
+            for (const auto& [ax, angle] :
+                 {std::pair{lx, w[finalboss::kColumnAngle]}, std::pair{rx, m}}) {
                 const Offset a = PolarOffset(angle + 90, 8);
                 const Offset b = PolarOffset(angle - 90, 8);
                 FireColumn(1, ax + a.dx, ay + a.dy, angle, 6, 3, 1, 0);
                 FireColumn(1, ax + b.dx, ay + b.dy, angle, 6, 3, 1, 0);
             }
-            w[7] = Wrap(w[7] + w[8]);
+            w[finalboss::kColumnAngle] =
+                Wrap(w[finalboss::kColumnAngle] + w[finalboss::kColumnTurn]);
         }
     }
 }
@@ -479,30 +555,30 @@ void Boss203UpwardVolley(const Enemy& e) {
 void Boss203SetUp(Enemy& e, int32_t t) {
     auto& w = e.Work;
     const float halfH = e.Height / 2.0f;
-    switch (w[0]) {
+    switch (w[finalboss::kPhaseNumber]) {
     case 1:
         e.VY = 8.5f;
-        w[4] = 1;
+        w[finalboss::kSinking] = 1;
         break;
     case 2:
-        w[3] = 1;
+        w[finalboss::kRightFiresNext] = 1;
         e.State = kEnemyVulnerable;
         break;
     case 3:
         e.State = kEnemyVulnerable;
-        w[3] = 0;
-        w[4] = 90;
-        w[5] = 1;
-        w[6] = 0;
-        w[7] = 90;
-        w[8] = Rnd(2, 12) > 5 ? -20 : 20;
+        w[finalboss::kSweepOnRight] = 0;
+        w[finalboss::kSweepAngle] = 90;
+        w[finalboss::kRightShellNext] = 1;
+        w[finalboss::kRightFanNext] = 0;
+        w[finalboss::kColumnAngle] = 90;
+        w[finalboss::kColumnTurn] = Rnd(2, 12) > 5 ? -20 : 20;
         e.VX = Rnd(2, 12) > 5 ? -2.0f : 2.0f;
         break;
     case 4:
         e.VY = 12;
         break;
     case 5:
-        w[3] = t;
+        w[finalboss::kRainFrom] = t;
         break;
     case 6:
         w[kTurnedOver] = 1;
@@ -519,17 +595,17 @@ void Boss203SetUp(Enemy& e, int32_t t) {
         PlayerShip.EngineFlame = 0;
         break;
     case 9:
-        w[3] = 0;
+        w[finalboss::kVolleyFired] = 0;
         w[kTurnedOver] = 1;
         e.Y = -halfH;
         e.VY = 18;
         break;
     case 10:
     case 13:
-        if (w[0] == 10) e.State = kEnemyVulnerable;
-        w[3] = w[0] == 10 ? 0 : 1;
+        if (w[finalboss::kPhaseNumber] == 10) e.State = kEnemyVulnerable;
+        w[finalboss::kRightFiresNext] = w[finalboss::kPhaseNumber] == 10 ? 0 : 1;
         e.VX = Rnd(2, 12) > 5 ? -3.0f : 3.0f;
-        w[4] = t;
+        w[finalboss::kFightFrom] = t;
         break;
     case 11:
         e.State = kEnemyShielded;
@@ -538,7 +614,7 @@ void Boss203SetUp(Enemy& e, int32_t t) {
         SoundTimes(4, 2);
         break;
     case 12:
-        w[3] = 0;
+        w[finalboss::kVolleyFired] = 0;
         w[kTurnedOver] = 0;
         e.Y = PlayfieldHeight + halfH;
         e.VY = -12;
@@ -558,11 +634,11 @@ void Boss203Run(Enemy& e, int32_t t) {
     const float halfH = e.Height / 2.0f;
     const float lx = e.X - kArmX;
     const float rx = e.X + kArmX;
-    switch (w[0]) {
+    switch (w[finalboss::kPhaseNumber]) {
     case 0: // rise through the screen from below
         if (e.Y <= -halfH) {
             e.VY = 0;
-            phase::Enter(e, kPhase, t, 1, 30);
+            phase::Enter(e, finalboss::kPhase, t, 1, 30);
         }
         break;
     case 1: // sink back in from the top and settle
@@ -570,21 +646,21 @@ void Boss203Run(Enemy& e, int32_t t) {
             AddInDouble(e.VY, -0.1);
         } else {
             e.VY = 0;
-            phase::Enter(e, kPhase, t, 2, 10);
+            phase::Enter(e, finalboss::kPhase, t, 2, 10);
         }
         break;
     case 2:
         if (phase::Strength(e, kFullHitPoints) <= 0.9) {
             e.State = kEnemyShielded;
-            phase::Enter(e, kPhase, t, 3, 100);
+            phase::Enter(e, finalboss::kPhase, t, 3, 100);
             break;
         }
         if (t % 10 == 0) {
-            const float ax = w[3] != 0 ? rx : lx;
+            const float ax = w[finalboss::kRightFiresNext] != 0 ? rx : lx;
             const float speed = static_cast<float>(Rnd(4, 6));
             const int32_t ways = Rnd(12, 18);
             FireRing(2, ax, e.Y - kArmY, speed, ways, 1, 0, 1, 1);
-            w[3] = w[3] != 0 ? 0 : 1;
+            w[finalboss::kRightFiresNext] = w[finalboss::kRightFiresNext] != 0 ? 0 : 1;
         }
         if (t % 50 == 0) {
             EscortFromLeft();
@@ -599,13 +675,13 @@ void Boss203Run(Enemy& e, int32_t t) {
             AddInDouble(e.VY, -0.2);
         } else {
             e.VY = 0;
-            phase::Enter(e, kPhase, t, 5, 10);
+            phase::Enter(e, finalboss::kPhase, t, 5, 10);
         }
         break;
     case 5: { // rain from the top edge, denser every 100 frames
-        const int32_t d = t - w[3];
+        const int32_t d = t - w[finalboss::kRainFrom];
         if (d >= 300) {
-            phase::Enter(e, kPhase, t, 6, 10);
+            phase::Enter(e, finalboss::kPhase, t, 6, 10);
             break;
         }
         const int32_t every = d <= 99 ? 6 : d <= 199 ? 4 : 2;
@@ -616,33 +692,33 @@ void Boss203Run(Enemy& e, int32_t t) {
         RandomArmShots(e, kArmY);
         if (e.Y > PlayfieldHeight + halfH + 48) {
             e.VY = 0;
-            phase::Enter(e, kPhase, t, 7, 1);
+            phase::Enter(e, finalboss::kPhase, t, 7, 1);
         }
         break;
     case 7: // climb back up through it upright
         RandomArmShots(e, -kArmY);
         if (e.Y < -halfH) {
             e.VY = 0;
-            phase::Enter(e, kPhase, t, 8, 70);
+            phase::Enter(e, finalboss::kPhase, t, 8, 70);
         }
         break;
     case 8: // the stars slow, stop and run backward
         if (StarSpeed > -4) {
             if (t % 6 == 0) StarSpeed -= 0.5;
         } else {
-            phase::Enter(e, kPhase, t, 9, 10);
+            phase::Enter(e, finalboss::kPhase, t, 9, 10);
         }
         break;
     case 9:
-        if (w[3] == 0 && e.Y + halfH - 32 > 0) {
+        if (w[finalboss::kVolleyFired] == 0 && e.Y + halfH - 32 > 0) {
             Boss203DownwardVolley(e);
-            w[3] = 1;
+            w[finalboss::kVolleyFired] = 1;
         }
         if (e.VY > 0) {
             e.VY -= 0.5;
         } else {
             e.VY = 0;
-            phase::Enter(e, kPhase, t, 10, 100);
+            phase::Enter(e, finalboss::kPhase, t, 10, 100);
         }
         break;
     case 10:
@@ -652,18 +728,18 @@ void Boss203Run(Enemy& e, int32_t t) {
             FireColumn(2, rx, e.Y + kArmY, 90, 8, 5, 1, 0);
         }
         if (t % 20 == 0) {
-            if (w[3] != 0) {
+            if (w[finalboss::kRightFiresNext] != 0) {
                 FireRing(10, e.X + 148, e.Y, 6, 10, 1, 0, 1, 1);
-                w[3] = 0;
+                w[finalboss::kRightFiresNext] = 0;
             } else {
                 FireRing(10, e.X - 148, e.Y, 6, 10, 1, 0, 1, 1);
-                w[3] = 1;
+                w[finalboss::kRightFiresNext] = 1;
             }
         }
-        if (t - w[4] > 299) {
+        if (t - w[finalboss::kFightFrom] > 299) {
             e.VX = 0;
             e.VY = -3;
-            phase::Enter(e, kPhase, t, 11, 100);
+            phase::Enter(e, finalboss::kPhase, t, 11, 100);
         }
         break;
     case 11:
@@ -673,19 +749,19 @@ void Boss203Run(Enemy& e, int32_t t) {
         }
         if (e.Y > PlayfieldHeight + halfH + 48) {
             e.VY = 0;
-            phase::Enter(e, kPhase, t, 12, 80);
+            phase::Enter(e, finalboss::kPhase, t, 12, 80);
         }
         break;
     case 12:
-        if (w[3] == 0 && PlayfieldHeight > e.Y - halfH + 32) {
+        if (w[finalboss::kVolleyFired] == 0 && PlayfieldHeight > e.Y - halfH + 32) {
             Boss203UpwardVolley(e);
-            w[3] = 1;
+            w[finalboss::kVolleyFired] = 1;
         }
         if (e.VY < 0) {
             e.VY += 0.5;
         } else {
             e.VY = 0;
-            phase::Enter(e, kPhase, t, 13, 80);
+            phase::Enter(e, finalboss::kPhase, t, 13, 80);
         }
         break;
     case 13:
@@ -698,10 +774,10 @@ void Boss203Run(Enemy& e, int32_t t) {
             FireRing(2, lx, e.Y - kArmY, 6, 15, 1, 0, 1, 1);
             FireRing(2, rx, e.Y - kArmY, 6, 15, 1, 0, 1, 1);
         }
-        if (t - w[4] > 299) {
+        if (t - w[finalboss::kFightFrom] > 299) {
             e.VX = 0;
             e.VY = 1.5f;
-            phase::Enter(e, kPhase, t, 14, 100);
+            phase::Enter(e, finalboss::kPhase, t, 14, 100);
         }
         break;
     case 14:
@@ -711,7 +787,7 @@ void Boss203Run(Enemy& e, int32_t t) {
         }
         if (e.Y < -halfH) {
             e.VY = 0;
-            phase::Enter(e, kPhase, t, 9, 80);
+            phase::Enter(e, finalboss::kPhase, t, 9, 80);
         }
         break;
     default:
@@ -729,22 +805,23 @@ void UpdateBoss202(int32_t index, int32_t param) {
     if (t == 0) {
         e.VX = 0;
         e.VY = 23;
-        w[0] = w[1] = w[2] = w[3] = 0;
+        w[stage3boss::kEntered] = w[stage3boss::kFormNumber] = w[stage3boss::kFormStart] =
+            w[stage3boss::kFormDelay] = 0;
         w[kFullHitPoints] = e.HitPoints;
         w[kTurnedOver] = 0;
     }
-    if (w[0] == 0) {
+    if (w[stage3boss::kEntered] == 0) {
         if (e.VY > 0) {
             e.VY -= 1;
         } else {
-            w[0] = 1;
-            phase::Enter(e, kForm, t, 0, 20);
+            w[stage3boss::kEntered] = 1;
+            phase::Enter(e, stage3boss::kForm, t, 0, 20);
         }
         return;
     }
-    const Step step = phase::StepOf(e, kForm, t);
+    const Step step = phase::StepOf(e, stage3boss::kForm, t);
     if (step == Step::kWait) return;
-    switch (w[1]) {
+    switch (w[stage3boss::kFormNumber]) {
     case 0:
         Boss202FormZero(e, t, step);
         break;
@@ -769,10 +846,10 @@ void UpdateBoss203(int32_t index, int32_t param) {
     if (t == 0) {
         e.VX = 0;
         e.VY = -16;
-        phase::Enter(e, kPhase, 0, 0, 1);
+        phase::Enter(e, finalboss::kPhase, 0, 0, 1);
         e.Work[kFullHitPoints] = e.HitPoints;
     }
-    switch (phase::StepOf(e, kPhase, t)) {
+    switch (phase::StepOf(e, finalboss::kPhase, t)) {
     case Step::kSetUp:
         Boss203SetUp(e, t);
         break;

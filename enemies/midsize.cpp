@@ -10,29 +10,42 @@ using kit::R;
 
 namespace {
 
+// Each craft names its work slots in a small namespace of its own, with what each slot holds in
+// which step of the craft; a slot a craft does not name, it never touches.
+
+// ---- Gunship (100) -------------------------------------------------------------------------
 // Gunship with two side hit zones: crosses in from a side (params 0, 1) or drops in (param 2),
 // alternates aimed fans from its two muzzles, leaves after 160 frames.
+// Steps: coming in until kActive, firing until t = 160, leaving.
+namespace gunship {
+constexpr int32_t kBrakeStep = 0; // coming in, params 0 and 1: added to vx from t = 20 to a stop
+constexpr int32_t kBrakeAge = 1;  // 20, the age braking begins; set, read by nothing
+constexpr int32_t kActive = 2;    // 0 while coming in, 1 once stopped (firing, then leaving)
+constexpr int32_t kLeaveAge = 3;  // 160, the age it leaves; set, read by nothing
+constexpr int32_t kRightNext = 4; // firing: the right muzzle fires the next fan
+} // namespace gunship
+
 void Gunship(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (t == 0) {
         if (param == 0) {
             e.VX = 24;
-            w[0] = -4;
+            w[gunship::kBrakeStep] = -4;
             e.VY = 2;
         } else if (param == 1) {
             e.VX = -24;
-            w[0] = 4;
+            w[gunship::kBrakeStep] = 4;
             e.VY = 2;
         } else {
             e.VX = 0;
             e.VY = 16;
         }
-        w[1] = 20;
-        w[2] = 0;
-        w[3] = 160;
-        w[4] = 0;
+        w[gunship::kBrakeAge] = 20;
+        w[gunship::kActive] = 0;
+        w[gunship::kLeaveAge] = 160;
+        w[gunship::kRightNext] = 0;
     }
-    if (w[2] != 0) {
+    if (w[gunship::kActive] != 0) {
         if (t >= 160) {
             if (param == 2) {
                 e.VY += 1;
@@ -43,67 +56,77 @@ void Gunship(Enemy& e, int32_t param, int32_t t) {
         } else if (FrameCounter % 20 == 0) {
             // Both muzzles aim from the left one.
             const int32_t g = R(Aim(e.X - 14, e.Y + 56));
-            if (w[4] != 0) {
+            if (w[gunship::kRightNext] != 0) {
                 FireFan(0, e.X + 14, e.Y + 56, g, 6, 3, 30, 0, 1, 1);
-                w[4] = 0;
+                w[gunship::kRightNext] = 0;
             } else {
                 FireFan(0, e.X - 14, e.Y + 56, g, 6, 3, 30, 0, 1, 1);
-                w[4] = 1;
+                w[gunship::kRightNext] = 1;
             }
         }
     } else if (param == 2) {
         if (e.VY > 1)
             e.VY -= 1;
         else
-            w[2] = 1;
+            w[gunship::kActive] = 1;
     } else if (t >= 20) {
         if (e.VX == 0) {
-            w[2] = 1;
+            w[gunship::kActive] = 1;
             e.VY = -1;
         } else {
-            e.VX += static_cast<float>(w[0]);
+            e.VX += static_cast<float>(w[gunship::kBrakeStep]);
         }
     }
 }
 
+// ---- Heavy gunship (101) -------------------------------------------------------------------
 // Heavy gunship: ten shaking aimed pairs, then two double rings, over and over until t = 250.
+// Steps: dropping in until kActive, then the aimed and the ring phase in turn, leaving at t = 250.
+namespace heavy_gunship {
+constexpr int32_t kActive = 1;    // 0 while dropping in, 1 once stopped
+constexpr int32_t kPairsLeft = 2; // aimed phase: aimed pairs still to fire, from 10
+constexpr int32_t kRingsLeft = 2; // ring phase: double rings still to fire, from 2
+constexpr int32_t kRingPhase = 3; // aimed and ring phases: 1 in the ring phase
+constexpr int32_t kLeaveAge = 4;  // 250, the age it leaves; set, read by nothing
+} // namespace heavy_gunship
+
 void HeavyGunship(Enemy& e, int32_t t) {
     auto& w = e.Work;
     if (t == 0) {
-        w[1] = 0;
-        w[2] = 10;
-        w[3] = 0;
-        w[4] = 250;
+        w[heavy_gunship::kActive] = 0;
+        w[heavy_gunship::kPairsLeft] = 10;
+        w[heavy_gunship::kRingPhase] = 0;
+        w[heavy_gunship::kLeaveAge] = 250;
         e.VY = 21;
     }
-    if (w[1] == 0) {
+    if (w[heavy_gunship::kActive] == 0) {
         if (e.VY > 0) {
             e.VY -= 1;
         } else {
             e.VX = 0.5f;
             e.VY = -0.5f;
-            w[1] = 1;
+            w[heavy_gunship::kActive] = 1;
         }
     } else if (t >= 250) {
         e.VX = 0;
         e.VY += 1;
-    } else if (w[3] != 0) {
-        if (w[2] <= 0) {
+    } else if (w[heavy_gunship::kRingPhase] != 0) {
+        if (w[heavy_gunship::kRingsLeft] <= 0) {
             e.VX = 1;
-            w[2] = 10;
-            w[3] = 0;
+            w[heavy_gunship::kPairsLeft] = 10;
+            w[heavy_gunship::kRingPhase] = 0;
         } else {
             e.VX = 0;
             if (FrameCounter % 15 == 0) {
                 FireRing(1, e.X - 44, e.Y - 8, 6, RandomInt(12, 16), 1, 0, 1, 1);
                 FireRing(1, e.X + 43, e.Y - 8, 6, RandomInt(12, 16), 1, 0, 1, 1);
-                w[2] -= 1;
+                w[heavy_gunship::kRingsLeft] -= 1;
             }
         }
     } else {
-        if (w[2] <= 0) {
-            w[2] = 2;
-            w[3] = 1;
+        if (w[heavy_gunship::kPairsLeft] <= 0) {
+            w[heavy_gunship::kRingsLeft] = 2;
+            w[heavy_gunship::kRingPhase] = 1;
         } else {
             e.VX = -e.VX;
             if (FrameCounter % 4 == 0) {
@@ -116,30 +139,40 @@ void HeavyGunship(Enemy& e, int32_t t) {
                     R(Aim(e.X - 44, e.Y - 8) + static_cast<float>(RandomInt(-15, 15)));
                 const float s2 = RandomFloat(4, 8);
                 FireShot(0, e.X + 43, e.Y - 8, a2, s2, 0);
-                w[2] -= 1;
+                w[heavy_gunship::kPairsLeft] -= 1;
             }
         }
     }
 }
 
+// ---- Beam gunship (102) --------------------------------------------------------------------
 // Beam gunship: drops in, rings every 30 frames, params 0..2 stream bullets straight down.
+// Steps: dropping in until kActive, firing until t = 160, leaving.
+namespace beam_gunship {
+constexpr int32_t kLeaveDrift = 0; // leaving: added to vx, -1 (params 1, 4), +1 (2, 5) or 0
+constexpr int32_t kActive = 1;     // 0 while dropping in, 1 once slowed to 1 a frame
+constexpr int32_t kLeaveAge = 2;   // 160, the age it leaves; set, read by nothing
+} // namespace beam_gunship
+
 void BeamGunship(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (t == 0) {
-        w[0] = (param == 1 || param == 4) ? -1 : (param == 2 || param == 5) ? 1 : 0;
+        w[beam_gunship::kLeaveDrift] = (param == 1 || param == 4)   ? -1
+                                       : (param == 2 || param == 5) ? 1
+                                                                    : 0;
         e.VX = 0;
         e.VY = 16;
-        w[1] = 0;
-        w[2] = 160;
+        w[beam_gunship::kActive] = 0;
+        w[beam_gunship::kLeaveAge] = 160;
     }
-    if (w[1] == 0) {
+    if (w[beam_gunship::kActive] == 0) {
         if (e.VY > 1)
             e.VY -= 1;
         else
-            w[1] = 1;
+            w[beam_gunship::kActive] = 1;
     } else if (t > 160) {
         e.VY += 1;
-        e.VX += static_cast<float>(w[0]);
+        e.VX += static_cast<float>(w[beam_gunship::kLeaveDrift]);
     } else {
         if (FrameCounter % 30 == 0) {
             const float speed = RandomFloat(6, 8);
@@ -149,43 +182,52 @@ void BeamGunship(Enemy& e, int32_t param, int32_t t) {
     }
 }
 
+// ---- Turret carrier (103) ------------------------------------------------------------------
 // Turret carrier: comes in from below along 330 or 210 degrees, starts its two turrets and
 // fires split columns from alternating muzzles.
+// Steps: coming in until kArrived, firing until t = 240, leaving.
+namespace turret_carrier {
+constexpr int32_t kArrived = 0;   // 0 while braking in along its facing, 1 once stopped
+constexpr int32_t kTurretsOn = 1; // firing: the two turrets have been started
+constexpr int32_t kLeaveAge = 2;  // 240, the age it leaves; set, read by nothing
+constexpr int32_t kRightNext = 3; // firing: the right muzzle fires the next pair of columns
+} // namespace turret_carrier
+
 void TurretCarrier(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (t == 0) {
-        w[0] = 0;
-        w[1] = 0;
-        w[2] = 240;
-        w[3] = 0;
+        w[turret_carrier::kArrived] = 0;
+        w[turret_carrier::kTurretsOn] = 0;
+        w[turret_carrier::kLeaveAge] = 240;
+        w[turret_carrier::kRightNext] = 0;
         e.Speed = 32;
         e.Facing = param == 0 ? 330 : 210;
     }
-    if (w[0] == 0) {
+    if (w[turret_carrier::kArrived] == 0) {
         if (e.Speed > 0) {
             const Offset v = PolarOffset(e.Facing, e.Speed);
             e.VX = v.dx;
             e.VY = v.dy;
             e.Speed -= 1;
         } else {
-            w[0] = 1;
+            w[turret_carrier::kArrived] = 1;
             e.VX = 0;
             e.VY = 0;
         }
     } else if (t < 240) {
-        if (w[1] == 0) {
+        if (w[turret_carrier::kTurretsOn] == 0) {
             kit::ActivateSlot(e, 0);
             kit::ActivateSlot(e, 1);
-            w[1] = 1;
+            w[turret_carrier::kTurretsOn] = 1;
         }
         if (FrameCounter % 25 == 0) {
             float mx;
-            if (w[3] != 0) {
+            if (w[turret_carrier::kRightNext] != 0) {
                 mx = e.X + 10;
-                w[3] = 0;
+                w[turret_carrier::kRightNext] = 0;
             } else {
                 mx = e.X - 10;
-                w[3] = 1;
+                w[turret_carrier::kRightNext] = 1;
             }
             const float my = e.Y - 32;
             const int32_t g = R(Aim(mx, my));
@@ -198,6 +240,9 @@ void TurretCarrier(Enemy& e, int32_t param, int32_t t) {
     }
 }
 
+// ---- Armoured gunship (104) ----------------------------------------------------------------
+// Three armed parts: the core in part slot 0, the held side turrets in slots 1 and 2. Param 0
+// roams, params 1 and 2 hold; each keeps its own work slots.
 void ActivateSideTurrets(const Enemy& e) {
     kit::ActivateSlot(e, 1);
     kit::ActivateSlot(e, 2);
@@ -205,44 +250,59 @@ void ActivateSideTurrets(const Enemy& e) {
 
 // Armoured gunship, param 0: drifts sideways trembling, stops to fire; losing any armed part
 // stops it for 100 frames while its side turrets fight, then it sinks away.
+// Steps: dropping in until kActive; while all three parts stand, moving and firing stops in turn
+// until 400 frames after kActiveFrom, then leaving; once a part is lost, holding, then sinking.
+namespace rover {
+constexpr int32_t kActive = 0;       // 0 while dropping in, 1 once stopped
+constexpr int32_t kSpare = 1;        // cleared at the start, read by nothing
+constexpr int32_t kFireLeft = 2;     // firing stop: frames of fire left, from 40
+constexpr int32_t kMoveLeft = 3;     // moving: frames left to move, from 80; under 1: firing stop
+constexpr int32_t kSavedVX = 4;      // moving: vx rounded, taken up again after the firing stop
+constexpr int32_t kSavedVY = 5;      // moving: vy rounded, likewise
+constexpr int32_t kWholeAt = 6;      // moving, firing stop: each age; part lost: the last age whole
+constexpr int32_t kHoldFrames = 7;   // part lost: 100, how long it holds still for its turrets
+constexpr int32_t kActiveFrames = 8; // 400; set, read by nothing
+constexpr int32_t kActiveFrom = 9;   // moving, firing stop: the age it stopped dropping
+} // namespace rover
+
 void ArmouredRover(Enemy& e, int32_t t) {
     auto& w = e.Work;
     if (t == 0) {
-        w[0] = 0;
-        w[1] = 0;
-        w[2] = 40;
-        w[3] = 80;
-        w[7] = 100;
-        w[8] = 400;
+        w[rover::kActive] = 0;
+        w[rover::kSpare] = 0;
+        w[rover::kFireLeft] = 40;
+        w[rover::kMoveLeft] = 80;
+        w[rover::kHoldFrames] = 100;
+        w[rover::kActiveFrames] = 400;
         e.VX = 0;
         e.VY = 20;
     }
-    if (w[0] == 0) {
+    if (w[rover::kActive] == 0) {
         if (e.VY > 0) {
             e.VY -= 1;
         } else {
-            w[0] = 1;
-            w[9] = t;
+            w[rover::kActive] = 1;
+            w[rover::kActiveFrom] = t;
             e.VX = RandomInt(1, 10) > 5 ? -5.0f : 5.0f;
             e.VY = RandomInt(1, 10) > 5 ? 1.0f : -1.0f;
         }
     } else if (e.PartCount == 3) {
-        if (t - w[9] < 400) {
-            if (w[3] < 1) {
+        if (t - w[rover::kActiveFrom] < 400) {
+            if (w[rover::kMoveLeft] < 1) {
                 e.VX = 0;
                 e.VY = 0;
-                if (w[2] < 1) {
-                    w[2] = 40;
-                    w[3] = 80;
-                    e.VX = static_cast<float>(w[4]);
-                    e.VY = static_cast<float>(w[5]);
+                if (w[rover::kFireLeft] < 1) {
+                    w[rover::kFireLeft] = 40;
+                    w[rover::kMoveLeft] = 80;
+                    e.VX = static_cast<float>(w[rover::kSavedVX]);
+                    e.VY = static_cast<float>(w[rover::kSavedVY]);
                 } else {
                     if (FrameCounter % 2 == 0) {
                         FireShot(0, e.X - 16, e.Y + 72, 90, 12, 0);
                         FireShot(0, e.X + 16, e.Y + 72, 90, 12, 0);
                     }
                     FireShot(3, e.X + 2, e.Y + 32, 90, 15, 0);
-                    w[2] -= 1;
+                    w[rover::kFireLeft] -= 1;
                 }
             } else {
                 const float width = static_cast<float>(e.Width);
@@ -253,17 +313,17 @@ void ArmouredRover(Enemy& e, int32_t t) {
                 // With a 128-pixel craft this window always holds: it trembles vertically.
                 if (e.Y < static_cast<float>(e.Height) / 2 || e.Y > PlayfieldHeight / 10)
                     e.VY = -e.VY;
-                w[3] -= 1;
-                w[4] = R(e.VX);
-                w[5] = R(e.VY);
+                w[rover::kMoveLeft] -= 1;
+                w[rover::kSavedVX] = R(e.VX);
+                w[rover::kSavedVY] = R(e.VY);
             }
-            w[6] = t;
+            w[rover::kWholeAt] = t;
         } else {
             e.VX = 0;
             e.VY += 1;
         }
     } else {
-        if (t - w[6] < w[7]) {
+        if (t - w[rover::kWholeAt] < w[rover::kHoldFrames]) {
             e.VX = 0;
             e.VY = 0;
             ActivateSideTurrets(e);
@@ -275,21 +335,27 @@ void ArmouredRover(Enemy& e, int32_t t) {
 
 // Armoured gunship, params 1 and 2: drops in and holds, firing down; a lost part stops the
 // program and the side turrets take over.
+// Steps: dropping in until kActive, holding and firing, leaving after 299 (param 1) or 200 frames.
+namespace holder {
+constexpr int32_t kActive = 0;     // 0 while dropping in, 1 once stopped
+constexpr int32_t kActiveFrom = 1; // holding, leaving: the age it stopped
+} // namespace holder
+
 void ArmouredHolder(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (t == 0) {
-        w[0] = 0;
+        w[holder::kActive] = 0;
         e.VX = 0;
         e.VY = param == 1 ? 23.0f : 20.0f;
     }
-    if (w[0] == 0) {
+    if (w[holder::kActive] == 0) {
         if (e.VY > 0) {
             e.VY -= 1;
         } else {
-            w[0] = 1;
-            w[1] = t;
+            w[holder::kActive] = 1;
+            w[holder::kActiveFrom] = t;
         }
-    } else if (t - w[1] > (param == 1 ? 299 : 200)) {
+    } else if (t - w[holder::kActiveFrom] > (param == 1 ? 299 : 200)) {
         e.VY += 1;
     } else if (e.PartCount != 3) {
         if (param == 1) e.VY = 0;
@@ -305,6 +371,17 @@ void ArmouredHolder(Enemy& e, int32_t param, int32_t t) {
         FireShot(3, e.X + 2, e.Y + 32, 90, 15, 0);
     }
 }
+
+// ---- Twin-muzzle craft (110) ---------------------------------------------------------------
+// Steps: coming in until kActive, firing until t = 180, leaving.
+namespace twin_muzzle {
+constexpr int32_t kBrakeStep = 0; // coming in: added to vx from t = 20 to a stop
+constexpr int32_t kBrakeAge = 1;  // 20, the age braking begins; set, read by nothing
+constexpr int32_t kActive = 2;    // 0 while coming in, 1 once stopped (firing, then leaving)
+constexpr int32_t kLeaveAge = 3;  // 180, the age it leaves; set, read by nothing
+constexpr int32_t kLeftAims = 4;  // firing: the left muzzle fires an aimed column next, else a ring
+constexpr int32_t kRightAims = 5; // firing: the same for the right, starting out of step with it
+} // namespace twin_muzzle
 
 // One muzzle of the twin-muzzle craft: an aimed column or a random ring, alternately.
 void TwinMuzzle(float mx, float my, int32_t& alternation) {
@@ -324,65 +401,77 @@ void TwinMuzzleCraft(Enemy& e, int32_t param, int32_t t) {
     if (t == 0) {
         if (param == 1) {
             e.VX = -24;
-            w[0] = 4;
+            w[twin_muzzle::kBrakeStep] = 4;
         } else {
             e.VX = 24;
-            w[0] = -4;
+            w[twin_muzzle::kBrakeStep] = -4;
         }
         e.VY = 2;
-        w[1] = 20;
-        w[2] = 0;
-        w[3] = 180;
-        w[4] = 0;
-        w[5] = 1;
+        w[twin_muzzle::kBrakeAge] = 20;
+        w[twin_muzzle::kActive] = 0;
+        w[twin_muzzle::kLeaveAge] = 180;
+        w[twin_muzzle::kLeftAims] = 0;
+        w[twin_muzzle::kRightAims] = 1;
     }
-    if (w[2] != 0) {
+    if (w[twin_muzzle::kActive] != 0) {
         if (t >= 180) {
             e.VX = 0;
             e.VY += 1;
         } else if (FrameCounter % 20 == 0) {
-            TwinMuzzle(e.X - 33, e.Y, w[4]);
-            TwinMuzzle(e.X + 32, e.Y, w[5]);
+            TwinMuzzle(e.X - 33, e.Y, w[twin_muzzle::kLeftAims]);
+            TwinMuzzle(e.X + 32, e.Y, w[twin_muzzle::kRightAims]);
         }
     } else if (t >= 20) {
         if (e.VX == 0) {
-            w[2] = 1;
+            w[twin_muzzle::kActive] = 1;
             e.VY = -0.3f;
         } else {
-            e.VX += static_cast<float>(w[0]);
+            e.VX += static_cast<float>(w[twin_muzzle::kBrakeStep]);
         }
     }
 }
 
+// ---- Cruising ring craft (111) -------------------------------------------------------------
 // Cruising ring craft: crosses in, brakes, cruises back the way it came, fans and rings.
+// Steps: coming in until kActive, cruising back and firing until t = 220, leaving.
+namespace ring_cruiser {
+constexpr int32_t kBrakeStep = 0; // coming in: added to vx from t = 20 to a stop
+constexpr int32_t kBrakeAge = 1;  // 20, the age braking begins; set, read by nothing
+constexpr int32_t kActive = 2;    // 0 while coming in, 1 once stopped (cruising, then leaving)
+constexpr int32_t kLeaveAge = 3;  // 220, the age it leaves; set, read by nothing
+constexpr int32_t kFanNext = 4;   // cruising: an aimed fan next, else a ring
+constexpr int32_t kCruiseVX = 5;  // cruising: vx, back the way it came (+2 or -2)
+constexpr int32_t kLevel = 15;    // once stopped: 1, and the sprite pass draws it level
+} // namespace ring_cruiser
+
 void RingCruiser(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (t == 0) {
         if (param == 1) {
             e.VX = -24;
-            w[0] = 4;
-            w[5] = 2;
+            w[ring_cruiser::kBrakeStep] = 4;
+            w[ring_cruiser::kCruiseVX] = 2;
         } else {
             e.VX = 24;
-            w[0] = -4;
-            w[5] = -2;
+            w[ring_cruiser::kBrakeStep] = -4;
+            w[ring_cruiser::kCruiseVX] = -2;
         }
         e.VY = 2;
-        w[1] = 20;
-        w[2] = 0;
-        w[3] = 220;
-        w[4] = 0;
+        w[ring_cruiser::kBrakeAge] = 20;
+        w[ring_cruiser::kActive] = 0;
+        w[ring_cruiser::kLeaveAge] = 220;
+        w[ring_cruiser::kFanNext] = 0;
     }
-    if (w[2] != 0) {
+    if (w[ring_cruiser::kActive] != 0) {
         if (t < 220) {
-            e.VX = static_cast<float>(w[5]);
+            e.VX = static_cast<float>(w[ring_cruiser::kCruiseVX]);
             if (FrameCounter % 15 == 0) {
-                if (w[4] != 0) {
+                if (w[ring_cruiser::kFanNext] != 0) {
                     FireFan(1, e.X, e.Y - 19, R(Aim(e.X, e.Y - 19)), 8, 3, 20, 0, 1, 1);
-                    w[4] = 0;
+                    w[ring_cruiser::kFanNext] = 0;
                 } else {
                     FireRing(0, e.X, e.Y - 19, 8, RandomInt(14, 18), 1, 0, 3, 1);
-                    w[4] = 1;
+                    w[ring_cruiser::kFanNext] = 1;
                 }
             }
         } else {
@@ -391,53 +480,72 @@ void RingCruiser(Enemy& e, int32_t param, int32_t t) {
         }
     } else if (t >= 20) {
         if (e.VX == 0) {
-            w[2] = 1;
-            w[15] = 1; // drawn level from now on
+            w[ring_cruiser::kActive] = 1;
+            w[ring_cruiser::kLevel] = 1; // drawn level from now on
             e.VY = -0.3f;
         } else {
-            e.VX += static_cast<float>(w[0]);
+            e.VX += static_cast<float>(w[ring_cruiser::kBrakeStep]);
         }
     }
 }
 
+// ---- Curving craft (112) -------------------------------------------------------------------
 // Curving twin-column craft: one double column at a random moment, then a curve away.
+// Steps: dropping until kFireAge, then curving away.
+namespace curving {
+constexpr int32_t kTurnStep = 0;   // curving: added to the facing until it reaches kLastFacing
+constexpr int32_t kLastFacing = 1; // curving: the facing it turns to, 146 (param 0) or 34 (param 1)
+constexpr int32_t kFireAge = 2;    // the age, 10..18 at random, it fires and starts to curve
+} // namespace curving
+
 void CurvingCraft(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (t == 0) {
         e.Facing = 90;
         e.Speed = 8;
-        w[0] = param == 0 ? 2 : -2;
-        w[1] = param == 0 ? 146 : 34;
+        w[curving::kTurnStep] = param == 0 ? 2 : -2;
+        w[curving::kLastFacing] = param == 0 ? 146 : 34;
         e.VX = 0;
         e.VY = 8;
-        w[2] = RandomInt(10, 18);
+        w[curving::kFireAge] = RandomInt(10, 18);
     }
-    if (t == w[2]) {
+    if (t == w[curving::kFireAge]) {
         FireColumn(0, e.X - 15, e.Y - 13, 90, 10, 6, 0.5f, 0);
         FireColumn(0, e.X + 14, e.Y - 13, 90, 10, 6, 0.5f, 0);
     }
-    if (t > w[2]) {
-        if (e.Facing != w[1]) e.Facing = kit::Wrap(e.Facing + w[0]);
+    if (t > w[curving::kFireAge]) {
+        if (e.Facing != w[curving::kLastFacing])
+            e.Facing = kit::Wrap(e.Facing + w[curving::kTurnStep]);
         const Offset v = PolarOffset(e.Facing, e.Speed);
         e.VX = v.dx;
         e.VY = v.dy;
     }
 }
 
+// ---- Opening pod (113) ---------------------------------------------------------------------
 // Opening pod: rises, brakes, slides its two armed arms out, drifts and fires, then closes and
 // climbs away.
+// Steps: rising until kStopped, opening until kArmsOpen, firing 200 frames, closing and climbing.
+namespace pod {
+constexpr int32_t kStopped = 0;      // 0 while rising, 1 once braked in the upper half
+constexpr int32_t kDriftVX = 1;      // firing: vx, +1 (param 0) or -1 (param 1)
+constexpr int32_t kArmsOpen = 2;     // opening: 0 until an arm is fully out
+constexpr int32_t kRightArmNext = 3; // firing: the right arm (slot 1) rings next, else the left
+constexpr int32_t kOpenedAt = 4;     // firing, closing: the age the arms were out
+} // namespace pod
+
 void OpeningPod(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (t == 0) {
-        w[0] = 0;
-        w[2] = 0;
-        w[4] = 0;
+        w[pod::kStopped] = 0;
+        w[pod::kArmsOpen] = 0;
+        w[pod::kOpenedAt] = 0;
         if (param == 1) {
-            w[1] = -1;
-            w[3] = 0;
+            w[pod::kDriftVX] = -1;
+            w[pod::kRightArmNext] = 0;
         } else {
-            w[1] = 1;
-            w[3] = 1;
+            w[pod::kDriftVX] = 1;
+            w[pod::kRightArmNext] = 1;
         }
         e.VX = 0;
         e.VY = -18;
@@ -445,43 +553,43 @@ void OpeningPod(Enemy& e, int32_t param, int32_t t) {
     EnemyPart* arm0 = kit::SlotPart(e, 0);
     EnemyPart* arm1 = kit::SlotPart(e, 1);
     const float half = static_cast<float>(e.Width) / 2;
-    if (w[0] == 0) {
+    if (w[pod::kStopped] == 0) {
         if (e.Y < PlayfieldHeight / 2) {
             if (e.VY < 0) {
                 e.VY += 1;
             } else {
                 e.VY = 0;
-                w[0] = 1;
+                w[pod::kStopped] = 1;
             }
         }
-    } else if (w[2] == 0) {
+    } else if (w[pod::kArmsOpen] == 0) {
         if (arm0 && e.X - half < arm0->X) {
             arm0->X -= 1;
         } else {
-            w[2] = 1;
-            w[4] = t;
+            w[pod::kArmsOpen] = 1;
+            w[pod::kOpenedAt] = t;
         }
         if (arm1 && e.X + half > arm1->X) {
             arm1->X += 1;
         } else {
-            w[2] = 1;
-            w[4] = t;
+            w[pod::kArmsOpen] = 1;
+            w[pod::kOpenedAt] = t;
         }
-    } else if (t - w[4] >= 200) {
+    } else if (t - w[pod::kOpenedAt] >= 200) {
         e.VX = 0;
         if (arm0) arm0->X += 0.5f;
         if (arm1) arm1->X -= 0.5f;
         e.VY -= 0.5f;
     } else {
         e.VY = 0.2f;
-        e.VX = static_cast<float>(w[1]);
+        e.VX = static_cast<float>(w[pod::kDriftVX]);
         if (FrameCounter % 15 == 0) {
-            if (w[3] != 0) {
+            if (w[pod::kRightArmNext] != 0) {
                 if (arm1 && arm1->InUse) FireRing(0, arm1->X - 3, arm1->Y - 29, 8, 15, 1, 0, 1, 1);
-                w[3] = 0;
+                w[pod::kRightArmNext] = 0;
             } else {
                 if (arm0 && arm0->InUse) FireRing(0, arm0->X + 3, arm0->Y - 29, 8, 15, 1, 0, 1, 1);
-                w[3] = 1;
+                w[pod::kRightArmNext] = 1;
             }
         }
         FireShot(3, e.X - 18, e.Y + 64, 90, 15, 0);
@@ -489,41 +597,54 @@ void OpeningPod(Enemy& e, int32_t param, int32_t t) {
     }
 }
 
+// ---- Rising carrier (115) ------------------------------------------------------------------
 // Rising carrier: climbs slowly, shots upward and rings downward.
+namespace rising_carrier {
+constexpr int32_t kRightNext = 0; // the right lower muzzle rings next, else the left
+} // namespace rising_carrier
+
 void RisingCarrier(Enemy& e, int32_t t) {
     auto& w = e.Work;
     if (t == 0) {
         e.VX = 0;
         e.VY = -1.5f;
-        w[0] = 0;
+        w[rising_carrier::kRightNext] = 0;
     }
     if (FrameCounter % 25 == 0) {
         FireShot(1, e.X - 19, e.Y - 86, 270, 4, 0);
         FireShot(1, e.X + 18, e.Y - 86, 270, 4, 0);
     }
     if (FrameCounter % 40 == 0) {
-        if (w[0] != 0) {
+        if (w[rising_carrier::kRightNext] != 0) {
             FireRing(2, e.X + 38, e.Y + 68, 4, 12, 1, 0, 1, 1);
-            w[0] = 0;
+            w[rising_carrier::kRightNext] = 0;
         } else {
             FireRing(2, e.X - 38, e.Y + 68, 4, 12, 1, 0, 1, 1);
-            w[0] = 1;
+            w[rising_carrier::kRightNext] = 1;
         }
     }
 }
 
+// ---- Rising gunship (116) ------------------------------------------------------------------
 // Rising gunship: shoots up from below (dropping a starting shield in the upper half), weaves
 // in a box firing fans for 120 frames, climbs away.
+// Steps: rising while vy < 0, one frame picking its weave, weaving for 120 frames, climbing away.
+namespace rising_gunship {
+constexpr int32_t kActive = 0;     // 0 while rising, 1 from the weave on
+constexpr int32_t kRightNext = 1;  // weaving: the right muzzle fans next
+constexpr int32_t kActiveFrom = 2; // weaving, climbing: the age the weave began
+} // namespace rising_gunship
+
 void RisingGunship(Enemy& e, int32_t t) {
     auto& w = e.Work;
     if (t == 0) {
         e.VX = 0;
         e.VY = -31;
-        w[0] = 0;
-        w[1] = 0;
+        w[rising_gunship::kActive] = 0;
+        w[rising_gunship::kRightNext] = 0;
     }
-    if (w[0] != 0) {
-        if (t - w[2] > 120) {
+    if (w[rising_gunship::kActive] != 0) {
+        if (t - w[rising_gunship::kActiveFrom] > 120) {
             e.VX = 0;
             e.VY -= 1;
             return;
@@ -533,9 +654,9 @@ void RisingGunship(Enemy& e, int32_t t) {
         if (e.Y < 110 && e.VY < 2) e.VY += 1;
         if (e.Y > 160 && e.VY > -2) e.VY -= 1;
         if (FrameCounter % 15 == 0) {
-            const float mx = w[1] != 0 ? e.X + 53 : e.X - 53;
+            const float mx = w[rising_gunship::kRightNext] != 0 ? e.X + 53 : e.X - 53;
             FireFan(1, mx, e.Y + 24, R(Aim(mx, e.Y + 24)), 12, 3, 25, 0, 2, 2);
-            w[1] = w[1] != 0 ? 0 : 1;
+            w[rising_gunship::kRightNext] = w[rising_gunship::kRightNext] != 0 ? 0 : 1;
         }
     } else if (e.VY < 0) {
         e.VY += 1;
@@ -545,28 +666,36 @@ void RisingGunship(Enemy& e, int32_t t) {
         e.VY = 2;
         if (RandomInt(1, 10) <= 5) e.VX = -4;
         if (RandomInt(1, 10) <= 5) e.VY = -2;
-        w[0] = 1;
-        w[2] = t;
+        w[rising_gunship::kActive] = 1;
+        w[rising_gunship::kActiveFrom] = t;
     }
 }
 
+// ---- Beam cruiser (117) --------------------------------------------------------------------
 // Beam cruiser: drops in, a heavy beam straight down and aimed fans, then sinks away.
+// Steps: dropping in until kActive, firing for 200 frames, leaving.
+namespace beam_cruiser {
+constexpr int32_t kActive = 0;     // 0 while dropping in, 1 once stopped
+constexpr int32_t kActiveFrom = 1; // firing, leaving: the age it stopped
+constexpr int32_t kMirrored = 15;  // the param; the sprite pass draws param 1 mirrored
+} // namespace beam_cruiser
+
 void BeamCruiser(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (t == 0) {
-        w[15] = param; // param 1 is drawn mirrored
+        w[beam_cruiser::kMirrored] = param; // param 1 is drawn mirrored
         e.VX = 0;
         e.VY = 23;
-        w[0] = 0;
+        w[beam_cruiser::kActive] = 0;
     }
-    if (w[0] == 0) {
+    if (w[beam_cruiser::kActive] == 0) {
         if (e.VY > 0) {
             e.VY -= 1;
         } else {
-            w[0] = 1;
-            w[1] = t;
+            w[beam_cruiser::kActive] = 1;
+            w[beam_cruiser::kActiveFrom] = t;
         }
-    } else if (t - w[1] > 200) {
+    } else if (t - w[beam_cruiser::kActiveFrom] > 200) {
         e.VY += 1;
     } else {
         FireShot(4, param == 0 ? e.X + 13 : e.X - 13, e.Y + 114, 90, 32, 0);
@@ -577,15 +706,20 @@ void BeamCruiser(Enemy& e, int32_t param, int32_t t) {
     }
 }
 
+// ---- Side cruiser (401) --------------------------------------------------------------------
 // Side cruiser: glides in from a side for 29 frames, sinks, stops and climbs back, firing once.
+namespace side_cruiser {
+constexpr int32_t kStopped = 0; // 0 while gliding in, 1 once vx is 0 (it sinks, then climbs back)
+} // namespace side_cruiser
+
 void SideCruiser(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (t == 0) {
         e.VX = param == 0 ? 14.5f : -14.5f;
         e.VY = 2;
-        w[0] = 0;
+        w[side_cruiser::kStopped] = 0;
     }
-    if (w[0] != 0) {
+    if (w[side_cruiser::kStopped] != 0) {
         AddInDouble(e.VY, -0.1);
         if (t == 145) {
             const float sx = param == 1 ? e.X + 42 : e.X - 42;
@@ -594,7 +728,7 @@ void SideCruiser(Enemy& e, int32_t param, int32_t t) {
             FireRing(2, rx, e.Y - 44, 6, 36, 1, 0, 1, 1);
         }
     } else if (e.VX == 0) {
-        w[0] = 1;
+        w[side_cruiser::kStopped] = 1;
     } else {
         e.VX += param == 0 ? -0.5f : 0.5f;
         if (e.VY < 6) AddInDouble(e.VY, 0.05);
