@@ -37,3 +37,6 @@ void DTReleaseDC(SurfaceId surface, int32_t dc);
 void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                  int32_t penWidth, int32_t colour);
 void DTEnd();
+// True while nothing drawn can be seen (the headless platform's quiet mode, which the replay check
+// runs in): the drawing layer then skips its blits. A blit never changes the play.
+extern bool PicturesUnseen;

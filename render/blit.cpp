@@ -6,18 +6,21 @@
 #include "render/sheets.h"
 
 void Blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy) {
+    if (PicturesUnseen) return;
     DTBitBlt(0, x, y, w, h, sheet, sx, sy, 0);
     if (DebugMirror) DebugWindowBlit(x, y, w, h, SheetImage(sheet), sx, sy, w, h, false);
 }
 
 void StretchBlit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy,
                  int32_t sw, int32_t sh) {
+    if (PicturesUnseen) return;
     DTStretchBlt(0, x, y, w, h, sheet, sx, sy, sw, sh, 0);
     if (DebugMirror) DebugWindowBlit(x, y, w, h, SheetImage(sheet), sx, sy, sw, sh, false);
 }
 
 void BlitUnmirrored(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx,
                     int32_t sy) {
+    if (PicturesUnseen) return;
     DTBitBlt(0, x, y, w, h, sheet, sx, sy, 0);
 }
 

@@ -81,6 +81,7 @@ void Reset() {
     const std::string dir = s.programDir;
     auto handler = s.closeHandler;
     s = State{};
+    PicturesUnseen = false;
     s.programDir = dir;
     s.closeHandler = handler;
 }
@@ -203,11 +204,14 @@ void SetProgramDirectory(const std::string& dir) {
 }
 void SetQuiet(bool quiet) {
     S().quiet = quiet;
+    PicturesUnseen = quiet;
 }
 
 } // namespace headless
 
 // ---- graphics library ----
+
+bool PicturesUnseen = false;
 
 void DTInit(int32_t mode, int32_t) {
     State& s = S();

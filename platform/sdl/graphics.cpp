@@ -64,6 +64,8 @@ void ReleaseScreenTexture() {
 
 } // namespace kvsdl
 
+bool PicturesUnseen = false; // a window always shows its pictures
+
 void DTInit(int32_t mode, int32_t) {
     Display& g = G();
     if (!kvsdl::EnsureVideo()) FailInit("no display");
