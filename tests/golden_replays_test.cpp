@@ -201,6 +201,8 @@ TEST(GoldenReplays, TheCorpusHoldsTheCasesThatMatter) {
         {"practice4_normal.kvr", 1, true, {4}},
         {"practice4_easy.kvr", 0, true, {4}, true},
         {"normal_run_easy.kvr", 0, false, {1, 2, 3, 4}, true, false, true},
+        // NORMAL to the last clear: the stage-3 boss runs out of time, the final boss is shot down.
+        {"normal_run.kvr", 1, false, {1, 2, 3, 4}, false, false, true, true},
         {"boss_timeout_stage1_hard.kvr", 2, true, {1}, false, false, false, true},
         {"graze_restore_stage2.kvr", 1, true, {2}, false, false, true},
         // Ended by F12 in stage 2: the play runs on past the recording until the ship is lost.

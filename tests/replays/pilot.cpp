@@ -1,8 +1,11 @@
 // replay_pilot: records the golden replays through the game's own recording, flown headless by a
 // scripted pilot. The pilot dodges by looking a few frames ahead at every bullet and enemy; every
 // 16 frames it tries a handful of variations of its next moves in forked copies of the game,
-// follows each a while further, and keeps the one that loses the fewest shield points. The game
-// itself is untouched: the replay holds only the keys the pilot held.
+// follows each a while further, and keeps the one that loses the fewest shield points. Where a
+// scenario asks for it (the end of stage 4 on NORMAL: the mid-boss's beam turrets sweep the lower
+// corners, and the final boss), it also tries flying to each of a grid of places and holding
+// there, followed much further ahead, and values hits on the big enemies. The game itself is
+// untouched: the replay holds only the keys the pilot held.
 //
 //   replay_pilot OUT_FOLDER [NAME...]     (no NAME: every scenario)
 #include "base/shell_flags.h"
@@ -43,6 +46,10 @@ struct Scenario {
     bool spareBoss = false;               // hold fire while a boss is up: it runs out of time
     bool wantHit = false;     // take one hit early: the EASY guard, or HARD's double cost
     bool grazeHungry = false; // graze all it can: the gauge restores a lost shield point
+    // From this frame of stage 4 on (the mid-boss's streams and the final boss), the pilot also
+    // weighs places to fly to, each followed much further ahead, and values hits on the big
+    // enemies; 0: never.
+    int32_t planFrom = 0;
 };
 
 const Scenario kScenarios[] = {
@@ -51,7 +58,7 @@ const Scenario kScenarios[] = {
     {"practice3_hard", 2, 3, false, 0, 0, false, true},
     {"practice4_normal", 1, 4, false},
     {"practice4_easy", 0, 4, false},
-    {"normal_run", 1, 0, false},
+    {"normal_run", 1, 0, false, 0, 0, false, false, false, 8000},
     {"normal_run_easy", 0, 0, false},
     {"boss_timeout_stage1_hard", 2, 1, false, 0, 0, true},
     {"f12_in_stage2", 1, 0, true, 2, 1200},
@@ -73,6 +80,7 @@ struct Style {
     int bias = -1;  // a preferred direction 0..8 for the segment, -1 none
     int jitter = 0; // frames in 100 that take a random move
     PilotRandom rng{88172645463325252ull};
+    float tx = -1, ty = -1; // a place to fly to, held through the look-ahead; -1: none
 };
 
 constexpr int kMoves[9][2] = {{0, 0},   {-1, 0}, {1, 0},  {0, -1}, {0, 1},
@@ -170,12 +178,15 @@ uint8_t ChooseKeys(const Scenario& sc, Style& style) {
     } else if (style.jitter > 0 && static_cast<int>(style.rng.Next() % 100) < style.jitter) {
         move = static_cast<int>(style.rng.Next() % 9);
     } else {
-        const float tx = TargetX(FrameCounter);
+        const bool placed = style.ty >= 0;
+        const float tx = placed ? style.tx : TargetX(FrameCounter);
+        const float ty = placed ? style.ty : 380;
+        const float wx = placed ? 0.2f : 0.05f, wy = placed ? 0.2f : 0.08f;
         float best = 1e30f;
         for (int m = 0; m < 9; ++m) {
             const float nx = x + kMoves[m][0] * 5.0f, ny = y + kMoves[m][1] * 5.0f;
             float cost = Danger(x, y, kMoves[m][0], kMoves[m][1]) * 10;
-            cost += std::fabs(nx - tx) * 0.05f + std::fabs(ny - 380) * 0.08f;
+            cost += std::fabs(nx - tx) * wx + std::fabs(ny - ty) * wy;
             if (m == style.bias) cost -= 3;
             if (cost < best) {
                 best = cost;
@@ -200,6 +211,19 @@ bool ShipLost() {
     return PlayerShip.State == kShipDying || PlayerShip.State == kShipDestroyed;
 }
 
+bool Planning(const Scenario& sc) {
+    return sc.planFrom > 0 && Stage == 4 && FrameCounter >= sc.planFrom;
+}
+
+// Hit points left in the big enemies (the stage-4 mid-boss and the final boss).
+int64_t BigStrength() {
+    int64_t sum = 0;
+    for (const Enemy& e : Enemies.items)
+        if ((e.Type == 149 || e.Type == 203) && e.State != kEnemyFree)
+            sum += e.State == kEnemyDying ? 0 : e.HitPoints;
+    return sum;
+}
+
 struct Trial {
     int64_t cost = 0;
     std::vector<uint8_t> keys;
@@ -212,10 +236,19 @@ Trial RunTrial(const Scenario& sc, Style style, int segment, int ahead) {
     const int32_t shields = PlayerShip.Shields, score = Score, graze = GrazeCount;
     const int16_t guard = PlayerShip.EasyGuard;
     const int32_t restores = RestoreCount;
+    const bool planning = Planning(sc);
+    const int64_t strength = planning ? BigStrength() : 0;
     int64_t lost = 0;
     bool ended = false;
     for (int i = 0; i < segment + ahead && !ended; ++i) {
-        if (i == segment) style = Style{};
+        if (i == segment) {
+            const float tx = style.tx, ty = style.ty;
+            style = Style{};
+            if (planning) {
+                style.tx = tx;
+                style.ty = ty;
+            }
+        }
         const uint8_t k = ChooseKeys(sc, style);
         if (i < segment) t.keys.push_back(k);
         const int32_t before = PlayerShip.Shields;
@@ -229,12 +262,19 @@ Trial RunTrial(const Scenario& sc, Style style, int segment, int ahead) {
     }
     t.cost = lost * 10000 - (Score - score) / 100 -
              (GrazeCount - graze) * (sc.grazeHungry ? 300 : 3) - (RestoreCount - restores) * 20000;
+    if (planning) t.cost -= (strength - BigStrength()) * 20;
     if (sc.wantHit && (guard != PlayerShip.EasyGuard || (shields == 8 && PlayerShip.Shields == 6)))
         t.cost -= 30000;
     return t;
 }
 
-Trial TrialInChild(const Scenario& sc, const Style& style, int segment, int ahead) {
+struct Child {
+    pid_t pid;
+    int fd;
+};
+
+// Starts a trial in a forked copy of the game; its answer is a few dozen bytes in a pipe.
+Child StartTrial(const Scenario& sc, const Style& style, int segment, int ahead) {
     int fds[2];
     if (::pipe(fds) != 0) std::exit(3);
     const pid_t pid = ::fork();
@@ -248,23 +288,45 @@ Trial TrialInChild(const Scenario& sc, const Style& style, int segment, int ahea
         std::_Exit(0);
     }
     ::close(fds[1]);
+    return {pid, fds[0]};
+}
+
+Trial CollectTrial(const Child& child) {
     Trial t;
     uint32_t n = 0;
-    if (::read(fds[0], &t.cost, sizeof t.cost) != sizeof t.cost ||
-        ::read(fds[0], &n, sizeof n) != sizeof n) {
+    if (::read(child.fd, &t.cost, sizeof t.cost) != sizeof t.cost ||
+        ::read(child.fd, &n, sizeof n) != sizeof n) {
         t.cost = INT64_MAX;
     } else {
         t.keys.resize(n);
         size_t got = 0;
         while (got < n) {
-            const ssize_t r = ::read(fds[0], t.keys.data() + got, n - got);
+            const ssize_t r = ::read(child.fd, t.keys.data() + got, n - got);
             if (r <= 0) break;
             got += static_cast<size_t>(r);
         }
     }
-    ::close(fds[0]);
-    ::waitpid(pid, nullptr, 0);
+    ::close(child.fd);
+    ::waitpid(child.pid, nullptr, 0);
     return t;
+}
+
+// Runs the trials a few at a time (the machine is shared) and keeps the cheapest, the first of
+// equals in the order given, so the choice never depends on which child finishes first.
+Trial BestTrial(const Scenario& sc, const std::vector<Style>& styles, int segment, int ahead) {
+    constexpr size_t kAtOnce = 3;
+    Trial best;
+    best.cost = INT64_MAX;
+    for (size_t from = 0; from < styles.size(); from += kAtOnce) {
+        std::vector<Child> running;
+        for (size_t k = from; k < std::min(styles.size(), from + kAtOnce); ++k)
+            running.push_back(StartTrial(sc, styles[k], segment, ahead));
+        for (const Child& c : running) {
+            Trial t = CollectTrial(c);
+            if (t.cost < best.cost) best = std::move(t);
+        }
+    }
+    return best;
 }
 
 void StartPlay(const Scenario& sc) {
@@ -293,23 +355,40 @@ bool Commit(const Scenario& sc, uint8_t k, Watch& w) {
     return goesOn;
 }
 
+// A line on stderr now and then, so a long flight shows where it is.
+void Progress(const Scenario& sc, int retreats) {
+    static int32_t lastStage = -1, lastMark = -1;
+    const int32_t mark = FrameCounter / 500;
+    if (Stage == lastStage && mark == lastMark) return;
+    lastStage = Stage;
+    lastMark = mark;
+    std::fprintf(stderr, "%s: stage %d frame %d shields %d score %d retreats %d", sc.name, Stage,
+                 FrameCounter, PlayerShip.Shields, Score, retreats);
+    if (BossUp() && BossTimer.BossIndex >= 0) {
+        const Enemy& b = Enemies.items[static_cast<size_t>(BossTimer.BossIndex)];
+        std::fprintf(stderr, " boss hp %d secs %d", b.HitPoints, BossTimer.SecondsLeft);
+        if (b.Type == 203) std::fprintf(stderr, " phase %d", b.Work[0]);
+    }
+    std::fprintf(stderr, "\n");
+}
+
 // Flies the scenario. When every variation of a segment loses the ship, the flight goes back a
 // few segments (replaying its keys from the start: the game repeats itself exactly) and tries
 // other variations from there.
 bool Fly(const Scenario& sc, const fs::path& out) {
-    constexpr int kSegment = 16, kAhead = 72, kTries = 8;
+    constexpr int kSegment = 16, kAhead = 72, kTries = 8, kPlanAhead = 128;
     std::vector<uint8_t> history;
     Watch watch;
     StartPlay(sc);
     bool goesOn = true;
     int retreats = 0, back = 2;
+    size_t frontier = 0;
     uint64_t round = 0;
     while (goesOn) {
-        Trial best;
-        best.cost = INT64_MAX;
         PilotRandom seeds{(0x2545F4914F6CDD1Dull ^ (history.size() * 7919 + round * 104729)) | 1};
         // Harder places, where the flight has had to go back, get more variations.
         const int tries = back > 2 ? kTries + 4 : kTries;
+        std::vector<Style> styles;
         for (int k = 0; k < tries; ++k) {
             Style style;
             if (k > 0) {
@@ -317,10 +396,25 @@ bool Fly(const Scenario& sc, const fs::path& out) {
                 style.jitter = k >= 4 ? 25 : 0;
                 style.rng.s = seeds.Next() | 1u;
             }
-            Trial t = TrialInChild(sc, style, kSegment, kAhead);
-            if (t.cost < best.cost) best = std::move(t);
+            styles.push_back(style);
         }
-        if (best.cost >= 1000000000 - kSegment - kAhead && !best.keys.empty()) {
+        const bool planning = Planning(sc);
+        if (planning) {
+            // Places to fly to, a little moved on each try after a retreat.
+            const float spread = round == 0 ? 0.0f : 40.0f;
+            for (const float px : {80.0f, 200.0f, 320.0f, 440.0f, 560.0f})
+                for (const float py : {150.0f, 280.0f, 400.0f}) {
+                    Style style;
+                    const float dx = static_cast<float>(seeds.Next() % 201) / 100.0f - 1.0f;
+                    const float dy = static_cast<float>(seeds.Next() % 201) / 100.0f - 1.0f;
+                    style.tx = std::clamp(px + dx * spread, 30.0f, 610.0f);
+                    style.ty = std::clamp(py + dy * spread, 60.0f, 440.0f);
+                    styles.push_back(style);
+                }
+        }
+        const int ahead = planning ? kPlanAhead : kAhead;
+        const Trial best = BestTrial(sc, styles, kSegment, ahead);
+        if (best.cost >= 1000000000 - kSegment - ahead && !best.keys.empty()) {
             if (++retreats > 3000) {
                 std::fprintf(stderr, "%s: no way through at stage %d frame %d\n", sc.name, Stage,
                              FrameCounter);
@@ -330,6 +424,9 @@ bool Fly(const Scenario& sc, const fs::path& out) {
             const size_t keep = history.size() > static_cast<size_t>(back * kSegment)
                                     ? history.size() - static_cast<size_t>(back * kSegment)
                                     : 0;
+            std::fprintf(stderr, "retreat %d at stage %d frame %d, back %d\n", retreats, Stage,
+                         FrameCounter, back);
+            frontier = std::max(frontier, history.size());
             history.resize(keep);
             back = std::min(back * 2, 64);
             ++round;
@@ -340,7 +437,10 @@ bool Fly(const Scenario& sc, const fs::path& out) {
                 Commit(sc, k, watch);
             continue;
         }
-        if (best.cost < 10000) back = 2;
+        // While planning, going back further each time lasts until the flight has passed the
+        // place it failed at; otherwise the first easy segment after a retreat would undo it.
+        if (best.cost < 10000 && (!planning || history.size() > frontier)) back = 2;
+        Progress(sc, retreats);
         for (uint8_t k : best.keys) {
             history.push_back(k);
             goesOn = Commit(sc, k, watch);
