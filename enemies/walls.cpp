@@ -29,47 +29,63 @@ Point Step(Point p, int32_t angle, float length) {
     return {p.x + o.dx, p.y + o.dy};
 }
 
+// ---- Walls (900..999) ----------------------------------------------------------------------
+// A wall rides the scroll itself and, once it reaches y = 240, spawns the next one above it.
+namespace wall {
+constexpr int32_t kSuccessorSpawned = 15; // 1 once the next wall has been spawned above it
+} // namespace wall
+
 void Wall(Enemy& e, int32_t param) {
     if (param != 0) return;
     e.VX = 0;
     e.VY = WallScrollSpeed; // for reference only: the pass does not move walls
     e.Y += WallScrollSpeed;
-    if (e.Y >= 240 && e.Work[15] == 0) {
+    if (e.Y >= 240 && e.Work[wall::kSuccessorSpawned] == 0) {
         // The successor goes one wall height above, on a whole pixel.
         if (NextWall >= 0)
             SpawnEnemy(900 + NextWall, 0, 320, static_cast<float>(RoundEven(e.Y - 240) - 240), 1, 1,
                        0, -1, 0, -1);
-        e.Work[15] = 1;
+        e.Work[wall::kSuccessorSpawned] = 1;
     }
 }
 
+// ---- Beam tank (51) ------------------------------------------------------------------------
 // A gun that swings to a fixed heading and then streams beam bullets along it.
 void BeamAlongFacing(const Enemy& e) {
     const Offset o = PolarOffset(e.Facing, 48);
     FireShot(3, e.X + o.dx, e.Y + o.dy, e.Facing, 12, 0);
 }
 
+// Beam tank: drives in from a side for 16 frames, swings its gun 2 degrees a frame to its
+// heading and then streams beam bullets along it.
+// Steps: driving in until kStopped, swinging to kHeading, firing.
+namespace beam_tank {
+constexpr int32_t kStopped = 0; // 0 while driving in, 1 once stopped (swinging, then firing)
+constexpr int32_t kHeading = 1; // swinging, firing: the heading to swing to, 324 (param 0) or 216
+} // namespace beam_tank
+
 void BeamTank(Enemy& e, int32_t param, int32_t t) { // type 51
     auto& w = e.Work;
     if (param != 0 && param != 1) return;
     if (t == 0) {
-        w[0] = 0;
+        w[beam_tank::kStopped] = 0;
         e.Facing = param == 0 ? 0 : 180;
         e.VX = param == 0 ? 6.0f : -6.0f;
-        w[1] = param == 0 ? 324 : 216;
+        w[beam_tank::kHeading] = param == 0 ? 324 : 216;
     }
-    if (w[0] == 0) {
+    if (w[beam_tank::kStopped] == 0) {
         if (t > 16) {
             e.VX = 0;
-            w[0] = 1;
+            w[beam_tank::kStopped] = 1;
         }
-    } else if (std::abs(e.Facing - w[1]) < 3) {
+    } else if (std::abs(e.Facing - w[beam_tank::kHeading]) < 3) {
         BeamAlongFacing(e);
     } else {
         e.Facing = Wrap(e.Facing + (param == 0 ? -2 : 2));
     }
 }
 
+// ---- Turret emplacements (52..54) ----------------------------------------------------------
 // Types 52..54: the turret in slot 0 sits on the base and aims at the ship while it lives; its
 // loss drops the base's shield. Returns the turret, or nullptr when the emplacement does nothing
 // more this frame.
@@ -88,37 +104,50 @@ EnemyPart* PlaceTurret(Enemy& e) {
     return &turret;
 }
 
+// Shell base (52): fires up to three shells from its turret, at random moments.
+namespace shell_base {
+constexpr int32_t kShellsLeft = 0; // shells still to fire, from 3; then it only aims
+} // namespace shell_base
+
 void ShellBase(Enemy& e, int32_t param, int32_t t) { // type 52
     auto& w = e.Work;
     if (param < 0 || param > 2) return;
     if (t == 0) {
         e.VX = e.VY = 0;
         e.Frame = param + 1;
-        w[0] = 3;
+        w[shell_base::kShellsLeft] = 3;
     }
     const EnemyPart* turret = PlaceTurret(e);
     if (!turret) return;
     const int32_t f = turret->Facing;
-    if (w[0] > 0 && FrameCounter % 20 == 0 && Rnd(2, 12) > 6) {
+    if (w[shell_base::kShellsLeft] > 0 && FrameCounter % 20 == 0 && Rnd(2, 12) > 6) {
         const Point p = Step({turret->X, turret->Y}, f, 48);
         FireShot(1, p.x, p.y, f, 6, 0);
-        w[0] -= 1;
+        w[shell_base::kShellsLeft] -= 1;
     }
 }
+
+// Twin-column tank (53): drives in from a side for 16 frames, then fires two columns from its
+// turret every 40 frames.
+// Steps: driving in until kStopped, firing.
+namespace twin_column_tank {
+constexpr int32_t kStopped = 0; // 0 while driving in, 1 once stopped (its turret takes over)
+} // namespace twin_column_tank
 
 void TwinColumnTank(Enemy& e, int32_t param, int32_t t) { // type 53
     auto& w = e.Work;
     if (param != 0 && param != 1) return;
     if (t <= 1) {
-        w[0] = 0;
+        w[twin_column_tank::kStopped] = 0;
         e.Facing = 0;
         e.VX = param == 0 ? 6.0f : -6.0f;
         e.Frame = param == 0 ? 2 : 3;
     }
-    if (w[0] == 0) { // only drives, even with its turret gone; the turret rule starts once it stops
+    // Only drives, even with its turret gone; the turret rule starts once it stops.
+    if (w[twin_column_tank::kStopped] == 0) {
         if (t > 16) {
             e.VX = 0;
-            w[0] = 1;
+            w[twin_column_tank::kStopped] = 1;
         }
         return;
     }
@@ -133,18 +162,23 @@ void TwinColumnTank(Enemy& e, int32_t param, int32_t t) { // type 53
     }
 }
 
+// Quad base (54): fires up to three volleys of four shells, at random moments.
+namespace quad_base {
+constexpr int32_t kVolleysLeft = 0; // volleys still to fire, from 3; then it only aims
+} // namespace quad_base
+
 void QuadBase(Enemy& e, int32_t param, int32_t t) { // type 54
     auto& w = e.Work;
     if (param != 0) return;
     if (t == 0) {
         e.VX = e.VY = 0;
         e.Frame = 1;
-        w[0] = 3;
+        w[quad_base::kVolleysLeft] = 3;
     }
     const EnemyPart* turret = PlaceTurret(e);
     if (!turret) return;
     const int32_t f = turret->Facing;
-    if (w[0] > 0 && FrameCounter % 35 == 0 && Rnd(2, 12) > 5) {
+    if (w[quad_base::kVolleysLeft] > 0 && FrameCounter % 35 == 0 && Rnd(2, 12) > 5) {
         const Point gun{turret->X, turret->Y};
         const Point a = Step(Step(gun, f, 48), f + 90, 16);
         FireShot(1, a.x, a.y, f, 6, 0);
@@ -154,38 +188,53 @@ void QuadBase(Enemy& e, int32_t param, int32_t t) { // type 54
         FireShot(1, c.x, c.y, f + 25, 6, 0);
         const Point d = Step(Step(gun, f - 90, 6), f - 25, 48);
         FireShot(1, d.x, d.y, f - 25, 6, 0);
-        w[0] -= 1;
+        w[quad_base::kVolleysLeft] -= 1;
     }
 }
+
+// ---- Side gun (56) -------------------------------------------------------------------------
+// Side gun: one volley of six shots to both sides once it is a third of the way down.
+namespace side_gun {
+constexpr int32_t kFired = 0; // 1 once its one volley is out
+} // namespace side_gun
 
 void SideGun(Enemy& e, int32_t param, int32_t t) { // type 56
     auto& w = e.Work;
     if (param != 0) return;
     if (t == 0) {
-        w[0] = 0;
+        w[side_gun::kFired] = 0;
         e.Frame = 1;
     }
-    if (w[0] == 0 && e.Y > PlayfieldHeight / 3) {
+    if (w[side_gun::kFired] == 0 && e.Y > PlayfieldHeight / 3) {
         for (int32_t angle : {135, 180, 225})
             FireShot(10, e.X - 8, e.Y - 4, angle, 12, 0);
         for (int32_t angle : {45, 0, 315})
             FireShot(10, e.X + 8, e.Y - 4, angle, 12, 0);
-        w[0] = 1;
+        w[side_gun::kFired] = 1;
     }
 }
+
+// ---- Beam turret (57) ----------------------------------------------------------------------
+// Beam turret: turns 5 degrees a frame from 90 to 45 x param, then streams beam bullets.
+// Steps: turning to kHeading, firing.
+namespace beam_turret {
+constexpr int32_t kHeading = 0; // turning, firing: the heading to turn to, 45 x param
+} // namespace beam_turret
 
 void BeamTurret(Enemy& e, int32_t param, int32_t t) { // type 57
     if (param < 0 || param > 7) return;
     if (t <= 1) {
         e.Facing = 90;
-        e.Work[0] = 45 * param;
+        e.Work[beam_turret::kHeading] = 45 * param;
     }
-    if (std::abs(e.Facing - e.Work[0]) < 3)
+    if (std::abs(e.Facing - e.Work[beam_turret::kHeading]) < 3)
         BeamAlongFacing(e);
     else
-        e.Facing = Wrap(e.Facing + 5 * Turn(e.Facing, e.Work[0]));
+        e.Facing = Wrap(e.Facing + 5 * Turn(e.Facing, e.Work[beam_turret::kHeading]));
 }
 
+// ---- Slab (114) ----------------------------------------------------------------------------
+// Slab: rides the walls (param 0) or climbs away (param 1); it keeps no work slots.
 void Slab(Enemy& e, int32_t param) { // type 114
     if (param == 0) {
         e.VX = 0;
@@ -199,55 +248,76 @@ void Slab(Enemy& e, int32_t param) { // type 114
     }
 }
 
+// ---- Ring tower (151) ----------------------------------------------------------------------
+// Ring tower: slides in faster than the ground, stops on it, rings and slow aimed shots.
+// Steps: sliding in until kStopped, firing.
+namespace ring_tower {
+constexpr int32_t kStopped = 0;  // 0 while sliding in, 1 once it rides the ground and fires
+constexpr int32_t kPicture = 15; // all steps: 1, the picture the sprite pass draws it with
+} // namespace ring_tower
+
 void RingTower(Enemy& e, int32_t param, int32_t t) { // type 151
     auto& w = e.Work;
     if (param != 0) return;
     if (t == 0) {
-        w[15] = 1; // its picture
-        w[0] = 0;
+        w[ring_tower::kPicture] = 1;
+        w[ring_tower::kStopped] = 0;
         e.VX = 0;
         e.VY = 12;
     }
-    if (w[0] == 0) {
+    if (w[ring_tower::kStopped] == 0) {
         if (e.VY > 0)
             e.VY -= 1;
         else
-            w[0] = 1;
+            w[ring_tower::kStopped] = 1;
         return;
     }
     if (t % 25 == 0) FireRing(2, e.X, e.Y + 6, 6, Rnd(8, 15), 1, 0, 1, 1);
     if (t % 50 == 0) FireShot(9, e.X, e.Y + 6, AimWhole(e.X, e.Y + 6), 2, 0);
 }
 
+// ---- Fortress (152) ------------------------------------------------------------------------
+// Fortress: makes its sweeping turret once on screen; when the turret is lost, makes its two hit
+// zones and drops its shield.
+// Steps: coming on screen until kTurretMade, sweeping and firing, open to fire once it is lost.
+namespace fortress {
+// Sweeping: added to the turret's facing, +-2 toward the side the ship was on at the start (0 with
+// the ship straight below); flips at 90 and 270.
+constexpr int32_t kSweepStep = 0;
+constexpr int32_t kZonesMade = 1;  // turret lost: 1 once its two hit zones are made
+constexpr int32_t kTurretMade = 2; // 0 until it is on screen and has made its turret
+} // namespace fortress
+
 void Fortress(int32_t index, Enemy& e, int32_t param, int32_t t) { // type 152
     auto& w = e.Work;
     if (param != 0) return;
     if (t == 0) {
         e.VX = e.VY = 0;
-        w[0] = 2 * Turn(90, AimWhole(e.X - 2, e.Y - 41));
-        w[1] = 0;
-        w[2] = 0;
+        w[fortress::kSweepStep] = 2 * Turn(90, AimWhole(e.X - 2, e.Y - 41));
+        w[fortress::kZonesMade] = 0;
+        w[fortress::kTurretMade] = 0;
     }
-    if (w[2] == 0) {
+    if (w[fortress::kTurretMade] == 0) {
         if (e.Y > 0) {
             e.PartSlots[0] =
                 CreateEnemyPart(0, 50, 99, e.X - 2, e.Y - 41, index, 50, 600, 0, 0, 0, 0, -1);
             e.PartCount = 1;
-            w[2] = 1;
+            w[fortress::kTurretMade] = 1;
         }
     } else if (e.PartCount <= 0) {
-        if (w[1] == 0) {
+        if (w[fortress::kZonesMade] == 0) {
             e.PartSlots[1] = CreateEnemyPart(1, 0, 0, e.X, e.Y + 46, index, 0, 0, 70, 30, 0, 0, -1);
             e.PartSlots[2] = CreateEnemyPart(1, 0, 0, e.X, e.Y - 36, index, 0, 0, 92, 92, 0, 0, -1);
-            w[1] = 1;
+            w[fortress::kZonesMade] = 1;
         }
         e.State = kEnemyVulnerable;
     } else if (e.PartSlots[0] >= 0) { // a turret lost to a full part pool cannot sweep or fire
         EnemyPart& turret = EnemyParts[e.PartSlots[0]];
         turret.X = e.X - 2;
         turret.Y = e.Y - 41;
-        turret.Facing = Wrap(turret.Facing + w[0]);
-        if (turret.Facing == 270 || turret.Facing == 90) w[0] = -w[0];
+        turret.Facing = Wrap(turret.Facing + w[fortress::kSweepStep]);
+        if (turret.Facing == 270 || turret.Facing == 90)
+            w[fortress::kSweepStep] = -w[fortress::kSweepStep];
         if (t % 10 == 0) {
             const Point p = Step({turret.X, turret.Y}, turret.Facing, 55);
             FireShot(6, p.x, p.y, turret.Facing, 8, 0);
@@ -255,6 +325,8 @@ void Fortress(int32_t index, Enemy& e, int32_t param, int32_t t) { // type 152
     }
 }
 
+// ---- Falling block (153) -------------------------------------------------------------------
+// Falling block: falls ever faster; it keeps no work slots.
 void FallingBlock(Enemy& e, int32_t param) { // type 153
     if (param != 0) return;
     e.VX = 0;
