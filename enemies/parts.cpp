@@ -14,6 +14,14 @@ Pool<EnemyPart, 32> EnemyParts;
 
 namespace {
 
+// Each part kind names the slots of the part's own Work in a small namespace of its own, with what
+// each slot holds in which variant or phase; a slot a kind does not name, it never touches.
+
+// Wall turrets (kinds 50..99): nonzero draws the turret at double size; made with a value above 0
+// here, it also gets a doubled hit box. The three-phase gun sets it to 1 itself. For kind 2 the
+// sprite pass reads this slot as its frame step.
+constexpr int32_t kDoubleSize = 15;
+
 struct PartShape {
     int32_t width, height, hitWidth, hitHeight, maxFrame;
 };
@@ -71,6 +79,18 @@ void FireFrom(const EnemyPart& p, int32_t offsetAngle, float distance, int32_t k
     FireShot(kind, p.X + o.dx, p.Y + o.dy, angle, speed, 0);
 }
 
+// ---- Cannon (kind 0) -----------------------------------------------------------------------
+// Variant 0 aims and fires at random, variants 2 and 3 (the stage-1 boss's) fire only on their
+// own side of the owner: none keeps work slots. Variant 1 spins and fires at a fixed gap; variants
+// 4 and 5 (the stage-3 boss's) sweep the lower half firing.
+namespace cannon {
+constexpr int32_t kSpinStep = 0;     // variant 1: added to the facing each frame, +-12..24
+constexpr int32_t kShotGap = 1;      // variant 1: frames between shots, 8..24
+constexpr int32_t kLastShotAt = 3;   // variant 1: the age of the last shot, 0 at the start
+constexpr int32_t kSweepStep = 0;    // variants 4, 5: added to the facing, +5 or -5
+constexpr int32_t kSweepingBack = 1; // variants 4, 5: 1 while sweeping from 180 back toward 0
+} // namespace cannon
+
 void Cannon(EnemyPart& p, int32_t pt) {
     auto& w = p.Work;
     switch (p.Variant) {
@@ -82,16 +102,16 @@ void Cannon(EnemyPart& p, int32_t pt) {
     case 1:
         if (pt == 0) {
             p.Facing = 90;
-            w[0] = RandomInt(12, 24);
-            if (RandomInt(1, 10) <= 5) w[0] = -w[0];
-            w[1] = RandomInt(8, 24);
-            w[3] = 0;
+            w[cannon::kSpinStep] = RandomInt(12, 24);
+            if (RandomInt(1, 10) <= 5) w[cannon::kSpinStep] = -w[cannon::kSpinStep];
+            w[cannon::kShotGap] = RandomInt(8, 24);
+            w[cannon::kLastShotAt] = 0;
         }
-        if (pt - w[3] == w[1]) {
+        if (pt - w[cannon::kLastShotAt] == w[cannon::kShotGap]) {
             FireShot(0, p.X, p.Y, p.Facing, RandomFloat(3, 6), 0);
-            w[3] = pt;
+            w[cannon::kLastShotAt] = pt;
         }
-        p.Facing = kit::Wrap(p.Facing + w[0]);
+        p.Facing = kit::Wrap(p.Facing + w[cannon::kSpinStep]);
         break;
     case 2:
     case 3: {
@@ -106,17 +126,17 @@ void Cannon(EnemyPart& p, int32_t pt) {
     case 4:
     case 5:
         if (pt == 0) {
-            w[0] = p.Variant == 4 ? 5 : -5;
-            w[1] = p.Variant == 4 ? 0 : 1;
+            w[cannon::kSweepStep] = p.Variant == 4 ? 5 : -5;
+            w[cannon::kSweepingBack] = p.Variant == 4 ? 0 : 1;
         }
         if (FrameCounter % 4 == 0) FireShot(0, p.X, p.Y, p.Facing, RandomFloat(3, 5), 0);
-        p.Facing = kit::Wrap(p.Facing + w[0]);
-        if (w[1] != 0 && p.Facing <= 0) {
-            w[0] = 5;
-            w[1] = 0;
-        } else if (w[1] == 0 && p.Facing >= 180) {
-            w[0] = -5;
-            w[1] = 1;
+        p.Facing = kit::Wrap(p.Facing + w[cannon::kSweepStep]);
+        if (w[cannon::kSweepingBack] != 0 && p.Facing <= 0) {
+            w[cannon::kSweepStep] = 5;
+            w[cannon::kSweepingBack] = 0;
+        } else if (w[cannon::kSweepingBack] == 0 && p.Facing >= 180) {
+            w[cannon::kSweepStep] = -5;
+            w[cannon::kSweepingBack] = 1;
         }
         break;
     default:
@@ -124,11 +144,17 @@ void Cannon(EnemyPart& p, int32_t pt) {
     }
 }
 
+// ---- Twin-barrel turret (kind 1) -----------------------------------------------------------
+// Twin-barrel turret: spins 5 degrees a frame, two parallel bullets every 4 frames.
+namespace twin_turret {
+constexpr int32_t kSpinStep = 0; // added to the facing each frame, +5 (variant 0) or -5
+} // namespace twin_turret
+
 void TwinTurret(EnemyPart& p, int32_t pt) {
     if (p.Variant != 0 && p.Variant != 1) return;
     auto& w = p.Work;
-    if (pt == 0) w[0] = p.Variant == 0 ? 5 : -5;
-    p.Facing = kit::Wrap(p.Facing + w[0]);
+    if (pt == 0) w[twin_turret::kSpinStep] = p.Variant == 0 ? 5 : -5;
+    p.Facing = kit::Wrap(p.Facing + w[twin_turret::kSpinStep]);
     if (FrameCounter % 4 == 0) {
         const float s = RandomFloat(4, 6);
         FireFrom(p, p.Facing - 90, 4, 0, p.Facing, s);
@@ -136,6 +162,7 @@ void TwinTurret(EnemyPart& p, int32_t pt) {
     }
 }
 
+// ---- Spread gun (kind 5) -------------------------------------------------------------------
 // Three speed-6 bullets, the outer two 14 pixels out to the sides and 10 degrees apart.
 void Spread(const EnemyPart& p) {
     FireFrom(p, p.Facing + 100, 14, 0, p.Facing + 10, 6);
@@ -143,31 +170,46 @@ void Spread(const EnemyPart& p) {
     FireFrom(p, p.Facing - 100, 14, 0, p.Facing - 10, 6);
 }
 
+// Spread gun: variant 0 turns after the ship and fires bursts of three spreads with random
+// pauses between; variants 1 and 2 sweep the lower half, a spread every 10 frames.
+namespace spread_gun {
+constexpr int32_t kSpreadsLeft = 0; // variant 0: spreads left in the burst, from 3
+constexpr int32_t kPauseLeft = 1;   // variant 0: frames before the burst, 75 first, then 50..100
+constexpr int32_t kSweepStep = 0;   // variants 1, 2: added to the facing, +-1; turns at 0 and 180
+} // namespace spread_gun
+
 void SpreadGun(EnemyPart& p, int32_t pt) {
     auto& w = p.Work;
     if (p.Variant == 0) {
         if (pt == 0) {
-            w[0] = 3;
-            w[1] = 75;
+            w[spread_gun::kSpreadsLeft] = 3;
+            w[spread_gun::kPauseLeft] = 75;
         }
-        w[1] -= 1;
-        if (w[1] <= 0 && FrameCounter % 15 == 0) {
+        w[spread_gun::kPauseLeft] -= 1;
+        if (w[spread_gun::kPauseLeft] <= 0 && FrameCounter % 15 == 0) {
             Spread(p);
-            w[0] -= 1;
-            if (w[0] <= 0) {
-                w[0] = 3;
-                w[1] = RandomInt(50, 100);
+            w[spread_gun::kSpreadsLeft] -= 1;
+            if (w[spread_gun::kSpreadsLeft] <= 0) {
+                w[spread_gun::kSpreadsLeft] = 3;
+                w[spread_gun::kPauseLeft] = RandomInt(50, 100);
             }
         }
         p.Facing = kit::Wrap(p.Facing + 2 * Turn(p.Facing, AimWhole(p)));
     } else if (p.Variant == 1 || p.Variant == 2) {
-        if (pt == 0) w[0] = p.Variant == 1 ? -1 : 1;
+        if (pt == 0) w[spread_gun::kSweepStep] = p.Variant == 1 ? -1 : 1;
         if (FrameCounter % 10 == 0) Spread(p);
-        if (p.Facing <= 0) w[0] = 1;
-        if (p.Facing >= 180) w[0] = -1;
-        p.Facing += w[0];
+        if (p.Facing <= 0) w[spread_gun::kSweepStep] = 1;
+        if (p.Facing >= 180) w[spread_gun::kSweepStep] = -1;
+        p.Facing += w[spread_gun::kSweepStep];
     }
 }
+
+// ---- Rotating four-gun (kind 6) ------------------------------------------------------------
+// Rotating four-gun: spins and fires four bullets every 10 frames (variants 0, 1) or 5 (2, 3).
+namespace four_gun {
+constexpr int32_t kSpinStep = 0;   // added to the facing each frame: 6, -6, 12, -12 by variant
+constexpr int32_t kVolleyLeft = 1; // frames to the next volley, from 10 or 5
+} // namespace four_gun
 
 void FourGun(EnemyPart& p, int32_t pt) {
     if (p.Variant < 0 || p.Variant > 3) return;
@@ -175,81 +217,101 @@ void FourGun(EnemyPart& p, int32_t pt) {
     static constexpr int32_t kStep[4] = {6, -6, 12, -12};
     const int32_t interval = p.Variant < 2 ? 10 : 5;
     if (pt <= 1) {
-        w[0] = kStep[p.Variant];
-        w[1] = interval;
+        w[four_gun::kSpinStep] = kStep[p.Variant];
+        w[four_gun::kVolleyLeft] = interval;
     }
-    w[1] -= 1;
-    if (w[1] <= 0) {
+    w[four_gun::kVolleyLeft] -= 1;
+    if (w[four_gun::kVolleyLeft] <= 0) {
         FireFrom(p, p.Facing + 90, 8, 0, p.Facing, 5);
         FireFrom(p, p.Facing + 110, 16, 0, p.Facing + 20, 5);
         FireFrom(p, p.Facing - 90, 8, 0, p.Facing, 5);
         FireFrom(p, p.Facing - 110, 16, 0, p.Facing - 20, 5);
-        w[1] = interval;
+        w[four_gun::kVolleyLeft] = interval;
     }
-    p.Facing = kit::Wrap(p.Facing + w[0]);
+    p.Facing = kit::Wrap(p.Facing + w[four_gun::kSpinStep]);
 }
 
-// pw0 phase, pw1 phase delay, pw2 phase start, pw3 direction, pw4 turn step, pw5 phase length,
-// pw6 phase run start, pw7 second angle.
+// ---- Three-phase gun (kind 50) -------------------------------------------------------------
+// Three-phase gun, variants 0 and 1 (the fortress's variant 99 is steered by its owner): a phase
+// keeps its number, start age and delay as the phase machines of the big enemies do; its set-up
+// runs on the frame age - start = delay, its run on every later frame.
+// Phases: 0 spinning stream and rings, 1 the same heavier, 2 aimed shots and a spinning twin
+// stream, 3 silent. Phase 1 ends without a new start or delay, so phase 2 finds its set-up passed
+// and the run length of phase 1 spent, and gives way to phase 3 at once.
+namespace three_phase_gun {
+constexpr int32_t kPhase = 0;       // all phases: the phase number
+constexpr int32_t kPhaseDelay = 1;  // all phases: frames from the start to the set-up, 1
+constexpr int32_t kPhaseStart = 2;  // all phases: the age the phase was entered
+constexpr int32_t kDirection = 3;   // all phases: +1 (variant 0) or -1, the way it spins
+constexpr int32_t kTurnStep = 4;    // 0, 1: added to the facing each frame, 5 x kDirection
+constexpr int32_t kStreamStep = 4;  // 2: added to kStreamAngle each frame, 12 x kDirection
+constexpr int32_t kRunLength = 5;   // 0..2: frames the run lasts from kRunFrom
+constexpr int32_t kRunFrom = 6;     // 0..2: the age of the set-up
+constexpr int32_t kStreamAngle = 7; // 2: the twin stream's heading, from 90
+} // namespace three_phase_gun
+
 void ThreePhaseGun(EnemyPart& p, int32_t pt) {
     if (p.Variant != 0 && p.Variant != 1) return;
     auto& w = p.Work;
     if (pt <= 1) {
         p.Facing = 270;
-        w[0] = 0;
-        w[1] = 1;
-        w[2] = pt;
-        w[3] = p.Variant == 0 ? 1 : -1;
-        w[15] = 1;
+        w[three_phase_gun::kPhase] = 0;
+        w[three_phase_gun::kPhaseDelay] = 1;
+        w[three_phase_gun::kPhaseStart] = pt;
+        w[three_phase_gun::kDirection] = p.Variant == 0 ? 1 : -1;
+        w[kDoubleSize] = 1;
     }
-    const bool setUp = pt - w[2] == w[1];
-    const bool running = pt - w[2] > w[1];
+    const bool setUp = pt - w[three_phase_gun::kPhaseStart] == w[three_phase_gun::kPhaseDelay];
+    const bool running = pt - w[three_phase_gun::kPhaseStart] > w[three_phase_gun::kPhaseDelay];
     const float muzzle = static_cast<float>(p.Height);
-    switch (w[0]) {
+    switch (w[three_phase_gun::kPhase]) {
     case 0:
     case 1:
         if (setUp) {
-            w[4] = 5 * w[3];
-            w[5] = RandomInt(150, 250);
-            w[6] = pt;
+            w[three_phase_gun::kTurnStep] = 5 * w[three_phase_gun::kDirection];
+            w[three_phase_gun::kRunLength] = RandomInt(150, 250);
+            w[three_phase_gun::kRunFrom] = pt;
         } else if (running) {
-            if (pt - w[6] < w[5]) {
-                p.Facing = kit::Wrap(p.Facing + w[4]);
-                if (w[0] == 0) {
+            if (pt - w[three_phase_gun::kRunFrom] < w[three_phase_gun::kRunLength]) {
+                p.Facing = kit::Wrap(p.Facing + w[three_phase_gun::kTurnStep]);
+                if (w[three_phase_gun::kPhase] == 0) {
                     if (pt % 3 == 0) FireFrom(p, p.Facing, muzzle, 1, p.Facing, 6);
                     if (pt % 30 == 0) FireRing(6, p.X, p.Y, 6, RandomInt(6, 8), 1, 0, 1, 1);
                 } else {
                     if (pt % 6 == 0) FireFrom(p, p.Facing, muzzle, 6, p.Facing, 6);
                     if (pt % 20 == 0) FireRing(2, p.X, p.Y, 6, 15, 1, 0, 1, 1);
                 }
-            } else if (w[0] == 0) {
-                w[0] = 1;
-                w[1] = 1;
-                w[2] = pt;
+            } else if (w[three_phase_gun::kPhase] == 0) {
+                w[three_phase_gun::kPhase] = 1;
+                w[three_phase_gun::kPhaseDelay] = 1;
+                w[three_phase_gun::kPhaseStart] = pt;
             } else {
                 // Only the phase moves on: the next phase's set-up frame has passed.
-                w[0] = 2;
+                w[three_phase_gun::kPhase] = 2;
             }
         }
         break;
     case 2:
         if (setUp) {
-            w[4] = 12 * w[3];
-            w[5] = RandomInt(200, 300);
-            w[6] = pt;
-            w[7] = 90;
+            w[three_phase_gun::kStreamStep] = 12 * w[three_phase_gun::kDirection];
+            w[three_phase_gun::kRunLength] = RandomInt(200, 300);
+            w[three_phase_gun::kRunFrom] = pt;
+            w[three_phase_gun::kStreamAngle] = 90;
         } else if (running) {
-            if (pt - w[6] < w[5]) {
+            if (pt - w[three_phase_gun::kRunFrom] < w[three_phase_gun::kRunLength]) {
                 p.Facing = kit::Wrap(p.Facing + 2 * Turn(p.Facing, AimWhole(p)));
                 if (pt % 20 == 0 && RandomInt(2, 12) <= 6)
                     FireFrom(p, p.Facing, muzzle, 6, p.Facing, 6);
-                w[7] = kit::Wrap(w[7] + w[4]);
+                w[three_phase_gun::kStreamAngle] =
+                    kit::Wrap(w[three_phase_gun::kStreamAngle] + w[three_phase_gun::kStreamStep]);
                 if (pt % 2 == 0) {
-                    FireFrom(p, w[7] - 90, 6, 0, w[7], 6);
-                    FireFrom(p, w[7] + 90, 6, 0, w[7], 6);
+                    FireFrom(p, w[three_phase_gun::kStreamAngle] - 90, 6, 0,
+                             w[three_phase_gun::kStreamAngle], 6);
+                    FireFrom(p, w[three_phase_gun::kStreamAngle] + 90, 6, 0,
+                             w[three_phase_gun::kStreamAngle], 6);
                 }
             } else {
-                w[0] = 3;
+                w[three_phase_gun::kPhase] = 3;
             }
         }
         break;
@@ -264,17 +326,26 @@ int32_t WrapColumnAngle(int32_t a) {
     return a;
 }
 
+// ---- Triple-column spinner (kind 54) -------------------------------------------------------
+// Triple-column spinner: three columns every frame around a heading that turns 20 degrees a frame.
+namespace column_spinner {
+constexpr int32_t kHeading = 0;  // the middle column's heading, from 0, kept in 0..360
+constexpr int32_t kSpinStep = 1; // added to kHeading each frame, -20 (variant 0) or +20
+} // namespace column_spinner
+
 void ColumnSpinner(EnemyPart& p, int32_t pt) {
     if (p.Variant != 0 && p.Variant != 1) return;
     auto& w = p.Work;
     if (pt == 0) {
-        w[0] = 0;
-        w[1] = p.Variant == 0 ? -20 : 20;
+        w[column_spinner::kHeading] = 0;
+        w[column_spinner::kSpinStep] = p.Variant == 0 ? -20 : 20;
     }
     if (pt > 0) {
         for (int32_t offset : {-25, 0, 25})
-            FireColumn(0, p.X, p.Y, WrapColumnAngle(w[0] + offset), 14, 10, 1, 0);
-        w[0] = WrapColumnAngle(w[0] + w[1]);
+            FireColumn(0, p.X, p.Y, WrapColumnAngle(w[column_spinner::kHeading] + offset), 14, 10,
+                       1, 0);
+        w[column_spinner::kHeading] =
+            WrapColumnAngle(w[column_spinner::kHeading] + w[column_spinner::kSpinStep]);
     }
 }
 
@@ -328,7 +399,7 @@ int32_t CreateEnemyPart(int32_t hitZone, int32_t kind, int32_t variant, float x,
         p.HitHeight = shape.hitHeight;
         p.MaxFrame = shape.maxFrame;
         // The double-size wall turrets (drawn stretched) get a doubled hit box.
-        if (kind >= 50 && kind < 100 && workIndex == 15 && workValue > 0) {
+        if (kind >= 50 && kind < 100 && workIndex == kDoubleSize && workValue > 0) {
             p.HitWidth *= 2;
             p.HitHeight *= 2;
         }
