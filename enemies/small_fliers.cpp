@@ -38,48 +38,67 @@ void FireAimedSpread(int32_t kind, const Enemy& e, int32_t spreadLow, int32_t sp
     FireShot(kind, e.X, e.Y, angle, speed, 0);
 }
 
-void Diver(Enemy& e, int32_t param, int32_t t) { // type 0
+// Each flier names its work slots in a small namespace of its own, with what each slot holds for
+// which params (a family of params is a flight of its own); a slot a flier does not name, it
+// never touches.
+
+// ---- Diver (0) -----------------------------------------------------------------------------
+// Diver: six flights, two params each (the odd one mirrored).
+// Steps: params 0..3 drop, veering from kVeerAge; 4, 5 swoop, turning from kTurnAge; 6, 7 brake
+// and turn back; 8..11 use no slots.
+namespace diver {
+constexpr int32_t kVeerAge = 0;     // params 0..3: the age, 5..20, it veers; 2 and 3 fire 5 later
+constexpr int32_t kHeading = 0;     // params 4, 5: its heading, from 15 (param 4) or 165
+constexpr int32_t kTurnStep = 1;    // params 4, 5: added to kHeading, +2 (param 4) or -2
+constexpr int32_t kLastHeading = 2; // params 4, 5: the heading it turns to, 165 (param 4) or 15
+constexpr int32_t kTurnAge = 3;     // params 4, 5: the age, 5..15, it starts to turn
+constexpr int32_t kBrakeStep = 0;   // params 6, 7: added to vx, -1 (param 6) or +1
+} // namespace diver
+
+void Diver(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     const float H = PlayfieldHeight;
     if (param >= 0 && param <= 3) { // diving veer
         if (t == 0) {
-            w[0] = Rnd(5, 20);
+            w[diver::kVeerAge] = Rnd(5, 20);
             e.VX = 0;
             e.VY = 10;
         }
-        if (t - w[0] == 5 && param >= 2) {
+        if (t - w[diver::kVeerAge] == 5 && param >= 2) {
             const int32_t angle = Rnd(80, 100);
             FireShot(0, e.X, e.Y, angle, Rndf(3, 8), 0);
         }
-        if (t >= w[0] && t % 4 == 0) e.VX += (param % 2 != 0) ? -1.0f : 1.0f;
+        if (t >= w[diver::kVeerAge] && t % 4 == 0) e.VX += (param % 2 != 0) ? -1.0f : 1.0f;
     } else if (param == 4 || param == 5) { // swoop at speed 20
         if (t == 0) {
-            w[0] = param == 4 ? 15 : 165;
-            w[1] = param == 4 ? 2 : -2;
-            w[2] = param == 4 ? 165 : 15;
-            w[3] = Rnd(5, 15);
+            w[diver::kHeading] = param == 4 ? 15 : 165;
+            w[diver::kTurnStep] = param == 4 ? 2 : -2;
+            w[diver::kLastHeading] = param == 4 ? 165 : 15;
+            w[diver::kTurnAge] = Rnd(5, 15);
         }
-        if (t >= w[3]) {
-            if (w[1] > 0 && w[0] < w[2]) w[0] += w[1];
-            if (w[1] < 0 && w[0] > w[2]) w[0] += w[1];
-            w[0] = Wrap(w[0]);
+        if (t >= w[diver::kTurnAge]) {
+            if (w[diver::kTurnStep] > 0 && w[diver::kHeading] < w[diver::kLastHeading])
+                w[diver::kHeading] += w[diver::kTurnStep];
+            if (w[diver::kTurnStep] < 0 && w[diver::kHeading] > w[diver::kLastHeading])
+                w[diver::kHeading] += w[diver::kTurnStep];
+            w[diver::kHeading] = Wrap(w[diver::kHeading]);
         }
-        SetPolarVelocity(e, w[0], 20);
+        SetPolarVelocity(e, w[diver::kHeading], 20);
     } else if (param == 6 || param == 7) { // brake and turn back
         if (t == 0) {
             if (param == 6) {
                 e.VX = static_cast<float>(Rnd(30, 35));
-                w[0] = -1;
+                w[diver::kBrakeStep] = -1;
             } else {
                 e.VX = static_cast<float>(Rnd(-30, -35));
-                w[0] = 1;
+                w[diver::kBrakeStep] = 1;
             }
             e.VY = Rndf(2, 6);
         }
         if (e.Y < H / 2 - static_cast<float>(e.Height)) {
-            if (e.VX != 0) e.VX += static_cast<float>(w[0]);
+            if (e.VX != 0) e.VX += static_cast<float>(w[diver::kBrakeStep]);
         } else {
-            e.VX += static_cast<float>(w[0]);
+            e.VX += static_cast<float>(w[diver::kBrakeStep]);
             e.VY += 0.5f;
         }
     } else if (param == 8 || param == 9) { // side entry
@@ -98,48 +117,62 @@ void Diver(Enemy& e, int32_t param, int32_t t) { // type 0
     }
 }
 
-void Circler(Enemy& e, int32_t param, int32_t t) { // type 1
+// ---- Circler (1) ---------------------------------------------------------------------------
+// Circler: params 0..3 turn on a circle and fire once at kFireAge, always facing the ship.
+// Steps: params 0, 1 circle; 2, 3 dive, then loop from kLoopAge; 4 drops and aims until kFired,
+// then falls away; 5, 6 fire at t = 15 and turn back up.
+namespace circler {
+constexpr int32_t kHeading = 0;     // params 0..3: its heading, from 315, 225 or 90 (params 2, 3)
+constexpr int32_t kTurnStep = 1;    // params 0, 1: 4..8 or -8..-4, every 5th frame; 2, 3: -4 or +4
+constexpr int32_t kLoopAge = 2;     // params 2, 3: the age, 10..15, it starts to loop
+constexpr int32_t kFireAge = 3;     // params 0..3: the age it fires, 20..30 (0, 1) or 3..9 (2, 3)
+constexpr int32_t kFired = 0;       // param 4: 0 while dropping and aiming, 1 once it has fired
+constexpr int32_t kTurnBackAge = 0; // params 5, 6: 15, the age it fires; set, read by nothing
+} // namespace circler
+
+void Circler(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (param == 0 || param == 1) { // circling
         if (t == 0) {
             e.Speed = 10;
             if (param == 1) {
-                w[0] = 225;
-                w[1] = Rnd(-8, -4);
+                w[circler::kHeading] = 225;
+                w[circler::kTurnStep] = Rnd(-8, -4);
             } else {
-                w[0] = 315;
-                w[1] = Rnd(4, 8);
+                w[circler::kHeading] = 315;
+                w[circler::kTurnStep] = Rnd(4, 8);
             }
-            w[3] = Rnd(20, 30);
+            w[circler::kFireAge] = Rnd(20, 30);
         }
         if (FrameCounter % 5 == 0) {
-            w[0] = Wrap(w[0] + w[1]);
-            SetPolarVelocity(e, w[0], e.Speed);
+            w[circler::kHeading] = Wrap(w[circler::kHeading] + w[circler::kTurnStep]);
+            SetPolarVelocity(e, w[circler::kHeading], e.Speed);
         }
     } else if (param == 2 || param == 3) { // dive and loop
         if (t == 0) {
-            w[0] = 90;
-            w[1] = param == 2 ? -4 : 4;
+            w[circler::kHeading] = 90;
+            w[circler::kTurnStep] = param == 2 ? -4 : 4;
             e.VX = 0;
             e.VY = 16;
-            w[2] = Rnd(10, 15);
-            w[3] = Rnd(3, 9);
+            w[circler::kLoopAge] = Rnd(10, 15);
+            w[circler::kFireAge] = Rnd(3, 9);
         }
-        if (t > w[2]) {
-            w[0] += w[1]; // left unwrapped: the offset takes any whole angle
-            SetPolarVelocity(e, w[0], 18);
+        if (t > w[circler::kLoopAge]) {
+            // Left unwrapped: the offset takes any whole angle.
+            w[circler::kHeading] += w[circler::kTurnStep];
+            SetPolarVelocity(e, w[circler::kHeading], 18);
         }
     } else if (param == 4) { // drop, aim, fire, fall away
         if (t == 0) {
-            w[0] = 0;
+            w[circler::kFired] = 0;
             e.VY = 18;
         }
-        if (w[0] == 0) {
+        if (w[circler::kFired] == 0) {
             if (e.VY > 1) e.VY -= 1;
             e.Facing = RFloat(Aim(e.X, e.Y));
             if (e.VY == 1) {
                 FireShot(0, e.X, e.Y, e.Facing, Rndf(4, 8), 0);
-                w[0] = 1;
+                w[circler::kFired] = 1;
             }
         } else {
             e.VY += 1;
@@ -148,7 +181,7 @@ void Circler(Enemy& e, int32_t param, int32_t t) { // type 1
         return;
     } else if (param == 5 || param == 6) { // enter, fire, turn back up
         if (t == 0) {
-            w[0] = 15;
+            w[circler::kTurnBackAge] = 15;
             e.Speed = 10;
             e.Facing = 90;
             e.VX = 0;
@@ -164,7 +197,7 @@ void Circler(Enemy& e, int32_t param, int32_t t) { // type 1
         return;
     }
     // Params 0..3 fire once and always face the ship.
-    if (t == w[3]) {
+    if (t == w[circler::kFireAge]) {
         if (param <= 1)
             FireAimedSpread(0, e, -10, 10, 6, 12);
         else
@@ -173,7 +206,21 @@ void Circler(Enemy& e, int32_t param, int32_t t) { // type 1
     e.Facing = RFloat(Aim(e.X, e.Y));
 }
 
-void Dasher(Enemy& e, int32_t param, int32_t t) { // type 2
+// ---- Dasher (2) ----------------------------------------------------------------------------
+// Dasher: param 0 climbs jittering; the others turn in flight.
+// Steps: param 1 drops, stops at t = 10, turns to kTargetFacing until kDashing, dashes; 2..4 arc
+// for ever; 5, 6 curve down to kCurveEnd, firing a string of shots at kFireAge.
+namespace dasher {
+constexpr int32_t kDashSpeed = 0;    // param 1: the dash speed, 6 times 4..6, rounded
+constexpr int32_t kDashing = 1;      // param 1: 0 while turning, 1 once within 10 of kTargetFacing
+constexpr int32_t kTargetFacing = 2; // param 1: from t = 10, the aim at the ship it turns to
+constexpr int32_t kFirstAim = 0;     // params 2..4: the aim at the ship at t = 0; sets the turn
+constexpr int32_t kTurnStep = 1;     // params 2..4: 2..5 toward kFirstAim; 5, 6: +4 or -4
+constexpr int32_t kCurveEnd = 0;     // params 5, 6: 90; it turns until within 6 of it
+constexpr int32_t kFireAge = 2;      // params 5, 6: 10, the age it fires its string of shots
+} // namespace dasher
+
+void Dasher(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (param == 0) { // climbing jitter
         e.Facing = 270;
@@ -183,83 +230,94 @@ void Dasher(Enemy& e, int32_t param, int32_t t) { // type 2
         if (t == 0) {
             e.Facing = 90;
             e.Speed = 6;
-            w[0] = RFloat(e.Speed * static_cast<float>(Rnd(4, 6)));
-            w[1] = 0;
+            w[dasher::kDashSpeed] = RFloat(e.Speed * static_cast<float>(Rnd(4, 6)));
+            w[dasher::kDashing] = 0;
             e.VX = 0;
             e.VY = 6;
         }
         if (t == 10) {
-            w[2] = RFloat(Aim(e.X, e.Y));
+            w[dasher::kTargetFacing] = RFloat(Aim(e.X, e.Y));
             e.VX = 0;
             e.VY = 0;
         }
         if (t > 10) {
-            if (w[1] != 0) {
-                SetPolarVelocity(e, e.Facing, static_cast<float>(w[0]));
+            if (w[dasher::kDashing] != 0) {
+                SetPolarVelocity(e, e.Facing, static_cast<float>(w[dasher::kDashSpeed]));
             } else {
-                e.Facing = Wrap(e.Facing + 5 * Turn(e.Facing, w[2]));
-                if (std::abs(e.Facing - w[2]) < 10) w[1] = 1;
+                e.Facing = Wrap(e.Facing + 5 * Turn(e.Facing, w[dasher::kTargetFacing]));
+                if (std::abs(e.Facing - w[dasher::kTargetFacing]) < 10) w[dasher::kDashing] = 1;
             }
         }
     } else if (param >= 2 && param <= 4) { // endless arc
         if (t == 0) {
             e.Facing = param == 2 ? 90 : param == 3 ? 0 : 180;
-            w[0] = RFloat(Aim(e.X, e.Y));
-            w[1] = Rnd(2, 5) * Turn(e.Facing, w[0]);
+            w[dasher::kFirstAim] = RFloat(Aim(e.X, e.Y));
+            w[dasher::kTurnStep] = Rnd(2, 5) * Turn(e.Facing, w[dasher::kFirstAim]);
             e.Speed = Rndf(12, 18);
         }
-        e.Facing = Wrap(e.Facing + w[1]);
+        e.Facing = Wrap(e.Facing + w[dasher::kTurnStep]);
         SetPolarVelocity(e, e.Facing, e.Speed);
     } else if (param == 5 || param == 6) { // curve down with a string of shots
         if (t == 0) {
             e.Facing = param == 5 ? 30 : 150;
-            w[1] = param == 5 ? 4 : -4;
-            w[0] = 90;
+            w[dasher::kTurnStep] = param == 5 ? 4 : -4;
+            w[dasher::kCurveEnd] = 90;
             e.Speed = 16;
-            w[2] = 10;
+            w[dasher::kFireAge] = 10;
             SetPolarVelocity(e, e.Facing, 16);
         }
-        if (std::abs(e.Facing - w[0]) > 6) {
-            e.Facing = Wrap(e.Facing + w[1]);
+        if (std::abs(e.Facing - w[dasher::kCurveEnd]) > 6) {
+            e.Facing = Wrap(e.Facing + w[dasher::kTurnStep]);
             SetPolarVelocity(e, e.Facing, e.Speed);
         }
-        if (t == w[2]) FireColumn(0, e.X, e.Y, RFloat(Aim(e.X, e.Y)), 16, 8, 1, 0);
+        if (t == w[dasher::kFireAge]) FireColumn(0, e.X, e.Y, RFloat(Aim(e.X, e.Y)), 16, 8, 1, 0);
     }
 }
 
-void Weaver(Enemy& e, int32_t param, int32_t t) { // type 3
+// ---- Weaver (3) ----------------------------------------------------------------------------
+// Weaver: params 0..2 dive straight and fire once; 4, 5 weave; 6..9 come in from a side and
+// become weavers (param 3 does nothing).
+// Steps: params 0..2 fire at kFireAge; 4, 5 swing vx between -7 and 7 by kSwingRight; 6..9 brake
+// by kBrakeStep, then turn into param 4 or 5.
+namespace weaver {
+constexpr int32_t kFireAge = 0;    // params 0..2: the age it fires: 15..30, 5..15 or 5..10
+constexpr int32_t kSwingRight = 0; // params 4, 5: 1: vx climbs past 7; 0: it falls past -7
+constexpr int32_t kBrakeStep = 0;  // params 6..9: added to vx until 0, -1 (even params) or +1
+} // namespace weaver
+
+void Weaver(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     const float H = PlayfieldHeight;
     if (param >= 0 && param <= 2) { // straight dive with one shot
         if (t == 0) {
             static constexpr float kVy[] = {4, 10, 16};
             e.VY = kVy[param];
-            w[0] = param == 0 ? Rnd(15, 30) : param == 1 ? Rnd(5, 15) : Rnd(5, 10);
+            w[weaver::kFireAge] = param == 0 ? Rnd(15, 30) : param == 1 ? Rnd(5, 15) : Rnd(5, 10);
             e.VX = 0;
             e.Facing = 90;
         }
-        if (t == w[0]) {
+        if (t == w[weaver::kFireAge]) {
             const int32_t angle = Rnd(75, 105);
             FireShot(0, e.X, e.Y, angle, Rndf(4, 8), 0);
         }
     } else if (param == 4 || param == 5) { // weaving
         if (t == 0) {
             if (Rnd(1, 10) > 5) {
-                w[0] = 1;
+                w[weaver::kSwingRight] = 1;
                 e.VX = -7;
             } else {
-                w[0] = 0;
+                w[weaver::kSwingRight] = 0;
                 e.VX = 7;
             }
             e.VY = param == 4 ? 4.0f : 7.0f;
         }
         if (FrameCounter % 2 == 0) {
-            if (w[0] != 0) {
+            if (w[weaver::kSwingRight] != 0) {
                 e.VX += 1;
-                if (e.VX > 7) w[0] = 0;
+                if (e.VX > 7) w[weaver::kSwingRight] = 0;
             } else {
                 e.VX -= 1;
-                if (e.VX < -7) w[0] = 1;
+                if (e.VX < -7) w[weaver::kSwingRight] = 1;
             }
         }
         if (e.Y < H / 2 && FrameCounter % 15 == 0 && Rnd(1, 10) <= 3)
@@ -268,49 +326,66 @@ void Weaver(Enemy& e, int32_t param, int32_t t) { // type 3
         if (t == 0) {
             if (param % 2 != 0) {
                 e.VX = -20;
-                w[0] = 1;
+                w[weaver::kBrakeStep] = 1;
             } else {
                 e.VX = 20;
-                w[0] = -1;
+                w[weaver::kBrakeStep] = -1;
             }
             e.VY = -9;
         }
         if (e.VX == 0) {
-            // Weaving from its second frame on, so its set-up is skipped: w0 and vy carry over.
+            // Weaving from its second frame on, so its set-up is skipped: vy carries over, and
+            // so does kBrakeStep, nonzero either way, as kSwingRight.
             e.Param = param > 7 ? 5 : 4;
             e.SpawnFrame = FrameCounter - 1;
         } else {
-            e.VX += static_cast<float>(w[0]);
+            e.VX += static_cast<float>(w[weaver::kBrakeStep]);
             if (e.VY < 3) e.VY += 1;
         }
     }
 }
 
-void Wanderer(Enemy& e, int32_t param, int32_t t) { // type 4
+// ---- Wanderer (4) --------------------------------------------------------------------------
+// Wanderer: param 0 wanders in legs, turning and firing at the end of each; params 1..3 stop and
+// hold a beam.
+// Steps: param 0 flies legs until t = kWanderAge, then flies on: kLegLength into a leg it fires
+// and turns, 15 frames later a new leg begins; 1..3 brake until kStopped, wait 10 frames, beam
+// until 350 frames after kStoppedAt, sink away.
+namespace wanderer {
+constexpr int32_t kLegFrom = 0;   // param 0: the age the leg began
+constexpr int32_t kLegLength = 1; // param 0: frames from kLegFrom to the turn: 30..40, then 10..25
+constexpr int32_t kLegFired = 2;  // param 0: 1 once the leg's shot is fired; cleared with each leg
+constexpr int32_t kWanderAge = 3; // param 0: 100, the last age it steers
+constexpr int32_t kStopped = 0;   // params 1..3: 0 while braking, 1 once stopped
+constexpr int32_t kStoppedAt = 1; // params 1..3: the age it stopped
+constexpr int32_t kBeamAngle = 2; // params 1..3: the beam's angle: 30, 150 or 90
+} // namespace wanderer
+
+void Wanderer(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (param == 0) { // random wanderer
         if (t == 0) {
             e.Facing = RFloat(Aim(e.X, e.Y));
             e.Speed = Rndf(6, 12);
-            w[0] = 0;
-            w[1] = Rnd(30, 40);
-            w[2] = 0;
-            w[3] = 100;
+            w[wanderer::kLegFrom] = 0;
+            w[wanderer::kLegLength] = Rnd(30, 40);
+            w[wanderer::kLegFired] = 0;
+            w[wanderer::kWanderAge] = 100;
             SetPolarVelocity(e, e.Facing, e.Speed);
         }
-        if (t <= w[3]) {
-            if (t - w[0] == w[1]) {
-                if (w[2] == 0) {
+        if (t <= w[wanderer::kWanderAge]) {
+            if (t - w[wanderer::kLegFrom] == w[wanderer::kLegLength]) {
+                if (w[wanderer::kLegFired] == 0) {
                     FireShot(0, e.X, e.Y, RFloat(Aim(e.X, e.Y)), Rndf(4, 8), 0);
-                    w[2] = 1;
+                    w[wanderer::kLegFired] = 1;
                 }
                 e.Facing = Rnd(0, 359);
                 e.Speed = Rndf(3, 12);
             }
-            if (t - w[0] == w[1] + 15) {
-                w[0] = t;
-                w[1] = Rnd(10, 25);
-                w[2] = 0;
+            if (t - w[wanderer::kLegFrom] == w[wanderer::kLegLength] + 15) {
+                w[wanderer::kLegFrom] = t;
+                w[wanderer::kLegLength] = Rnd(10, 25);
+                w[wanderer::kLegFired] = 0;
             }
             SetPolarVelocity(e, e.Facing, e.Speed);
         }
@@ -318,42 +393,52 @@ void Wanderer(Enemy& e, int32_t param, int32_t t) { // type 4
         if (t == 0) {
             e.VX = 0;
             e.VY = 12;
-            w[0] = 0;
-            w[1] = 0;
+            w[wanderer::kStopped] = 0;
+            w[wanderer::kStoppedAt] = 0;
             static constexpr int32_t kBeam[] = {0, 30, 150, 90};
-            w[2] = kBeam[param];
+            w[wanderer::kBeamAngle] = kBeam[param];
         }
-        if (w[0] == 0) {
+        if (w[wanderer::kStopped] == 0) {
             if (e.VY > 0) {
                 e.VY -= 1;
             } else {
                 e.VY = 0;
-                w[0] = 1;
-                w[1] = t;
+                w[wanderer::kStopped] = 1;
+                w[wanderer::kStoppedAt] = t;
             }
-        } else if (t - w[1] > 10) {
-            if (t - w[1] >= 350) {
+        } else if (t - w[wanderer::kStoppedAt] > 10) {
+            if (t - w[wanderer::kStoppedAt] >= 350) {
                 e.VY += 1;
             } else {
-                const Offset o = PolarOffset(w[2], 18);
-                FireShot(3, e.X + o.dx, e.Y + o.dy, w[2], 15, 0);
+                const Offset o = PolarOffset(w[wanderer::kBeamAngle], 18);
+                FireShot(3, e.X + o.dx, e.Y + o.dy, w[wanderer::kBeamAngle], 15, 0);
             }
         }
     }
 }
 
-void Satellite(Enemy& e, int32_t param, int32_t t) { // type 5
+// ---- Satellite (5) -------------------------------------------------------------------------
+// Satellite of a formation leader (16): rides on the leader, swinging out to 112 pixels while it
+// circles it, and fires round and round every 5 frames.
+namespace satellite {
+constexpr int32_t kLeader = 15;   // the leader's record index, set by the leader at creation
+constexpr int32_t kOrbitStep = 0; // added to the facing around the leader, +4 (param 0) or -4
+constexpr int32_t kShotAngle = 1; // the next shot's angle, from 0
+constexpr int32_t kShotStep = 2;  // added to kShotAngle after each shot, +30 (param 0) or -30
+} // namespace satellite
+
+void Satellite(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (param != 0 && param != 1) return;
-    // The leader is whatever record sits at w15 now; an index outside the pool has none.
-    if (w[15] < 0 || w[15] >= Enemies.kCapacity) return;
-    const Enemy& leader = Enemies[w[15]];
+    // The leader is whatever record sits at kLeader now; an index outside the pool has none.
+    if (w[satellite::kLeader] < 0 || w[satellite::kLeader] >= Enemies.kCapacity) return;
+    const Enemy& leader = Enemies[w[satellite::kLeader]];
     if (t == 0) {
-        w[0] = param == 0 ? 4 : -4;
+        w[satellite::kOrbitStep] = param == 0 ? 4 : -4;
         e.Facing = RFloat(AngleTo(leader.X, leader.Y, e.X, e.Y));
         e.Speed = Distance(leader.X, leader.Y, e.X, e.Y);
-        w[1] = 0;
-        w[2] = param == 0 ? 30 : -30;
+        w[satellite::kShotAngle] = 0;
+        w[satellite::kShotStep] = param == 0 ? 30 : -30;
     }
     if (e.Y > PlayfieldHeight) e.RemoveOffscreen = kTrue;
     const Offset o = PolarOffset(e.Facing, e.Speed);
@@ -362,41 +447,60 @@ void Satellite(Enemy& e, int32_t param, int32_t t) { // type 5
     e.VX = o.dx;
     e.VY = o.dy;
     if (e.Speed < 112) e.Speed += 4;
-    e.Facing = Wrap(e.Facing + w[0]);
+    e.Facing = Wrap(e.Facing + w[satellite::kOrbitStep]);
     if (t % 5 == 0) {
-        FireShot(0, e.X + e.VX, e.Y + e.VY, w[1], 4, 0);
-        w[1] = Wrap(w[1] + w[2]);
+        FireShot(0, e.X + e.VX, e.Y + e.VY, w[satellite::kShotAngle], 4, 0);
+        w[satellite::kShotAngle] = Wrap(w[satellite::kShotAngle] + w[satellite::kShotStep]);
     }
 }
 
-void Spinner(Enemy& e, int32_t param, int32_t t) { // type 6
+// ---- Spinner (6) ---------------------------------------------------------------------------
+// Slow spinner: sinks, firing every other frame round and round.
+namespace spinner {
+constexpr int32_t kShotAngle = 0; // the next shot's angle, from 90, -20 (param 0) or +20 a shot
+} // namespace spinner
+
+void Spinner(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (param != 0 && param != 1) return;
     if (t == 0) {
         e.VX = 0;
         e.VY = 2;
-        w[0] = 90;
+        w[spinner::kShotAngle] = 90;
     }
     if (FrameCounter % 2 == 0) {
-        FireShot(0, e.X, e.Y, w[0], 6, 0);
-        w[0] = Wrap(w[0] + (param == 0 ? -20 : 20));
+        FireShot(0, e.X, e.Y, w[spinner::kShotAngle], 6, 0);
+        w[spinner::kShotAngle] = Wrap(w[spinner::kShotAngle] + (param == 0 ? -20 : 20));
     }
 }
 
-void Drifter(Enemy& e, int32_t param, int32_t t) { // type 7
+// ---- Drifter (7) ---------------------------------------------------------------------------
+// Drifter: sinks slowly and does nothing else; no work slots.
+void Drifter(Enemy& e, int32_t param, int32_t t) {
     if (param == 0 && t == 0) {
         e.VX = 0;
         e.VY = 2;
     }
 }
 
-void Tracker(Enemy& e, int32_t param, int32_t t) { // type 8
+// ---- Tracker (8) ---------------------------------------------------------------------------
+// Tracker: params 0, 1 fire twin strings and veer off; param 2 follows the ship and streams.
+// Steps: param 2 drops until kStopped, slides under the ship and streams by kStreaming until
+// t = 300, sinks away.
+namespace tracker {
+constexpr int32_t kSpare = 0;   // params 0, 1: cleared at the start, read by nothing
+constexpr int32_t kStopped = 0; // param 2: 0 while dropping, 1 once below y = 80
+constexpr int32_t kStreaming =
+    1; // param 2: 1 once within 8 pixels of the ship: streams until 16 off
+} // namespace tracker
+
+void Tracker(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (param == 0 || param == 1) { // twin strings and veer
         if (t == 0) {
             e.VX = 0;
             e.VY = 10;
-            w[0] = 0;
+            w[tracker::kSpare] = 0;
         }
         if (t == 10) {
             const int32_t g = RFloat(Aim(e.X, e.Y));
@@ -406,75 +510,93 @@ void Tracker(Enemy& e, int32_t param, int32_t t) { // type 8
         if (t > 10) e.VX += param == 0 ? -1.0f : 1.0f;
     } else if (param == 2) { // tracker with a downward stream
         if (t == 0) {
-            w[0] = 0;
-            w[1] = 0;
+            w[tracker::kStopped] = 0;
+            w[tracker::kStreaming] = 0;
             e.VX = 0;
             e.VY = 6;
         }
         const float shipX = PlayerShip.X;
-        if (w[0] == 0) {
+        if (w[tracker::kStopped] == 0) {
             if (e.Y > 80) {
                 e.VY = 0;
-                w[0] = 1;
+                w[tracker::kStopped] = 1;
             }
         } else if (t >= 300) {
             e.VX = 0;
             e.VY += 0.5f;
-        } else if (w[1] != 0) {
+        } else if (w[tracker::kStreaming] != 0) {
             if (std::fabs(e.X - shipX) < 16) {
                 e.VX = 0;
                 FireShot(6, e.X, e.Y + static_cast<float>(e.Height) / 2, 90, 15, 0);
             } else {
-                w[1] = 0;
+                w[tracker::kStreaming] = 0;
             }
         } else if (std::fabs(e.X - shipX) > 8) {
             if (e.X > shipX) e.VX = -4;
             if (shipX > e.X) e.VX = 4;
         } else {
-            w[1] = 1;
+            w[tracker::kStreaming] = 1;
         }
     }
 }
 
-void CurvingGunner(Enemy& e, int32_t param, int32_t t) { // type 9
+// ---- Curving gunner (9) --------------------------------------------------------------------
+// Curving gunner: curves for ever, firing three aimed strings on every 5th frame from t = 2.
+namespace curving_gunner {
+constexpr int32_t kSpare = 0;       // 1 from the start, read by nothing
+constexpr int32_t kColumnsLeft = 1; // strings still to fire, from 3
+} // namespace curving_gunner
+
+void CurvingGunner(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (param != 0 && param != 1) return;
     if (t == 0) {
-        w[0] = 1;
-        w[1] = 3;
+        w[curving_gunner::kSpare] = 1;
+        w[curving_gunner::kColumnsLeft] = 3;
         e.Facing = param == 0 ? 100 : 80;
         e.Speed = 12;
         SetPolarVelocity(e, e.Facing, 12);
     }
     if (t > 1) {
-        if (FrameCounter % 5 == 0 && w[1] > 0) {
+        if (FrameCounter % 5 == 0 && w[curving_gunner::kColumnsLeft] > 0) {
             FireColumn(0, e.X, e.Y, RFloat(Aim(e.X, e.Y)), 16, 6, 0.5f, 0);
-            w[1] -= 1;
+            w[curving_gunner::kColumnsLeft] -= 1;
         }
         e.Facing += param == 0 ? 1 : -1; // left unwrapped
         SetPolarVelocity(e, e.Facing, e.Speed);
     }
 }
 
-void UTurner(Enemy& e, int32_t param, int32_t t) { // type 10
+// ---- U-turner (10) -------------------------------------------------------------------------
+// U-turner: drops, then from t = 32 turns back up until near kLastFacing.
+namespace u_turner {
+constexpr int32_t kTurnAge = 0;    // 31, the last age before it turns; set, read by nothing
+constexpr int32_t kTurnStep = 1;   // added to the facing, +2 (param 1) or -2
+constexpr int32_t kLastFacing = 2; // 315 (param 1) or 225; it turns until within 10 of it
+} // namespace u_turner
+
+void UTurner(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (param != 0 && param != 1) return;
     if (t == 0) {
-        w[0] = 31;
-        w[1] = param == 1 ? 2 : -2;
-        w[2] = param == 1 ? 315 : 225;
+        w[u_turner::kTurnAge] = 31;
+        w[u_turner::kTurnStep] = param == 1 ? 2 : -2;
+        w[u_turner::kLastFacing] = param == 1 ? 315 : 225;
         e.Facing = 90;
         e.Speed = 8;
         e.VX = 0;
         e.VY = 8;
     }
     if (t > 31) {
-        if (std::abs(e.Facing - w[2]) > 10) e.Facing = Wrap(e.Facing + w[1]);
+        if (std::abs(e.Facing - w[u_turner::kLastFacing]) > 10)
+            e.Facing = Wrap(e.Facing + w[u_turner::kTurnStep]);
         SetPolarVelocity(e, e.Facing, e.Speed);
     }
 }
 
-void Opener(Enemy& e, int32_t param, int32_t t) { // type 11
+// ---- Opener (11) ---------------------------------------------------------------------------
+// Opener: dives, opens while it slows, fires once at the stop and climbs away; no work slots.
+void Opener(Enemy& e, int32_t param, int32_t t) {
     if (param < 0 || param > 2) return;
     if (t == 0) e.VY = 20.0f + 5.0f * static_cast<float>(param);
     e.VY -= 1;
@@ -485,33 +607,50 @@ void Opener(Enemy& e, int32_t param, int32_t t) { // type 11
     if (e.Frame < 9 && FrameCounter % 2 == 0 && e.VY < 8) e.Frame += 1;
 }
 
-void SideRunner(Enemy& e, int32_t param, int32_t t) { // type 13
+// ---- Side runner (13) ----------------------------------------------------------------------
+// Side runner: brakes in from a side facing the ship, fires a twin pair, runs back.
+// Steps (kStage): 0 braking, 1 the frame of the pair, 2 running back.
+namespace side_runner {
+constexpr int32_t kStage = 1; // the step: 0, 1 or 2
+} // namespace side_runner
+
+void SideRunner(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (param != 0 && param != 1) return;
     if (t == 0) {
         e.VX = static_cast<float>(Rnd(15, 25));
         if (param == 1) e.VX = -e.VX;
         e.VY = 0;
-        w[1] = 0;
+        w[side_runner::kStage] = 0;
     }
     e.Facing = RFloat(Aim(e.X, e.Y));
-    if (w[1] == 1) {
+    if (w[side_runner::kStage] == 1) {
         const Offset a = PolarOffset(e.Facing + 90, 24);
         const Offset b = PolarOffset(e.Facing - 90, 24);
         FireShot(0, e.X + a.dx, e.Y + a.dy, e.Facing, 6, 0);
         FireShot(0, e.X + b.dx, e.Y + b.dy, e.Facing, 6, 0);
-        w[1] = 2;
-    } else if (w[1] == 2) {
+        w[side_runner::kStage] = 2;
+    } else if (w[side_runner::kStage] == 2) {
         AddInDouble(e.VX, param == 0 ? 0.2 : -0.2);
         e.VY = 0;
     } else if (e.VX == 0) {
-        w[1] = 1;
+        w[side_runner::kStage] = 1;
     } else {
         e.VX += param == 0 ? -0.5f : 0.5f;
     }
 }
 
-void SideBraker(Enemy& e, int32_t param, int32_t t) { // type 14
+// ---- Side braker (14) ----------------------------------------------------------------------
+// Side braker: brakes in from a side (params 0..2 from the left), fires a seeker 10 frames after
+// the stop, drops at 25, then climbs away.
+// Steps: braking until kStopped, then timed from kStoppedAt.
+namespace side_braker {
+constexpr int32_t kStopped = 0;   // 0 while braking, 1 once vx is 0
+constexpr int32_t kStoppedAt = 1; // once stopped: the age it stopped
+constexpr int32_t kSpare = 2;     // cleared at the start, read by nothing
+} // namespace side_braker
+
+void SideBraker(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (param < 0 || param > 5) return;
     const bool fromLeft = param <= 2;
@@ -519,20 +658,20 @@ void SideBraker(Enemy& e, int32_t param, int32_t t) { // type 14
         static constexpr float kVx[] = {17.5f, 22, 26};
         e.VX = fromLeft ? kVx[param] : -kVx[param - 3];
         e.VY = 0;
-        w[0] = w[1] = w[2] = 0;
+        w[side_braker::kStopped] = w[side_braker::kStoppedAt] = w[side_braker::kSpare] = 0;
     }
-    if (w[0] == 0) {
+    if (w[side_braker::kStopped] == 0) {
         if (fromLeft && e.VX > 0) {
             e.VX -= 1;
         } else if (!fromLeft && e.VX < 0) {
             e.VX += 1;
         } else {
             e.VX = 0;
-            w[0] = 1;
-            w[1] = t;
+            w[side_braker::kStopped] = 1;
+            w[side_braker::kStoppedAt] = t;
         }
     } else {
-        const int32_t s = t - w[1];
+        const int32_t s = t - w[side_braker::kStoppedAt];
         if (s == 10) {
             const float muzzleY = e.Y + (fromLeft ? 6.0f : 8.0f);
             FireShot(9, e.X, muzzleY, RFloat(Aim(e.X, e.Y)), 2, 0);
@@ -542,88 +681,121 @@ void SideBraker(Enemy& e, int32_t param, int32_t t) { // type 14
     }
 }
 
-void Tumbler(Enemy& e, int32_t param, int32_t t) { // type 15
+// ---- Tumbler (15) --------------------------------------------------------------------------
+// Tumbling drop: falls, stepping its picture round one way.
+namespace tumbler {
+constexpr int32_t kFrameStep = 0; // added to the frame every frame, -1 (param 0) or +1
+} // namespace tumbler
+
+void Tumbler(Enemy& e, int32_t param, int32_t t) {
     if (param != 0 && param != 1) return;
     if (t == 0) {
         e.VX = 0;
         e.VY = 10;
-        e.Work[0] = param == 0 ? -1 : 1;
+        e.Work[tumbler::kFrameStep] = param == 0 ? -1 : 1;
     }
-    e.Frame += e.Work[0];
+    e.Frame += e.Work[tumbler::kFrameStep];
     if (e.Frame > e.MaxFrame) e.Frame = 0;
     if (e.Frame < 0) e.Frame = e.MaxFrame;
 }
 
-void FormationLeader(int32_t index, Enemy& e, int32_t param, int32_t t) { // type 16
+// ---- Formation leader (16) -----------------------------------------------------------------
+// Formation leader: sinks slowly with four satellites (5) around it, each told in its kLeader
+// slot whom to follow; no work slots of its own.
+void FormationLeader(int32_t index, Enemy& e, int32_t param, int32_t t) {
     if ((param != 0 && param != 1) || t != 0) return;
     e.VX = 0;
     e.VY = 3;
     const float x = e.X;
     const float y = e.Y;
-    SpawnEnemy(5, param, x + 16, y, 10, 400, 0, 0, index, 15);
-    SpawnEnemy(5, param, x - 16, y, 10, 400, 0, 0, index, 15);
-    SpawnEnemy(5, param, x, y - 16, 10, 400, 0, 0, index, 15);
-    SpawnEnemy(5, param, x, y + 16, 10, 400, 0, 0, index, 15);
+    SpawnEnemy(5, param, x + 16, y, 10, 400, 0, 0, index, satellite::kLeader);
+    SpawnEnemy(5, param, x - 16, y, 10, 400, 0, 0, index, satellite::kLeader);
+    SpawnEnemy(5, param, x, y - 16, 10, 400, 0, 0, index, satellite::kLeader);
+    SpawnEnemy(5, param, x, y + 16, 10, 400, 0, 0, index, satellite::kLeader);
 }
 
-void RisingHunter(Enemy& e, int32_t param, int32_t t) { // type 17
+// ---- Rising hunter (17) --------------------------------------------------------------------
+// Rising hunter: rises from below, turns toward the ship from the middle of the screen, fires one
+// fan when it first points at it, and flies on along that line.
+// Steps: rising until kHunting, turning until kLockedOn, then speeding along its line.
+namespace rising_hunter {
+constexpr int32_t kHunting = 0;  // 0 while rising to the middle, 1 from then on
+constexpr int32_t kSpare = 2;    // cleared at the start, read by nothing
+constexpr int32_t kLockedOn = 3; // hunting: 1 once it pointed within 6 of the ship; turns no more
+constexpr int32_t kFanFired = 4; // hunting: 1 once its fan is fired
+constexpr int32_t kPicture = 15; // 1, in the picture slot of other craft; read by nothing
+} // namespace rising_hunter
+
+void RisingHunter(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (param != 0) return;
     if (t == 0) {
-        w[0] = 0;
-        w[15] = 1;
+        w[rising_hunter::kHunting] = 0;
+        w[rising_hunter::kPicture] = 1;
         e.Facing = 270;
         e.Speed = 15;
         SetPolarVelocity(e, 270, 15);
-        w[2] = w[3] = w[4] = 0;
+        w[rising_hunter::kSpare] = w[rising_hunter::kLockedOn] = w[rising_hunter::kFanFired] = 0;
     }
-    if (w[0] == 0) {
-        if (e.Y < PlayfieldHeight / 2) w[0] = 1;
+    if (w[rising_hunter::kHunting] == 0) {
+        if (e.Y < PlayfieldHeight / 2) w[rising_hunter::kHunting] = 1;
         return;
     }
     const int32_t f = RFloat(Aim(e.X, e.Y));
     if (std::abs(f - e.Facing) < 6) {
-        w[3] = 1;
+        w[rising_hunter::kLockedOn] = 1;
         if (e.Speed < 12) e.Speed += 0.5f;
-    } else if (w[3] == 0) {
+    } else if (w[rising_hunter::kLockedOn] == 0) {
         e.Facing = Wrap(e.Facing + 3 * Turn(e.Facing, f));
         if (e.Speed > 6) e.Speed -= 0.5f;
     } else if (e.Speed < 12) {
         e.Speed += 0.5f;
     }
     SetPolarVelocity(e, e.Facing, e.Speed);
-    if (std::abs(f - e.Facing) <= 5 && w[4] == 0) {
+    if (std::abs(f - e.Facing) <= 5 && w[rising_hunter::kFanFired] == 0) {
         FireFan(1, e.X, e.Y, e.Facing, 8, 3, 25, 0, 2, 2);
-        w[4] = 1;
+        w[rising_hunter::kFanFired] = 1;
     }
 }
 
-void Seeker(Enemy& e, int32_t param, int32_t t) { // type 99
+// ---- Seeker (99) ---------------------------------------------------------------------------
+// Spinning seeker: brakes in from a side spinning, snaps toward the ship, then homes in on it,
+// speeding up, until t = kChaseAge; after that its velocity stays.
+// Steps: braking until kBraked, snapping until kLockedOn, homing.
+namespace seeker {
+constexpr int32_t kBraked = 0;    // 0 while braking and spinning, 1 once vx is 0
+constexpr int32_t kBrakeStep = 1; // braking: added to vx, -1 (param 1) or +1
+constexpr int32_t kSpinStep = 2;  // braking: added to the facing, +45 (param 1) or -45
+constexpr int32_t kLockedOn = 3;  // 1 once it pointed within 30 of the ship: homing from then on
+constexpr int32_t kChaseAge = 4;  // 120, the last age it homes and speeds up
+} // namespace seeker
+
+void Seeker(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (param != 0 && param != 1) return;
     if (t == 0) {
-        w[0] = 0;
-        w[3] = 0;
-        w[4] = 120;
+        w[seeker::kBraked] = 0;
+        w[seeker::kLockedOn] = 0;
+        w[seeker::kChaseAge] = 120;
         e.Speed = 4;
         e.VX = param == 1 ? 18.0f : -18.0f;
-        w[1] = param == 1 ? -1 : 1;
-        w[2] = param == 1 ? 45 : -45;
+        w[seeker::kBrakeStep] = param == 1 ? -1 : 1;
+        w[seeker::kSpinStep] = param == 1 ? 45 : -45;
         e.VY = 0;
         e.Facing = 90;
     }
-    if (w[0] == 0) { // braking, spinning 45 degrees a frame
+    if (w[seeker::kBraked] == 0) { // braking, spinning 45 degrees a frame
         if (e.VX == 0)
-            w[0] = 1;
+            w[seeker::kBraked] = 1;
         else
-            e.VX += static_cast<float>(w[1]);
-        e.Facing = Wrap(e.Facing + w[2]);
+            e.VX += static_cast<float>(w[seeker::kBrakeStep]);
+        e.Facing = Wrap(e.Facing + w[seeker::kSpinStep]);
         return;
     }
     const int32_t g = RFloat(Aim(e.X, e.Y));
-    if (std::abs(g - e.Facing) <= 30 || w[3] != 0) {
-        w[3] = 1;
-        if (t <= w[4]) {
+    if (std::abs(g - e.Facing) <= 30 || w[seeker::kLockedOn] != 0) {
+        w[seeker::kLockedOn] = 1;
+        if (t <= w[seeker::kChaseAge]) {
             if (FrameCounter % 2 == 0) e.Speed += 1;
             e.Facing = Wrap(e.Facing + Turn(e.Facing, g));
             SetPolarVelocity(e, e.Facing, e.Speed);
