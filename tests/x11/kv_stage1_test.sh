@@ -15,15 +15,53 @@ start_xvfb
 open_game kv_dev
 wait_picture 0.02 "the title never showed"
 
-press z      # the first entry: to the launch pad
+hold z # the first entry: to the launch pad
 sleep 1
-press Right  # replay mode: record
-press Return # take off
-sleep 1.5
-press z      # skip the rest of the take-off
+
+# Replay mode: record, the middle of off, record and play. A press the game missed or took twice
+# shows as off or play in the value's picture, and is tried again from off.
+mode="120x40+475+136"
+hold Right
+play=$(window_patch "$mode")
+hold Left
+off=$(window_patch "$mode")
+[ "$play" != "$off" ] || fail "the launch pad's replay mode did not change"
+for _ in 1 2 3 4 5; do
+    press Right
+    now=$(window_patch "$mode")
+    [ "$now" != "$off" ] && [ "$now" != "$play" ] && break
+    hold Left
+done
+[ "$now" != "$off" ] && [ "$now" != "$play" ] || fail "the replay mode could not be set to record"
+
+# Take off: the launch pad's menu leaves the screen.
+for _ in 1 2 3; do
+    press Return
+    sleep 0.5
+    [ "$(window_patch "$mode")" != "$now" ] && break
+done
+sleep 1
+hold z # skip the rest of the take-off (in the flight, z only fires)
 sleep 0.5
-press F8
-press F9
+
+# The development switches, each confirmed by its line of the overlay ("MyShip = MatchLess" at
+# y 320, "MyShot = Power10X" at y 340): its letters light a quarter of the strip, the stars behind
+# it next to nothing. A press missed or taken twice leaves the line off and is tried again.
+overlay_line_shown() {
+    local lit
+    lit=$(import -window "$win" png:- 2>/dev/null | convert - -crop "280x16+10+$1" +repage \
+        -colorspace Gray -threshold 60% -format '%[fx:mean]' info:)
+    awk -v m="${lit:-0}" 'BEGIN { exit !(m > 0.05) }'
+}
+switch_on() {
+    for _ in 1 2 3 4 5; do
+        overlay_line_shown "$2" && return 0
+        press "$1"
+    done
+    overlay_line_shown "$2" || fail "$1 did not switch on its overlay line"
+}
+switch_on F8 342
+switch_on F9 322
 
 # The pilot: fire held, sweeping left and right.
 (

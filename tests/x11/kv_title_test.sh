@@ -17,8 +17,23 @@ wait_picture 0.02 "the title never showed"
 geometry=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ { print $2 }')
 [ "$geometry" = "640x480" ] || fail "window client size is $geometry, expected 640x480"
 
-hold Down  # the cursor stops at the last entry, "quit"
-press Up   # one entry up: "options"
+# The title's entry under the cursor (0..3): the brightest of the four places its picture takes
+# at the left of the entries.
+title_cursor() {
+    import -window "$win" "$work/title.png" 2>/dev/null
+    for i in 0 1 2 3; do
+        printf '%s %s\n' "$i" "$(convert "$work/title.png" -crop "48x48+90+$((230 + 48 * i))" \
+            +repage -colorspace Gray -format '%[fx:mean]' info:)"
+    done | sort -k2 -g | tail -n 1 | cut -d' ' -f1
+}
+
+# One entry up from the last, "quit", is "options"; a press missed or taken twice is tried again.
+for _ in 1 2 3 4 5; do
+    hold Down # the cursor stops at "quit"
+    press Up
+    [ "$(title_cursor)" = 2 ] && break
+done
+[ "$(title_cursor)" = 2 ] || fail "the cursor would not stop on options"
 hold z
 hold Right # NORMAL to HARD, where it stops
 hold x

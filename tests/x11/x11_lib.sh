@@ -29,12 +29,11 @@ stop_xvfb() {
     wait 2>/dev/null || true
 }
 
-# Holds a key for about three frames: the game polls key state rather than reading key events,
-# and a hold shorter than the 80 ms menu repeat guard is accepted exactly once.
+# Holds a key for about two frames: the game polls key state rather than reading key events,
+# and a hold shorter than the 80 ms menu repeat guard is accepted exactly once. Both edges go out
+# from one xdotool run, so starting a second program cannot stretch the hold past the guard.
 press() {
-    xdotool keydown "$1"
-    sleep 0.07
-    xdotool keyup "$1"
+    xdotool keydown "$1" sleep 0.04 keyup "$1"
     sleep 0.15
 }
 
@@ -45,6 +44,11 @@ hold() {
     sleep 0.5
     xdotool keyup "$1"
     sleep 0.15
+}
+
+# A checksum of the pixels of the window `win` in the rectangle WIDTHxHEIGHT+X+Y ($1).
+window_patch() {
+    import -window "$win" png:- 2>/dev/null | convert - -crop "$1" +repage rgb:- | md5sum | cut -d' ' -f1
 }
 
 # Mean brightness (0..1) of the screen.
