@@ -125,8 +125,7 @@ int ReplaceFile(const std::string& path, const uint8_t* data, size_t size) {
     if (fd < 0) {
         const int e = errno;
         // A folder that takes no new file may still hold a file the player may write.
-        if (exists && (e == EACCES || e == EPERM) && !SaveFailureForTests.armed)
-            return RewriteInPlace(target, data, size);
+        if (exists && (e == EACCES || e == EPERM)) return RewriteInPlace(target, data, size);
         return e;
     }
     mode_t mode = old.st_mode & 07777;

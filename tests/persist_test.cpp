@@ -173,6 +173,17 @@ TEST_F(PersistTest, ASaveThatFailsAtAnyStepLeavesTheOldFileWhole) {
     }
 }
 
+// A folder that takes no new file (one the player may not write to) still lets the player's own
+// writable file be saved, in place and cut to the record.
+TEST_F(PersistTest, AFileInAFolderThatTakesNoNewFileIsRewrittenInPlace) {
+    WriteBytes(dir_ / "config.dat", {0, 0, 0, 0, 0, 0, 5, 5});
+    fileio::SaveFailureForTests = {true, fileio::SaveStep::Create, EACCES};
+    ConfigSave();
+    fileio::SaveFailureForTests = {};
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+    EXPECT_EQ(ReadBytes(dir_ / "config.dat"), (std::vector<uint8_t>{1, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
 // A save leaves exactly the record, whatever length the file had; a link to the file stays a
 // link, its target takes the record, and the file keeps its permissions.
 TEST_F(PersistTest, SavingLeavesExactlyTheRecordThroughALinkWithItsPermissions) {
