@@ -34,9 +34,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum Class { kBullet, kOwnShot, kSpark, kShip, kFireball, kPopUp, kOther, kClassCount };
-const char* const kClassNames[kClassCount] = {"enemy bullets", "own shots",   "sparks", "ship",
-                                              "fireballs",     "pop-up text", "other"};
+// kShipOutline is no blit's class: the ship's pixels that border on something else.
+enum Class {
+    kBullet,
+    kOwnShot,
+    kSpark,
+    kShip,
+    kFireball,
+    kPopUp,
+    kShipOutline,
+    kOther,
+    kClassCount
+};
+const char* const kClassNames[kClassCount] = {"enemy bullets", "own shots", "sparks",
+                                              "ship",          "fireballs", "pop-up text",
+                                              "ship outline",  "other"};
 constexpr int kW = 640, kH = 480;
 
 // What a blit shows, from its sheet and source cell. `beforeHud` is false from the HUD's score
@@ -121,20 +133,31 @@ std::array<Figures, kClassCount> Measure(const CapturedFrame& f) {
                 if (px[y * kW + x] != kUnset) owner[y * kW + x] = classes.back();
     }
     std::array<Figures, kClassCount> out{};
-    for (int c = 0; c < kOther; ++c) {
+    auto outline = [&](int i) {
+        const int x = i % kW, y = i / kW;
+        return (x > 0 && owner[i - 1] != kShip) || (x < kW - 1 && owner[i + 1] != kShip) ||
+               (y > 0 && owner[i - kW] != kShip) || (y < kH - 1 && owner[i + kW] != kShip);
+    };
+    for (int c = 0; c < kShipOutline; ++c) {
         // The frame without this class: what shows behind its pixels.
         SoftwareSurfaces behind;
         CopySheets(behind);
         for (size_t i = 0; i < f.calls.size(); ++i)
             if (classes[i] != c) Draw(behind, f.calls[i]);
-        Figures& fig = out[static_cast<size_t>(c)];
         for (int i = 0; i < kW * kH; ++i) {
             if (owner[i] != c) continue;
             const double l = Lightness(f.picture[i]);
-            ++fig.pixels;
-            fig.lightness += l;
-            fig.contrast += std::fabs(l - Lightness(behind.BackBuffer().pixels[i]));
+            const double d = std::fabs(l - Lightness(behind.BackBuffer().pixels[i]));
+            for (Figures* fig : {&out[static_cast<size_t>(c)],
+                                 c == kShip && outline(i) ? &out[kShipOutline] : nullptr}) {
+                if (!fig) continue;
+                ++fig->pixels;
+                fig->lightness += l;
+                fig->contrast += d;
+            }
         }
+    }
+    for (Figures& fig : out) {
         if (fig.pixels) {
             fig.lightness /= fig.pixels;
             fig.contrast /= fig.pixels;
@@ -245,6 +268,11 @@ TEST_P(FrameContrastTest, EnemyBulletsStandOutMostInABusyFrame) {
         ASSERT_GT(fig[c].pixels, 0) << kClassNames[c] << " are in the frame";
     for (const Class c : {kOwnShot, kSpark, kShip})
         EXPECT_GT(fig[kBullet].contrast, fig[c].contrast) << "bullets against " << kClassNames[c];
+    // And the brightest: whatever the player causes stays below them where it is in the frame.
+    for (const Class c : {kOwnShot, kSpark, kFireball, kPopUp})
+        if (fig[c].pixels)
+            EXPECT_GT(fig[kBullet].lightness, fig[c].lightness)
+                << "bullets against " << kClassNames[c];
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, FrameContrastTest,
