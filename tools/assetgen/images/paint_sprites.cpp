@@ -511,30 +511,31 @@ void PaintFlame(cairo_t* cr, const CellInfo& c) {
 }
 
 void PaintPlayerShot(cairo_t* cr, const CellInfo& c) {
-    // The player's own fire steps back behind the enemy bullets: a muted aqua, the player's
+    // The player's own fire steps back behind the enemy bullets: a muted sky blue, the player's
     // colour, thin, darker than any bullet and without a white core. The straight volley is one
     // slim line; the wide volley a light spray of droplets, so the fan never walls off the
     // bullets coming down through it.
     static const double angles[5] = {240, 255, 270, 285, 300};
-    const Rgb tail = {0.13, 0.33, 0.37}, head = {0.38, 0.62, 0.63};
+    const Rgb tail = {0.12, 0.32, 0.40}, head = {0.30, 0.66, 0.80};
     UnitSpace(cr, c, 2, angles[c.index]);
     if (c.index == 2) {
         MirrorX(cr, {{0.98, 0}, {0.72, 0.085}, {-0.8, 0.07}, {-0.95, 0}});
         cairo_pattern_t* pat = cairo_pattern_create_linear(1, 0, -1, 0);
         cairo_pattern_add_color_stop_rgb(pat, 0, head.r, head.g, head.b);
+        cairo_pattern_add_color_stop_rgb(pat, 0.5, head.r, head.g, head.b);
         cairo_pattern_add_color_stop_rgb(pat, 1, tail.r, tail.g, tail.b);
         cairo_set_source(cr, pat);
         cairo_fill(cr);
         cairo_pattern_destroy(pat);
         return;
     }
-    // Droplets strung along the flight line, the leading one the largest; every other frame
+    // Droplets strung along the flight line, the leading ones the largest; every other frame
     // staggers them a little so neighbouring shots of the fan do not line up into a wall.
     const double shift = (c.index % 2) * 0.12;
     const double at[4] = {0.78, 0.28 - shift, -0.22, -0.7 + shift};
-    const double radius[4] = {0.15, 0.12, 0.1, 0.08};
+    const double radius[4] = {0.17, 0.14, 0.1, 0.08};
     for (int k = 0; k < 4; ++k)
-        Disc(cr, at[k], 0, radius[k], Mix(head, tail, k / 3.0));
+        Disc(cr, at[k], 0, radius[k], Mix(head, tail, std::max(0, k - 1) / 2.0));
 }
 
 void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {

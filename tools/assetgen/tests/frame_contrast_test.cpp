@@ -269,10 +269,12 @@ TEST_P(FrameContrastTest, EnemyBulletsStandOutMostInABusyFrame) {
     for (const Class c : {kOwnShot, kSpark, kShip})
         EXPECT_GT(fig[kBullet].contrast, fig[c].contrast) << "bullets against " << kClassNames[c];
     // And the brightest: whatever the player causes stays below them where it is in the frame.
-    for (const Class c : {kOwnShot, kSpark, kFireball, kPopUp})
-        if (fig[c].pixels)
+    for (const Class c : {kOwnShot, kSpark, kFireball, kPopUp}) {
+        if (fig[c].pixels) {
             EXPECT_GT(fig[kBullet].lightness, fig[c].lightness)
                 << "bullets against " << kClassNames[c];
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, FrameContrastTest,

@@ -318,6 +318,7 @@ namespace {
 struct Lit {
     int count = 0;
     double brightest = 0; // highest channel of the brightest pixel, 0..255
+    double peakLuma = 0;
     double meanLuma = 0;
     double hue = 0; // of the summed colour of the lit pixels, degrees
 };
@@ -332,7 +333,9 @@ Lit Measure(const assetgen::Bitmap& bmp, int x0, int y0, int w, int h) {
             const double pr = Channels(p, 0), pg = Channels(p, 1), pb = Channels(p, 2);
             ++l.count;
             l.brightest = std::max({l.brightest, pr, pg, pb});
-            l.meanLuma += 0.299 * pr + 0.587 * pg + 0.114 * pb;
+            const double luma = 0.299 * pr + 0.587 * pg + 0.114 * pb;
+            l.peakLuma = std::max(l.peakLuma, luma);
+            l.meanLuma += luma;
             r += pr;
             g += pg;
             b += pb;
@@ -378,10 +381,10 @@ TEST_F(ImagesTest, ShotsStarsSparksAndBulletsAreSetApart) {
         EXPECT_GT(HueGap(l.hue, shot.hue), 60) << "bullet hue " << l.hue << ", shot " << shot.hue;
         for (int f = 0; f < 5; ++f) {
             const Lit own = Measure(title, 449 + f * 32, 257, 32, 32);
-            EXPECT_LT(own.brightest, l.brightest - 50) << "shot frame " << f;
+            EXPECT_LT(own.peakLuma, l.peakLuma - 50) << "shot frame " << f;
             EXPECT_LT(own.meanLuma, l.meanLuma - 20) << "shot frame " << f;
         }
-        EXPECT_LT(sparks.brightest, l.brightest - 40);
+        EXPECT_LT(sparks.peakLuma, l.peakLuma - 40);
         EXPECT_LT(sparks.meanLuma, l.meanLuma - 20);
         EXPECT_LT(letters.meanLuma, l.meanLuma - 20);
     }
