@@ -516,7 +516,7 @@ void PaintPlayerShot(cairo_t* cr, const CellInfo& c) {
     // slim line; the wide volley a light spray of droplets, so the fan never walls off the
     // bullets coming down through it.
     static const double angles[5] = {240, 255, 270, 285, 300};
-    const Rgb tail = {0.12, 0.32, 0.40}, head = {0.30, 0.66, 0.80};
+    const Rgb tail = {0.09, 0.25, 0.33}, head = {0.30, 0.66, 0.80};
     UnitSpace(cr, c, 2, angles[c.index]);
     if (c.index == 2) {
         MirrorX(cr, {{0.98, 0}, {0.72, 0.085}, {-0.8, 0.07}, {-0.95, 0}});
@@ -560,7 +560,7 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         cairo_restore(cr);
         FillRgb(cr, pale(magenta, 0.5), true);
         StrokeRgb(cr, rim({0.26, 0.02, 0.21}), Px(cr));
-        Glow(cr, 0.1, 0, 0.72, pale(magenta, 0.75), white);
+        Glow(cr, 0.1, 0, 0.8, pale(magenta, 0.75), white);
         break;
     }
     case 1: {
@@ -596,7 +596,7 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         StrokeRgb(cr, rim({0.05, 0.18, 0.03}), Px(cr));
         cairo_save(cr);
         cairo_scale(cr, 1.6, 0.8);
-        Glow(cr, 0.05, 0, 0.4, pale(lime, 0.85), white);
+        Glow(cr, 0.05, 0, 0.46, pale(lime, 0.85), white);
         cairo_restore(cr);
         break;
     }
