@@ -535,7 +535,7 @@ void PaintPlayerShot(cairo_t* cr, const CellInfo& c) {
     const double at[4] = {0.78, 0.28 - shift, -0.22, -0.7 + shift};
     const double radius[4] = {0.17, 0.14, 0.1, 0.08};
     for (int k = 0; k < 4; ++k)
-        Disc(cr, at[k], 0, radius[k], Mix(head, tail, std::max(0, k - 1) / 2.0));
+        Disc(cr, at[k], 0, radius[k], k < 3 ? head : Mix(head, tail, 0.6));
 }
 
 void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
