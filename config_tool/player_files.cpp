@@ -70,7 +70,7 @@ void PlayerFiles::SetPadButton(int action, SDL_GameControllerButton button) {
     auto& buttons = controls_.buttons[static_cast<size_t>(action)];
     buttons.clear();
     if (button != SDL_CONTROLLER_BUTTON_INVALID &&
-        kvsdl::Actions()[static_cast<size_t>(action)].padRole != kvsdl::PadRole::None)
+        kvsdl::Actions()[static_cast<size_t>(action)].padRole != kvsdl::PadRole::NoButton)
         buttons.push_back(button);
 }
 

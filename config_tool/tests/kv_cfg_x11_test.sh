@@ -56,11 +56,12 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Centres of the controls in window pixels (twips / 15).
-HARD="166 32"
-BGM="150 86"
-OK="64 128"
-CANCEL="164 128"
+# Centres of the controls in window pixels (twips / 15; the settings page's frames start 40
+# pixels in, below the tabs).
+HARD="206 72"
+BGM="190 126"
+OK="444 446"
+CANCEL="544 446"
 
 put_config() { printf "$1" >"$work/config.dat"; }
 config_values() { od -An -v -td2 --endian=little "$work/config.dat" 2>/dev/null | xargs; }
@@ -121,7 +122,7 @@ case_name="HARD, BGM off, OK"
 put_config '\x00\x00\xff\xff\xff\xff'
 if open_dialog; then
     geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
-    [ "$geometry" = "230x151" ] || fail "window size $geometry, want 230x151"
+    [ "$geometry" = "600x470" ] || fail "window size $geometry, want 600x470"
     click "$win" "$HARD"
     click "$win" "$BGM"
     import -window root "$shots/kv_cfg_dialog.png" || fail "screenshot failed"
