@@ -74,7 +74,7 @@ EntryLine ReadItems(const ActionInfo& action, const std::string& value) {
                 line.problem = "unknown pad button " + Quoted(name);
                 return line;
             }
-            if (action.padRole == PadRole::None) {
+            if (action.padRole == PadRole::NoButton) {
                 line.problem = std::string("'") + action.name + "' takes no pad button";
                 return line;
             }
@@ -168,9 +168,9 @@ const std::array<ActionInfo, kActionCount>& Actions() {
          4,
          {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER},
          {SDL_CONTROLLER_BUTTON_START}},
-        {"yes", "continue: yes", VK_Y, R::None, 0, {SDL_SCANCODE_Y}, {}},
-        {"no", "continue: no", VK_N, R::None, 0, {SDL_SCANCODE_N}, {}},
-        {"pause", "pause and resume", VK_ESCAPE, R::None, 0, {SDL_SCANCODE_ESCAPE}, {}},
+        {"yes", "continue: yes", VK_Y, R::NoButton, 0, {SDL_SCANCODE_Y}, {}},
+        {"no", "continue: no", VK_N, R::NoButton, 0, {SDL_SCANCODE_N}, {}},
+        {"pause", "pause and resume", VK_ESCAPE, R::NoButton, 0, {SDL_SCANCODE_ESCAPE}, {}},
         {"title",
          "back to the title",
          VK_F6,
@@ -188,7 +188,7 @@ const std::array<ActionInfo, kActionCount>& Actions() {
         {"screenshot",
          "screenshot",
          0,
-         R::None,
+         R::NoButton,
          0,
          {SDL_SCANCODE_PRINTSCREEN, SDL_SCANCODE_F10},
          {}},
@@ -322,7 +322,7 @@ std::string FormatControls(const Controls& controls) {
         }
         for (B button : controls.buttons[a])
             items += (items.empty() ? "pad " : ", pad ") + ButtonName(button);
-        text += std::string(Actions()[a].name) + " = " + items + "\n";
+        text += std::string(Actions()[a].name) + (items.empty() ? " =\n" : " = " + items + "\n");
     }
     return text;
 }

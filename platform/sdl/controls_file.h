@@ -37,13 +37,13 @@ enum Action : int {
 };
 
 // What a pad button given to an action presses.
-enum class PadRole : int8_t { None, GameButton, Up, Down, Left, Right };
+enum class PadRole : int8_t { NoButton, GameButton, Up, Down, Left, Right };
 
 struct ActionInfo {
     const char* name;    // the entry in controls.ini
     const char* english; // what it does, for the settings dialog
     int32_t virtualKey;  // the game's key it answers for; 0 for the platform's own actions
-    PadRole padRole;     // None: takes no pad button
+    PadRole padRole;     // NoButton: takes no pad button
     int gameButton;      // with PadRole::GameButton: the game's joystick button 1..13
     std::vector<SDL_Scancode> keys;                // the defaults
     std::vector<SDL_GameControllerButton> buttons; // the defaults

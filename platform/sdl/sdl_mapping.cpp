@@ -165,7 +165,7 @@ PadMap MappedPadMap(const Controls& controls) {
         case PadRole::Right:
             map.right = mask;
             break;
-        case PadRole::None:
+        case PadRole::NoButton:
             break;
         }
     }
