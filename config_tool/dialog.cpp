@@ -243,8 +243,11 @@ void Dialog::Build() {
 
     auto* soundFrame = new GroupBox(kSoundFrame, "音響", kPageOrigin, kPageOrigin);
     soundFrame->tooltip("Sound: SE = sound effects, BGM = music");
-    for (std::size_t i = 0; i < sounds.size(); ++i)
+    constexpr std::array<const char*, 2> kSoundTips{"Sound effects on or off", "Music on or off"};
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
         sounds[i] = MakeWidget<Fl_Check_Button>(kSoundChecks[i], soundFrame, kSoundCaptions[i]);
+        sounds[i]->tooltip(kSoundTips[i]);
+    }
     soundFrame->end();
     settingsPage->end();
 

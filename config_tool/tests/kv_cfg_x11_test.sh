@@ -168,6 +168,53 @@ if open_dialog; then
 fi
 chmod 644 "$work/config.dat"
 
+# The controls page: its tab, "Set" on the rows of the wide volley and of the pause, and
+# "Restore defaults".
+CONTROLS_TAB="120 18"
+SET_WIDE="384 158"
+SET_PAUSE="384 312"
+RESTORE="522 402"
+
+case_name="a captured key, then Cancel"
+rm -f "$work/controls.ini" "$work/display.ini"
+put_config '\x01\x00\xff\xff\xff\xff'
+if open_dialog; then
+    click "$win" "$CONTROLS_TAB"
+    click "$win" "$SET_WIDE"
+    xdotool key c
+    sleep 0.1
+    click "$win" "$CANCEL"
+    expect_exit 0
+    [ -e "$work/controls.ini" ] && fail "Cancel wrote controls.ini"
+    [ -e "$work/display.ini" ] && fail "Cancel wrote display.ini"
+    expect_config "1 -1 -1"
+fi
+
+case_name="a shared key refuses OK until the defaults are restored"
+if open_dialog; then
+    click "$win" "$CONTROLS_TAB"
+    click "$win" "$SET_PAUSE"
+    xdotool key z # the wide volley's key
+    sleep 0.1
+    import -window root "$shots/kv_cfg_controls_conflict.png" || fail "screenshot failed"
+    click "$win" "$OK"
+    if alert=$(find_window 'Config: error'); then
+        sleep 0.2
+        xdotool mousemove --window "$alert" 10 10 key Return
+        sleep 0.2
+    else
+        fail "no box told of the shared key"
+    fi
+    kill -0 "$tool_pid" 2>/dev/null || fail "OK ended the dialog although two actions share Z"
+    [ -e "$work/controls.ini" ] && fail "OK wrote controls.ini although two actions share Z"
+    click "$win" "$RESTORE"
+    click "$win" "$OK"
+    expect_exit 0
+    grep -qx "pause = Escape" "$work/controls.ini" || fail "controls.ini: $(cat "$work/controls.ini")"
+    grep -qx "wide = Z, pad a" "$work/controls.ini" || fail "controls.ini: $(cat "$work/controls.ini")"
+    expect_config "1 -1 -1"
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1
