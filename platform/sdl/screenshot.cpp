@@ -33,7 +33,7 @@ void Write(std::vector<uint32_t> pixels, int width, int height, std::string play
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since - seconds);
     const std::string name =
         ScreenshotName(static_cast<std::time_t>(seconds.count()), static_cast<int>(ms.count()));
-    const std::string folder = ScreenshotFolder(std::getenv("XDG_PICTURES_DIR"), playerFolder);
+    const std::string folder = ScreenshotFolder(PicturesFolder().c_str(), playerFolder);
     std::string error;
     if (WritePng(folder + name, pixels.data(), width, height, &error)) return;
     // The pictures folder took the folder but not the file: the player's folder then.

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include <fcntl.h>
@@ -27,6 +29,46 @@ struct PngWriter {
 };
 
 } // namespace
+
+std::string PicturesFolderFrom(const char* environment, const std::string& userDirs,
+                               const std::string& home) {
+    if (environment && environment[0] != '\0') return environment;
+    size_t at = 0;
+    while (at < userDirs.size()) {
+        size_t end = userDirs.find('\n', at);
+        if (end == std::string::npos) end = userDirs.size();
+        std::string line = userDirs.substr(at, end - at);
+        at = end + 1;
+        const std::string key = "XDG_PICTURES_DIR=\"";
+        if (!line.starts_with(key) || line.size() < key.size() + 1 || line.back() != '"') continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.starts_with("$HOME")) {
+            // "$HOME" alone means the folder is switched off.
+            if (home.empty() || value == "$HOME" || value == "$HOME/") return {};
+            value = kvfolders::WithSlash(home) + value.substr(value[5] == '/' ? 6 : 5);
+        }
+        return value.starts_with("/") ? value : std::string();
+    }
+    return {};
+}
+
+std::string PicturesFolder() {
+    const char* environment = std::getenv("XDG_PICTURES_DIR");
+    if (environment && environment[0] != '\0') return environment;
+    const char* h = std::getenv("HOME");
+    const std::string home = h ? h : "";
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string folder = config && config[0] == '/' ? std::string(config)
+                               : home.empty()             ? std::string()
+                                                          : kvfolders::WithSlash(home) + ".config";
+    if (folder.empty()) return {};
+    std::ifstream in(kvfolders::WithSlash(folder) + "user-dirs.dirs");
+    std::string text;
+    std::string line;
+    for (int lines = 0; lines < 200 && std::getline(in, line); ++lines)
+        text += line + "\n";
+    return PicturesFolderFrom(nullptr, text, home);
+}
 
 std::string ScreenshotFolder(const char* picturesFolder, const std::string& playerFolder) {
     if (picturesFolder && picturesFolder[0] == '/') {

@@ -6,6 +6,14 @@
 
 namespace kvsdl {
 
+// The player's pictures folder: $XDG_PICTURES_DIR when set (`environment`), else the
+// XDG_PICTURES_DIR line of the desktop's user-dirs.dirs (`userDirs`, "$HOME/..." or an absolute
+// path); "" when neither names one.
+std::string PicturesFolderFrom(const char* environment, const std::string& userDirs,
+                               const std::string& home);
+// The same from the environment and $XDG_CONFIG_HOME (or ~/.config)/user-dirs.dirs.
+std::string PicturesFolder();
+
 // $XDG_PICTURES_DIR/korvanth/ when `picturesFolder` is an absolute path whose korvanth/ folder
 // exists or can be made and is writable; otherwise the screenshots/ folder of the player's
 // folder (made when missing). Ends in "/".
