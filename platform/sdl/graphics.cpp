@@ -149,6 +149,18 @@ void DTUpdate(int32_t) {
     g.pictureShown = true;
 }
 
+namespace kvsdl {
+
+void ServeLateScreenshot() {
+    Display& g = G();
+    // Only once a picture was shown: before, the back buffer holds no picture of the game.
+    if (!g.screen || !g.surfaces.IsOpen() || !g.pictureShown) return;
+    const Surface& back = g.surfaces.BackBuffer();
+    TakeScreenshotIfLate(back.pixels.data(), back.width, back.height);
+}
+
+} // namespace kvsdl
+
 void DTEnd() {
     kvsdl::FinishScreenshots();
     G().surfaces.Close();

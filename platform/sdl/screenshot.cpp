@@ -18,6 +18,7 @@ namespace {
 
 struct Shots {
     std::atomic<bool> asked{false};
+    std::atomic<uint32_t> askedAt{0}; // SDL's ticks
     std::vector<std::future<void>> writing;
 };
 
@@ -46,7 +47,14 @@ void Write(std::vector<uint32_t> pixels, int width, int height, std::string play
 } // namespace
 
 void AskScreenshot() {
+    S().askedAt = SDL_GetTicks();
     S().asked = true;
+}
+
+void TakeScreenshotIfLate(const uint32_t* pixels, int width, int height) {
+    Shots& s = S();
+    if (s.asked && SDL_GetTicks() - s.askedAt >= kLateScreenshotMs)
+        TakeScreenshotIfAsked(pixels, width, height);
 }
 
 void TakeScreenshotIfAsked(const uint32_t* pixels, int width, int height) {

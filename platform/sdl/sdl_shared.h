@@ -64,8 +64,14 @@ void AskScreenshot();
 // screenshot.cpp: on presenting `pixels` (640 x 480, 0x00RRGGBB), writes it when one was asked
 // for; the file is written on a thread of its own.
 void TakeScreenshotIfAsked(const uint32_t* pixels, int width, int height);
+// screenshot.cpp: the same for a loop that presents no more pictures (the pause presents once
+// and waits): once a screenshot has waited kLateScreenshotMs, `pixels` is taken as it stands.
+constexpr uint32_t kLateScreenshotMs = 60;
+void TakeScreenshotIfLate(const uint32_t* pixels, int width, int height);
 // screenshot.cpp: waits for the screenshots still being written (at the display's end).
 void FinishScreenshots();
+// graphics.cpp: a late screenshot of the back buffer, from the message pump.
+void ServeLateScreenshot();
 
 // input.cpp: starts counting key-down events once SDL's events run.
 void WatchKeyPresses();

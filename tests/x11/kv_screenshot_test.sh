@@ -34,9 +34,14 @@ fly() {
     press Escape # pause: the picture stands still
     sleep 0.5
     if [ "$1" = shots ]; then
+        # The pause presents its picture once and then waits: the screenshot is still taken.
         press Print
         sleep 1
         import -window "$win" -depth 8 "$work/window.png" 2>/dev/null || fail "no window capture"
+        sleep 0.3
+        import -window "$win" -depth 8 "$work/window2.png" 2>/dev/null || fail "no window capture"
+        [ "$(compare -metric AE "$work/window.png" "$work/window2.png" null: 2>&1)" = 0 ] ||
+            fail "the picture still moves: the pause did not take"
     fi
     quit_with_f12 kv
     [ -f "$work/replay_w.kvr" ] || fail "no replay was written"
