@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace kvsdl {
 
 namespace {
@@ -295,7 +297,11 @@ ControlsRead ParseControls(const std::string& text) {
 
 ControlsRead ReadControlsFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {DefaultControls(), {}};
+    if (!in) {
+        // Missing is the usual case and no problem; there but unreadable is one.
+        if (::access(path.c_str(), F_OK) != 0) return {DefaultControls(), {}};
+        return {DefaultControls(), {"cannot be read; the default controls are used"}};
+    }
     std::string text;
     char buffer[4096];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
