@@ -1,24 +1,25 @@
 #include "player_files.h"
 
+#include "base/file_io.h"
 #include "base/game_folders.h"
 
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace kvcfg {
 namespace fs = std::filesystem;
 
 namespace {
 
+// display.ini as it stands; "" when it is missing or no regular file.
 std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    constexpr size_t kLargest = 64 * 1024;
+    std::vector<uint8_t> bytes;
+    if (fileio::ReadFileStart(path.string(), kLargest, bytes) != 0) return {};
+    return {bytes.begin(), bytes.end()};
 }
 
 } // namespace
@@ -29,8 +30,7 @@ PlayerFiles::PlayerFiles(fs::path folder)
 FileResult PlayerFiles::Load() {
     const kvsdl::ControlsRead read = kvsdl::ReadControlsFile(ControlsPath().string());
     controls_ = read.controls;
-    std::error_code ec;
-    displayText_ = fs::is_regular_file(DisplayPath(), ec) ? ReadText(DisplayPath()) : std::string();
+    displayText_ = ReadText(DisplayPath());
     display_ = kvsdl::ParseDisplaySettings(displayText_);
     if (read.problems.empty()) return {};
     // Built by appending: GCC 12 warns falsely (-Wrestrict) about "literal" + std::string&&.
@@ -91,31 +91,15 @@ FileResult PlayerFiles::Save() const {
 }
 
 FileResult WriteTextFile(const fs::path& path, const std::string& text) {
-    const fs::path temporary = path.string() + ".new";
-    const auto failed = [&](const char* what) {
-        const std::string why = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        std::string message(1, '"');
-        message += path.string();
-        message +=
-            "\" could not be " + std::string(what) + " (" + why + "). The file was left unchanged.";
-        return FileResult{false, message};
-    };
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return failed("written");
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            return failed("written");
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) return failed("written");
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return failed("replaced");
-    return {};
+    const int error = fileio::ReplaceFile(
+        path.string(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    if (error == 0) return {};
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) about "literal" + std::string&&.
+    std::string message(1, '"');
+    message += path.string();
+    message += "\" could not be written (" + std::string(std::strerror(error)) +
+               "). The file was left unchanged.";
+    return {false, message};
 }
 
 SDL_Scancode ScancodeOfX11Keycode(unsigned keycode) {

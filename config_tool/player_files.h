@@ -55,7 +55,8 @@ class PlayerFiles {
 // way), so that a key captured in the dialog is the physical key the game reads.
 SDL_Scancode ScancodeOfX11Keycode(unsigned keycode);
 
-// Writes `text` to `path` through a temporary file beside it and a rename.
+// Writes `text` to `path` by the game's whole-file save (base/file_io): the old file stays whole
+// when the write fails.
 FileResult WriteTextFile(const std::filesystem::path& path, const std::string& text);
 
 } // namespace kvcfg

@@ -1,5 +1,7 @@
 #include "player_files.h"
 
+#include "base/file_io.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -56,7 +58,6 @@ TEST_F(PlayerFilesTest, CapturedKeysAndPadButtonsAreWrittenAndReadBackByTheGame)
     EXPECT_NE(display.find("soundfont = /x.sf2\n"), std::string::npos);
     EXPECT_NE(display.find("odd line\n"), std::string::npos);
     EXPECT_EQ(kvsdl::ParseDisplaySettings(display).musicVolume, 30);
-    EXPECT_FALSE(fs::exists(dir_ / "controls.ini.new"));
 }
 
 TEST_F(PlayerFilesTest, ConflictsDevelopmentKeysAndDefaults) {
@@ -81,9 +82,10 @@ TEST_F(PlayerFilesTest, ADamagedControlsFileIsANoteAndAFailedWriteKeepsTheOldFil
     EXPECT_NE(loaded.message.find("line 1: unknown key name 'Zed'"), std::string::npos);
     EXPECT_EQ(files.Controls(), kvsdl::DefaultControls());
 
-    // A folder where the temporary file would go: the write fails, the old file stays.
-    fs::create_directories(dir_ / "controls.ini.new");
+    // A full disk in the middle of the write: the old file stays.
+    fileio::SaveFailureForTests = {true, fileio::SaveStep::Write, ENOSPC};
     const FileResult saved = files.Save();
+    fileio::SaveFailureForTests = {};
     EXPECT_FALSE(saved.ok);
     EXPECT_NE(saved.message.find("controls.ini"), std::string::npos);
     EXPECT_EQ(ReadText(dir_ / "controls.ini"), "wide = Zed\n");

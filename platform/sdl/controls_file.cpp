@@ -1,13 +1,13 @@
 #include "controls_file.h"
 
+#include "base/file_io.h"
 #include "base/system.h"
 
 #include <SDL_keyboard.h>
 
 #include <algorithm>
-#include <fstream>
-
-#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace kvsdl {
 
@@ -296,21 +296,17 @@ ControlsRead ParseControls(const std::string& text) {
 }
 
 ControlsRead ReadControlsFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        // Missing is the usual case and no problem; there but unreadable is one.
-        if (::access(path.c_str(), F_OK) != 0) return {DefaultControls(), {}};
-        return {DefaultControls(), {"cannot be read; the default controls are used"}};
-    }
-    std::string text;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-        // Stop reading early; ParseControls tells the size is wrong.
-        if (text.size() > kLargestFile) break;
-    }
-    if (in.bad()) return {DefaultControls(), {"cannot be read; the default controls are used"}};
-    return ParseControls(text);
+    // Only a regular file is read: a FIFO in its place must not hold the start.
+    std::vector<uint8_t> bytes;
+    const int error = fileio::ReadFileStart(path, kLargestFile + 1, bytes);
+    // Missing is the usual case and no problem; there but unreadable is one.
+    if (error == ENOENT) return {DefaultControls(), {}};
+    if (error != 0)
+        return {DefaultControls(),
+                {std::string("cannot be read (") + std::strerror(error) +
+                 "); the default controls are used"}};
+    // ParseControls tells a file past the largest size.
+    return ParseControls(std::string(bytes.begin(), bytes.end()));
 }
 
 std::string FormatControls(const Controls& controls) {
