@@ -1,5 +1,7 @@
 # The two set-up commands: `make run` and `make test`. Both install what is missing (as root),
-# configure, build and generate the pictures, music and sounds into build/bin.
+# configure, build and generate the pictures, music and sounds into build/bin. `make run` takes
+# only the player's packages and builds only the programs and their assets; `make test` takes the
+# test packages too and builds everything.
 BUILD ?= build
 JOBS ?= 2
 BUILD_TYPE ?= Release
@@ -17,21 +19,33 @@ SOAK_FRAMES ?= 1000000
 # The fast unit tests' programs, all that `make check` builds.
 UNIT_TARGETS = game_tests kv_platform_sdl_tests kv_cfg_tests
 
-.PHONY: all deps configure build run test check check-asan fuzz soak bench install package \
+.PHONY: all deps player-deps configure player-configure build player run test check check-asan fuzz soak bench install package \
 	contact-sheet format format-check clean
 
 all: build
 
 deps:
-	@bash scripts/deps.sh
+	@bash scripts/deps.sh all
 
+player-deps:
+	@bash scripts/deps.sh player
+
+# Everything, tests and benchmarks included (KV_TESTS=ON needs the test packages).
 configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKV_TESTS=ON $(CMAKE_ARGS)
+
+# The tests are configured only when their packages are there; a folder that has them keeps them.
+player-configure: player-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS)
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# The programs a player runs and their assets, nothing else.
+player: player-configure
+	cmake --build $(BUILD) -j$(JOBS) --target player
+
+run: player
 	cd $(BUILD)/bin && ./kv
 
 test: build
