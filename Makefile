@@ -69,22 +69,23 @@ fuzz: deps
 soak: build
 	bash scripts/soak.sh $(ASAN_BUILD) $(BUILD)/bin $(SOAK_FRAMES)
 
-install: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-	cmake --build $(BUILD) -j$(JOBS)
+# The install and the package need the player's programs only.
+install: player-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j$(JOBS) --target player
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 # The Debian package, built for /usr, lands in $(BUILD)/.
-package: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=/usr
-	cmake --build $(BUILD) -j$(JOBS)
+package: player-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j$(JOBS) --target player
 	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	bash bench/run.sh $(BUILD)
 
 # One PNG per picture sheet at 2x with its cell grid, in $(BUILD)/contact.
-contact-sheet: build
+contact-sheet: player-configure
 	cmake --build $(BUILD) -j$(JOBS) --target kv_contactsheet
 	$(BUILD)/bin/kv_contactsheet $(BUILD)/contact
 	@echo "contact sheets in $(BUILD)/contact"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Flies the real kv under Xvfb (windowed: Shift held at start) with real key presses: title ->
 # launch pad -> record -> take off -> skip the take-off with Z -> fly to the bottom-right corner
-# firing -> F12. Checks the replay file and, in a screenshot of the flight, the ship, its shots
-# and the shield gauge of the HUD by their pixels.
+# firing -> F12. Checks the replay file with kv_replay and, in a screenshot of the flight, the
+# ship, its shots and the shield gauge of the HUD by their pixels.
 set -u
 bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -14,10 +14,7 @@ prepare_work kv
 start_xvfb
 open_game kv shift
 
-# The client area's origin on the screen.
-read -r ox oy < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF }
-    /Absolute upper-left Y/ { y = $NF } END { print x, y }')
-[ -n "$ox" ] || fail "no window position"
+window_origin
 shot() {
     import -window root -depth 8 "$1" 2>/dev/null || fail "no screenshot"
 }
@@ -76,11 +73,15 @@ quit_with_f12 kv
 
 [ -n "$keep" ] && cp "$work/replay_w.kvr" "$keep.kvr" 2>/dev/null
 [ -f "$work/replay_w.kvr" ] || fail "F12 during the recorded flight wrote no replay_w.kvr"
-size=$(stat -c %s "$work/replay_w.kvr")
-[ "$size" -eq 393262 ] || fail "replay_w.kvr is $size bytes, expected 393262"
-# Stage 1 has inputs: the fire key was held from the first frame.
-fired=$(od -v -An -tu1 -j 18 -N 200 "$work/replay_w.kvr" | tr -s ' ' '\n' | awk '$1 >= 16' | wc -l)
-[ "$fired" -gt 100 ] || fail "the replay's first frames hold no fire key ($fired)"
+# kv_replay reads it as a whole replay of the window at NORMAL whose one recorded stage is stage 1:
+# the fire key held from the first frame left inputs there.
+json=$(replay_json "$work/replay_w.kvr")
+status=$(json_field status "$json")
+[ "$status" != 3 ] && [ "$status" != 4 ] || fail "kv_replay cannot read replay_w.kvr: $json"
+[ "$(json_field mode "$json")" = window ] && [ "$(json_field difficulty "$json")" = NORMAL ] ||
+    fail "replay_w.kvr is not a replay of the window at NORMAL: $json"
+[ "$(json_field practice "$json")" = true ] && [ "$(json_field start_stage "$json")" = 1 ] ||
+    fail "replay_w.kvr holds no recording of stage 1 alone: $json"
 
 # The ship at rest in the corner (608, 448): the level cell 3 of the title sheet, drawn from
 # (576, 416).

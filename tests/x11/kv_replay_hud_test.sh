@@ -27,9 +27,7 @@ if [ "$mode" = full ]; then open_game kv; else open_game kv shift; fi
 replay="$work/replay_w.kvr"
 [ "$mode" = full ] && replay="$work/replay_f.kvr"
 
-read -r ox oy < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF }
-    /Absolute upper-left Y/ { y = $NF } END { print x, y }')
-[ -n "$ox" ] || fail "no window position"
+window_origin
 if [ "$mode" = full ]; then # the picture at 1x, centred on the 1024 x 768 screen
     ox=$((ox + 192))
     oy=$((oy + 144))
