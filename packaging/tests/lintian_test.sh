@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package of the build, made for /usr as `make package` makes it, passes Debian's
-# package checker: `lintian --pedantic` reports no error, no warning and no hardening note. Its
-# fields and menu entries are the ones a player's system needs. Exits 77 (skipped) without lintian.
+# package checker: `lintian --pedantic` reports no error, no warning and no hardening note, and
+# the package overrides nothing but the tag the README justifies. Its fields and menu entries are
+# the ones a player's system needs. Exits 77 (skipped) without lintian.
 # Usage: lintian_test.sh BUILD_DIR
 set -u
 build="$(cd "$1" && pwd)"
@@ -36,10 +37,14 @@ grep -qx 'Exec=/usr/games/kv' "$entry" || fail "the menu entry does not start /u
 zcat "$work/root/usr/share/doc/korvanth/changelog.Debian.gz" | head -n 1 |
     grep -q "^korvanth ($(dpkg-deb -f "$deb" Version))" || fail "the changelog's version is not the package's"
 
-lintian --pedantic --no-cfg --display-level '>=pedantic' "$deb" >"$work/lintian.txt" 2>&1
+lintian --pedantic --display-info --show-overrides --no-cfg "$deb" >"$work/lintian.txt" 2>&1
+grep -v '^running with root privileges' "$work/lintian.txt" >"$work/tags.txt"
 # Errors and warnings, and the hardening notes (information only to lintian, but they name a
 # program built without Debian's flags).
-bad=$(grep -E '^(E|W): |^I: .*hardening-' "$work/lintian.txt")
+bad=$(grep -E '^(E|W): |^I: .*hardening-' "$work/tags.txt")
 [ -z "$bad" ] || fail "lintian: $bad"
-echo "lintian accepts $(basename "$deb")$(grep -c . "$work/lintian.txt" | sed 's/^0$//; s/^\(.\+\)$/ (\1 notes)/')"
-cat "$work/lintian.txt"
+# The package overrides one tag only, the one the README gives its reason for.
+overridden=$(grep -E '^O: ' "$work/tags.txt" | grep -v ' initial-upload-closes-no-bugs ')
+[ -z "$overridden" ] || fail "lintian tags overridden beyond the one the README names: $overridden"
+echo "lintian accepts $(basename "$deb"); its notes:"
+grep -E '^[IPO]: ' "$work/tags.txt" || echo none

@@ -73,15 +73,14 @@ quit_with_f12 kv
 
 [ -n "$keep" ] && cp "$work/replay_w.kvr" "$keep.kvr" 2>/dev/null
 [ -f "$work/replay_w.kvr" ] || fail "F12 during the recorded flight wrote no replay_w.kvr"
-# kv_replay reads it as a whole replay of the window at NORMAL whose one recorded stage is stage 1:
-# the fire key held from the first frame left inputs there.
+# kv_replay reads it as a whole replay of the window at NORMAL, and its play from stage 1 scores:
+# the fire held from the first frame was recorded (with no input the ship shoots nothing down).
 json=$(replay_json "$work/replay_w.kvr")
-status=$(json_field status "$json")
-[ "$status" != 3 ] && [ "$status" != 4 ] || fail "kv_replay cannot read replay_w.kvr: $json"
+[ "$(json_field status "$json")" = 0 ] || fail "kv_replay did not play replay_w.kvr through: $json"
 [ "$(json_field mode "$json")" = window ] && [ "$(json_field difficulty "$json")" = NORMAL ] ||
     fail "replay_w.kvr is not a replay of the window at NORMAL: $json"
-[ "$(json_field practice "$json")" = true ] && [ "$(json_field start_stage "$json")" = 1 ] ||
-    fail "replay_w.kvr holds no recording of stage 1 alone: $json"
+[ "$(json_field start_stage "$json")" = 1 ] || fail "replay_w.kvr does not start at stage 1: $json"
+[ "$(json_field final_score "$json")" -gt 0 ] || fail "replay_w.kvr holds no fire: $json"
 
 # The ship at rest in the corner (608, 448): the level cell 3 of the title sheet, drawn from
 # (576, 416).

@@ -2,8 +2,8 @@
 # Flies a recorded normal run of the real kv_dev under Xvfb: the launch pad set to record, the
 # tenfold damage (F8) and the untouchable ship (F9) on, fire held while the ship sweeps left and
 # right. The HUD's frame count, read off the screen, must run through stage 1 and start again at
-# its clear: stage 2 is reached. The replay written on F12 must then hold a recording of more than
-# one stage, as kv_replay reads it. With KV_SHOTS_DIR set, screenshots of stage 1's waves, its
+# its clear: stage 2 is reached. The replay written on F12 must then hold the flight of stage 2,
+# as kv_replay plays it. With KV_SHOTS_DIR set, screenshots of stage 1's waves, its
 # first gunships and its boss are left there.
 set -u
 bin="$(cd "$1" && pwd)"
@@ -104,7 +104,7 @@ while :; do
     if [ "${frames:--1}" -ge 0 ]; then
         if [ "$stage1" -gt 3000 ] && [ "$frames" -lt $((stage1 - 500)) ]; then
             stage2=$frames
-            [ "$stage2" -ge 240 ] && break
+            [ "$stage2" -ge 400 ] && break
         elif [ "$stage2" -lt 0 ] && [ "$frames" -gt "$stage1" ]; then
             stage1=$frames
         fi
@@ -119,14 +119,14 @@ for k in z Left Right; do xdotool keyup $k; done
 quit_with_f12 kv_dev
 if [ -n "${KV_SHOTS_DIR:-}" ]; then mkdir -p "$KV_SHOTS_DIR" && cp "$shots"/*.png "$KV_SHOTS_DIR"/; fi
 
-# A replay is a practice run when one stage alone holds a recording; this one holds stages 1 and
-# 2. (Its play does not follow the flight: the two switches are not part of a replay.)
+# The stage-2 slot of the replay holds the flight's inputs: kv_replay, playing it as a practice
+# of stage 2, scores with the fire held there (with no input the ship shoots nothing down). Its
+# play does not follow the flight: the two switches are not part of a replay.
 replay="$work/replay_w.kvr"
 [ -f "$replay" ] || fail "no replay was written"
-json=$(replay_json "$replay")
+json=$(replay_json "$replay" --practice 2)
 status=$(json_field status "$json")
-[ "$status" != 3 ] && [ "$status" != 4 ] || fail "kv_replay cannot read the replay: $json"
+[ "$status" = 0 ] || fail "kv_replay did not play the replay through: $json"
 [ "$(json_field mode "$json")" = window ] || fail "the replay is not of the window: $json"
-[ "$(json_field practice "$json")" = false ] && [ "$(json_field start_stage "$json")" = 1 ] ||
-    fail "the replay does not hold a recording of stage 2 beside stage 1: $json"
+[ "$(json_field final_score "$json")" -gt 0 ] || fail "the replay holds no flight in stage 2: $json"
 echo "kv stage 1 test passed: stage 1 seen to frame $stage1, stage 2 to frame $stage2 in $((SECONDS - start)) s"
