@@ -92,25 +92,24 @@ mkdir -p "$shots"
 shot_times=(5 7 9 41 43 45 90 92 94 96 98)
 stage1=0
 stage2=-1
-while :; do
-    [ $((SECONDS - start)) -lt "$CEILING" ] ||
-        fail "stage 2 was not reached within $CEILING s (stage 1 frames seen: $stage1, stage 2: $stage2)"
+# One look at the screen: true once stage 2 has run 400 frames (10 s of its flight recorded).
+stage2_flown() {
     while [ -n "${KV_SHOTS_DIR:-}" ] && [ ${#shot_times[@]} -gt 0 ] &&
         [ $((SECONDS - start)) -ge "${shot_times[0]}" ]; do
         import -window "$win" "$shots/stage1_${shot_times[0]}s.png" 2>/dev/null
         shot_times=("${shot_times[@]:1}")
     done
     read -r _ frames < <(hud_now)
-    if [ "${frames:--1}" -ge 0 ]; then
-        if [ "$stage1" -gt 3000 ] && [ "$frames" -lt $((stage1 - 500)) ]; then
-            stage2=$frames
-            [ "$stage2" -ge 400 ] && break
-        elif [ "$stage2" -lt 0 ] && [ "$frames" -gt "$stage1" ]; then
-            stage1=$frames
-        fi
+    echo "$((SECONDS - start)) s: the HUD reads frame ${frames:--1}" >&2
+    [ "${frames:--1}" -ge 0 ] || return 1
+    if [ "$stage1" -gt 3000 ] && [ "$frames" -lt $((stage1 - 500)) ]; then
+        stage2=$frames
+    elif [ "$stage2" -lt 0 ] && [ "$frames" -gt "$stage1" ]; then
+        stage1=$frames
     fi
-    sleep 1
-done
+    [ "$stage2" -ge 400 ]
+}
+wait_until "$CEILING" "stage 2 was not reached and flown 400 frames" stage2_flown
 [ -n "${KV_SHOTS_DIR:-}" ] && import -window "$win" "$shots/stage2_$((SECONDS - start))s.png" 2>/dev/null
 
 kill "$PILOT_PID" 2>/dev/null
