@@ -50,5 +50,5 @@ done
 pulled=$(sort "$work/test" | comm -12 - "$work/installed")
 [ -z "$pulled" ] || fail "the player's packages pull in test packages: $pulled"
 heavy=$(grep -E '^(clang|libclang|llvm-|googletest|libgtest|libgmock|libbenchmark|xvfb|xdotool|imagemagick|appstream|lintian)' "$work/installed")
-[ -z "$heavy" ] || fail "the player's packages pull in test tools: $(echo $heavy)"
+[ -z "$heavy" ] || fail "the player's packages pull in test tools: $(tr '\n' ' ' <<<"$heavy")"
 echo "the player's $(wc -l <"$work/player") packages install $(wc -l <"$work/installed") on a bare machine, no test package among them"
