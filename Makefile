@@ -19,8 +19,8 @@ SOAK_FRAMES ?= 1000000
 # The fast unit tests' programs, all that `make check` builds.
 UNIT_TARGETS = game_tests kv_platform_sdl_tests kv_cfg_tests
 
-.PHONY: all deps player-deps configure player-configure build player run test check check-asan fuzz soak bench install package \
-	contact-sheet format format-check clean
+.PHONY: all deps player-deps configure player-configure build player run test check check-asan \
+	fuzz soak bench install package contact-sheet format format-check clean
 
 all: build
 
