@@ -18,43 +18,12 @@ window_origin
 shot() {
     import -window root -depth 8 "$1" 2>/dev/null || fail "no screenshot"
 }
-# "x y r g b" lines of a w x h area at (x, y) of the client area in a screenshot.
-pixels() { # file x y w h
-    convert "$1" -crop "$4x$5+$((ox + $2))+$((oy + $3))" +repage -depth 8 txt:- |
-        awk -F'[ ,:()]+' 'NR > 1 { print $1, $2, $3, $4, $5 }'
-}
-# Percentage of the visible (not black) pixels of a sheet cell that a screenshot shows at its
-# place: file sheet sx sy w h dx dy.
-cell_match() {
-    convert "$bin/image/$2" -crop "$5x$6+$3+$4" +repage -depth 8 txt:- |
-        awk -F'[ ,:()]+' 'NR > 1 { print $1, $2, $3, $4, $5 }' >"$work/cell.txt"
-    pixels "$1" "$7" "$8" "$5" "$6" >"$work/seen.txt"
-    awk 'NR == FNR { if ($3 + $4 + $5 > 30) want[$1 " " $2] = $3 " " $4 " " $5; next }
-        ($1 " " $2) in want { split(want[$1 " " $2], w, " ");
-            d = (w[1] - $3) ^ 2 + (w[2] - $4) ^ 2 + (w[3] - $5) ^ 2; total++; if (d < 300) ok++ }
-        END { print (total < 100 ? 0 : int(100 * ok / total)) }' "$work/cell.txt" "$work/seen.txt"
-}
 
 wait_picture 0.02 "the title never showed"
 
 press z      # start: the launch pad
 sleep 0.5
-# Replay mode "record": a press is one step, but a busy machine can stretch it into two, so the
-# value shown is read back and corrected.
-recording=""
-for _ in $(seq 6); do
-    shot "$work/menu.png"
-    if [ "$(cell_match "$work/menu.png" title2.bmp 80 347 80 40 475 136)" -ge 90 ]; then
-        recording=yes
-        break
-    fi
-    if [ "$(cell_match "$work/menu.png" title2.bmp 161 347 120 40 475 136)" -ge 90 ]; then
-        press Left
-    else
-        press Right
-    fi
-done
-[ -n "$recording" ] || fail "the launch pad never showed replay mode record"
+launch_pad_record
 press Return # take off
 sleep 1
 hold z       # skip the rest of the take-off

@@ -199,3 +199,38 @@ replay_json() {
 json_field() {
     printf '%s' "$2" | sed -n "s/^{.*\"$1\":\(\"[^\"]*\"\|[^,}]*\).*/\1/p" | tr -d '"'
 }
+
+# "x y r g b" lines of the w ($4) x h ($5) area at (x $2, y $3) of the client area (ox, oy) in the
+# screenshot $1.
+pixels() {
+    convert "$1" -crop "$4x$5+$((ox + $2))+$((oy + $3))" +repage -depth 8 txt:- |
+        awk -F'[ ,:()]+' 'NR > 1 { print $1, $2, $3, $4, $5 }'
+}
+
+# Percentage of the visible (not black) pixels of a sheet cell that a screenshot shows at its
+# place: file sheet sx sy w h dx dy (the cell at (sx, sy) of $bin/image/SHEET, drawn at (dx, dy)
+# of the client area). 0 when the cell has fewer than 100 visible pixels.
+cell_match() {
+    convert "$bin/image/$2" -crop "$5x$6+$3+$4" +repage -depth 8 txt:- |
+        awk -F'[ ,:()]+' 'NR > 1 { print $1, $2, $3, $4, $5 }' >"$work/cell.txt"
+    pixels "$1" "$7" "$8" "$5" "$6" >"$work/seen.txt"
+    awk 'NR == FNR { if ($3 + $4 + $5 > 30) want[$1 " " $2] = $3 " " $4 " " $5; next }
+        ($1 " " $2) in want { split(want[$1 " " $2], w, " ");
+            d = (w[1] - $3) ^ 2 + (w[2] - $4) ^ 2 + (w[3] - $5) ^ 2; total++; if (d < 300) ok++ }
+        END { print (total < 100 ? 0 : int(100 * ok / total)) }' "$work/cell.txt" "$work/seen.txt"
+}
+
+# On the launch pad, sets the replay mode to record: a press is one step, but a busy machine can
+# stretch it into two, so the value shown is read back and corrected. Needs ox and oy.
+launch_pad_record() {
+    for _ in $(seq 6); do
+        import -window root -depth 8 "$work/pad.png" 2>/dev/null || fail "no screenshot"
+        [ "$(cell_match "$work/pad.png" title2.bmp 80 347 80 40 475 136)" -ge 90 ] && return 0
+        if [ "$(cell_match "$work/pad.png" title2.bmp 161 347 120 40 475 136)" -ge 90 ]; then
+            press Left
+        else
+            press Right
+        fi
+    done
+    fail "the launch pad never showed replay mode record"
+}
