@@ -1,5 +1,7 @@
 # The two set-up commands: `make run` and `make test`. Both install what is missing (as root),
-# configure, build and generate the pictures, music and sounds into build/bin.
+# configure, build and generate the pictures, music and sounds into build/bin. `make run` takes
+# only the player's packages and builds only the programs and their assets; `make test` takes the
+# test packages too and builds everything.
 BUILD ?= build
 JOBS ?= 2
 BUILD_TYPE ?= Release
@@ -17,21 +19,33 @@ SOAK_FRAMES ?= 1000000
 # The fast unit tests' programs, all that `make check` builds.
 UNIT_TARGETS = game_tests kv_platform_sdl_tests kv_cfg_tests
 
-.PHONY: all deps configure build run test check check-asan fuzz soak bench install package \
-	contact-sheet format format-check clean
+.PHONY: all deps player-deps configure player-configure build player run test check check-asan \
+	fuzz soak bench install package contact-sheet format format-check clean
 
 all: build
 
 deps:
-	@bash scripts/deps.sh
+	@bash scripts/deps.sh all
 
+player-deps:
+	@bash scripts/deps.sh player
+
+# Everything, tests and benchmarks included (KV_TESTS=ON needs the test packages).
 configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKV_TESTS=ON $(CMAKE_ARGS)
+
+# The tests are configured only when their packages are there; a folder that has them keeps them.
+player-configure: player-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS)
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# The programs a player runs and their assets, nothing else.
+player: player-configure
+	cmake --build $(BUILD) -j$(JOBS) --target player
+
+run: player
 	cd $(BUILD)/bin && ./kv
 
 test: build
@@ -55,22 +69,23 @@ fuzz: deps
 soak: build
 	bash scripts/soak.sh $(ASAN_BUILD) $(BUILD)/bin $(SOAK_FRAMES)
 
-install: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-	cmake --build $(BUILD) -j$(JOBS)
+# The install and the package need the player's programs only.
+install: player-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j$(JOBS) --target player
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 # The Debian package, built for /usr, lands in $(BUILD)/.
-package: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=/usr
-	cmake --build $(BUILD) -j$(JOBS)
+package: player-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j$(JOBS) --target player
 	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	bash bench/run.sh $(BUILD)
 
 # One PNG per picture sheet at 2x with its cell grid, in $(BUILD)/contact.
-contact-sheet: build
+contact-sheet: player-configure
 	cmake --build $(BUILD) -j$(JOBS) --target kv_contactsheet
 	$(BUILD)/bin/kv_contactsheet $(BUILD)/contact
 	@echo "contact sheets in $(BUILD)/contact"

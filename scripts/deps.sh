@@ -1,25 +1,65 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build, the game and the tests need are present.
-# As root the missing ones are installed; otherwise the exact apt-get line is printed.
+# Makes sure the Debian packages are present: those a player needs to build and run the game
+# (`make run`), and with `all` also those only the tests, benchmarks, fuzzing and packaging checks
+# need (`make test`). As root the missing ones are installed; otherwise the exact apt-get line is
+# printed. `--list player` or `--list test` prints one list, a package a line.
+# Usage: scripts/deps.sh [player|all] | --list player|test
 set -eu
-packages=(
-    build-essential cmake pkg-config clang-format
-    # The fuzz targets: clang with libFuzzer and its sanitizer run-times.
-    clang libclang-rt-dev
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
-    libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev fluid-soundfont-gm fonts-dejavu-core
-    libfluidsynth-dev
-    # kv_music_render and the music's loudness tests measure by EBU R128.
-    libebur128-dev
-    libcairo2-dev
+
+# What building and playing the game needs: kv, kv_nt, kv_cfg, kv_replay, the asset generator
+# and the generated pictures, music and sounds.
+player_packages=(
+    build-essential
+    cmake
+    pkg-config
+    # The window, the sound effects and the progress text.
+    libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev
+    # The music: one FluidSynth synthesizer and the General MIDI soundfont.
+    libfluidsynth-dev fluid-soundfont-gm
+    # kv_cfg, the settings dialog, with its Japanese captions.
     libfltk1.3-dev fonts-ipafont-gothic
+    # The progress text of the start-up.
+    fonts-dejavu-core
+    # The error boxes of the game draw with the X server's core fonts (Japanese included).
+    xfonts-base
+    # kv_assetgen paints the pictures and the icon with Cairo.
+    libcairo2-dev
     # The screenshot key writes PNG files.
     libpng-dev
-    # The error boxes of the game draw with the X core fonts (Japanese included).
-    xvfb xdotool x11-utils xfonts-base imagemagick
+)
+
+# What only the checks need: never pulled in by `make run`.
+test_packages=(
+    clang-format
+    # The unit tests and the benchmarks.
+    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    # The fuzz targets: clang with libFuzzer and its sanitizer run-times.
+    clang libclang-rt-dev
+    # kv_music_render and the music's loudness tests measure by EBU R128.
+    libebur128-dev
+    # The real programs under Xvfb, driven by xdotool, their screens read with ImageMagick.
+    xvfb xdotool x11-utils imagemagick
     # The install test validates the installed desktop entries and AppStream metadata.
     desktop-file-utils appstream
+    # The package test runs Debian's package checker.
+    lintian
 )
+
+set_of="${1:-all}"
+if [ "$set_of" = --list ]; then
+    case "${2:-}" in
+        player) printf '%s\n' "${player_packages[@]}" ;;
+        test) printf '%s\n' "${test_packages[@]}" ;;
+        *) echo "usage: $0 --list player|test" >&2 && exit 2 ;;
+    esac
+    exit 0
+fi
+case "$set_of" in
+    player) packages=("${player_packages[@]}") ;;
+    all) packages=("${player_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 [player|all] | --list player|test" >&2 && exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -31,7 +31,7 @@ xdotool keyup ctrl
 [ -n "$main" ] || fail "no KORVANTH window: $(cat "$work/out.txt")"
 [ -n "$mirror" ] || fail "no frmDebug window beside the game with Ctrl held"
 xdotool windowfocus "$main" 2>/dev/null || true
-sleep 1.5 # the title's first frames
+wait_picture 0.02 "the title never showed"
 
 hold z      # title: START
 sleep 0.5

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Flies the real kv under Xvfb (windowed: Shift held at start) with real key presses: title ->
 # launch pad -> record -> take off -> skip the take-off with Z -> fly to the bottom-right corner
-# firing -> F12. Checks the replay file and, in a screenshot of the flight, the ship, its shots
-# and the shield gauge of the HUD by their pixels.
+# firing -> F12. Checks the replay file with kv_replay and, in a screenshot of the flight, the
+# ship, its shots and the shield gauge of the HUD by their pixels.
 set -u
 bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -14,50 +14,16 @@ prepare_work kv
 start_xvfb
 open_game kv shift
 
-# The client area's origin on the screen.
-read -r ox oy < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF }
-    /Absolute upper-left Y/ { y = $NF } END { print x, y }')
-[ -n "$ox" ] || fail "no window position"
+window_origin
 shot() {
     import -window root -depth 8 "$1" 2>/dev/null || fail "no screenshot"
-}
-# "x y r g b" lines of a w x h area at (x, y) of the client area in a screenshot.
-pixels() { # file x y w h
-    convert "$1" -crop "$4x$5+$((ox + $2))+$((oy + $3))" +repage -depth 8 txt:- |
-        awk -F'[ ,:()]+' 'NR > 1 { print $1, $2, $3, $4, $5 }'
-}
-# Percentage of the visible (not black) pixels of a sheet cell that a screenshot shows at its
-# place: file sheet sx sy w h dx dy.
-cell_match() {
-    convert "$bin/image/$2" -crop "$5x$6+$3+$4" +repage -depth 8 txt:- |
-        awk -F'[ ,:()]+' 'NR > 1 { print $1, $2, $3, $4, $5 }' >"$work/cell.txt"
-    pixels "$1" "$7" "$8" "$5" "$6" >"$work/seen.txt"
-    awk 'NR == FNR { if ($3 + $4 + $5 > 30) want[$1 " " $2] = $3 " " $4 " " $5; next }
-        ($1 " " $2) in want { split(want[$1 " " $2], w, " ");
-            d = (w[1] - $3) ^ 2 + (w[2] - $4) ^ 2 + (w[3] - $5) ^ 2; total++; if (d < 300) ok++ }
-        END { print (total < 100 ? 0 : int(100 * ok / total)) }' "$work/cell.txt" "$work/seen.txt"
 }
 
 wait_picture 0.02 "the title never showed"
 
 press z      # start: the launch pad
 sleep 0.5
-# Replay mode "record": a press is one step, but a busy machine can stretch it into two, so the
-# value shown is read back and corrected.
-recording=""
-for _ in $(seq 6); do
-    shot "$work/menu.png"
-    if [ "$(cell_match "$work/menu.png" title2.bmp 80 347 80 40 475 136)" -ge 90 ]; then
-        recording=yes
-        break
-    fi
-    if [ "$(cell_match "$work/menu.png" title2.bmp 161 347 120 40 475 136)" -ge 90 ]; then
-        press Left
-    else
-        press Right
-    fi
-done
-[ -n "$recording" ] || fail "the launch pad never showed replay mode record"
+launch_pad_record
 press Return # take off
 sleep 1
 hold z       # skip the rest of the take-off
@@ -76,11 +42,14 @@ quit_with_f12 kv
 
 [ -n "$keep" ] && cp "$work/replay_w.kvr" "$keep.kvr" 2>/dev/null
 [ -f "$work/replay_w.kvr" ] || fail "F12 during the recorded flight wrote no replay_w.kvr"
-size=$(stat -c %s "$work/replay_w.kvr")
-[ "$size" -eq 393262 ] || fail "replay_w.kvr is $size bytes, expected 393262"
-# Stage 1 has inputs: the fire key was held from the first frame.
-fired=$(od -v -An -tu1 -j 18 -N 200 "$work/replay_w.kvr" | tr -s ' ' '\n' | awk '$1 >= 16' | wc -l)
-[ "$fired" -gt 100 ] || fail "the replay's first frames hold no fire key ($fired)"
+# kv_replay reads it as a whole replay of the window at NORMAL, and its play from stage 1 scores:
+# the fire held from the first frame was recorded (with no input the ship shoots nothing down).
+json=$(replay_json "$work/replay_w.kvr")
+[ "$(json_field status "$json")" = 0 ] || fail "kv_replay did not play replay_w.kvr through: $json"
+[ "$(json_field mode "$json")" = window ] && [ "$(json_field difficulty "$json")" = NORMAL ] ||
+    fail "replay_w.kvr is not a replay of the window at NORMAL: $json"
+[ "$(json_field start_stage "$json")" = 1 ] || fail "replay_w.kvr does not start at stage 1: $json"
+[ "$(json_field final_score "$json")" -gt 0 ] || fail "replay_w.kvr holds no fire: $json"
 
 # The ship at rest in the corner (608, 448): the level cell 3 of the title sheet, drawn from
 # (576, 416).

@@ -27,48 +27,32 @@ if [ "$mode" = full ]; then open_game kv; else open_game kv shift; fi
 replay="$work/replay_w.kvr"
 [ "$mode" = full ] && replay="$work/replay_f.kvr"
 
-read -r ox oy < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF }
-    /Absolute upper-left Y/ { y = $NF } END { print x, y }')
-[ -n "$ox" ] || fail "no window position"
+window_origin
 if [ "$mode" = full ]; then # the picture at 1x, centred on the 1024 x 768 screen
     ox=$((ox + 192))
     oy=$((oy + 144))
 fi
-cell_match() { # sheet sx sy w h dx dy: percentage of the cell's visible pixels on screen
+# Percentage of a sheet cell's visible pixels that the screen shows now: sheet sx sy w h dx dy.
+on_screen() {
     import -window root -depth 8 "$work/menu.png" 2>/dev/null || return 1
-    convert "$bin/image/$1" -crop "$4x$5+$2+$3" +repage -depth 8 txt:- |
-        awk -F'[ ,:()]+' 'NR > 1 { print $1, $2, $3, $4, $5 }' >"$work/cell.txt"
-    convert "$work/menu.png" -crop "$4x$5+$((ox + $6))+$((oy + $7))" +repage -depth 8 txt:- |
-        awk -F'[ ,:()]+' 'NR > 1 { print $1, $2, $3, $4, $5 }' >"$work/seen.txt"
-    awk 'NR == FNR { if ($3 + $4 + $5 > 30) want[$1 " " $2] = $3 " " $4 " " $5; next }
-        ($1 " " $2) in want { split(want[$1 " " $2], w, " ");
-            d = (w[1] - $3) ^ 2 + (w[2] - $4) ^ 2 + (w[3] - $5) ^ 2; total++; if (d < 300) ok++ }
-        END { print (total < 100 ? 0 : int(100 * ok / total)) }' "$work/cell.txt" "$work/seen.txt"
+    cell_match "$work/menu.png" "$@"
 }
 
 wait_picture 0.02 "the title never showed"
 press z # the launch pad
 sleep 0.5
-recording=""
-for _ in $(seq 6); do
-    if [ "$(cell_match title2.bmp 80 347 80 40 475 136)" -ge 90 ]; then
-        recording=yes
-        break
-    fi
-    if [ "$(cell_match title2.bmp 161 347 120 40 475 136)" -ge 90 ]; then press Left; else press Right; fi
-done
-[ -n "$recording" ] || fail "the launch pad never showed replay mode record"
+launch_pad_record
 if [ "$practice" -gt 0 ]; then
     press Down
     chosen=""
     for _ in $(seq 10); do
-        if [ "$(cell_match title2.bmp $((40 + 40 * practice)) 309 40 40 475 190)" -ge 90 ]; then
+        if [ "$(on_screen title2.bmp $((40 + 40 * practice)) 309 40 40 475 190)" -ge 90 ]; then
             chosen=yes
             break
         fi
         shown=0
         for s in 1 2 3 4; do
-            [ "$(cell_match title2.bmp $((40 + 40 * s)) 309 40 40 475 190)" -ge 90 ] && shown=$s
+            [ "$(on_screen title2.bmp $((40 + 40 * s)) 309 40 40 475 190)" -ge 90 ] && shown=$s
         done
         if [ "$shown" -gt "$practice" ]; then press Left; else press Right; fi
     done

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Flies a recorded normal run of the real kv_dev under Xvfb: the launch pad set to record, the
 # tenfold damage (F8) and the untouchable ship (F9) on, fire held while the ship sweeps left and
-# right. Stage 1 must be cleared and stage 2 reached within four minutes: the replay written on
-# F12 then holds inputs in the stage-2 slot. With KV_SHOTS_DIR set, screenshots of stage 1's
-# waves, its first gunships and its boss are left there.
+# right. The HUD's frame count, read off the screen, must run through stage 1 and start again at
+# its clear: stage 2 is reached. The replay written on F12 must then hold the flight of stage 2,
+# as kv_replay plays it. With KV_SHOTS_DIR set, screenshots of stage 1's waves, its
+# first gunships and its boss are left there.
 set -u
 bin="$(cd "$1" && pwd)"
+tools="$(cd "${2:-$1}" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/x11_lib.sh"
+
+# Stage 1 runs about 4,400 frames (110 s); a machine busy with other work stretches that.
+CEILING=${STAGE1_CEILING:-480}
 
 HELD_KEYS="z Left Right"
 prepare_work kv_dev
@@ -78,17 +83,34 @@ switch_on F9 322
 PILOT_PID=$!
 EXTRA_PIDS=$PILOT_PID
 
-# Stage 1 runs about 84 s (a little more on a busy machine) to its boss; shots of the waves, the first gunships and the boss.
+# Watch the HUD: stage 1's frame count climbs past 3,000 and then starts again at stage 2. With
+# KV_SHOTS_DIR set, pictures of the waves, the first gunships and the boss on the way.
+window_origin
 start=$SECONDS
 shots="$work/shots"
 mkdir -p "$shots"
-for at in 5 7 9 41 43 45 90 92 94 96 98; do
-    while [ $((SECONDS - start)) -lt "$at" ]; do sleep 0.2; done
-    import -window "$win" "$shots/stage1_${at}s.png" 2>/dev/null
-done
-# Stage 1 clears about 110 s in; fly on into stage 2 and stop well inside four minutes.
-while [ $((SECONDS - start)) -lt 150 ]; do sleep 1; done
-import -window "$win" "$shots/stage2_150s.png" 2>/dev/null
+shot_times=(5 7 9 41 43 45 90 92 94 96 98)
+stage1=0
+stage2=-1
+# One look at the screen: true once stage 2 has run 400 frames (10 s of its flight recorded).
+stage2_flown() {
+    while [ -n "${KV_SHOTS_DIR:-}" ] && [ ${#shot_times[@]} -gt 0 ] &&
+        [ $((SECONDS - start)) -ge "${shot_times[0]}" ]; do
+        import -window "$win" "$shots/stage1_${shot_times[0]}s.png" 2>/dev/null
+        shot_times=("${shot_times[@]:1}")
+    done
+    read -r _ frames < <(hud_now)
+    echo "$((SECONDS - start)) s: the HUD reads frame ${frames:--1}" >&2
+    [ "${frames:--1}" -ge 0 ] || return 1
+    if [ "$stage1" -gt 3000 ] && [ "$frames" -lt $((stage1 - 500)) ]; then
+        stage2=$frames
+    elif [ "$stage2" -lt 0 ] && [ "$frames" -gt "$stage1" ]; then
+        stage1=$frames
+    fi
+    [ "$stage2" -ge 400 ]
+}
+wait_until "$CEILING" "stage 2 was not reached and flown 400 frames" stage2_flown
+[ -n "${KV_SHOTS_DIR:-}" ] && import -window "$win" "$shots/stage2_$((SECONDS - start))s.png" 2>/dev/null
 
 kill "$PILOT_PID" 2>/dev/null
 wait "$PILOT_PID" 2>/dev/null
@@ -96,12 +118,14 @@ for k in z Left Right; do xdotool keyup $k; done
 quit_with_f12 kv_dev
 if [ -n "${KV_SHOTS_DIR:-}" ]; then mkdir -p "$KV_SHOTS_DIR" && cp "$shots"/*.png "$KV_SHOTS_DIR"/; fi
 
+# The stage-2 slot of the replay holds the flight's inputs: kv_replay, playing it as a practice
+# of stage 2, scores with the fire held there (with no input the ship shoots nothing down). Its
+# play does not follow the flight: the two switches are not part of a replay.
 replay="$work/replay_w.kvr"
 [ -f "$replay" ] || fail "no replay was written"
-[ "$(stat -c %s "$replay")" -eq 393262 ] || fail "the replay is not 393262 bytes"
-# Inputs of frame f of stage s are at 18 + 65536 (s - 1) + f; fire was held throughout.
-stage1=$(tail -c +19 "$replay" | head -c 65536 | tr -d '\000' | wc -c)
-stage2=$(tail -c +$((19 + 65536)) "$replay" | head -c 65536 | tr -d '\000' | wc -c)
-[ "$stage1" -gt 3400 ] || fail "only $stage1 frames of stage 1 were recorded"
-[ "$stage2" -gt 200 ] || fail "stage 2 was not reached: $stage2 frames in its slot"
-echo "kv stage 1 test passed: $stage1 frames of stage 1, $stage2 of stage 2 recorded"
+json=$(replay_json "$replay" --practice 2)
+status=$(json_field status "$json")
+[ "$status" = 0 ] || fail "kv_replay did not play the replay through: $json"
+[ "$(json_field mode "$json")" = window ] || fail "the replay is not of the window: $json"
+[ "$(json_field final_score "$json")" -gt 0 ] || fail "the replay holds no flight in stage 2: $json"
+echo "kv stage 1 test passed: stage 1 seen to frame $stage1, stage 2 to frame $stage2 in $((SECONDS - start)) s"

@@ -92,10 +92,11 @@ start_program() {
     KV_PID=$!
 }
 
-# Runs "$@" every 0.1 s, at most 100 times, until it prints something, and prints that.
+# Runs "$@" every 0.1 s, for at most 30 s (a start-up on a busy machine), until it prints
+# something, and prints that.
 poll_output() {
     local out=""
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         out=$("$@")
         [ -n "$out" ] && break
         sleep 0.1
@@ -121,11 +122,11 @@ open_game() {
     xdotool windowfocus "$win" 2>/dev/null || true
 }
 
-# Waits up to 10 s for the screen to show a picture with a mean brightness above $1 (0..1);
+# Waits up to 30 s for the screen to show a picture with a mean brightness above $1 (0..1);
 # fails with the message $2 when none shows.
 wait_picture() {
     local mean=0
-    for _ in $(seq 50); do
+    for _ in $(seq 150); do
         mean=$(screen_mean "$work/screen.png") || mean=0
         awk -v m="$mean" -v t="$1" 'BEGIN { exit !(m > t) }' && return 0
         sleep 0.2
@@ -133,9 +134,9 @@ wait_picture() {
     fail "$2 (mean brightness $mean)"
 }
 
-# Waits up to 5 s for the program to end; false when it still runs.
+# Waits up to 15 s for the program to end (saving its files); false when it still runs.
 wait_program_end() {
-    for _ in $(seq 50); do
+    for _ in $(seq 150); do
         kill -0 "$KV_PID" 2>/dev/null || return 0
         sleep 0.1
     done
@@ -150,4 +151,86 @@ quit_with_f12() {
     wait "$KV_PID"
     status=$?
     [ "$status" -eq 0 ] || fail "$1 exited with $status: $(cat "$work/out.txt")"
+}
+
+# Runs "$@" every half second until it succeeds; fails with the message $2 when it has not within
+# $1 seconds. The ceiling is for a machine busy with other work: what the test needs usually shows
+# long before it.
+wait_until() {
+    local limit="$1" what="$2" start=$SECONDS
+    shift 2
+    until "$@"; do
+        [ $((SECONDS - start)) -lt "$limit" ] || fail "$what (waited $limit s)"
+        sleep 0.5
+    done
+}
+
+# Sets ox and oy to the screen position of the client area of the window `win`.
+window_origin() {
+    read -r ox oy < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF }
+        /Absolute upper-left Y/ { y = $NF } END { print x, y }')
+    [ -n "$ox" ] || fail "no window position"
+}
+
+# Prints "SCORE FRAMES" as the HUD of the game's window shows them now (-1 where a value cannot be
+# read), read by hud_reader (in the folder $tools) with the game's own digit and font sheets. Needs
+# ox and oy (window_origin).
+# shellcheck disable=SC2154 # tools is set by the script that sources this file
+hud_now() {
+    [ -f "$work/number.ppm" ] || convert "$bin/image/number.bmp" "$work/number.ppm"
+    [ -f "$work/font.ppm" ] || convert "$bin/image/font.bmp" "$work/font.ppm"
+    import -window root -depth 8 "ppm:$work/hud.ppm" 2>/dev/null || {
+        echo "-1 -1"
+        return
+    }
+    "$tools/hud_reader" "$work/hud.ppm" "$work/number.ppm" "$work/font.ppm" "$ox" "$oy" |
+        awk '{ print $2, $4 }'
+}
+
+# What kv_replay (beside the programs in $bin) says of the replay $1, as one JSON line, with any
+# further options $2...: the file's own layout stays kv_replay's business.
+replay_json() {
+    local file="$1"
+    shift
+    "$bin/kv_replay" --json "$@" "$file"
+}
+
+# The value of the top-level field $1 of the JSON line $2 (strings without their quotes).
+json_field() {
+    printf '%s' "$2" | sed -n "s/^{.*\"$1\":\(\"[^\"]*\"\|[^,}]*\).*/\1/p" | tr -d '"'
+}
+
+# "x y r g b" lines of the w ($4) x h ($5) area at (x $2, y $3) of the client area (ox, oy) in the
+# screenshot $1.
+pixels() {
+    convert "$1" -crop "$4x$5+$((ox + $2))+$((oy + $3))" +repage -depth 8 txt:- |
+        awk -F'[ ,:()]+' 'NR > 1 { print $1, $2, $3, $4, $5 }'
+}
+
+# Percentage of the visible (not black) pixels of a sheet cell that a screenshot shows at its
+# place: file sheet sx sy w h dx dy (the cell at (sx, sy) of $bin/image/SHEET, drawn at (dx, dy)
+# of the client area). 0 when the cell has fewer than 100 visible pixels.
+cell_match() {
+    convert "$bin/image/$2" -crop "$5x$6+$3+$4" +repage -depth 8 txt:- |
+        awk -F'[ ,:()]+' 'NR > 1 { print $1, $2, $3, $4, $5 }' >"$work/cell.txt"
+    pixels "$1" "$7" "$8" "$5" "$6" >"$work/seen.txt"
+    awk 'NR == FNR { if ($3 + $4 + $5 > 30) want[$1 " " $2] = $3 " " $4 " " $5; next }
+        ($1 " " $2) in want { split(want[$1 " " $2], w, " ");
+            d = (w[1] - $3) ^ 2 + (w[2] - $4) ^ 2 + (w[3] - $5) ^ 2; total++; if (d < 300) ok++ }
+        END { print (total < 100 ? 0 : int(100 * ok / total)) }' "$work/cell.txt" "$work/seen.txt"
+}
+
+# On the launch pad, sets the replay mode to record: a press is one step, but a busy machine can
+# stretch it into two, so the value shown is read back and corrected. Needs ox and oy.
+launch_pad_record() {
+    for _ in $(seq 6); do
+        import -window root -depth 8 "$work/pad.png" 2>/dev/null || fail "no screenshot"
+        [ "$(cell_match "$work/pad.png" title2.bmp 80 347 80 40 475 136)" -ge 90 ] && return 0
+        if [ "$(cell_match "$work/pad.png" title2.bmp 161 347 120 40 475 136)" -ge 90 ]; then
+            press Left
+        else
+            press Right
+        fi
+    done
+    fail "the launch pad never showed replay mode record"
 }

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The Debian package of the build, made for /usr as `make package` makes it, passes Debian's
+# package checker: `lintian --pedantic` reports no error, no warning and no hardening note, and
+# the package overrides nothing but the tag the README justifies. Its fields and menu entries are
+# the ones a player's system needs. Exits 77 (skipped) without lintian.
+# Usage: lintian_test.sh BUILD_DIR
+set -u
+build="$(cd "$1" && pwd)"
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+command -v lintian >/dev/null || {
+    echo "lintian is not installed (scripts/deps.sh all): the package was not checked"
+    exit 77
+}
+work="$(mktemp -d /tmp/kv-package.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" \
+    -D CPACK_PACKAGING_INSTALL_PREFIX=/usr >"$work/cpack.log" 2>&1) ||
+    fail "cpack failed: $(tail -n 5 "$work/cpack.log")"
+deb=$(find "$work" -maxdepth 1 -name 'korvanth_*.deb')
+[ -f "$deb" ] || fail "no package was made: $(tail -n 5 "$work/cpack.log")"
+
+# The fields a player's apt reads.
+dpkg-deb -f "$deb" Maintainer Depends >"$work/fields" || fail "dpkg-deb cannot read $deb"
+grep -Eq '^Maintainer: [^<]+ <[^@ ]+@[^> ]+>$' "$work/fields" || fail "no Name <address> maintainer: $(cat "$work/fields")"
+for needed in fluid-soundfont-gm fonts-dejavu-core fonts-ipafont-gothic libsdl2 libfluidsynth; do
+    grep -q "$needed" "$work/fields" || fail "the package does not depend on $needed: $(cat "$work/fields")"
+done
+grep -q 'xfonts-' "$work/fields" && fail "the package depends on an X font package: $(cat "$work/fields")"
+# The menu entries start the programs where the package puts them.
+dpkg-deb -x "$deb" "$work/root"
+entry="$work/root/usr/share/applications/org.korvanth.Korvanth.desktop"
+grep -qx 'Exec=/usr/games/kv' "$entry" || fail "the menu entry does not start /usr/games/kv: $(grep Exec "$entry")"
+zcat "$work/root/usr/share/doc/korvanth/changelog.Debian.gz" | head -n 1 |
+    grep -q "^korvanth ($(dpkg-deb -f "$deb" Version))" || fail "the changelog's version is not the package's"
+
+lintian --pedantic --display-info --show-overrides --no-cfg "$deb" >"$work/lintian.txt" 2>&1
+grep -v '^running with root privileges' "$work/lintian.txt" >"$work/tags.txt"
+# Errors and warnings, and the hardening notes (information only to lintian, but they name a
+# program built without Debian's flags).
+bad=$(grep -E '^(E|W): |^I: .*hardening-' "$work/tags.txt")
+[ -z "$bad" ] || fail "lintian: $bad"
+# The package overrides one tag only, the one the README gives its reason for.
+overridden=$(grep -E '^O: ' "$work/tags.txt" | grep -v ' initial-upload-closes-no-bugs ')
+[ -z "$overridden" ] || fail "lintian tags overridden beyond the one the README names: $overridden"
+echo "lintian accepts $(basename "$deb"); its notes:"
+grep -E '^[IPO]: ' "$work/tags.txt" || echo none
