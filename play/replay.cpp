@@ -9,8 +9,11 @@
 #include "play/math.h"
 #include "play/play_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 
 int32_t ReplayMode = kReplayOff;
 ReplayDataRecord ReplayData;
@@ -117,8 +120,54 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes) {
     return true;
 }
 
+void SaveReplayTo(const std::string& path) {
+    WriteRecord(path, EncodeReplay());
+}
+
 void SaveReplay() {
-    WriteRecord(ReplayFilePath(), EncodeReplay());
+    SaveReplayTo(ReplayFilePath());
+}
+
+std::string ReplayFolder() {
+    return ProgramFolder + "replays/";
+}
+
+std::string KeepReplayCopy(std::time_t when) {
+    namespace fs = std::filesystem;
+    const std::string folder = ReplayFolder();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string stem = folder + (FullScreen ? "replay_f-" : "replay_w-") + stamp;
+    std::string path = stem + ".kvr";
+    // Two flights ended within one second keep both.
+    for (int n = 2; fs::exists(path, ec); ++n)
+        path = stem + "-" + std::to_string(n) + ".kvr";
+    try {
+        SaveReplayTo(path);
+    } catch (const KvError& e) {
+        std::fprintf(stderr, "KV: the replay was not kept in %s: %s\n", folder.c_str(),
+                     e.Description().c_str());
+        return {};
+    }
+    // The newest ones stay; names sort by their date and time, whichever the display mode.
+    std::vector<std::pair<std::string, fs::path>> kept;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 9 &&
+            (name.rfind("replay_f-", 0) == 0 || name.rfind("replay_w-", 0) == 0) &&
+            name.ends_with(".kvr") && entry.is_regular_file(ec))
+            kept.emplace_back(name.substr(9), entry.path());
+    }
+    if (kept.size() > kKeptReplays) {
+        std::sort(kept.begin(), kept.end());
+        for (size_t i = 0; i + kKeptReplays < kept.size(); ++i)
+            fs::remove(kept[i].second, ec);
+    }
+    return path;
 }
 
 bool ReplayFileExists() {

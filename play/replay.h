@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,16 @@ void RecordFrame();
 // A stage's first frame while recording or playing back: recording draws the stage's seed, and
 // both re-seed the generator with it.
 void SeedStage();
-// Writes the whole record over the replay file of the current display mode.
+// Writes the whole record over the replay file of the current display mode, or over `path`.
 void SaveReplay();
+void SaveReplayTo(const std::string& path);
+// Every recording is also kept in the replays folder of the player's folder, under the date and
+// time it was saved ("replay_w-20261213-154501.kvr", "replay_f-..." in full screen), the newest
+// kKeptReplays of them. Returns the file written, or "" when it could not be (said on standard
+// error; the play goes on).
+constexpr size_t kKeptReplays = 100;
+std::string ReplayFolder();
+std::string KeepReplayCopy(std::time_t when = std::time(nullptr));
 // The replay file of the current display mode is present (a plain directory look-up).
 bool ReplayFileExists();
 // The replay file is present and is a whole record: its size and its two bounds are right.

@@ -19,6 +19,7 @@
 #include "player/ship.h"
 #include "player/shots.h"
 #include "screens/play_frame.h"
+#include "screens/replay_theatre.h"
 #include "stages/game_over.h"
 #include "stages/stage_flow.h"
 #include "stages/stage_script.h"
@@ -26,7 +27,7 @@
 // The player's difficulty while a replay flown at another one plays back; -1 otherwise.
 int32_t PlayerDifficulty = -1;
 
-void PreparePlay() {
+void PreparePlay(bool readReplayFile) {
     ResetGameState();
     HitBoxOverlay = 0;
     MatchLess = 0;
@@ -38,7 +39,7 @@ void PreparePlay() {
     FrameCounter = 0;
     Stage = PracticeMode ? StartStage : 1;
     SeedRandomFromClock();
-    PrepareReplay(ReplayMode);
+    if (readReplayFile || ReplayMode != kReplayPlayback) PrepareReplay(ReplayMode);
     // A replay plays back at the difficulty it was flown at, or it would not follow the same
     // course; the player's own setting comes back when the play ends.
     if (ReplayMode == kReplayPlayback && ReplayData.Level >= 0 && ReplayData.Level <= 2 &&
@@ -112,7 +113,10 @@ bool StepPlayFrame() {
 
 void EndPlay() {
     StopMusic(0);
-    if (ReplayMode == kReplayRecording) SaveReplay();
+    if (ReplayMode == kReplayRecording) {
+        SaveReplay();
+        KeepReplayCopy();
+    }
     ReplayMode = kReplayOff;
     if (PlayerDifficulty >= 0) Difficulty = static_cast<int16_t>(PlayerDifficulty);
     PlayerDifficulty = -1;
@@ -120,6 +124,11 @@ void EndPlay() {
 
 int32_t PlayScreen() {
     PreparePlay();
+    if (ReplayMode == kReplayPlayback) {
+        const int32_t next = RunReplayTheatre();
+        EndPlay();
+        return next;
+    }
     for (;;) {
         const uint32_t t0 = timeGetTime();
         RunPlayFrame(t0);

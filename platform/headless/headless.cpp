@@ -322,6 +322,17 @@ void MTStop() {
     LogSound("MTStop");
     S().playing = false;
 }
+void MTSeek(uint32_t ms) {
+    State& s = S();
+    LogSound("MTSeek", {}, static_cast<int32_t>(ms));
+    SettlePlaying();
+    if (!s.playing) return;
+    if (!s.loop && ms >= s.pieceLength) {
+        s.playing = false;
+        return;
+    }
+    if (!s.loop) s.stopAt = s.clock + s.pieceLength - ms;
+}
 void MTFadeOut(int32_t ms) {
     State& s = S();
     LogSound("MTFadeOut", {}, ms);

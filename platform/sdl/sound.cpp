@@ -57,6 +57,7 @@ struct Piece {
     std::vector<uint8_t> bytes;
     std::vector<kvsdl::MidiPreset> presets;
     uint32_t milliseconds = 0;
+    kvsdl::MidiLength timing;               // its tempo map, for seeks
     mutable std::atomic<bool> ready{false}; // its sounds are loaded
 };
 
@@ -67,6 +68,8 @@ struct Request {
     bool loop = false;
     uint64_t fadeSerial = 0; // the start that `fadeMs` fades out
     int fadeMs = 0;
+    uint64_t seekSerial = 0; // the start that `seekMs` moves on
+    uint32_t seekMs = 0;
 };
 
 // The synthesizer's side, touched by the mixer's thread only once the output is open.
@@ -80,6 +83,7 @@ struct Synth {
     std::shared_ptr<const Piece> piece;
     uint64_t serial = 0;
     uint64_t fadeSerial = 0;
+    uint64_t seekSerial = 0;
     bool loop = false;
     int64_t played = 0; // frames since the piece started
     int64_t length = 0; // frames up to the last event
@@ -246,6 +250,14 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
         }
         s.serial = want.serial;
         StartPiece(s, std::move(want.piece), want.loop);
+    }
+    if (want.seekSerial == s.serial && want.seekSerial != s.seekSerial) {
+        s.seekSerial = want.seekSerial;
+        if (s.player && s.piece) {
+            fluid_player_seek(s.player,
+                              static_cast<int>(kvsdl::MidiTickAt(s.piece->timing, want.seekMs)));
+            s.played = static_cast<int64_t>(want.seekMs) * s.rate / 1000;
+        }
     }
     if (want.fadeSerial == s.serial && want.fadeSerial != s.fadeSerial) {
         s.fadeSerial = want.fadeSerial;
@@ -466,6 +478,7 @@ std::shared_ptr<Piece> ReadPiece(const std::string& path) {
     if (!measured.valid) FailLoad(path, "not a playable MIDI file: " + measured.problem);
     piece->milliseconds = measured.milliseconds;
     piece->presets = std::move(measured.presets);
+    piece->timing = std::move(measured);
     return piece;
 }
 
@@ -564,6 +577,21 @@ void MTStop() {
     a.playing = false;
     a.fading = false;
     RequestPiece(nullptr, false);
+}
+
+void MTSeek(uint32_t milliseconds) {
+    Audio& a = A();
+    if (MTIsPlay() != 1 || !a.loaded) return;
+    const uint32_t length = a.loaded->milliseconds;
+    if (!a.looping && milliseconds >= length) {
+        MTStop();
+        return;
+    }
+    const uint32_t at = a.looping && length > 0 ? milliseconds % length : milliseconds;
+    a.startedAt = SDL_GetTicks() - milliseconds;
+    std::lock_guard<std::mutex> hold(a.lock);
+    a.request.seekSerial = a.request.serial;
+    a.request.seekMs = at;
 }
 
 void MTFadeOut(int32_t milliseconds) {

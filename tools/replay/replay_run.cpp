@@ -12,6 +12,7 @@
 #include "player/ship.h"
 #include "screens/play_frame.h"
 #include "screens/play_screen.h"
+#include "screens/replay_seek.h"
 #include "tools/replay/state_hash.h"
 
 #include <algorithm>
@@ -163,29 +164,30 @@ void PlayFrames(const RunOptions& options, ReplayOutcome& out) {
         const int32_t stage = Stage;
         const int32_t frame = FrameCounter;
         headless::Advance(25);
-        const uint32_t t0 = timeGetTime();
-        // The frame as the play screen runs it, with the state read between logic and drawing,
-        // where the HUD reads it.
-        RunPlayLogic();
-        // The hash is taken where it is needed: every frame for a trail or a probe, and where a
-        // stage can end (its clear sequence, game over). Anything else that ended one is hashed
-        // after the frame.
-        const bool probed = std::any_of(out.probes.begin(), out.probes.end(), [&](const auto& p) {
-            return !p.reached && p.stage == stage && p.frame == frame;
+        // The frame as the play screen runs it, through the same silent step as every seek of the
+        // game's replay theatre, with the state read between logic and drawing, where the HUD
+        // reads it.
+        bool hashed = false;
+        const bool goesOn = ReplayFrameSilently([&] {
+            // The hash is taken where it is needed: every frame for a trail or a probe, and where
+            // a stage can end (its clear sequence, game over). Anything else that ended one is
+            // hashed after the frame.
+            const bool probed =
+                std::any_of(out.probes.begin(), out.probes.end(), [&](const auto& p) {
+                    return !p.reached && p.stage == stage && p.frame == frame;
+                });
+            hashed = options.trail || probed || StageCleared || GameOver;
+            if (hashed) lastHash = PlayStateHash();
+            if (options.trail) out.trail.push_back(static_cast<uint32_t>(lastHash));
+            if (options.afterLogic) options.afterLogic();
+            for (ReplayProbe& p : out.probes)
+                if (!p.reached && p.stage == stage && p.frame == frame) {
+                    p.reached = true;
+                    p.score = Score;
+                    p.shields = PlayerShip.Shields;
+                    p.hash = lastHash;
+                }
         });
-        const bool hashed = options.trail || probed || StageCleared || GameOver;
-        if (hashed) lastHash = PlayStateHash();
-        if (options.trail) out.trail.push_back(static_cast<uint32_t>(lastHash));
-        if (options.afterLogic) options.afterLogic();
-        for (ReplayProbe& p : out.probes)
-            if (!p.reached && p.stage == stage && p.frame == frame) {
-                p.reached = true;
-                p.score = Score;
-                p.shields = PlayerShip.Shields;
-                p.hash = lastHash;
-            }
-        DrawPlayFrame();
-        const bool goesOn = FinishPlayFrame(t0);
         if (Stage != stage || !goesOn)
             out.stages.push_back({stage, frame + 1, Score, hashed ? lastHash : PlayStateHash()});
         if (!goesOn) break;
