@@ -10,10 +10,13 @@
 #include "play/play_state.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <sys/stat.h>
 
 int32_t ReplayMode = kReplayOff;
 ReplayDataRecord ReplayData;
@@ -183,4 +186,57 @@ bool ReplayFileUsable() {
     std::fclose(f);
     head.resize(got);
     return HeaderIsRight(head);
+}
+
+ReplayFileCheck LoadReplayFile(const std::string& path) {
+    const auto failed = [](int status, std::string message) {
+        return ReplayFileCheck{status, std::move(message)};
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return failed(kReplayFileUnreadable, std::string("cannot read: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return failed(kReplayFileUnreadable, "cannot read: it is a folder");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return failed(kReplayFileUnreadable, std::string("cannot read: ") + std::strerror(errno));
+    std::vector<uint8_t> bytes(kReplayFileSize + 1);
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    const bool readError = std::ferror(f) != 0;
+    std::fclose(f);
+    if (readError) return failed(kReplayFileUnreadable, "cannot read: input error");
+    bytes.resize(got);
+    if (got == 0) return failed(kReplayFileDamaged, "not a replay: the file is empty");
+    if (got > kReplayFileSize)
+        return failed(kReplayFileDamaged, "not a replay: longer than a replay's " +
+                                              std::to_string(kReplayFileSize) + " bytes");
+    if (got < kReplayFileSize)
+        return failed(kReplayFileDamaged, "not a replay: " + std::to_string(got) +
+                                              " bytes, a replay has " +
+                                              std::to_string(kReplayFileSize));
+    if (!DecodeReplay(bytes))
+        return failed(kReplayFileDamaged,
+                      "damaged replay: its bounds are not 65536 frames by 6 stage slots");
+    if (ReplayData.Level < 0 || ReplayData.Level > 2)
+        return failed(kReplayFileDamaged, "damaged replay: difficulty " +
+                                              std::to_string(ReplayData.Level) +
+                                              " is not 0, 1 or 2");
+    return {};
+}
+
+int32_t RecordedPracticeStage() {
+    int32_t recorded = 0, only = 0;
+    for (int32_t stage = 1; stage <= 4; ++stage) {
+        bool holds = ReplayData.Seeds[static_cast<size_t>(stage)] != 0;
+        for (int32_t f = 0; !holds && f < kReplayFrames; ++f)
+            holds = ReplayInputByte(f, stage - 1) != 0;
+        if (holds) {
+            ++recorded;
+            only = stage;
+        }
+    }
+    return recorded == 1 ? only : 0;
+}
+
+bool ReplayFileIsFullScreen(const std::string& path) {
+    return std::filesystem::path(path).filename().string().rfind("replay_f", 0) == 0;
 }

@@ -61,3 +61,17 @@ bool ReplayFileUsable();
 // The file image of the current buffer, and the buffer from a file image (which must be usable).
 std::vector<uint8_t> EncodeReplay();
 bool DecodeReplay(const std::vector<uint8_t>& bytes);
+
+// Reads a replay file into the buffer, or says in one line why it cannot be played: status 3
+// when it cannot be read, 4 when it is no whole replay (the replay checker's exit statuses).
+enum ReplayFileStatus : int { kReplayFileUnreadable = 3, kReplayFileDamaged = 4 };
+struct ReplayFileCheck {
+    int status = 0;
+    std::string message;
+};
+ReplayFileCheck LoadReplayFile(const std::string& path);
+// The stage of a practice run when the buffer holds a recording of that one stage only, else 0
+// (a normal run).
+int32_t RecordedPracticeStage();
+// The display mode a replay was made in follows from its name: "replay_f..." is full screen.
+bool ReplayFileIsFullScreen(const std::string& path);

@@ -39,38 +39,6 @@ ReplayOutcome Failed(int status, std::string message) {
     return out;
 }
 
-// Reads the file whole, or says in one line why it cannot be a replay.
-ReplayOutcome ReadReplayBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return Failed(kReplayUnreadable, std::string("cannot read: ") + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) return Failed(kReplayUnreadable, "cannot read: it is a folder");
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return Failed(kReplayUnreadable, std::string("cannot read: ") + std::strerror(errno));
-    bytes.resize(kReplayFileSize + 1);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) return Failed(kReplayUnreadable, "cannot read: input error");
-    bytes.resize(got);
-    if (got == 0) return Failed(kReplayDamaged, "not a replay: the file is empty");
-    if (got > kReplayFileSize)
-        return Failed(kReplayDamaged, "not a replay: longer than a replay's " +
-                                          std::to_string(kReplayFileSize) + " bytes");
-    if (got < kReplayFileSize)
-        return Failed(kReplayDamaged, "not a replay: " + std::to_string(got) +
-                                          " bytes, a replay has " +
-                                          std::to_string(kReplayFileSize));
-    return {};
-}
-
-bool StageHoldsRecording(int32_t stage) {
-    if (ReplayData.Seeds[static_cast<size_t>(stage)] != 0) return true;
-    for (int32_t f = 0; f < kReplayFrames; ++f)
-        if (ReplayInputByte(f, stage - 1) != 0) return true;
-    return false;
-}
-
 void PlayFrames(const RunOptions& options, ReplayOutcome& out);
 
 } // namespace
@@ -91,19 +59,13 @@ void PrepareReplayMachine(bool fullScreen, int32_t level) {
 }
 
 bool ReplayNameIsFullScreen(const std::string& path) {
-    return std::filesystem::path(path).filename().string().rfind("replay_f", 0) == 0;
+    return ReplayFileIsFullScreen(path);
 }
 
 ReplayOutcome PlayReplayFile(const std::string& path, const RunOptions& options) {
-    std::vector<uint8_t> bytes;
-    ReplayOutcome out = ReadReplayBytes(path, bytes);
-    if (out.status != kReplayOk) return out;
-    if (!DecodeReplay(bytes))
-        return Failed(kReplayDamaged,
-                      "damaged replay: its bounds are not 65536 frames by 6 stage slots");
-    if (ReplayData.Level < 0 || ReplayData.Level > 2)
-        return Failed(kReplayDamaged, "damaged replay: difficulty " +
-                                          std::to_string(ReplayData.Level) + " is not 0, 1 or 2");
+    const ReplayFileCheck check = LoadReplayFile(path);
+    if (check.status != 0) return Failed(check.status, check.message);
+    ReplayOutcome out;
 
     out.fullScreen = ReplayNameIsFullScreen(path);
     out.difficulty = ReplayData.Level;
@@ -111,13 +73,8 @@ ReplayOutcome PlayReplayFile(const std::string& path, const RunOptions& options)
         out.practice = true;
         out.startStage = options.practiceStage;
     } else if (options.practiceStage == 0) {
-        int32_t recorded = 0, only = 0;
-        for (int32_t s = 1; s <= 4; ++s)
-            if (StageHoldsRecording(s)) {
-                ++recorded;
-                only = s;
-            }
-        out.practice = recorded == 1;
+        const int32_t only = RecordedPracticeStage();
+        out.practice = only > 0;
         out.startStage = out.practice ? only : 1;
     }
     out.probes = options.probes;
