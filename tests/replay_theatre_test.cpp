@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -233,4 +234,35 @@ TEST_F(ReplayTheatreTest, ATakenOverRunIsKeptAndNeverRanked) {
               trail.at(static_cast<size_t>(taken - 1)));
     EXPECT_EQ(again.probes[1].score, last.score);
     EXPECT_EQ(again.probes[1].shields, last.shields);
+}
+
+// Every recording is kept under its date and time beside the display mode's file; the replays
+// folder holds the newest 100, whichever display mode made them.
+TEST_F(ReplayTheatreTest, TheReplaysFolderKeepsTheNewestHundred) {
+    ReplayData.Inputs.assign(size_t{kReplayFrames} * kReplaySlots, 0);
+    ReplayData.Level = 1;
+    const std::time_t start = 1765640000; // 13 December 2025, mid-afternoon
+    std::vector<std::string> paths;
+    for (int n = 0; n < 102; ++n) {
+        FullScreen = n % 2 ? -1 : 0;
+        paths.push_back(KeepReplayCopy(start + 60 * n));
+        ASSERT_FALSE(paths.back().empty());
+    }
+    // Two in the same second, in the same display mode, are both kept.
+    const std::string twin = KeepReplayCopy(start + 60 * 101);
+    FullScreen = 0;
+    EXPECT_NE(twin, paths.back());
+    EXPECT_TRUE(twin.ends_with("-2.kvr")) << twin;
+
+    size_t count = 0;
+    for (const auto& e : fs::directory_iterator(dir_ / "replays")) {
+        ++count;
+        EXPECT_EQ(fs::file_size(e.path()), kReplayFileSize);
+    }
+    EXPECT_EQ(count, 100u);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_FALSE(fs::exists(paths[static_cast<size_t>(n)])) << n;
+    EXPECT_TRUE(fs::exists(paths[3]));
+    EXPECT_EQ(fs::path(paths[1]).filename().string().rfind("replay_f-", 0), 0u);
+    EXPECT_EQ(ReadBytes(twin), EncodeReplay());
 }
