@@ -252,7 +252,10 @@ bool TheatreFrame() {
 
 } // namespace
 
+bool TheatrePlayedToEnd = false;
+
 int32_t RunReplayTheatre() {
+    TheatrePlayedToEnd = false;
     Theatre theatre;
     theatre.playerMusic = MusicOn;
     theatre.playerEffects = SoundEffectsOn;
@@ -306,7 +309,10 @@ int32_t RunReplayTheatre() {
             }
             FollowSpeedWithSound();
         }
-        if (!TheatreFrame()) break;
+        if (!TheatreFrame()) {
+            TheatrePlayedToEnd = !theatre.tookOver && theatre.index >= theatre.timeline.frames;
+            break;
+        }
     }
     if (theatre.tookOver && ReplayMode == kReplayRecording) {
         // Kept beside the other recordings; the watched replay and the display mode's own file

@@ -27,6 +27,8 @@ enum TheatreKey : int32_t {
 // returns the next screen as PlayScreen does. A run taken over is kept in the replays folder and
 // never ranked.
 int32_t RunReplayTheatre();
+// The last playback ran to the play's own end (not left with F6 or F12, not taken over).
+extern bool TheatrePlayedToEnd;
 
 // The speeds in the order the speed key cycles them.
 enum TheatreSpeed : int32_t {

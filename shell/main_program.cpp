@@ -13,9 +13,12 @@
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "screens/play_screen.h"
+#include "screens/replay_theatre.h"
 #include "screens/screens.h"
 #include "shell/assets.h"
 #include "shell/display.h"
+
+#include <cstdio>
 
 int32_t GameScreen = kScreenTitle;
 std::string PlayAtStart;
@@ -111,8 +114,12 @@ int32_t PlayGivenReplay() {
     FullScreen = ReplayFileIsFullScreen(PlayAtStart) ? -1 : 0;
     ReplayMode = kReplayPlayback;
     ReplayFileOverride = PlayAtStart;
+    const std::string file = PlayAtStart;
     PlayAtStart.clear();
     const int32_t next = PlayScreen();
+    // As the replay checker says it, for whoever keeps the scores.
+    if (TheatrePlayedToEnd) std::printf("%s: final score: %d\n", file.c_str(), Score);
+    std::fflush(stdout);
     ReplayFileOverride.clear();
     FullScreen = fullScreen;
     PracticeMode = 0;

@@ -145,7 +145,7 @@ TEST_F(ReplayTheatreTest, TheFastestSpeedEndsWithTheCheckersScore) {
     const ReplayOutcome checked = PlayReplayFile((kFolder / "practice1_easy.kvr").string());
     ASSERT_EQ(checked.status, kReplayOk);
     headless::Reset();
-    for (uint32_t n = 0; n < 5; ++n) // x1 -> x2 -> x4 -> x8 -> max
+    for (uint32_t n = 0; n < 4; ++n) // x1 -> x2 -> x4 -> x8 -> max
         Press(kTheatreSpeed, 100 + 200 * n);
     EXPECT_EQ(Watch("practice1_easy.kvr"), 1);
     EXPECT_EQ(Score, checked.finalScore);
