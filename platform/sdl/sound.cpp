@@ -86,6 +86,7 @@ struct Synth {
     uint64_t seekSerial = 0;
     bool loop = false;
     int64_t played = 0; // frames since the piece started
+    int seekTick = -1;  // a seek the player has not taken yet (it takes one once it plays)
     int64_t length = 0; // frames up to the last event
     int64_t fadeLeft = 0;
     int64_t fadeTotal = 0; // 0: not fading
@@ -126,6 +127,7 @@ struct Audio {
     std::atomic<int32_t> peak{0};
     std::atomic<int64_t> frames{0};
     std::atomic<int32_t> mixPeak{0};
+    std::atomic<int32_t> tick{0};
     std::optional<kvsdl::OutputLimiter> limiter; // the mixer's thread's, once the output is open
 };
 
@@ -145,6 +147,7 @@ void StopPiece(Synth& s) {
     fluid_synth_all_sounds_off(s.synth, -1);
     s.piece.reset();
     s.fadeTotal = 0;
+    s.seekTick = -1;
 }
 
 void StartPiece(Synth& s, std::shared_ptr<const Piece> piece, bool loop) {
@@ -209,6 +212,7 @@ void RenderBlock(Synth& s, float* out, int frames) {
         const int tick = s.player ? fluid_player_get_current_tick(s.player) : 0;
         if (tick < s.lastTick) ++A().restarts;
         s.lastTick = tick;
+        A().tick = tick;
     }
     std::fill(out + 2 * done, out + 2 * frames, 0.0f);
 }
@@ -253,11 +257,9 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
     }
     if (want.seekSerial == s.serial && want.seekSerial != s.seekSerial) {
         s.seekSerial = want.seekSerial;
-        if (s.player && s.piece) {
-            fluid_player_seek(s.player,
-                              static_cast<int>(kvsdl::MidiTickAt(s.piece->timing, want.seekMs)));
-            s.played = static_cast<int64_t>(want.seekMs) * s.rate / 1000;
-        }
+        s.seekTick =
+            s.piece ? static_cast<int>(kvsdl::MidiTickAt(s.piece->timing, want.seekMs)) : -1;
+        s.played = static_cast<int64_t>(want.seekMs) * s.rate / 1000;
     }
     if (want.fadeSerial == s.serial && want.fadeSerial != s.fadeSerial) {
         s.fadeSerial = want.fadeSerial;
@@ -273,6 +275,10 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
         stereo = s.stereo.data();
     }
     RenderBlock(s, stereo, frames);
+    if (s.seekTick >= 0 && s.player && fluid_player_seek(s.player, s.seekTick) == FLUID_OK) {
+        s.seekTick = -1;
+        s.lastTick = 0; // not a restart: the player goes on from the tick it was sent to
+    }
     if (s.channels == 1) {
         for (int i = 0; i < frames; ++i)
             out[i] = (stereo[2 * i] + stereo[2 * i + 1]) / 2;
@@ -529,6 +535,7 @@ MusicStats TakeMusicStats() {
     stats.peak = a.peak.exchange(0);
     stats.frames = a.frames.load();
     stats.mixPeak = a.mixPeak.exchange(0);
+    stats.tick = a.tick.load();
     return stats;
 }
 
