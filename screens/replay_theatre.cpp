@@ -151,12 +151,12 @@ void DrawBar(bool paused) {
         return;
     }
     if (!T->barShown) return;
+    // One line under the score, clear of the shield and graze gauges: "S2 1:23 F3320 X4 II".
     const int32_t seconds = FrameCounter / 40;
     char text[64];
-    std::snprintf(text, sizeof text, "ST%d %d:%02d.%d F%d %s", Stage, seconds / 60, seconds % 60,
-                  FrameCounter % 40 / 4, FrameCounter, kSpeedNames[Speed()]);
-    DrawBitmapText(text, 10, 30, 16, 0, 0);
-    if (paused) DrawBitmapText("II", 360, 30, 16, -1, 0);
+    std::snprintf(text, sizeof text, "S%d %d:%02d F%d %s%s", Stage, seconds / 60, seconds % 60,
+                  FrameCounter, kSpeedNames[Speed()], paused ? " II" : "");
+    DrawBitmapText(text, 10, 30, 14, 0, 0);
 }
 
 void DrawOverlay() {
