@@ -32,6 +32,14 @@ struct ReplayTimeline {
     std::vector<int64_t> stageStarts; // the index of each one's frame 0
     int64_t frames = 0;               // frames the whole play runs
     std::vector<int64_t> hits;        // frames whose logic took shields off the ship
+    // What a stage carries over from the one before it, as it stands before its frame 0: the
+    // clear resets everything else, so a stage can be re-played from its start rather than from
+    // the play's.
+    struct StageEntry {
+        int64_t index = 0;
+        int32_t stage = 0, score = 0, shieldBonusRate = 0;
+    };
+    std::vector<StageEntry> entries;
 
     // The position of the stage that `index` lies in (0 for an empty timeline).
     size_t StageAt(int64_t index) const;
@@ -43,10 +51,13 @@ struct ReplayTimeline {
 constexpr int64_t kLongestReplayPlay = 4 * 65536 + 4 * 1000;
 
 // Resets the play (the replay buffer in playback is kept as it is) and re-plays it silently
-// until `index` frames have run, so that the frame of that index runs next. `eachFrame` is called
-// between the logic and the drawing of every frame re-played, with its index. Returns the frames
-// run: fewer than `index` when the play ended first.
-int64_t ReplayToFrame(int64_t index, const std::function<void(int64_t)>& eachFrame = {});
+// until `index` frames have run, so that the frame of that index runs next. With the play's
+// `map`, the re-play starts at the start of the stage that holds the frame (the state there is a
+// reset play with what the stage carried over). `eachFrame` is called between the logic and the
+// drawing of every frame re-played, with its index. Returns the index reached: less than `index`
+// when the play ended first.
+int64_t ReplayToFrame(int64_t index, const std::function<void(int64_t)>& eachFrame = {},
+                      const ReplayTimeline* map = nullptr);
 
 // Re-plays the whole replay once to learn its stages, its length and its hits; leaves the play
 // ended.

@@ -193,7 +193,7 @@ void WhilePausedInTheatre() {
 
 void Seek(int64_t target) {
     target = std::clamp<int64_t>(target, 0, std::max<int64_t>(T->timeline.frames - 1, 0));
-    T->index = ReplayToFrame(target);
+    T->index = ReplayToFrame(target, {}, &T->timeline);
     T->deadline = 0;
     if (Speed() == kSpeedOne) ResumeMusicCue(T->index);
 }

@@ -62,8 +62,9 @@ uint32_t Hash32() {
 
 // For every golden replay, seeks to its first frame, into the middle of its first stage, to each
 // stage's last frame and the next stage's first, to each clear's first frame and to its last
-// frame, in an order that goes back as well as on: the frames that follow each seek have the
-// hashes plain playback gave them.
+// frame, in an order that goes back as well as on, re-played from the play's start and from the
+// start of the target's stage: the frames that follow each seek have the hashes plain playback
+// gave them.
 TEST(GoldenReplays, ASeekReachesTheFramePlainPlaybackReaches) {
     for (const auto& entry : fs::directory_iterator(kFolder)) {
         if (entry.path().extension() != ".kvr") continue;
@@ -91,14 +92,21 @@ TEST(GoldenReplays, ASeekReachesTheFramePlainPlaybackReaches) {
         for (size_t s = 1; s < timeline.stageStarts.size(); ++s) {
             targets.push_back(timeline.stageStarts[s]);
             targets.push_back(timeline.stageStarts[s] - 1);
+            const int64_t end =
+                s + 1 < timeline.stageStarts.size() ? timeline.stageStarts[s + 1] : frames;
+            targets.push_back((timeline.stageStarts[s] + end) / 2);
         }
         targets.insert(targets.end(), clears.rbegin(), clears.rend());
-        for (const int64_t target : targets) {
-            SCOPED_TRACE("frame " + std::to_string(target));
-            ASSERT_EQ(ReplayToFrame(target), target);
-            for (int64_t at = target; at < std::min<int64_t>(target + 3, frames); ++at)
-                ReplayFrameSilently([&] { EXPECT_EQ(Hash32(), trail[static_cast<size_t>(at)]); });
-        }
+        // From the play's start, and from the start of the target's stage as the theatre seeks.
+        for (const ReplayTimeline* map : {static_cast<const ReplayTimeline*>(nullptr), &timeline})
+            for (const int64_t target : targets) {
+                SCOPED_TRACE("frame " + std::to_string(target) + (map ? " from its stage" : ""));
+                ASSERT_EQ(ReplayToFrame(target, {}, map), target);
+                for (int64_t at = target; at < std::min<int64_t>(target + 3, frames); ++at)
+                    ReplayFrameSilently(
+                        [&] { EXPECT_EQ(Hash32(), trail[static_cast<size_t>(at)]); });
+            }
+        ASSERT_EQ(timeline.entries.size() + 1, timeline.stageStarts.size());
     }
 }
 
