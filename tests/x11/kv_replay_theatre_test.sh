@@ -2,14 +2,15 @@
 # The replay theatre in the real kv under Xvfb: `kv --play` plays the longest golden replay at
 # the fastest speed to the final score kv_replay prints (and says how many frames a second that
 # was); paused, a seek to the next stage shows the HUD kv_replay --at gives for the frame shown;
-# a file that is no replay gets kv_replay's one line and status.
+# a file that is no replay gets kv_replay's one line and status; taken over, the flight is kept
+# in the replays folder with the watched inputs up to the take-over and never ranked.
 set -u
 bin="$(cd "$1" && pwd)"
 tools="$(cd "${2:-$1}" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/x11_lib.sh"
 
-HELD_KEYS="shift s Escape 3"
+HELD_KEYS="shift s Escape 3 c z Left"
 prepare_work kv
 cp "$bin/kv_replay" "$work/"
 cp "$here/../replays/normal_run.kvr" "$work/normal_run.kvr"
@@ -33,8 +34,7 @@ frames=$(awk '$1 == "stage" { n += $4 } END { print n }' "$work/report.txt")
 
 # 1. The whole run at the fastest speed (S four times: x2, x4, x8, as fast as it goes).
 open_game_with() {
-    start=$(date +%s%N)
-    "$work/kv" --window --play "$replay" >"$work/out.txt" 2>&1 &
+    "$work/kv" --window --play "${1:-$replay}" >"$work/out.txt" 2>&1 &
     KV_PID=$!
     win=$(poll_output search_window KORVANTH)
     [ -n "$win" ] || fail "no KORVANTH window appeared: $(cat "$work/out.txt")"
@@ -79,3 +79,37 @@ at=$(awk -v f="$frame" '$1 == "at" && $5 == f ":" { print $7 }' "$work/at.txt")
 [ "$at" = "$score" ] || fail "after the seek the screen showed score $score at stage 2 frame $frame, kv_replay says ${at:-nothing}"
 echo "after the seek: stage 2 frame $frame, score $score as kv_replay says"
 quit_with_f12 kv
+
+# 3. Taken over after two seconds, flown for two more, then back to the title and quit.
+cp "$here/../replays/practice2_normal.kvr" "$work/watched.kvr"
+open_game_with "$work/watched.kvr"
+sleep 2
+press c
+xdotool keydown z keydown Left
+sleep 2
+xdotool keyup z keyup Left
+hold F6
+sleep 0.5
+kill -0 "$KV_PID" 2>/dev/null || fail "kv ended after the taken-over flight instead of going on to the title"
+quit_with_f12 kv
+cmp -s "$work/watched.kvr" "$here/../replays/practice2_normal.kvr" || fail "the watched replay changed"
+[ ! -e "$work/replay_w.kvr" ] || fail "the taken-over flight wrote the display mode's replay file"
+kept=("$work"/replays/replay_w-*.kvr)
+[ "${#kept[@]}" -eq 1 ] && [ -f "${kept[0]}" ] || fail "the taken-over flight was not kept in replays/"
+# The first frame whose input differs is the take-over frame or later: up to the frame before it
+# the new replay is the watched one, state hash and all.
+first=$(cmp "$work/watched.kvr" "${kept[0]}" | awk '{ print $5 + 0 }')
+[ -n "$first" ] || fail "the taken-over flight recorded nothing of its own"
+frame=$((first - 1 - 18 - 65536)) # the byte of stage 2, frame f, is at 18 + 65536 + f
+[ "$frame" -gt 40 ] || fail "the take-over came at frame $frame of stage 2"
+probe=(--practice 2 --at "2:$((frame - 1))")
+old=$("$work/kv_replay" "${probe[@]}" "$work/watched.kvr" | awk '$1 == "at" { print $NF }')
+new=$("$work/kv_replay" "${probe[@]}" "${kept[0]}" | awk '$1 == "at" { print $NF }')
+[ -n "$old" ] && [ "$old" = "$new" ] ||
+    fail "at stage 2 frame $((frame - 1)) the kept replay's hash is ${new:-none}, the watched one's $old"
+score=$("$work/kv_replay" --practice 2 "${kept[0]}" | awk '/^final score:/ { print $3 }')
+[ -n "$score" ] || fail "kv_replay could not play the kept replay"
+if od -An -v -t d4 "$work/highscore.dat" | tr -s ' ' '\n' | grep -qx "$score"; then
+    fail "the taken-over run's score $score entered the high-score table"
+fi
+echo "taken over at stage 2 frame $frame or before; kept as ${kept[0]##*/}, final score $score, not ranked"
