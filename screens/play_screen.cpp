@@ -19,7 +19,6 @@
 #include "player/ship.h"
 #include "player/shots.h"
 #include "screens/play_frame.h"
-#include "screens/replay_theatre.h"
 #include "stages/game_over.h"
 #include "stages/stage_flow.h"
 #include "stages/stage_script.h"
@@ -124,11 +123,6 @@ void EndPlay() {
 
 int32_t PlayScreen() {
     PreparePlay();
-    if (ReplayMode == kReplayPlayback) {
-        const int32_t next = RunReplayTheatre();
-        EndPlay();
-        return next;
-    }
     for (;;) {
         const uint32_t t0 = timeGetTime();
         RunPlayFrame(t0);

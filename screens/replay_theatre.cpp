@@ -254,6 +254,8 @@ bool TheatreFrame() {
 
 bool TheatrePlayedToEnd = false;
 
+namespace {
+
 int32_t RunReplayTheatre() {
     TheatrePlayedToEnd = false;
     Theatre theatre;
@@ -321,4 +323,13 @@ int32_t RunReplayTheatre() {
         ReplayMode = kReplayOff;
     }
     return QuitRequested ? kScreenQuit : kScreenTitle;
+}
+
+} // namespace
+
+int32_t ReplayScreen() {
+    PreparePlay();
+    const int32_t next = RunReplayTheatre();
+    EndPlay();
+    return next;
 }

@@ -23,10 +23,10 @@ enum TheatreKey : int32_t {
     kTheatreBar = 'B',        // the replay bar on and off
 };
 
-// Plays back the replay buffer of a prepared play (PreparePlay in playback) until the play ends;
-// returns the next screen as PlayScreen does. A run taken over is kept in the replays folder and
-// never ranked.
-int32_t RunReplayTheatre();
+// The play screen when the launch pad (or the command line) chose playback: prepares the play,
+// plays the replay back until it ends and returns the next screen, as PlayScreen does. A run
+// taken over is kept in the replays folder and never ranked.
+int32_t ReplayScreen();
 // The last playback ran to the play's own end (not left with F6 or F12, not taken over).
 extern bool TheatrePlayedToEnd;
 

@@ -91,7 +91,7 @@ int32_t RunScreen(int32_t screen) {
     case kScreenOptions:
         return OptionsScreen();
     case kScreenPlay:
-        return PlayScreen();
+        return ReplayMode == kReplayPlayback ? ReplayScreen() : PlayScreen();
     case kScreenLaunchPad:
         return LaunchPadScreen();
     default:
@@ -116,7 +116,7 @@ int32_t PlayGivenReplay() {
     ReplayFileOverride = PlayAtStart;
     const std::string file = PlayAtStart;
     PlayAtStart.clear();
-    const int32_t next = PlayScreen();
+    const int32_t next = ReplayScreen();
     // As the replay checker says it, for whoever keeps the scores.
     if (TheatrePlayedToEnd) std::printf("%s: final score: %d\n", file.c_str(), Score);
     std::fflush(stdout);

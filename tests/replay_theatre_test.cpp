@@ -120,8 +120,8 @@ TEST(GoldenReplays, ASeekPastTheEndStopsAtTheEnd) {
 
 class ReplayTheatreTest : public GameTest {
   protected:
-    // Plays `golden` back through the play screen as the display mode's replay, as the launch pad
-    // starts it, and records each presented picture's stage, frame and score.
+    // Plays `golden` back through the play screen of a playback as the display mode's replay, as
+    // the launch pad starts it, and records each presented picture's stage, frame and score.
     int32_t Watch(const std::string& golden) {
         WriteAssets();
         OpenDisplayWithAssets();
@@ -135,7 +135,7 @@ class ReplayTheatreTest : public GameTest {
         headless::OnUpdate([this](int64_t) {
             shown_.push_back({Stage, FrameCounter, Score, PlayerShip.Shields, ReplayMode});
         });
-        const int32_t next = PlayScreen();
+        const int32_t next = ReplayScreen();
         headless::OnUpdate(nullptr);
         return next;
     }
