@@ -7,6 +7,7 @@
 #include "shell/main_program.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -89,7 +90,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s: error: %s\n", file.c_str(), check.message.c_str());
                 return check.status;
             }
-            PlayAtStart = file;
+            std::error_code ec;
+            const std::filesystem::path whole = std::filesystem::absolute(file, ec);
+            PlayAtStart = ec ? file : whole.string();
         } else if (arg == "--window") {
             mode = StartMode::Window;
         } else if (arg == "--fullscreen") {
