@@ -1,6 +1,7 @@
 #include "replay.h"
 
 #include "base/errors.h"
+#include "base/file_io.h"
 #include "base/files.h"
 #include "base/shell_flags.h"
 #include "persist/binary_file.h"
@@ -16,11 +17,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <sys/stat.h>
 
 int32_t ReplayMode = kReplayOff;
 ReplayDataRecord ReplayData;
-std::string ReplayFileOverride;
+std::vector<uint8_t> ReplayFileImage;
 
 namespace {
 
@@ -61,8 +61,10 @@ void PrepareReplay(int32_t mode) {
     ClearReplayData();
     if (mode == kReplayRecording) ReplayData.Level = Difficulty;
     if (mode == kReplayPlayback) {
-        const std::vector<uint8_t> bytes = ReadRecord(
-            ReplayFileOverride.empty() ? ReplayFilePath() : ReplayFileOverride, kReplayFileSize);
+        // A file already read by the caller is not opened again (it may have changed since).
+        const std::vector<uint8_t> bytes = ReplayFileImage.empty()
+                                               ? ReadRecord(ReplayFilePath(), kReplayFileSize)
+                                               : ReplayFileImage;
         // The launch pad refuses a file that is not a whole record; one changed since then is a
         // damaged file, not a replay.
         if (!DecodeReplay(bytes)) throw MakeError(kErrInputPastEnd);
@@ -179,32 +181,26 @@ bool ReplayFileExists() {
 
 bool ReplayFileUsable() {
     if (!ReplayFileExists()) return false;
-    std::FILE* f = std::fopen(ReplayFilePath().c_str(), "rb");
-    if (!f) return false;
-    std::vector<uint8_t> head(kReplayFileSize + 1);
-    const size_t got = std::fread(head.data(), 1, head.size(), f);
-    std::fclose(f);
-    head.resize(got);
-    return HeaderIsRight(head);
+    // The record at the start of the file, as playback reads it: a longer file still plays.
+    std::vector<uint8_t> head;
+    return fileio::ReadFileStart(ReplayFilePath(), kReplayFileSize, head) == 0 &&
+           HeaderIsRight(head);
 }
 
-ReplayFileCheck LoadReplayFile(const std::string& path) {
+ReplayFileCheck LoadReplayFile(const std::string& path, std::vector<uint8_t>* image) {
     const auto failed = [](int status, std::string message) {
         return ReplayFileCheck{status, std::move(message)};
     };
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return failed(kReplayFileUnreadable, std::string("cannot read: ") + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) return failed(kReplayFileUnreadable, "cannot read: it is a folder");
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return failed(kReplayFileUnreadable, std::string("cannot read: ") + std::strerror(errno));
-    std::vector<uint8_t> bytes(kReplayFileSize + 1);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) return failed(kReplayFileUnreadable, "cannot read: input error");
-    bytes.resize(got);
+    // Only a regular file is opened: a FIFO or a device would hold the check forever.
+    std::vector<uint8_t> bytes;
+    const int e = fileio::ReadFileStart(path, kReplayFileSize + 1, bytes);
+    if (e == EISDIR) return failed(kReplayFileUnreadable, "cannot read: it is a folder");
+    if (e == fileio::kNotARegularFile)
+        return failed(kReplayFileUnreadable,
+                      "cannot read: not a file (a FIFO, a device or a socket)");
+    if (e != 0)
+        return failed(kReplayFileUnreadable, std::string("cannot read: ") + std::strerror(e));
+    const size_t got = bytes.size();
     if (got == 0) return failed(kReplayFileDamaged, "not a replay: the file is empty");
     if (got > kReplayFileSize)
         return failed(kReplayFileDamaged, "not a replay: longer than a replay's " +
@@ -220,6 +216,7 @@ ReplayFileCheck LoadReplayFile(const std::string& path) {
         return failed(kReplayFileDamaged, "damaged replay: difficulty " +
                                               std::to_string(ReplayData.Level) +
                                               " is not 0, 1 or 2");
+    if (image) *image = std::move(bytes);
     return {};
 }
 

@@ -27,9 +27,9 @@ struct ReplayDataRecord {
 
 extern int32_t ReplayMode; // 0 off, 1 recording, 2 playback
 extern ReplayDataRecord ReplayData;
-// When set, playback reads this file instead of the display mode's own: the replay checker plays
-// any file it is given.
-extern std::string ReplayFileOverride;
+// When set, playback takes this file image instead of reading the display mode's own file: the
+// replay checker plays any file it is given, read once.
+extern std::vector<uint8_t> ReplayFileImage;
 
 // The byte of (frame, slot); 0 for frames outside the buffer.
 uint8_t ReplayInputByte(int32_t frame, int32_t slot);
@@ -44,7 +44,8 @@ void RecordFrame();
 // A stage's first frame while recording or playing back: recording draws the stage's seed, and
 // both re-seed the generator with it.
 void SeedStage();
-// Writes the whole record over the replay file of the current display mode, or over `path`.
+// Replaces the replay file of the current display mode, or the file `path`, with the whole record
+// (exactly its 393,262 bytes, whatever was there before).
 void SaveReplay();
 void SaveReplayTo(const std::string& path);
 // Every recording is also kept in the replays folder of the player's folder, under the date and
@@ -56,7 +57,8 @@ std::string ReplayFolder();
 std::string KeepReplayCopy(std::time_t when = std::time(nullptr));
 // The replay file of the current display mode is present (a plain directory look-up).
 bool ReplayFileExists();
-// The replay file is present and is a whole record: its size and its two bounds are right.
+// The replay file is present and starts with a whole record: its size and its two bounds are
+// right.
 bool ReplayFileUsable();
 // The file image of the current buffer, and the buffer from a file image (which must be usable).
 std::vector<uint8_t> EncodeReplay();
@@ -69,7 +71,8 @@ struct ReplayFileCheck {
     int status = 0;
     std::string message;
 };
-ReplayFileCheck LoadReplayFile(const std::string& path);
+// With `image`, the bytes read are kept there (for ReplayFileImage: the file is read once).
+ReplayFileCheck LoadReplayFile(const std::string& path, std::vector<uint8_t>* image = nullptr);
 // The stage of a practice run when the buffer holds a recording of that one stage only, else 0
 // (a normal run).
 int32_t RecordedPracticeStage();

@@ -117,6 +117,10 @@ void EndPlay() {
         KeepReplayCopy();
     }
     ReplayMode = kReplayOff;
+    RestorePlayerDifficulty();
+}
+
+void RestorePlayerDifficulty() {
     if (PlayerDifficulty >= 0) Difficulty = static_cast<int16_t>(PlayerDifficulty);
     PlayerDifficulty = -1;
 }

@@ -106,21 +106,20 @@ int32_t RunScreen(int32_t screen) {
 // gives to the rules whatever the window shows.
 int32_t PlayGivenReplay() {
     const int16_t fullScreen = FullScreen;
-    const ReplayFileCheck check = LoadReplayFile(PlayAtStart);
+    const ReplayFileCheck check = LoadReplayFile(PlayAtStart, &ReplayFileImage);
     if (check.status != 0) throw KvError(kErrInputPastEnd, check.message);
     const int32_t practice = RecordedPracticeStage();
     PracticeMode = practice > 0 ? -1 : 0;
     StartStage = practice;
     FullScreen = ReplayFileIsFullScreen(PlayAtStart) ? -1 : 0;
     ReplayMode = kReplayPlayback;
-    ReplayFileOverride = PlayAtStart;
     const std::string file = PlayAtStart;
     PlayAtStart.clear();
     const int32_t next = ReplayScreen();
     // As the replay checker says it, for whoever keeps the scores.
     if (TheatrePlayedToEnd) std::printf("%s: final score: %d\n", file.c_str(), Score);
     std::fflush(stdout);
-    ReplayFileOverride.clear();
+    ReplayFileImage.clear();
     FullScreen = fullScreen;
     PracticeMode = 0;
     StartStage = 0;
@@ -165,8 +164,10 @@ void Shutdown() {
 }
 
 // After the report the session's scores and settings are still saved, so that a failure (a
-// replay that cannot be written, a damaged music piece) does not lose them too.
+// replay that cannot be written, a damaged music piece) does not lose them too; the difficulty
+// saved is the player's own, also when the failure struck while a replay of another one played.
 void ReportFatal(int32_t number, const std::string& description) {
+    RestorePlayerDifficulty();
     ShowErrorBox("KV", std::string("システムメインループ実行中にエラーが発生しました。") + kCrLf +
                            kCrLf + "エラー内容 : " + description + kCrLf +
                            "エラー番号 : " + std::to_string(number));

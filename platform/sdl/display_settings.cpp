@@ -1,7 +1,9 @@
 #include "display_settings.h"
 
-#include <fstream>
-#include <iterator>
+#include "base/file_io.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace kvsdl {
 
@@ -55,16 +57,12 @@ DisplaySettings ParseDisplaySettings(const std::string& text) {
 }
 
 DisplaySettings LoadDisplaySettings(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    // A settings file of a few lines; anything this large is not one.
+    // A settings file of a few lines; anything this large is not one. Only a regular file is
+    // read: a FIFO in its place must not hold the start.
     constexpr size_t kLargest = 64 * 1024;
-    std::string text;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-        if (text.size() > kLargest) return {};
-    }
+    std::vector<uint8_t> bytes;
+    if (fileio::ReadFileStart(path, kLargest + 1, bytes) != 0 || bytes.size() > kLargest) return {};
+    const std::string text(bytes.begin(), bytes.end());
     return ParseDisplaySettings(text);
 }
 

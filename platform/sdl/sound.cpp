@@ -25,6 +25,7 @@
 #include "music_synth.h"
 #include "output_mix.h"
 #include "sdl_mapping.h"
+#include "wave_file.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -625,8 +626,10 @@ void STReadFile(int32_t slot, const std::string& path, int32_t) {
     if (!chunk) throw KvError(5, "Invalid sound slot " + std::to_string(slot));
     RequireAudio();
     if (!FileExists(path)) FailLoad(path, {});
-    Mix_Chunk* loaded = Mix_LoadWAV(path.c_str());
-    if (!loaded) FailLoad(path, Mix_GetError());
+    std::string problem;
+    const std::vector<uint8_t> bytes = kvsdl::ReadWaveFile(path, problem);
+    Mix_Chunk* loaded = problem.empty() ? kvsdl::DecodeWave(bytes, problem) : nullptr;
+    if (!loaded) FailLoad(path, problem);
     Mix_VolumeChunk(loaded, kvsdl::kWaveChunkVolume);
     Mix_HaltChannel(slot - 1);
     if (*chunk) Mix_FreeChunk(*chunk);

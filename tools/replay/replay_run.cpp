@@ -1,6 +1,7 @@
 #include "tools/replay/replay_run.h"
 
 #include "base/errors.h"
+#include "base/file_io.h"
 #include "base/shell_flags.h"
 #include "base/system.h"
 #include "persist/binary_file.h"
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace {
 
@@ -63,7 +63,9 @@ bool ReplayNameIsFullScreen(const std::string& path) {
 }
 
 ReplayOutcome PlayReplayFile(const std::string& path, const RunOptions& options) {
-    const ReplayFileCheck check = LoadReplayFile(path);
+    // Read once: playback takes this image rather than opening the file again.
+    std::vector<uint8_t> bytes;
+    const ReplayFileCheck check = LoadReplayFile(path, &bytes);
     if (check.status != 0) return Failed(check.status, check.message);
     ReplayOutcome out;
 
@@ -84,16 +86,16 @@ ReplayOutcome PlayReplayFile(const std::string& path, const RunOptions& options)
     PracticeMode = out.practice ? -1 : 0;
     StartStage = out.practice ? out.startStage : 0;
     ReplayMode = kReplayPlayback;
-    ReplayFileOverride = path;
+    ReplayFileImage = std::move(bytes);
     try {
         PreparePlay();
-        ReplayFileOverride.clear();
+        ReplayFileImage.clear();
         PlayFrames(options, out);
     } catch (const std::exception& caught) {
         const KvError e = dynamic_cast<const KvError*>(&caught)
                               ? *dynamic_cast<const KvError*>(&caught)
                               : AsKvError(caught);
-        ReplayFileOverride.clear();
+        ReplayFileImage.clear();
         out.status = kReplayPlayError;
         out.message =
             "the game stopped with error " + std::to_string(e.Number()) + ": " + e.Description();

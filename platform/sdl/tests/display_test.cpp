@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -81,13 +83,20 @@ TEST(DisplaySettingsTest, ReadsChoicesAndIgnoresDamage) {
     }
 }
 
-TEST(DisplaySettingsTest, MissingOrOversizedFileGivesDefaults) {
+// Also a FIFO nobody writes to or a folder in its place: the start never waits on it.
+TEST(DisplaySettingsTest, MissingOversizedOrSpecialFileGivesDefaults) {
     namespace fs = std::filesystem;
     const fs::path path = fs::temp_directory_path() / "kv-display-settings-test.ini";
     EXPECT_EQ(kvsdl::LoadDisplaySettings((path / "missing").string()).windowScale, 0);
     std::ofstream(path) << "window = 2\n";
     EXPECT_EQ(kvsdl::LoadDisplaySettings(path.string()).windowScale, 2);
     std::ofstream(path) << "window = 2\n" << std::string(100 * 1024, '#') << "\n";
+    EXPECT_EQ(kvsdl::LoadDisplaySettings(path.string()).windowScale, 0);
+    fs::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    EXPECT_EQ(kvsdl::LoadDisplaySettings(path.string()).windowScale, 0);
+    fs::remove(path);
+    fs::create_directory(path);
     EXPECT_EQ(kvsdl::LoadDisplaySettings(path.string()).windowScale, 0);
     fs::remove(path);
 }
