@@ -39,11 +39,14 @@ open_game_with() {
     win=$(poll_output search_window KORVANTH)
     [ -n "$win" ] || fail "no KORVANTH window appeared: $(cat "$work/out.txt")"
     xdotool windowfocus "$win" 2>/dev/null || true
-    wait_picture 0.02 "the playback never showed"
+    # The first frames of a stage are mostly the dark star field.
+    wait_picture 0.008 "the playback never showed"
 }
 open_game_with
-for _ in 1 2 3 4; do press s; done
+for _ in 1 2 3; do press s; done
+# Timed from the last press on, which itself takes a while: the frames a second are a floor.
 fast=$(date +%s%N)
+press s
 for _ in $(seq 600); do
     grep -q "final score" "$work/out.txt" && break
     sleep 0.05
@@ -51,9 +54,9 @@ done
 done_at=$(date +%s%N)
 got=$(awk '/final score:/ { print $NF }' "$work/out.txt")
 [ "$got" = "$want" ] || fail "at the fastest speed the run ended with ${got:-no score}, kv_replay says $want"
-# The few frames run at x1 while the keys went in count as fast ones.
+# The few hundred frames run before, slower, count as fast ones.
 echo "fastest speed: $frames frames in $(((done_at - fast) / 1000000)) ms," \
-    "about $((frames * 1000000000 / (done_at - fast + 1))) frames a second"
+    "$((frames * 1000000000 / (done_at - fast + 1))) frames a second or more"
 kill -0 "$KV_PID" 2>/dev/null || fail "kv ended with the playback instead of going on to the title"
 quit_with_f12 kv
 [ ! -e "$work/replay_w.kvr" ] || fail "watching a replay wrote the display mode's replay file"
