@@ -44,6 +44,8 @@ void PrintHelp() {
         "file (replay_f.kvr full screen, replay_w.kvr in a window) follows the mode\n"
         "chosen at start. Every recording is also kept, the newest 100, in the\n"
         "replays folder of the folder below, named by the date and time it ended.\n"
+        "PrintScreen or F10 saves a screenshot (PNG) in\n"
+        "$XDG_PICTURES_DIR/korvanth/, else in screenshots/ of the folder below.\n"
         "\n"
         "While a replay plays back:\n"
         "  Esc           pause and resume (Space: one frame on, F: ten frames on)\n"
@@ -59,8 +61,10 @@ void PrintHelp() {
         "shoulders 10 seconds back / on, the triggers 60 seconds back / on, the left stick\n"
         "pressed the bar, the right stick pressed take over.\n"
         "\n"
-        "Settings, high scores and replays: %s\n",
-        kName, kName, kWhat, ProgramFolder.c_str());
+        "Settings, high scores and replays: %s\n"
+        "Keys and pad buttons of your own:  %scontrols.ini (kv_cfg edits it)\n"
+        "Display and volumes:               %sdisplay.ini\n",
+        kName, kName, kWhat, ProgramFolder.c_str(), ProgramFolder.c_str(), ProgramFolder.c_str());
 }
 
 } // namespace

@@ -13,6 +13,8 @@ packages=(
     libebur128-dev
     libcairo2-dev
     libfltk1.3-dev fonts-ipafont-gothic
+    # The screenshot key writes PNG files.
+    libpng-dev
     # The error boxes of the game draw with the X core fonts (Japanese included).
     xvfb xdotool x11-utils xfonts-base imagemagick
     # The install test validates the installed desktop entries and AppStream metadata.

@@ -3,6 +3,8 @@
 #include "base/file_io.h"
 
 #include <cstdint>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace kvsdl {
@@ -49,11 +51,56 @@ DisplaySettings ParseDisplaySettings(const std::string& text) {
         } else if (key == "fullscreen_fill") {
             if (word == "whole") settings.smoothFill = false;
             if (word == "smooth") settings.smoothFill = true;
+        } else if (key == "music_volume" || key == "effects_volume") {
+            if (!word.empty() && word.size() <= 3 &&
+                word.find_first_not_of("0123456789") == std::string::npos) {
+                const int volume = std::stoi(word);
+                if (volume <= 100)
+                    (key == "music_volume" ? settings.musicVolume : settings.effectsVolume) =
+                        volume;
+            }
         } else if (key == "soundfont") {
             if (!value.empty() && value.find('\0') == std::string::npos) settings.soundFont = value;
         }
     }
     return settings;
+}
+
+std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySettings& settings) {
+    const std::pair<const char*, std::string> lines[] = {
+        {"window", settings.windowScale > 0 ? std::to_string(settings.windowScale) : "auto"},
+        {"fullscreen_fill", settings.smoothFill ? "smooth" : "whole"},
+        {"music_volume", std::to_string(settings.musicVolume)},
+        {"effects_volume", std::to_string(settings.effectsVolume)},
+    };
+    bool written[std::size(lines)] = {};
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        const bool lastLine = end == std::string::npos;
+        if (lastLine) end = text.size();
+        const std::string raw = text.substr(at, end - at);
+        at = end + 1;
+        const std::string line = Trim(raw);
+        const size_t equals = line.find('=');
+        bool replaced = false;
+        if (!line.empty() && line[0] != '#' && line[0] != ';' && equals != std::string::npos) {
+            const std::string key = Lower(Trim(line.substr(0, equals)));
+            for (size_t i = 0; i < std::size(lines); ++i) {
+                if (key != lines[i].first) continue;
+                if (!written[i])
+                    out += std::string(lines[i].first) + " = " + lines[i].second + "\n";
+                written[i] = true;
+                replaced = true;
+            }
+        }
+        if (!replaced) out += raw + (lastLine ? "" : "\n");
+    }
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    for (size_t i = 0; i < std::size(lines); ++i)
+        if (!written[i]) out += std::string(lines[i].first) + " = " + lines[i].second + "\n";
+    return out;
 }
 
 DisplaySettings LoadDisplaySettings(const std::string& path) {

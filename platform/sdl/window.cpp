@@ -428,6 +428,7 @@ void DoEvents() {
     const Uint32 now = SDL_GetTicks();
     if (now == w.lastPump) return;
     w.lastPump = now;
+    kvsdl::ServeLateScreenshot();
     const Uint32 mainId = w.main ? SDL_GetWindowID(w.main) : 0;
     const Uint32 debugId = w.debug ? SDL_GetWindowID(w.debug) : 0;
     bool close = false, repaintMain = false, repaintDebug = false;

@@ -102,3 +102,51 @@ TEST(DisplaySettingsTest, MissingOversizedOrSpecialFileGivesDefaults) {
 }
 
 } // namespace
+
+TEST(DisplaySettingsTest, VolumesInPercent) {
+    const struct {
+        std::string text;
+        int music, effects;
+    } cases[] = {
+        {"", 100, 100},
+        {"music_volume = 40\neffects_volume=0\n", 40, 0},
+        {"Music_Volume = 100\n", 100, 100},
+        {"music_volume = 101\neffects_volume = -5\n", 100, 100},
+        {"music_volume = 50%\neffects_volume = 1000\n", 100, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const kvsdl::DisplaySettings s = kvsdl::ParseDisplaySettings(c.text);
+        EXPECT_EQ(s.musicVolume, c.music);
+        EXPECT_EQ(s.effectsVolume, c.effects);
+    }
+}
+
+TEST(DisplaySettingsTest, WritingChoicesKeepsThePlayersOtherLines) {
+    kvsdl::DisplaySettings chosen;
+    chosen.windowScale = 3;
+    chosen.smoothFill = true;
+    chosen.musicVolume = 60;
+    chosen.effectsVolume = 25;
+    const struct {
+        const char* name;
+        std::string text, written;
+    } cases[] = {
+        {"no file", "",
+         "window = 3\nfullscreen_fill = smooth\nmusic_volume = 60\neffects_volume = 25\n"},
+        {"comments, the soundfont and an unknown line stay; repeats go",
+         "# mine\nWindow = auto\nsoundfont = /x.sf2\nmy_own = 7\nwindow = 2\n; end",
+         "# mine\nwindow = 3\nsoundfont = /x.sf2\nmy_own = 7\n; end\nfullscreen_fill = "
+         "smooth\nmusic_volume = 60\neffects_volume = 25\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string written = kvsdl::UpdateDisplaySettingsText(c.text, chosen);
+        EXPECT_EQ(written, c.written);
+        const kvsdl::DisplaySettings back = kvsdl::ParseDisplaySettings(written);
+        EXPECT_EQ(back.windowScale, 3);
+        EXPECT_TRUE(back.smoothFill);
+        EXPECT_EQ(back.musicVolume, 60);
+        EXPECT_EQ(back.effectsVolume, 25);
+    }
+}
