@@ -3,9 +3,11 @@
 // hold Shift.
 #include "base/files.h"
 #include "base/shell_flags.h"
+#include "play/replay.h"
 #include "shell/main_program.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -24,27 +26,45 @@ constexpr const char* kWhat = "KORVANTH, a vertical-scrolling shoot-'em-up.";
 void PrintHelp() {
     // The folder that holds the player's files is worth knowing: it may not be the program's.
     ChooseFolders();
-    std::printf("Usage: %s [--window | --fullscreen]\n"
-                "       %s --help | --version\n"
-                "\n"
-                "%s\n"
-                "\n"
-                "  --window      start in a window, as holding Shift at start does\n"
-                "  --fullscreen  start full screen (the default), even with Shift held\n"
-                "  --help        show this help and end\n"
-                "  --version     show the version and end\n"
-                "\n"
-                "Keys held at start: Shift a window, Ctrl (with a window) the debug mirror.\n"
-                "Alt+Enter switches between window and full screen while playing; the replay\n"
-                "file (replay_f.kvr full screen, replay_w.kvr in a window) follows the mode\n"
-                "chosen at start. PrintScreen or F10 saves a screenshot (PNG) in\n"
-                "$XDG_PICTURES_DIR/korvanth/, else in screenshots/ of the folder below.\n"
-                "\n"
-                "Settings, high scores and replays: %s\n"
-                "Keys and pad buttons of your own:  %scontrols.ini (kv_cfg edits it)\n"
-                "Display and volumes:               %sdisplay.ini\n",
-                kName, kName, kWhat, ProgramFolder.c_str(), ProgramFolder.c_str(),
-                ProgramFolder.c_str());
+    std::printf(
+        "Usage: %s [--window | --fullscreen] [--play FILE]\n"
+        "       %s --help | --version\n"
+        "\n"
+        "%s\n"
+        "\n"
+        "  --window      start in a window, as holding Shift at start does\n"
+        "  --fullscreen  start full screen (the default), even with Shift held\n"
+        "  --play FILE   play back a replay file at once (any replay, also one of the\n"
+        "                replays folder), then go on to the title\n"
+        "  --help        show this help and end\n"
+        "  --version     show the version and end\n"
+        "\n"
+        "Keys held at start: Shift a window, Ctrl (with a window) the debug mirror.\n"
+        "Alt+Enter switches between window and full screen while playing; the replay\n"
+        "file (replay_f.kvr full screen, replay_w.kvr in a window) follows the mode\n"
+        "chosen at start. Every recording is also kept, the newest 100, in the\n"
+        "replays folder of the folder below, named by the date and time it ended.\n"
+        "PrintScreen or F10 saves a screenshot (PNG) in\n"
+        "$XDG_PICTURES_DIR/korvanth/, else in screenshots/ of the folder below.\n"
+        "\n"
+        "While a replay plays back:\n"
+        "  Esc           pause and resume (Space: one frame on, F: ten frames on)\n"
+        "  Tab (held)    four times as fast\n"
+        "  S             the next speed: x1/2, x1, x2, x4, x8, as fast as it goes\n"
+        "  Q / E         10 seconds back / on     A / D  60 seconds back / on\n"
+        "  1 / 2 / 3     the start of the previous / this / the next stage\n"
+        "  H             the frame the ship was last hit in\n"
+        "  C             take over: fly on from here (kept in the replays folder, not ranked)\n"
+        "  B             the replay bar on and off\n"
+        "  F6 / F12      back to the title / quit\n"
+        "A pad's spare buttons: X held fast (paused: one frame on), Y the speed, the\n"
+        "shoulders 10 seconds back / on, the triggers 60 seconds back / on, the left stick\n"
+        "pressed the bar, the right stick pressed take over.\n"
+        "\n"
+        "Settings, high scores and replays: %s\n"
+        "Keys and pad buttons of your own:  %scontrols.ini (kv_cfg edits it)\n"
+        "Display and volumes:               %sdisplay.ini\n",
+        kName, kName, kWhat, ProgramFolder.c_str(), ProgramFolder.c_str(), ProgramFolder.c_str());
 }
 
 } // namespace
@@ -61,7 +81,23 @@ int main(int argc, char** argv) {
             std::printf("%s %s\n", kName, KV_VERSION_STRING);
             return 0;
         }
-        if (arg == "--window") {
+        if (arg == "--play") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s: --play needs a replay file\nTry '%s --help'.\n", kName,
+                             kName);
+                return 2;
+            }
+            const std::string file = argv[++i];
+            // The checker's one line for a file that cannot be played back, and its status.
+            const ReplayFileCheck check = LoadReplayFile(file);
+            if (check.status != 0) {
+                std::fprintf(stderr, "%s: error: %s\n", file.c_str(), check.message.c_str());
+                return check.status;
+            }
+            std::error_code ec;
+            const std::filesystem::path whole = std::filesystem::absolute(file, ec);
+            PlayAtStart = ec ? file : whole.string();
+        } else if (arg == "--window") {
             mode = StartMode::Window;
         } else if (arg == "--fullscreen") {
             mode = StartMode::FullScreen;

@@ -5,6 +5,9 @@
 #include "base/sound.h"
 #include "persist/config.h"
 
+#include <algorithm>
+#include <cstdint>
+
 const std::array<const char*, 12> kMusicFiles = {
     "mid/01jdrive.mid", "mid/dayandda.mid", "mid/cheerful.mid", "mid/deepdyed.mid",
     "mid/dregsofs.mid", "mid/potentia.mid", "mid/Battle.mid",   "mid/Edge.mid",
@@ -15,13 +18,22 @@ const std::array<const char*, 6> kSoundEffectFiles = {"wav/00.wav", "wav/01.wav"
 std::array<std::string, 12> MusicPaths;
 std::array<std::string, 6> SoundEffectPaths;
 
+MusicCueRecord MusicCue;
+int64_t MusicCueClock = 0;
+
 void LoadMusic(int32_t number) {
+    MusicCue.loaded = number;
     if (!MusicOn) return;
     const std::string& path = MusicPaths.at(static_cast<size_t>(number));
     MTReadFile(path.empty() ? AssetPath(kMusicFiles.at(static_cast<size_t>(number))) : path);
 }
 
 void StartMusic(int16_t loop, int32_t count) {
+    MusicCue.piece = MusicCue.loaded;
+    MusicCue.loop = loop;
+    MusicCue.count = count;
+    MusicCue.startedAt = MusicCueClock;
+    MusicCue.stopped = false;
     if (!MusicOn) return;
     MTSetLoop(loop);
     MTSetPlayCount(count);
@@ -32,10 +44,22 @@ bool IsMusicPlaying() {
 }
 
 void StopMusic(int32_t fade) {
+    MusicCue.stopped = true;
     if (fade == 0)
         MTStop();
     else
         MTFadeOut(fade);
+}
+
+void ResumeMusicCue(int64_t clock) {
+    if (!MusicOn || MusicCue.piece < 0 || MusicCue.stopped) return;
+    const auto number = static_cast<size_t>(MusicCue.piece);
+    const std::string& path = MusicPaths.at(number);
+    MTReadFile(path.empty() ? AssetPath(kMusicFiles.at(number)) : path);
+    MTSetLoop(MusicCue.loop);
+    MTSetPlayCount(MusicCue.count);
+    const int64_t ms = std::clamp<int64_t>((clock - MusicCue.startedAt) * 25, 0, UINT32_MAX);
+    if (ms > 0) MTSeek(static_cast<uint32_t>(ms));
 }
 
 void PlaySoundEffect(int32_t slot) {

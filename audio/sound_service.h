@@ -17,3 +17,20 @@ void StartMusic(int16_t loop, int32_t count);
 bool IsMusicPlaying();
 void StopMusic(int32_t fadeMilliseconds);
 void PlaySoundEffect(int32_t slot);
+
+// What the game last asked of the music, noted whether or not the music is on, and when, on a
+// clock of frames its caller keeps (MusicCueClock). The replay theatre mutes the music while it
+// runs fast or seeks; from this it starts the right piece at the right place again.
+struct MusicCueRecord {
+    int32_t loaded = -1; // the piece last loaded
+    int32_t piece = -1;  // the piece last started, -1 none
+    int16_t loop = 0;
+    int32_t count = 0;
+    int64_t startedAt = 0;
+    bool stopped = true; // stopped or fading out since it started
+};
+extern MusicCueRecord MusicCue;
+extern int64_t MusicCueClock;
+// Starts the piece of the cue again at the place it reaches by `clock` (frames of 25 ms), when
+// the music is on and the piece had not been stopped.
+void ResumeMusicCue(int64_t clock);

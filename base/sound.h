@@ -13,6 +13,9 @@ void MTSetPlayCount(int32_t count);
 // 1 while a piece is playing.
 int32_t MTIsPlay();
 void MTStop();
+// Moves the piece just started to `milliseconds` after its start, as if it had played that long
+// (a looping piece goes round; a piece played once and already over ends).
+void MTSeek(uint32_t milliseconds);
 void MTFadeOut(int32_t milliseconds);
 
 // Prepares wave output. Throws KvError on failure.

@@ -11,6 +11,7 @@ InputStateRecord InputState;
 JoystickGlobalRecord JoystickState;
 uint32_t PreviousButtonWord = 0;
 uint32_t LastAcceptedKeyTime = 0;
+bool InputUnseen = false;
 
 namespace {
 bool HighBit(int16_t v) {
@@ -24,11 +25,13 @@ int32_t AxisOf(uint32_t position) {
 } // namespace
 
 bool KeyPressed(int32_t key) {
+    if (InputUnseen) return false;
     GetAsyncKeyState(key); // clears the pressed-since-last-call bit
     return HighBit(GetAsyncKeyState(key));
 }
 
 bool KeyPressedRepeat(int32_t key) {
+    if (InputUnseen) return false;
     GetAsyncKeyState(key);
     const uint32_t now = timeGetTime();
     if (static_cast<int64_t>(now) - static_cast<int64_t>(LastAcceptedKeyTime) <= 80) return false;
@@ -40,7 +43,7 @@ bool KeyPressedRepeat(int32_t key) {
 JoystickStateRecord JoystickPoll(int32_t buttonCount) {
     JoystickStateRecord r;
     JoystickReading reading;
-    const int32_t error = JoystickRead(0, &reading);
+    const int32_t error = InputUnseen ? kJoyErrUnplugged : JoystickRead(0, &reading);
     if (error != 0) {
         r.entries[34] = error;
         return r;

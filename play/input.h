@@ -35,6 +35,9 @@ struct JoystickGlobalRecord : JoystickStateRecord {
 extern JoystickGlobalRecord JoystickState;
 extern uint32_t PreviousButtonWord;
 extern uint32_t LastAcceptedKeyTime;
+// While set, the keys read as up and the joystick as unplugged: a replay re-played silently (a
+// seek) must not be paused, ended or quit by a key the player happens to hold.
+extern bool InputUnseen;
 
 bool KeyPressed(int32_t virtualKey);
 // Down now and more than 80 ms since any key was last accepted here.

@@ -10,7 +10,13 @@
 #include "play/math.h"
 #include "play/play_state.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
 
 int32_t ReplayMode = kReplayOff;
 ReplayDataRecord ReplayData;
@@ -119,8 +125,54 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes) {
     return true;
 }
 
+void SaveReplayTo(const std::string& path) {
+    WriteRecord(path, EncodeReplay());
+}
+
 void SaveReplay() {
-    WriteRecord(ReplayFilePath(), EncodeReplay());
+    SaveReplayTo(ReplayFilePath());
+}
+
+std::string ReplayFolder() {
+    return ProgramFolder + "replays/";
+}
+
+std::string KeepReplayCopy(std::time_t when) {
+    namespace fs = std::filesystem;
+    const std::string folder = ReplayFolder();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string stem = folder + (FullScreen ? "replay_f-" : "replay_w-") + stamp;
+    std::string path = stem + ".kvr";
+    // Two flights ended within one second keep both.
+    for (int n = 2; fs::exists(path, ec); ++n)
+        path = stem + "-" + std::to_string(n) + ".kvr";
+    try {
+        SaveReplayTo(path);
+    } catch (const KvError& e) {
+        std::fprintf(stderr, "KV: the replay was not kept in %s: %s\n", folder.c_str(),
+                     e.Description().c_str());
+        return {};
+    }
+    // The newest ones stay; names sort by their date and time, whichever the display mode.
+    std::vector<std::pair<std::string, fs::path>> kept;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 9 &&
+            (name.rfind("replay_f-", 0) == 0 || name.rfind("replay_w-", 0) == 0) &&
+            name.ends_with(".kvr") && entry.is_regular_file(ec))
+            kept.emplace_back(name.substr(9), entry.path());
+    }
+    if (kept.size() > kKeptReplays) {
+        std::sort(kept.begin(), kept.end());
+        for (size_t i = 0; i + kKeptReplays < kept.size(); ++i)
+            fs::remove(kept[i].second, ec);
+    }
+    return path;
 }
 
 bool ReplayFileExists() {
@@ -133,4 +185,55 @@ bool ReplayFileUsable() {
     std::vector<uint8_t> head;
     return fileio::ReadFileStart(ReplayFilePath(), kReplayFileSize, head) == 0 &&
            HeaderIsRight(head);
+}
+
+ReplayFileCheck LoadReplayFile(const std::string& path, std::vector<uint8_t>* image) {
+    const auto failed = [](int status, std::string message) {
+        return ReplayFileCheck{status, std::move(message)};
+    };
+    // Only a regular file is opened: a FIFO or a device would hold the check forever.
+    std::vector<uint8_t> bytes;
+    const int e = fileio::ReadFileStart(path, kReplayFileSize + 1, bytes);
+    if (e == EISDIR) return failed(kReplayFileUnreadable, "cannot read: it is a folder");
+    if (e == fileio::kNotARegularFile)
+        return failed(kReplayFileUnreadable,
+                      "cannot read: not a file (a FIFO, a device or a socket)");
+    if (e != 0)
+        return failed(kReplayFileUnreadable, std::string("cannot read: ") + std::strerror(e));
+    const size_t got = bytes.size();
+    if (got == 0) return failed(kReplayFileDamaged, "not a replay: the file is empty");
+    if (got > kReplayFileSize)
+        return failed(kReplayFileDamaged, "not a replay: longer than a replay's " +
+                                              std::to_string(kReplayFileSize) + " bytes");
+    if (got < kReplayFileSize)
+        return failed(kReplayFileDamaged, "not a replay: " + std::to_string(got) +
+                                              " bytes, a replay has " +
+                                              std::to_string(kReplayFileSize));
+    if (!DecodeReplay(bytes))
+        return failed(kReplayFileDamaged,
+                      "damaged replay: its bounds are not 65536 frames by 6 stage slots");
+    if (ReplayData.Level < 0 || ReplayData.Level > 2)
+        return failed(kReplayFileDamaged, "damaged replay: difficulty " +
+                                              std::to_string(ReplayData.Level) +
+                                              " is not 0, 1 or 2");
+    if (image) *image = std::move(bytes);
+    return {};
+}
+
+int32_t RecordedPracticeStage() {
+    int32_t recorded = 0, only = 0;
+    for (int32_t stage = 1; stage <= 4; ++stage) {
+        bool holds = ReplayData.Seeds[static_cast<size_t>(stage)] != 0;
+        for (int32_t f = 0; !holds && f < kReplayFrames; ++f)
+            holds = ReplayInputByte(f, stage - 1) != 0;
+        if (holds) {
+            ++recorded;
+            only = stage;
+        }
+    }
+    return recorded == 1 ? only : 0;
+}
+
+bool ReplayFileIsFullScreen(const std::string& path) {
+    return std::filesystem::path(path).filename().string().rfind("replay_f", 0) == 0;
 }

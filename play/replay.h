@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,17 @@ void RecordFrame();
 // A stage's first frame while recording or playing back: recording draws the stage's seed, and
 // both re-seed the generator with it.
 void SeedStage();
-// Replaces the replay file of the current display mode with the whole record (exactly its
-// 393,262 bytes, whatever was there before).
+// Replaces the replay file of the current display mode, or the file `path`, with the whole record
+// (exactly its 393,262 bytes, whatever was there before).
 void SaveReplay();
+void SaveReplayTo(const std::string& path);
+// Every recording is also kept in the replays folder of the player's folder, under the date and
+// time it was saved ("replay_w-20261213-154501.kvr", "replay_f-..." in full screen), the newest
+// kKeptReplays of them. Returns the file written, or "" when it could not be (said on standard
+// error; the play goes on).
+constexpr size_t kKeptReplays = 100;
+std::string ReplayFolder();
+std::string KeepReplayCopy(std::time_t when = std::time(nullptr));
 // The replay file of the current display mode is present (a plain directory look-up).
 bool ReplayFileExists();
 // The replay file is present and starts with a whole record: its size and its two bounds are
@@ -54,3 +63,18 @@ bool ReplayFileUsable();
 // The file image of the current buffer, and the buffer from a file image (which must be usable).
 std::vector<uint8_t> EncodeReplay();
 bool DecodeReplay(const std::vector<uint8_t>& bytes);
+
+// Reads a replay file into the buffer, or says in one line why it cannot be played: status 3
+// when it cannot be read, 4 when it is no whole replay (the replay checker's exit statuses).
+enum ReplayFileStatus : int { kReplayFileUnreadable = 3, kReplayFileDamaged = 4 };
+struct ReplayFileCheck {
+    int status = 0;
+    std::string message;
+};
+// With `image`, the bytes read are kept there (for ReplayFileImage: the file is read once).
+ReplayFileCheck LoadReplayFile(const std::string& path, std::vector<uint8_t>* image = nullptr);
+// The stage of a practice run when the buffer holds a recording of that one stage only, else 0
+// (a normal run).
+int32_t RecordedPracticeStage();
+// The display mode a replay was made in follows from its name: "replay_f..." is full screen.
+bool ReplayFileIsFullScreen(const std::string& path);

@@ -30,10 +30,10 @@ void MirrorWholeSheet(int32_t sheet) {
 
 void BeginFrame() {
     DTClear(0, 0, 0);
-    if (DebugMirror) DebugWindowClear();
+    if (DebugMirror && !PicturesUnseen) DebugWindowClear();
 }
 
 void EndFrame() {
     DTUpdate(0);
-    if (DebugMirror) DebugWindowRefresh();
+    if (DebugMirror && !PicturesUnseen) DebugWindowRefresh();
 }

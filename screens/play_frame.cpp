@@ -12,6 +12,8 @@
 #include "stages/game_over.h"
 #include "stages/stage_flow.h"
 
+void (*PlayOverlay)() = nullptr;
+
 void DrawWallsAndEnemies() {
     DrawWalls();
     DrawWallBosses();
@@ -40,6 +42,7 @@ void DrawPlayFrame() {
     ShowWarning();
     DrawFloatingTexts();
     DrawHud();
+    if (PlayOverlay) PlayOverlay();
     PauseLoop(); // the pause holds the frame here, after the picture is built
     DrawDebugOverlay();
     // Rules in the draw phase on purpose, as the game defines them: the game over ranks the score,

@@ -5,3 +5,5 @@
 void DrawPlayFrame();
 // The walls, the enemy groups and the enemy parts, bottom layer first.
 void DrawWallsAndEnemies();
+// Drawn over the play after the HUD when set: the replay theatre's bar. Nothing of it is state.
+extern void (*PlayOverlay)();

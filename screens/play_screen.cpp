@@ -26,7 +26,7 @@
 // The player's difficulty while a replay flown at another one plays back; -1 otherwise.
 int32_t PlayerDifficulty = -1;
 
-void PreparePlay() {
+void PreparePlay(bool readReplayFile) {
     ResetGameState();
     HitBoxOverlay = 0;
     MatchLess = 0;
@@ -38,7 +38,7 @@ void PreparePlay() {
     FrameCounter = 0;
     Stage = PracticeMode ? StartStage : 1;
     SeedRandomFromClock();
-    PrepareReplay(ReplayMode);
+    if (readReplayFile || ReplayMode != kReplayPlayback) PrepareReplay(ReplayMode);
     // A replay plays back at the difficulty it was flown at, or it would not follow the same
     // course; the player's own setting comes back when the play ends.
     if (ReplayMode == kReplayPlayback && ReplayData.Level >= 0 && ReplayData.Level <= 2 &&
@@ -112,7 +112,10 @@ bool StepPlayFrame() {
 
 void EndPlay() {
     StopMusic(0);
-    if (ReplayMode == kReplayRecording) SaveReplay();
+    if (ReplayMode == kReplayRecording) {
+        SaveReplay();
+        KeepReplayCopy();
+    }
     ReplayMode = kReplayOff;
     RestorePlayerDifficulty();
 }

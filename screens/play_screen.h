@@ -8,7 +8,8 @@ int32_t PlayScreen();
 
 // The pieces of PlayScreen, for driving a play frame by frame without real time.
 // Sets up a new play: fresh state, score 0, the first stage, the clock seed and the replay buffer.
-void PreparePlay();
+// Without `readReplayFile` a playback keeps the replay buffer as it stands (a seek re-plays it).
+void PreparePlay(bool readReplayFile = true);
 // The logic phase of one frame: input, replay, the stage script and every moving thing.
 void RunPlayLogic();
 // Logic, drawing and presenting of one frame that began at t0, with its timings.

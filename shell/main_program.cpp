@@ -11,12 +11,17 @@
 #include "persist/highscore.h"
 #include "play/input.h"
 #include "play/play_state.h"
+#include "play/replay.h"
 #include "screens/play_screen.h"
+#include "screens/replay_theatre.h"
 #include "screens/screens.h"
 #include "shell/assets.h"
 #include "shell/display.h"
 
+#include <cstdio>
+
 int32_t GameScreen = kScreenTitle;
+std::string PlayAtStart;
 
 namespace {
 
@@ -86,7 +91,7 @@ int32_t RunScreen(int32_t screen) {
     case kScreenOptions:
         return OptionsScreen();
     case kScreenPlay:
-        return PlayScreen();
+        return ReplayMode == kReplayPlayback ? ReplayScreen() : PlayScreen();
     case kScreenLaunchPad:
         return LaunchPadScreen();
     default:
@@ -96,10 +101,37 @@ int32_t RunScreen(int32_t screen) {
     }
 }
 
+// The replay given on the command line, played back as the launch pad would start it: at its
+// difficulty, as a practice run when it holds one stage only, with the display mode its name
+// gives to the rules whatever the window shows.
+int32_t PlayGivenReplay() {
+    const int16_t fullScreen = FullScreen;
+    const ReplayFileCheck check = LoadReplayFile(PlayAtStart, &ReplayFileImage);
+    if (check.status != 0) throw KvError(kErrInputPastEnd, check.message);
+    const int32_t practice = RecordedPracticeStage();
+    PracticeMode = practice > 0 ? -1 : 0;
+    StartStage = practice;
+    FullScreen = ReplayFileIsFullScreen(PlayAtStart) ? -1 : 0;
+    ReplayMode = kReplayPlayback;
+    const std::string file = PlayAtStart;
+    PlayAtStart.clear();
+    const int32_t next = ReplayScreen();
+    // As the replay checker says it, for whoever keeps the scores.
+    if (TheatrePlayedToEnd) std::printf("%s: final score: %d\n", file.c_str(), Score);
+    std::fflush(stdout);
+    ReplayFileImage.clear();
+    FullScreen = fullScreen;
+    PracticeMode = 0;
+    StartStage = 0;
+    return next;
+}
+
 void ScreenLoop() {
     GameScreen = kScreenTitle;
+    if (!PlayAtStart.empty()) GameScreen = kScreenPlay;
     for (;;) {
-        GameScreen = RunScreen(GameScreen);
+        GameScreen = GameScreen == kScreenPlay && !PlayAtStart.empty() ? PlayGivenReplay()
+                                                                       : RunScreen(GameScreen);
         QuitCheck();
         if (GameScreen == kScreenQuit || QuitRequested) break;
         DoEvents();

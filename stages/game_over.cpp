@@ -89,6 +89,8 @@ void ShowGameOver() {
         ReturnToTitle = -1;
 }
 
+void (*WhilePaused)() = nullptr;
+
 void PauseLoop() {
     if (Stage <= 0) return;
     if (StageCleared || PlayerShip.State == kShipDying || PlayerShip.State == kShipDestroyed) {
@@ -108,6 +110,7 @@ void PauseLoop() {
         if (KeyPressedRepeat(VK_ESCAPE)) Paused = Paused ? 0 : -1;
         QuitCheck();
         TitleReturnCheck();
+        if (WhilePaused) WhilePaused();
         if (QuitRequested || ReturnToTitle || !Paused) break;
         IdlePass();
     }

@@ -173,6 +173,13 @@ TEST_F(RankedReplay, TheScoreTheGameRanksIsTheFinalScoreKvReplayGives) {
     StartStage = 0;
 
     EXPECT_EQ(ReadBytes(dir_ / "replay_w.kvr"), golden) << "the game recorded another replay";
+    // The same recording, kept under its date and time as well.
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(dir_ / "replays"))
+        kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].filename().string().rfind("replay_w-", 0), 0u) << kept[0];
+    EXPECT_EQ(ReadBytes(kept[0]), golden);
     const std::vector<uint8_t> table = ReadBytes(dir_ / "highscore.dat");
     ASSERT_EQ(table.size(), 60u);
     const size_t at = static_cast<size_t>(4 * (5 * keys.Level + place));

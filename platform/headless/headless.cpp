@@ -229,7 +229,7 @@ void DTSetColorKey(SurfaceId id, int32_t colour) {
     S().surfaces.SetColorKey(id, colour);
 }
 void DTClear(int32_t, int32_t, int32_t) {
-    if (S().quiet) return;
+    if (S().quiet || PicturesUnseen) return;
     S().surfaces.Clear();
     Log({headless::DrawCall::Clear});
 }
@@ -269,6 +269,8 @@ void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t b
 }
 void DTUpdate(int32_t) {
     State& s = S();
+    // A picture no one is to see is never presented (the replay theatre running fast).
+    if (PicturesUnseen) return;
     Log({headless::DrawCall::Update});
     ++s.updates;
     if (s.updateHook) {
@@ -321,6 +323,17 @@ int32_t MTIsPlay() {
 void MTStop() {
     LogSound("MTStop");
     S().playing = false;
+}
+void MTSeek(uint32_t ms) {
+    State& s = S();
+    LogSound("MTSeek", {}, static_cast<int32_t>(ms));
+    SettlePlaying();
+    if (!s.playing) return;
+    if (!s.loop && ms >= s.pieceLength) {
+        s.playing = false;
+        return;
+    }
+    if (!s.loop) s.stopAt = s.clock + s.pieceLength - ms;
 }
 void MTFadeOut(int32_t ms) {
     State& s = S();

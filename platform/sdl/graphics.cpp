@@ -64,7 +64,9 @@ void ReleaseScreenTexture() {
 
 } // namespace kvsdl
 
-bool PicturesUnseen = false; // a window always shows its pictures
+// Set while the replay theatre re-plays frames no one is to see: the window keeps the last
+// picture shown.
+bool PicturesUnseen = false;
 
 void DTInit(int32_t mode, int32_t) {
     Display& g = G();
@@ -99,6 +101,7 @@ void DTSetColorKey(SurfaceId id, int32_t colour) {
 }
 
 void DTClear(int32_t, int32_t, int32_t) {
+    if (PicturesUnseen) return;
     G().surfaces.Clear();
 }
 
@@ -133,6 +136,7 @@ void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t b
 
 void DTUpdate(int32_t) {
     Display& g = G();
+    if (PicturesUnseen) return;
     if (!g.screen || !g.surfaces.IsOpen()) return;
     kvsdl::SwitchIfAsked();
     const Surface& back = g.surfaces.BackBuffer();

@@ -154,13 +154,17 @@ MidiLength MeasureMidi(const std::vector<uint8_t>& bytes) {
     }
     if (found < tracks) return Fail("missing tracks");
 
+    MidiLength r;
     double ms = 0;
     if (division & 0x8000) { // SMPTE: frames per second times ticks per frame
         const int fps = 256 - static_cast<int>(division >> 8);
         const int perFrame = static_cast<int>(division & 0xFF);
         if (fps <= 0) return Fail("damaged MIDI header");
         ms = static_cast<double>(lastTick) * 1000.0 / (fps * perFrame);
+        r.smpteTicksPerSecond = static_cast<double>(fps) * perFrame;
     } else {
+        r.division = division;
+        r.tempos.assign(tempos.begin(), tempos.end());
         uint64_t tick = 0;
         uint32_t tempo = 500000; // 120 beats a minute until the file says otherwise
         for (const auto& [at, value] : tempos) {
@@ -171,11 +175,26 @@ MidiLength MeasureMidi(const std::vector<uint8_t>& bytes) {
         }
         ms += static_cast<double>(lastTick - tick) * tempo / 1000.0 / division;
     }
-    MidiLength r;
     r.valid = true;
     r.milliseconds = static_cast<uint32_t>(std::min(ms, 4.0e9));
     r.presets.assign(presets.begin(), presets.end());
     return r;
+}
+
+uint64_t MidiTickAt(const MidiLength& piece, uint32_t milliseconds) {
+    if (piece.division == 0)
+        return static_cast<uint64_t>(milliseconds * piece.smpteTicksPerSecond / 1000.0);
+    double left = milliseconds; // still to go, ms
+    uint64_t tick = 0;
+    uint32_t tempo = 500000;
+    for (const auto& [at, value] : piece.tempos) {
+        const double span = static_cast<double>(at - tick) * tempo / 1000.0 / piece.division;
+        if (span >= left) break;
+        left -= span;
+        tick = at;
+        tempo = value;
+    }
+    return tick + static_cast<uint64_t>(left * 1000.0 * piece.division / tempo);
 }
 
 } // namespace kvsdl

@@ -5,6 +5,7 @@
 // pieces with a clear reason.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvsdl {
@@ -26,7 +27,15 @@ struct MidiLength {
     // Every sound the piece chooses or plays notes with, sorted, each once: the synthesizer
     // keeps these loaded rather than the whole soundfont.
     std::vector<MidiPreset> presets;
+    // For finding a place in the piece by time: ticks a quarter note (0 for SMPTE timing, which
+    // `smpteTicksPerSecond` gives instead) and the tempo changes, tick -> microseconds a quarter.
+    uint32_t division = 0;
+    double smpteTicksPerSecond = 0;
+    std::vector<std::pair<uint64_t, uint32_t>> tempos;
 };
+
+// The tick the piece reaches `milliseconds` after its start.
+uint64_t MidiTickAt(const MidiLength& piece, uint32_t milliseconds);
 
 MidiLength MeasureMidi(const std::vector<uint8_t>& bytes);
 

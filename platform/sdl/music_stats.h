@@ -10,6 +10,7 @@ struct MusicStats {
     int32_t peak = 0;           // loudest sample since the previous call, full scale = 32768
     int64_t frames = 0;         // audio frames the music has written since the output opened
     int32_t mixPeak = 0; // loudest sample of the finished mix (music, waves, limiter), same scale
+    int32_t tick = 0;    // where the synthesizer's player stands in the piece, in MIDI ticks
 };
 
 // Returns the counters and starts a new peak.

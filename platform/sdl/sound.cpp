@@ -58,6 +58,7 @@ struct Piece {
     std::vector<uint8_t> bytes;
     std::vector<kvsdl::MidiPreset> presets;
     uint32_t milliseconds = 0;
+    kvsdl::MidiLength timing;               // its tempo map, for seeks
     mutable std::atomic<bool> ready{false}; // its sounds are loaded
 };
 
@@ -68,6 +69,8 @@ struct Request {
     bool loop = false;
     uint64_t fadeSerial = 0; // the start that `fadeMs` fades out
     int fadeMs = 0;
+    uint64_t seekSerial = 0; // the start that `seekMs` moves on
+    uint32_t seekMs = 0;
 };
 
 // The synthesizer's side, touched by the mixer's thread only once the output is open.
@@ -81,8 +84,10 @@ struct Synth {
     std::shared_ptr<const Piece> piece;
     uint64_t serial = 0;
     uint64_t fadeSerial = 0;
+    uint64_t seekSerial = 0;
     bool loop = false;
     int64_t played = 0; // frames since the piece started
+    int seekTick = -1;  // a seek the player has not taken yet (it takes one once it plays)
     int64_t length = 0; // frames up to the last event
     int64_t fadeLeft = 0;
     int64_t fadeTotal = 0; // 0: not fading
@@ -124,6 +129,7 @@ struct Audio {
     std::atomic<int32_t> peak{0};
     std::atomic<int64_t> frames{0};
     std::atomic<int32_t> mixPeak{0};
+    std::atomic<int32_t> tick{0};
     std::optional<kvsdl::OutputLimiter> limiter; // the mixer's thread's, once the output is open
 };
 
@@ -143,6 +149,7 @@ void StopPiece(Synth& s) {
     fluid_synth_all_sounds_off(s.synth, -1);
     s.piece.reset();
     s.fadeTotal = 0;
+    s.seekTick = -1;
 }
 
 void StartPiece(Synth& s, std::shared_ptr<const Piece> piece, bool loop) {
@@ -207,6 +214,7 @@ void RenderBlock(Synth& s, float* out, int frames) {
         const int tick = s.player ? fluid_player_get_current_tick(s.player) : 0;
         if (tick < s.lastTick) ++A().restarts;
         s.lastTick = tick;
+        A().tick = tick;
     }
     std::fill(out + 2 * done, out + 2 * frames, 0.0f);
 }
@@ -249,6 +257,12 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
         s.serial = want.serial;
         StartPiece(s, std::move(want.piece), want.loop);
     }
+    if (want.seekSerial == s.serial && want.seekSerial != s.seekSerial) {
+        s.seekSerial = want.seekSerial;
+        s.seekTick =
+            s.piece ? static_cast<int>(kvsdl::MidiTickAt(s.piece->timing, want.seekMs)) : -1;
+        s.played = static_cast<int64_t>(want.seekMs) * s.rate / 1000;
+    }
     if (want.fadeSerial == s.serial && want.fadeSerial != s.fadeSerial) {
         s.fadeSerial = want.fadeSerial;
         BeginFade(s, want.fadeMs);
@@ -263,6 +277,10 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
         stereo = s.stereo.data();
     }
     RenderBlock(s, stereo, frames);
+    if (s.seekTick >= 0 && s.player && fluid_player_seek(s.player, s.seekTick) == FLUID_OK) {
+        s.seekTick = -1;
+        s.lastTick = 0; // not a restart: the player goes on from the tick it was sent to
+    }
     if (s.channels == 1) {
         for (int i = 0; i < frames; ++i)
             out[i] = (stereo[2 * i] + stereo[2 * i + 1]) / 2;
@@ -473,6 +491,7 @@ std::shared_ptr<Piece> ReadPiece(const std::string& path) {
     if (!measured.valid) FailLoad(path, "not a playable MIDI file: " + measured.problem);
     piece->milliseconds = measured.milliseconds;
     piece->presets = std::move(measured.presets);
+    piece->timing = std::move(measured);
     return piece;
 }
 
@@ -523,6 +542,7 @@ MusicStats TakeMusicStats() {
     stats.peak = a.peak.exchange(0);
     stats.frames = a.frames.load();
     stats.mixPeak = a.mixPeak.exchange(0);
+    stats.tick = a.tick.load();
     return stats;
 }
 
@@ -571,6 +591,21 @@ void MTStop() {
     a.playing = false;
     a.fading = false;
     RequestPiece(nullptr, false);
+}
+
+void MTSeek(uint32_t milliseconds) {
+    Audio& a = A();
+    if (MTIsPlay() != 1 || !a.loaded) return;
+    const uint32_t length = a.loaded->milliseconds;
+    if (!a.looping && milliseconds >= length) {
+        MTStop();
+        return;
+    }
+    const uint32_t at = a.looping && length > 0 ? milliseconds % length : milliseconds;
+    a.startedAt = SDL_GetTicks() - milliseconds;
+    std::lock_guard<std::mutex> hold(a.lock);
+    a.request.seekSerial = a.request.serial;
+    a.request.seekMs = at;
 }
 
 void MTFadeOut(int32_t milliseconds) {

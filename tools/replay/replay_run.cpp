@@ -13,6 +13,7 @@
 #include "player/ship.h"
 #include "screens/play_frame.h"
 #include "screens/play_screen.h"
+#include "screens/replay_seek.h"
 #include "tools/replay/state_hash.h"
 
 #include <algorithm>
@@ -38,33 +39,6 @@ ReplayOutcome Failed(int status, std::string message) {
     return out;
 }
 
-// Reads the file whole, once, or says in one line why it cannot be a replay. Only a regular file
-// is opened: a FIFO or a device would hold the check forever.
-ReplayOutcome ReadReplayBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-    const int e = fileio::ReadFileStart(path, kReplayFileSize + 1, bytes);
-    if (e == EISDIR) return Failed(kReplayUnreadable, "cannot read: it is a folder");
-    if (e == fileio::kNotARegularFile)
-        return Failed(kReplayUnreadable, "cannot read: not a file (a FIFO, a device or a socket)");
-    if (e != 0) return Failed(kReplayUnreadable, std::string("cannot read: ") + std::strerror(e));
-    const size_t got = bytes.size();
-    if (got == 0) return Failed(kReplayDamaged, "not a replay: the file is empty");
-    if (got > kReplayFileSize)
-        return Failed(kReplayDamaged, "not a replay: longer than a replay's " +
-                                          std::to_string(kReplayFileSize) + " bytes");
-    if (got < kReplayFileSize)
-        return Failed(kReplayDamaged, "not a replay: " + std::to_string(got) +
-                                          " bytes, a replay has " +
-                                          std::to_string(kReplayFileSize));
-    return {};
-}
-
-bool StageHoldsRecording(int32_t stage) {
-    if (ReplayData.Seeds[static_cast<size_t>(stage)] != 0) return true;
-    for (int32_t f = 0; f < kReplayFrames; ++f)
-        if (ReplayInputByte(f, stage - 1) != 0) return true;
-    return false;
-}
-
 void PlayFrames(const RunOptions& options, ReplayOutcome& out);
 
 } // namespace
@@ -85,19 +59,15 @@ void PrepareReplayMachine(bool fullScreen, int32_t level) {
 }
 
 bool ReplayNameIsFullScreen(const std::string& path) {
-    return std::filesystem::path(path).filename().string().rfind("replay_f", 0) == 0;
+    return ReplayFileIsFullScreen(path);
 }
 
 ReplayOutcome PlayReplayFile(const std::string& path, const RunOptions& options) {
+    // Read once: playback takes this image rather than opening the file again.
     std::vector<uint8_t> bytes;
-    ReplayOutcome out = ReadReplayBytes(path, bytes);
-    if (out.status != kReplayOk) return out;
-    if (!DecodeReplay(bytes))
-        return Failed(kReplayDamaged,
-                      "damaged replay: its bounds are not 65536 frames by 6 stage slots");
-    if (ReplayData.Level < 0 || ReplayData.Level > 2)
-        return Failed(kReplayDamaged, "damaged replay: difficulty " +
-                                          std::to_string(ReplayData.Level) + " is not 0, 1 or 2");
+    const ReplayFileCheck check = LoadReplayFile(path, &bytes);
+    if (check.status != 0) return Failed(check.status, check.message);
+    ReplayOutcome out;
 
     out.fullScreen = ReplayNameIsFullScreen(path);
     out.difficulty = ReplayData.Level;
@@ -105,13 +75,8 @@ ReplayOutcome PlayReplayFile(const std::string& path, const RunOptions& options)
         out.practice = true;
         out.startStage = options.practiceStage;
     } else if (options.practiceStage == 0) {
-        int32_t recorded = 0, only = 0;
-        for (int32_t s = 1; s <= 4; ++s)
-            if (StageHoldsRecording(s)) {
-                ++recorded;
-                only = s;
-            }
-        out.practice = recorded == 1;
+        const int32_t only = RecordedPracticeStage();
+        out.practice = only > 0;
         out.startStage = out.practice ? only : 1;
     }
     out.probes = options.probes;
@@ -158,29 +123,30 @@ void PlayFrames(const RunOptions& options, ReplayOutcome& out) {
         const int32_t stage = Stage;
         const int32_t frame = FrameCounter;
         headless::Advance(25);
-        const uint32_t t0 = timeGetTime();
-        // The frame as the play screen runs it, with the state read between logic and drawing,
-        // where the HUD reads it.
-        RunPlayLogic();
-        // The hash is taken where it is needed: every frame for a trail or a probe, and where a
-        // stage can end (its clear sequence, game over). Anything else that ended one is hashed
-        // after the frame.
-        const bool probed = std::any_of(out.probes.begin(), out.probes.end(), [&](const auto& p) {
-            return !p.reached && p.stage == stage && p.frame == frame;
+        // The frame as the play screen runs it, through the same silent step as every seek of the
+        // game's replay theatre, with the state read between logic and drawing, where the HUD
+        // reads it.
+        bool hashed = false;
+        const bool goesOn = ReplayFrameSilently([&] {
+            // The hash is taken where it is needed: every frame for a trail or a probe, and where
+            // a stage can end (its clear sequence, game over). Anything else that ended one is
+            // hashed after the frame.
+            const bool probed =
+                std::any_of(out.probes.begin(), out.probes.end(), [&](const auto& p) {
+                    return !p.reached && p.stage == stage && p.frame == frame;
+                });
+            hashed = options.trail || probed || StageCleared || GameOver;
+            if (hashed) lastHash = PlayStateHash();
+            if (options.trail) out.trail.push_back(static_cast<uint32_t>(lastHash));
+            if (options.afterLogic) options.afterLogic();
+            for (ReplayProbe& p : out.probes)
+                if (!p.reached && p.stage == stage && p.frame == frame) {
+                    p.reached = true;
+                    p.score = Score;
+                    p.shields = PlayerShip.Shields;
+                    p.hash = lastHash;
+                }
         });
-        const bool hashed = options.trail || probed || StageCleared || GameOver;
-        if (hashed) lastHash = PlayStateHash();
-        if (options.trail) out.trail.push_back(static_cast<uint32_t>(lastHash));
-        if (options.afterLogic) options.afterLogic();
-        for (ReplayProbe& p : out.probes)
-            if (!p.reached && p.stage == stage && p.frame == frame) {
-                p.reached = true;
-                p.score = Score;
-                p.shields = PlayerShip.Shields;
-                p.hash = lastHash;
-            }
-        DrawPlayFrame();
-        const bool goesOn = FinishPlayFrame(t0);
         if (Stage != stage || !goesOn)
             out.stages.push_back({stage, frame + 1, Score, hashed ? lastHash : PlayStateHash()});
         if (!goesOn) break;

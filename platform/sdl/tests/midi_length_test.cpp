@@ -54,6 +54,32 @@ TEST(MidiLengthTest, LengthsOfWellFormedFiles) {
     }
 }
 
+// The tick a piece reaches after a time: what a seek into a piece sends its player to.
+TEST(MidiLengthTest, TheTickAtATimeFollowsTheTempoChanges) {
+    const struct {
+        const char* name;
+        Bytes file;
+        uint32_t ms;
+        uint64_t tick;
+    } cases[] = {
+        {"120 a minute", File(0, 480, {Track(Join({Note(0, 1920), EndOfTrack()}))}), 750, 720},
+        {"before the tempo doubles",
+         File(0, 480, {Track(Join({Note(0, 480), Tempo(0, 250000), Note(0, 960), EndOfTrack()}))}),
+         250, 240},
+        {"after the tempo doubles",
+         File(0, 480, {Track(Join({Note(0, 480), Tempo(0, 250000), Note(0, 960), EndOfTrack()}))}),
+         750, 960},
+        {"25 frames of 40 ticks a second",
+         File(0, 0xE728, {Track(Join({Note(0, 2000), EndOfTrack()}))}), 1500, 1500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kvsdl::MidiLength piece = kvsdl::MeasureMidi(c.file);
+        ASSERT_TRUE(piece.valid) << piece.problem;
+        EXPECT_EQ(kvsdl::MidiTickAt(piece, c.ms), c.tick);
+    }
+}
+
 TEST(MidiLengthTest, DamagedFilesAreRejectedWithAReason) {
     const Bytes good = File(0, 480, {Track(Join({Note(0, 480), EndOfTrack()}))});
     Bytes truncated = good;

@@ -115,6 +115,22 @@ TEST_F(MusicServiceTest, PiecePlayedOnceEndsAtItsLastEvent) {
     EXPECT_EQ(MTIsPlay(), 0);
 }
 
+// The replay theatre starts a piece where it would be by now: the synthesizer's player goes on
+// from that place; a piece played once whose end lies before it is over at once.
+TEST_F(MusicServiceTest, ASeekMovesThePieceOn) {
+    Start(Piece("seek.mid", 4000), true);
+    MTSeek(6000); // once round and half way: 2000 ms at 120 a minute is 1920 ticks
+    EXPECT_EQ(MTIsPlay(), 1);
+    EXPECT_GT(PeakOver(200), kNoise);
+    const int32_t tick = kvsdl::TakeMusicStats().tick;
+    EXPECT_GE(tick, 1920);
+    EXPECT_LT(tick, 1920 + 960) << "more than a second past the place asked for";
+
+    Start(Piece("short.mid", 300), false);
+    MTSeek(400);
+    EXPECT_EQ(MTIsPlay(), 0);
+}
+
 TEST_F(MusicServiceTest, FadeEndsThePiece) {
     Start(Piece("fade.mid", 2000), true);
     Wait(100);

@@ -1,0 +1,335 @@
+#include "screens/replay_theatre.h"
+
+#include "audio/sound_service.h"
+#include "base/game_screen.h"
+#include "base/graphics.h"
+#include "base/shell_flags.h"
+#include "base/sound.h"
+#include "base/system.h"
+#include "persist/config.h"
+#include "persist/highscore.h"
+#include "play/frame_wait.h"
+#include "play/input.h"
+#include "play/play_state.h"
+#include "play/replay.h"
+#include "play/stage_state.h"
+#include "render/blit.h"
+#include "render/text.h"
+#include "screens/play_frame.h"
+#include "screens/play_screen.h"
+#include "screens/replay_seek.h"
+#include "stages/game_over.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdio>
+
+namespace {
+
+constexpr double kPeriods[kSpeedCount] = {50, 25, 12.5, 6.25, 3.125, 0};
+const char* const kSpeedNames[kSpeedCount] = {"X1/2", "X1", "X2", "X4", "X8", "MAX"};
+constexpr uint32_t kRefreshMs = 16; // faster than x1, a picture at most once a display refresh
+constexpr int64_t kTenSeconds = 400, kSixtySeconds = 2400;
+
+enum Action {
+    kFastHold,
+    kSpeed,
+    kStep,
+    kStep10,
+    kBack10,
+    kForward10,
+    kBack60,
+    kForward60,
+    kPrevStage,
+    kStageStart,
+    kNextStage,
+    kLastHit,
+    kTakeOver,
+    kBar,
+    kActionCount
+};
+
+// Each action's key and pad button (1-based, 0 none): the pad's spare buttons, X (3) holding
+// fast or stepping, Y (7) the speed, the shoulders (8, 9) and triggers (12, 13) the seeks, the
+// stick presses (10, 11) the bar and taking over.
+struct Control {
+    int32_t key;
+    int32_t button;
+};
+constexpr Control kControls[kActionCount] = {
+    {kTheatreFastHold, 3},   {kTheatreSpeed, 7},      {kTheatreStep, 3},
+    {kTheatreStep10, 0},     {kTheatreBack10, 8},     {kTheatreForward10, 9},
+    {kTheatreBack60, 12},    {kTheatreForward60, 13}, {kTheatrePrevStage, 0},
+    {kTheatreStageStart, 0}, {kTheatreNextStage, 0},  {kTheatreLastHit, 0},
+    {kTheatreTakeOver, 11},  {kTheatreBar, 10},
+};
+
+struct Theatre {
+    ReplayTimeline timeline;
+    int64_t index = 0; // frames run since the play's first frame: the next frame's index
+    int32_t speed = kSpeedOne;
+    bool barShown = true;
+    std::array<bool, kActionCount> down{}, pressed{};
+    int64_t seekTo = -1;
+    int32_t freeFrames = 0; // after a step: frames to run before the pause holds again
+    bool holdPause = false;
+    bool pauseDrawn = false;
+    bool takeOver = false, tookOver = false;
+    bool soundAtOne = true; // music and effects as at x1
+    int16_t playerMusic = 0, playerEffects = 0;
+    uint32_t lastShown = 0;
+    double deadline = 0;
+    std::array<std::array<int32_t, 5>, 3> scores{};
+};
+
+Theatre* T = nullptr;
+
+int32_t Speed() {
+    if (T->tookOver) return kSpeedOne;
+    return T->down[kFastHold] && !Paused ? std::max<int32_t>(T->speed, kSpeedFour) : T->speed;
+}
+
+void ReadControls() {
+    JoystickReading pad;
+    const bool padRead = JoystickPresent && JoystickRead(0, &pad) == 0;
+    for (int a = 0; a < kActionCount; ++a) {
+        const Control& c = kControls[a];
+        const bool now = KeyPressed(c.key) ||
+                         (padRead && c.button > 0 && ((pad.buttons >> (c.button - 1)) & 1u));
+        T->pressed[static_cast<size_t>(a)] = now && !T->down[static_cast<size_t>(a)];
+        T->down[static_cast<size_t>(a)] = now;
+    }
+}
+
+// The frame being watched: the one held by the pause, else the last one run.
+int64_t Watched(bool inPause) {
+    return inPause ? T->index : std::max<int64_t>(T->index - 1, 0);
+}
+
+// A seek asked for by the keys just read, or -1.
+int64_t SeekTarget(int64_t at) {
+    const ReplayTimeline& t = T->timeline;
+    const auto& p = T->pressed;
+    if (t.frames <= 0) return -1;
+    const size_t s = t.StageAt(at);
+    if (p[kBack10]) return at - kTenSeconds;
+    if (p[kForward10]) return at + kTenSeconds;
+    if (p[kBack60]) return at - kSixtySeconds;
+    if (p[kForward60]) return at + kSixtySeconds;
+    if (p[kStageStart]) return t.stageStarts[s];
+    if (p[kPrevStage]) return t.stageStarts[s > 0 ? s - 1 : 0];
+    if (p[kNextStage]) return s + 1 < t.stageStarts.size() ? t.stageStarts[s + 1] : -1;
+    if (p[kLastHit]) {
+        const auto before = std::lower_bound(t.hits.begin(), t.hits.end(), at);
+        return before == t.hits.begin() ? -1 : *(before - 1);
+    }
+    return -1;
+}
+
+// Music at x1 only, sound effects up to x2; back at x1 the piece the game asked for starts
+// again where it would be by now.
+void FollowSpeedWithSound() {
+    const int32_t speed = Speed();
+    const bool atOne = speed == kSpeedOne;
+    if (atOne != T->soundAtOne) {
+        T->soundAtOne = atOne;
+        if (atOne) {
+            MusicOn = T->playerMusic;
+            ResumeMusicCue(T->index);
+        } else {
+            MTStop();
+            MusicOn = 0;
+        }
+    }
+    SoundEffectsOn = speed <= kSpeedTwo ? T->playerEffects : 0;
+}
+
+void DrawBar(bool paused) {
+    if (T->tookOver) {
+        DrawBitmapText("TAKEN OVER - NOT RANKED", 10, 30, 16, 0, 0);
+        return;
+    }
+    if (!T->barShown) return;
+    // One line under the score, clear of the shield and graze gauges: "S2 1:23 F3320 X4 II".
+    const int32_t seconds = FrameCounter / 40;
+    char text[64];
+    std::snprintf(text, sizeof text, "S%d %d:%02d F%d %s%s", Stage, seconds / 60, seconds % 60,
+                  FrameCounter, kSpeedNames[Speed()], paused ? " II" : "");
+    DrawBitmapText(text, 10, 30, 14, 0, 0);
+}
+
+void DrawOverlay() {
+    if (T) DrawBar(Paused != 0);
+}
+
+// Each turn of the game's pause: the theatre's keys step, seek and take over from here.
+void WhilePausedInTheatre() {
+    if (!T || T->tookOver) return;
+    ReadControls();
+    if (!T->pauseDrawn) {
+        T->pauseDrawn = true;
+        DrawBar(true);
+        EndFrame();
+    }
+    const auto& p = T->pressed;
+    if (p[kSpeed]) T->speed = (T->speed + 1) % kSpeedCount;
+    if (p[kBar]) T->barShown = !T->barShown;
+    const int64_t target = SeekTarget(Watched(true));
+    if (p[kStep] || p[kStep10]) {
+        T->freeFrames = p[kStep10] ? 9 : 0;
+        T->holdPause = true;
+        Paused = 0;
+    } else if (target >= 0) {
+        T->seekTo = target;
+        T->freeFrames = 0;
+        T->holdPause = true;
+        Paused = 0;
+    } else if (p[kTakeOver]) {
+        T->takeOver = true;
+        Paused = 0;
+    }
+}
+
+void Seek(int64_t target) {
+    target = std::clamp<int64_t>(target, 0, std::max<int64_t>(T->timeline.frames - 1, 0));
+    T->index = ReplayToFrame(target, {}, &T->timeline);
+    T->deadline = 0;
+    if (Speed() == kSpeedOne) ResumeMusicCue(T->index);
+}
+
+// From the next frame the player flies: the replay keeps the inputs watched so far and records
+// the rest.
+void TakeOver() {
+    const int32_t slot = Stage - 1;
+    for (int32_t s = slot; s < kReplaySlots; ++s)
+        for (int32_t f = s == slot ? FrameCounter : 0; f < kReplayFrames; ++f)
+            ReplayData.Inputs[static_cast<size_t>(s) * kReplayFrames + static_cast<size_t>(f)] = 0;
+    for (int32_t s = Stage + 1; s < kReplaySlots; ++s)
+        ReplayData.Seeds[static_cast<size_t>(s)] = 0;
+    ReplayMode = kReplayRecording;
+    T->tookOver = true;
+    // A run not flown from its start by one player is not ranked: no score can reach the table
+    // while it flies, and the table comes back whole when it ends.
+    if (Difficulty >= 0 && Difficulty <= 2)
+        HighScores[static_cast<size_t>(Difficulty)].fill(INT32_MAX);
+    FollowSpeedWithSound();
+    SoundEffectsOn = T->playerEffects;
+}
+
+// Runs one frame at the theatre's speed; false when the play has ended.
+bool TheatreFrame() {
+    const uint32_t t0 = timeGetTime();
+    MusicCueClock = T->index;
+    const int32_t speed = Speed();
+    const bool seen = speed <= kSpeedOne || T->tookOver || Paused ||
+                      t0 - T->lastShown >= kRefreshMs || KeyPressed(VK_ESCAPE);
+    RunPlayLogic();
+    FrameTiming.MathTime = static_cast<int32_t>(timeGetTime() - t0);
+    const uint32_t t1 = timeGetTime();
+    T->pauseDrawn = false;
+    PicturesUnseen = !seen;
+    DrawPlayFrame();
+    PicturesUnseen = false;
+    FrameTiming.DrawTime = static_cast<int32_t>(timeGetTime() - t1);
+    if (seen) T->lastShown = t0;
+    if (speed == kSpeedOne) {
+        WaitFrameEnd(t0, static_cast<uint32_t>(FramePeriod));
+        T->deadline = 0;
+    } else if (kPeriods[speed] > 0) {
+        // Periods that are not whole milliseconds add up; a late frame is not made up.
+        const double now = timeGetTime();
+        T->deadline = T->deadline <= 0 || now - T->deadline > 50 ? t0 + kPeriods[speed]
+                                                                 : T->deadline + kPeriods[speed];
+        const double wait = T->deadline - now;
+        if (wait > 0) WaitFrameEnd(timeGetTime(), static_cast<uint32_t>(wait + 0.5));
+    } else {
+        DoEvents();
+    }
+    ++T->index;
+    return FinishPlayFrame(t0);
+}
+
+} // namespace
+
+bool TheatrePlayedToEnd = false;
+
+namespace {
+
+int32_t RunReplayTheatre() {
+    TheatrePlayedToEnd = false;
+    Theatre theatre;
+    theatre.playerMusic = MusicOn;
+    theatre.playerEffects = SoundEffectsOn;
+    theatre.scores = HighScores;
+    T = &theatre;
+    PlayOverlay = DrawOverlay;
+    WhilePaused = WhilePausedInTheatre;
+    struct Restore {
+        Theatre& t;
+        ~Restore() {
+            MusicOn = t.playerMusic;
+            SoundEffectsOn = t.playerEffects;
+            HighScores = t.scores;
+            PlayOverlay = nullptr;
+            WhilePaused = nullptr;
+            PicturesUnseen = false;
+            T = nullptr;
+        }
+    } restore{theatre};
+
+    // The play's map: its stages, length and hits, from one silent re-play; then its start.
+    theatre.timeline = MapReplay();
+    if (!QuitRequested) theatre.index = ReplayToFrame(0);
+    std::string kept;
+    while (!QuitRequested) {
+        if (!theatre.tookOver) {
+            ReadControls();
+            const auto& p = theatre.pressed;
+            if (p[kSpeed]) theatre.speed = (theatre.speed + 1) % kSpeedCount;
+            if (p[kBar]) theatre.barShown = !theatre.barShown;
+            if (p[kTakeOver]) theatre.takeOver = true;
+            const int64_t target = SeekTarget(Watched(false));
+            if (target >= 0) theatre.seekTo = target;
+            if (theatre.seekTo >= 0) {
+                Seek(theatre.seekTo);
+                theatre.seekTo = -1;
+                if (QuitRequested) break;
+            }
+            if (theatre.takeOver && FrameCounter != 0) {
+                // A stage's first frame draws its seed: the take-over waits one frame for it.
+                theatre.takeOver = false;
+                TakeOver();
+            }
+            if (theatre.holdPause) {
+                if (theatre.freeFrames > 0) {
+                    --theatre.freeFrames;
+                } else {
+                    theatre.holdPause = false;
+                    Paused = -1;
+                }
+            }
+            FollowSpeedWithSound();
+        }
+        if (!TheatreFrame()) {
+            TheatrePlayedToEnd = !theatre.tookOver && theatre.index >= theatre.timeline.frames;
+            break;
+        }
+    }
+    if (theatre.tookOver && ReplayMode == kReplayRecording) {
+        // Kept beside the other recordings; the watched replay and the display mode's own file
+        // stay as they are.
+        kept = KeepReplayCopy();
+        ReplayMode = kReplayOff;
+    }
+    return QuitRequested ? kScreenQuit : kScreenTitle;
+}
+
+} // namespace
+
+int32_t ReplayScreen() {
+    PreparePlay();
+    const int32_t next = RunReplayTheatre();
+    EndPlay();
+    return next;
+}

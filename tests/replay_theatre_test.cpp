@@ -1,0 +1,276 @@
+// The replay theatre: every seek reaches its frame through the one silent re-play, so a frame
+// reached by a seek is the frame plain playback reaches (the golden trails); and the theatre in
+// the play screen, driven by its keys, keeps the play's outcome at any speed, steps exactly,
+// restarts the music where it belongs and hands the ship over to the player.
+#include "audio/sound_service.h"
+#include "base/shell_flags.h"
+#include "base/system.h"
+#include "fixture.h"
+#include "persist/config.h"
+#include "persist/highscore.h"
+#include "play/input.h"
+#include "play/play_state.h"
+#include "play/replay.h"
+#include "play/stage_state.h"
+#include "player/ship.h"
+#include "screens/play_screen.h"
+#include "screens/replay_seek.h"
+#include "screens/replay_theatre.h"
+#include "tools/replay/replay_run.h"
+#include "tools/replay/state_hash.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFolder = fs::path(KV_SOURCE_DIR) / "tests" / "replays";
+
+std::vector<uint32_t> ReadTrail(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint32_t> trail;
+    unsigned char b[4];
+    while (in.read(reinterpret_cast<char*>(b), 4))
+        trail.push_back(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+    return trail;
+}
+
+// The play of a replay file set up as the replay checker sets it up, ready to seek.
+void PrepareSeekablePlay(const fs::path& file) {
+    ASSERT_EQ(LoadReplayFile(file.string()).status, 0);
+    const int32_t practice = RecordedPracticeStage();
+    PrepareReplayMachine(ReplayFileIsFullScreen(file.string()), ReplayData.Level);
+    PracticeMode = practice > 0 ? -1 : 0;
+    StartStage = practice;
+    ReplayMode = kReplayPlayback;
+}
+
+uint32_t Hash32() {
+    return static_cast<uint32_t>(PlayStateHash());
+}
+
+} // namespace
+
+// For every golden replay, seeks to its first frame, into the middle of its first stage, to each
+// stage's last frame and the next stage's first, to each clear's first frame and to its last
+// frame, in an order that goes back as well as on, re-played from the play's start and from the
+// start of the target's stage: the frames that follow each seek have the hashes plain playback
+// gave them.
+TEST(GoldenReplays, ASeekReachesTheFramePlainPlaybackReaches) {
+    for (const auto& entry : fs::directory_iterator(kFolder)) {
+        if (entry.path().extension() != ".kvr") continue;
+        const fs::path file = entry.path();
+        const std::vector<uint32_t> trail = ReadTrail(fs::path(file).replace_extension(".trail"));
+        SCOPED_TRACE(file.filename().string());
+        PrepareSeekablePlay(file);
+        std::vector<int64_t> clears;
+        bool clearing = false;
+        int64_t frames = 0;
+        const int64_t ran = ReplayToFrame(kLongestReplayPlay, [&](int64_t at) {
+            if (StageCleared && !clearing) clears.push_back(at);
+            clearing = StageCleared != 0;
+            frames = at + 1;
+        });
+        const ReplayTimeline timeline = MapReplay();
+        ASSERT_EQ(frames, static_cast<int64_t>(trail.size()));
+        ASSERT_EQ(ran, frames);
+        ASSERT_EQ(timeline.frames, frames);
+
+        std::vector<int64_t> targets = {frames - 1, 0};
+        const int64_t firstEnd =
+            timeline.stageStarts.size() > 1 ? timeline.stageStarts[1] : timeline.frames;
+        targets.push_back(firstEnd / 2);
+        for (size_t s = 1; s < timeline.stageStarts.size(); ++s) {
+            targets.push_back(timeline.stageStarts[s]);
+            targets.push_back(timeline.stageStarts[s] - 1);
+            const int64_t end =
+                s + 1 < timeline.stageStarts.size() ? timeline.stageStarts[s + 1] : frames;
+            targets.push_back((timeline.stageStarts[s] + end) / 2);
+        }
+        targets.insert(targets.end(), clears.rbegin(), clears.rend());
+        // From the play's start, and from the start of the target's stage as the theatre seeks.
+        for (const ReplayTimeline* map : {static_cast<const ReplayTimeline*>(nullptr), &timeline})
+            for (const int64_t target : targets) {
+                SCOPED_TRACE("frame " + std::to_string(target) + (map ? " from its stage" : ""));
+                ASSERT_EQ(ReplayToFrame(target, {}, map), target);
+                for (int64_t at = target; at < std::min<int64_t>(target + 3, frames); ++at)
+                    ReplayFrameSilently(
+                        [&] { EXPECT_EQ(Hash32(), trail[static_cast<size_t>(at)]); });
+            }
+        ASSERT_EQ(timeline.entries.size() + 1, timeline.stageStarts.size());
+    }
+}
+
+// Past the end of the play a seek stops where the play ends.
+TEST(GoldenReplays, ASeekPastTheEndStopsAtTheEnd) {
+    PrepareSeekablePlay(kFolder / "practice1_easy.kvr");
+    const ReplayTimeline timeline = MapReplay();
+    EXPECT_EQ(ReplayToFrame(timeline.frames + 500), timeline.frames);
+    EXPECT_TRUE(ReturnToTitle);
+}
+
+class ReplayTheatreTest : public GameTest {
+  protected:
+    // Plays `golden` back through the play screen of a playback as the display mode's replay, as
+    // the launch pad starts it, and records each presented picture's stage, frame and score.
+    int32_t Watch(const std::string& golden) {
+        WriteAssets();
+        OpenDisplayWithAssets();
+        fs::copy_file(kFolder / golden, dir_ / "replay_w.kvr");
+        EXPECT_EQ(LoadReplayFile((dir_ / "replay_w.kvr").string()).status, 0);
+        const int32_t practice = RecordedPracticeStage();
+        PracticeMode = practice > 0 ? -1 : 0;
+        StartStage = practice;
+        Stage = 0;
+        ReplayMode = kReplayPlayback;
+        headless::OnUpdate([this](int64_t) {
+            shown_.push_back({Stage, FrameCounter, Score, PlayerShip.Shields, ReplayMode});
+        });
+        const int32_t next = ReplayScreen();
+        headless::OnUpdate(nullptr);
+        return next;
+    }
+    // Presses a key for 60 ms of virtual time from `at` (ms since the play began).
+    static void Press(int32_t key, uint32_t at) { headless::HoldKey(key, 1000 + at, 1060 + at); }
+
+    struct Shown {
+        int32_t stage, frame, score, shields, mode;
+    };
+    std::vector<Shown> shown_;
+};
+
+// At the fastest speed the play runs every frame as at x1: the final score is kv_replay's.
+TEST_F(ReplayTheatreTest, TheFastestSpeedEndsWithTheCheckersScore) {
+    const ReplayOutcome checked = PlayReplayFile((kFolder / "practice1_easy.kvr").string());
+    ASSERT_EQ(checked.status, kReplayOk);
+    headless::Reset();
+    for (uint32_t n = 0; n < 4; ++n) // x1 -> x2 -> x4 -> x8 -> max
+        Press(kTheatreSpeed, 100 + 200 * n);
+    EXPECT_EQ(Watch("practice1_easy.kvr"), 1);
+    EXPECT_EQ(Score, checked.finalScore);
+    // Fast, the pictures are only the ones a display can show: far fewer than frames.
+    EXPECT_LT(shown_.size(), static_cast<size_t>(checked.stages.at(0).frames / 2));
+}
+
+// Paused with Esc, Space moves the held picture on by one frame and F by ten.
+TEST_F(ReplayTheatreTest, WhilePausedTheStepKeysMoveOneAndTenFrames) {
+    headless::HoldKey(VK_ESCAPE, 1000 + 2000, 1000 + 2060);
+    // The pause loop turns once a millisecond of virtual time.
+    Press(kTheatreStep, 2300);
+    Press(kTheatreStep, 2600);
+    Press(kTheatreStep10, 2900);
+    headless::HoldKey(VK_F6, 1000 + 3400, 1000 + 3500);
+    Watch("practice1_easy.kvr");
+    std::vector<int32_t> held; // frames presented more than once in a row: held by the pause
+    for (size_t i = 1; i < shown_.size(); ++i)
+        if (shown_[i].frame == shown_[i - 1].frame &&
+            (held.empty() || held.back() != shown_[i].frame))
+            held.push_back(shown_[i].frame);
+    ASSERT_GE(held.size(), 4u);
+    EXPECT_EQ(held[1], held[0] + 1);
+    EXPECT_EQ(held[2], held[1] + 1);
+    EXPECT_EQ(held[3], held[2] + 10);
+}
+
+// Ten seconds on, the stage's piece plays on from where it would be by then.
+TEST_F(ReplayTheatreTest, AfterASeekTheStagePiecePlaysFromItsPlace) {
+    Press(kTheatreForward10, 3000);
+    headless::HoldKey(VK_F6, 1000 + 3500, 1000 + 3600);
+    headless::ClearSoundLog();
+    Watch("practice1_easy.kvr");
+    const auto& log = headless::SoundLog();
+    const auto seek = std::find_if(
+        log.begin(), log.end(), [](const headless::SoundCall& c) { return c.routine == "MTSeek"; });
+    ASSERT_NE(seek, log.end());
+    const auto read = std::find_if(std::make_reverse_iterator(seek), log.rend(),
+                                   [](const auto& c) { return c.routine == "MTReadFile"; });
+    ASSERT_NE(read, log.rend());
+    EXPECT_NE(read->path.find("dayandda.mid"), std::string::npos) << read->path;
+    // The frame after the seek: the picture that jumps forward.
+    const auto jump =
+        std::adjacent_find(shown_.begin(), shown_.end(),
+                           [](const auto& a, const auto& b) { return b.frame > a.frame + 100; });
+    ASSERT_NE(jump, shown_.end());
+    EXPECT_GE((jump + 1)->frame, 400 + 3000 / 25 - 5);
+    // The piece started on the stage's first frame; its place is the time since then.
+    EXPECT_EQ(seek->a, 25 * (jump + 1)->frame);
+}
+
+// Taken over, the run records on from the watched inputs: kv_replay reaches the take-over frame
+// with the watched replay's state and plays on to the end of the flight; neither the watched
+// file nor the high-score table changes.
+TEST_F(ReplayTheatreTest, ATakenOverRunIsKeptAndNeverRanked) {
+    const std::vector<uint8_t> watched = ReadBytes(kFolder / "practice2_normal.kvr");
+    const auto table = HighScores;
+    Press(kTheatreTakeOver, 20000);
+    headless::HoldKey(VK_LEFT, 1000 + 20200, 1000 + 21500);
+    headless::HoldKey(VK_Z, 1000 + 20200, 1000 + 24000);
+    headless::HoldKey(VK_F6, 1000 + 24000, 1000 + 24100);
+    EXPECT_EQ(Watch("practice2_normal.kvr"), 1);
+
+    EXPECT_EQ(ReadBytes(dir_ / "replay_w.kvr"), watched);
+    EXPECT_EQ(HighScores, table);
+    const auto live = std::find_if(shown_.begin(), shown_.end(),
+                                   [](const Shown& s) { return s.mode == kReplayRecording; });
+    ASSERT_NE(live, shown_.end()) << "the ship was never taken over";
+    const Shown last = shown_.back();
+    ASSERT_GT(last.frame, live->frame + 100);
+
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(dir_ / "replays"))
+        kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].filename().string().rfind("replay_w-", 0), 0u) << kept[0];
+
+    // The trail of the watched replay holds its state hash after every frame.
+    const std::vector<uint32_t> trail = ReadTrail(kFolder / "practice2_normal.trail");
+    const int32_t taken = live->frame; // the first frame flown live
+    RunOptions options;
+    options.probes = {{2, taken - 1}, {2, last.frame}};
+    const ReplayOutcome again = PlayReplayFile(kept[0].string(), options);
+    ASSERT_TRUE(again.probes[0].reached && again.probes[1].reached);
+    EXPECT_EQ(static_cast<uint32_t>(again.probes[0].hash),
+              trail.at(static_cast<size_t>(taken - 1)));
+    EXPECT_EQ(again.probes[1].score, last.score);
+    EXPECT_EQ(again.probes[1].shields, last.shields);
+}
+
+// Every recording is kept under its date and time beside the display mode's file; the replays
+// folder holds the newest 100, whichever display mode made them.
+TEST_F(ReplayTheatreTest, TheReplaysFolderKeepsTheNewestHundred) {
+    ReplayData.Inputs.assign(size_t{kReplayFrames} * kReplaySlots, 0);
+    ReplayData.Level = 1;
+    const std::time_t start = 1765640000; // 13 December 2025, mid-afternoon
+    std::vector<std::string> paths;
+    for (int n = 0; n < 102; ++n) {
+        FullScreen = n % 2 ? -1 : 0;
+        paths.push_back(KeepReplayCopy(start + 60 * n));
+        ASSERT_FALSE(paths.back().empty());
+    }
+    // Two in the same second, in the same display mode, are both kept.
+    const std::string twin = KeepReplayCopy(start + 60 * 101);
+    FullScreen = 0;
+    EXPECT_NE(twin, paths.back());
+    EXPECT_TRUE(twin.ends_with("-2.kvr")) << twin;
+
+    size_t count = 0;
+    for (const auto& e : fs::directory_iterator(dir_ / "replays")) {
+        ++count;
+        EXPECT_EQ(fs::file_size(e.path()), kReplayFileSize);
+    }
+    EXPECT_EQ(count, 100u);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_FALSE(fs::exists(paths[static_cast<size_t>(n)])) << n;
+    EXPECT_TRUE(fs::exists(paths[3]));
+    EXPECT_EQ(fs::path(paths[1]).filename().string().rfind("replay_f-", 0), 0u);
+    EXPECT_EQ(ReadBytes(twin), EncodeReplay());
+}
