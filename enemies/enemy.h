@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/pool.h"
+#include "enemies/enemy_types.h"
 
 enum EnemyState : int32_t {
     kEnemyFree = 0,

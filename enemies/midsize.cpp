@@ -741,44 +741,44 @@ void UpdateMidSizeCraft(int32_t index, int32_t param) {
     Enemy& e = Enemies[static_cast<size_t>(index)];
     const int32_t t = kit::Age(e);
     switch (e.Type) {
-    case 100:
+    case kEnemyGunship:
         if (param >= 0 && param <= 2) Gunship(e, param, t);
         break;
-    case 101:
+    case kEnemyHeavyGunship:
         if (param == 0) HeavyGunship(e, t);
         break;
-    case 102:
+    case kEnemyBeamGunship:
         if (param >= 0 && param <= 5) BeamGunship(e, param, t);
         break;
-    case 103:
+    case kEnemyTurretCarrier:
         if (param == 0 || param == 1) TurretCarrier(e, param, t);
         break;
-    case 104:
+    case kEnemyArmouredRover:
         if (param == 0) ArmouredRover(e, t);
         if (param == 1 || param == 2) ArmouredHolder(e, param, t);
         break;
-    case 110:
+    case kEnemyTwinMuzzleCraft:
         if (param == 0 || param == 1) TwinMuzzleCraft(e, param, t);
         break;
-    case 111:
+    case kEnemyRingCruiser:
         if (param == 0 || param == 1) RingCruiser(e, param, t);
         break;
-    case 112:
+    case kEnemyCurvingCraft:
         if (param == 0 || param == 1) CurvingCraft(e, param, t);
         break;
-    case 113:
+    case kEnemyOpeningPod:
         if (param == 0 || param == 1) OpeningPod(e, param, t);
         break;
-    case 115:
+    case kEnemyRisingCarrier:
         if (param == 0) RisingCarrier(e, t);
         break;
-    case 116:
+    case kEnemyRisingGunship:
         if (param == 0) RisingGunship(e, t);
         break;
-    case 117:
+    case kEnemyBeamCruiser:
         if (param == 0 || param == 1) BeamCruiser(e, param, t);
         break;
-    case 401:
+    case kEnemySideCruiser:
         if (param == 0 || param == 1) SideCruiser(e, param, t);
         break;
     default:

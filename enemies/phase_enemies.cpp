@@ -158,7 +158,7 @@ void MidBossRun(Enemy& e, int32_t t) {
             if (w[kCyclesDone] > 4) {
                 // Leaving over the top after the sixth cycle; the stage script waits for this.
                 AddInDouble(e.VY, -0.1);
-                if (e.Type == 149 && e.Y < 0) StageScratch[3] = FrameCounter;
+                if (e.Type == kEnemyMidBoss && e.Y < 0) StageScratch[3] = FrameCounter;
             } else {
                 phase::Enter(e, kPhase, t, 5, 20);
             }

@@ -811,58 +811,58 @@ void UpdateSmallFlier(int32_t index, int32_t param) {
     Enemy& e = Enemies[index];
     const int32_t t = FrameCounter - e.SpawnFrame;
     switch (e.Type) {
-    case 0:
+    case kEnemyDiver:
         Diver(e, param, t);
         break;
-    case 1:
+    case kEnemyCircler:
         Circler(e, param, t);
         break;
-    case 2:
+    case kEnemyDasher:
         Dasher(e, param, t);
         break;
-    case 3:
+    case kEnemyWeaver:
         Weaver(e, param, t);
         break;
-    case 4:
+    case kEnemyWanderer:
         Wanderer(e, param, t);
         break;
-    case 5:
+    case kEnemySatellite:
         Satellite(e, param, t);
         break;
-    case 6:
+    case kEnemySpinner:
         Spinner(e, param, t);
         break;
-    case 7:
+    case kEnemyDrifter:
         Drifter(e, param, t);
         break;
-    case 8:
+    case kEnemyTracker:
         Tracker(e, param, t);
         break;
-    case 9:
+    case kEnemyCurvingGunner:
         CurvingGunner(e, param, t);
         break;
-    case 10:
+    case kEnemyUTurner:
         UTurner(e, param, t);
         break;
-    case 11:
+    case kEnemyOpener:
         Opener(e, param, t);
         break;
-    case 13:
+    case kEnemySideRunner:
         SideRunner(e, param, t);
         break;
-    case 14:
+    case kEnemySideBraker:
         SideBraker(e, param, t);
         break;
-    case 15:
+    case kEnemyTumbler:
         Tumbler(e, param, t);
         break;
-    case 16:
+    case kEnemyFormationLeader:
         FormationLeader(index, e, param, t);
         break;
-    case 17:
+    case kEnemyRisingHunter:
         RisingHunter(e, param, t);
         break;
-    case 99:
+    case kEnemySeeker:
         Seeker(e, param, t);
         break;
     default:

@@ -338,39 +338,39 @@ void FallingBlock(Enemy& e, int32_t param) { // type 153
 void UpdateWallFamily(int32_t index, int32_t param) {
     Enemy& e = Enemies[index];
     const int32_t t = FrameCounter - e.SpawnFrame;
-    if (e.Type >= 900) {
+    if (e.Type >= kEnemyWall) {
         Wall(e, param);
         return;
     }
     switch (e.Type) {
-    case 51:
+    case kEnemyBeamTank:
         BeamTank(e, param, t);
         break;
-    case 52:
+    case kEnemyShellBase:
         ShellBase(e, param, t);
         break;
-    case 53:
+    case kEnemyTwinColumnTank:
         TwinColumnTank(e, param, t);
         break;
-    case 54:
+    case kEnemyQuadBase:
         QuadBase(e, param, t);
         break;
-    case 56:
+    case kEnemySideGun:
         SideGun(e, param, t);
         break;
-    case 57:
+    case kEnemyBeamTurret:
         BeamTurret(e, param, t);
         break;
-    case 114:
+    case kEnemySlab:
         Slab(e, param);
         break;
-    case 151:
+    case kEnemyRingTower:
         RingTower(e, param, t);
         break;
-    case 152:
+    case kEnemyFortress:
         Fortress(index, e, param, t);
         break;
-    case 153:
+    case kEnemyFallingBlock:
         FallingBlock(e, param);
         break;
     default:

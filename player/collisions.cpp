@@ -3,6 +3,7 @@
 #include "audio/sound_service.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
+#include "enemies/enemy_types.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
 #include "play/effects.h"
@@ -96,7 +97,7 @@ void ShotsHitParts() {
                     owner.DeathFrame = FrameCounter;
                     AwardOwnerKill(owner.ScoreValue);
                     RemoveAllParts(owner);
-                    if (owner.Type >= 200) ClearEnemyShots();
+                    if (EnemyTypeOf(owner.Type).KillClearsShots) ClearEnemyShots();
                 }
             } else {
                 part.HitPoints -= shot.Damage;
@@ -126,7 +127,7 @@ void ShotsHitEnemies() {
             e.DeathFrame = FrameCounter;
             AwardKill(e.ScoreValue, e.X, e.Y);
             RemoveAllParts(e);
-            if (e.Type >= 200) ClearEnemyShots();
+            if (EnemyTypeOf(e.Type).KillClearsShots) ClearEnemyShots();
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "audio/sound_service.h"
 #include "base/game_screen.h"
 #include "enemies/enemy.h"
+#include "enemies/enemy_types.h"
 #include "persist/config.h"
 #include "play/effects.h"
 #include "play/math.h"
@@ -73,9 +74,9 @@ void LargeBlast(const Enemy& e) {
     Blast(e, 2, 64, 96);
 }
 
-void SmallDeath(Enemy& e) {
+void SmallDeath(Enemy& e, const EnemyTypeRow& row) {
     FreeEnemy(e);
-    if (e.Type < 99) SpawnEffectRing(0, e.X, e.Y, 7, 8, 3);
+    if (row.DeathRing) SpawnEffectRing(0, e.X, e.Y, 7, 8, 3);
     const int32_t kind = RandomInt(0, 2);
     const int32_t count = RandomInt(8, 12);
     SpawnExplosionBurst(static_cast<float>(kind), e.X, e.Y, count);
@@ -83,7 +84,7 @@ void SmallDeath(Enemy& e) {
     PlaySoundEffect(1);
 }
 
-void MidSizeDeath(Enemy& e, int32_t d) {
+void MidSizeDeath(Enemy& e, const EnemyTypeRow& row, int32_t d) {
     if (d <= 60) {
         if (EvenFrame()) BurningPoint(e, true, 0);
         if (FrameCounter % 3 == 0) PlaySoundEffect(1);
@@ -91,11 +92,11 @@ void MidSizeDeath(Enemy& e, int32_t d) {
     }
     MediumBlast(e);
     FreeEnemy(e);
-    if (e.Type == 149) StageScratch[3] = FrameCounter;
+    if (row.DeathLetsStageGoOn) StageScratch[3] = FrameCounter;
 }
 
-void BossDeath(Enemy& e, int32_t d) {
-    if (e.Type == 203) {
+void BossDeath(Enemy& e, const EnemyTypeRow& row, int32_t d) {
+    if (row.DeathSpeedsStars) {
         if (FrameCounter % 3 == 0 && StarSpeed < 6) AddInDouble(StarSpeed, 0.1);
         if (StarSpeed > 0 && !PlayerShip.EngineFlame) PlayerShip.EngineFlame = -1;
     }
@@ -160,14 +161,23 @@ void UpdateDyingEnemies() {
         if (e.State != kEnemyDying) continue;
         const int32_t d = FrameCounter - e.DeathFrame;
         if (e.WallBound) e.Y += WallScrollSpeed;
-        if (e.Type >= 0 && e.Type <= 99)
-            SmallDeath(e);
-        else if (e.Type >= 100 && e.Type <= 199)
-            MidSizeDeath(e, d);
-        else if (e.Type >= 200 && e.Type <= 299)
-            BossDeath(e, d);
-        else if (e.Type >= 400 && e.Type <= 499)
+        const EnemyTypeRow& row = EnemyTypeOf(e.Type);
+        switch (row.Death) {
+        case DeathSequence::kSmall:
+            SmallDeath(e, row);
+            break;
+        case DeathSequence::kMidSize:
+            MidSizeDeath(e, row, d);
+            break;
+        case DeathSequence::kBoss:
+            BossDeath(e, row, d);
+            break;
+        case DeathSequence::kLargeCraft:
             LargeCraftDeath(e, d);
+            break;
+        case DeathSequence::kNone:
+            break;
+        }
     }
 }
 

@@ -338,7 +338,7 @@ TEST_F(EnemyPassTest, TypesWithoutBehaviourKeepTheirVelocity) {
         const uint64_t random = RandomStateForTest();
         UpdateEnemies();
         SCOPED_TRACE(type);
-        const float scroll = IsWallBoundType(type) ? 1.0f : 0.0f;
+        const float scroll = EnemyTypeOf(type).WallBound ? 1.0f : 0.0f;
         EXPECT_EQ(Enemies[0].X, 301.0f);
         EXPECT_EQ(Enemies[0].Y, 202.0f + scroll);
         EXPECT_EQ(Enemies[0].VX, 1.0f);
