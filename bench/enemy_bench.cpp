@@ -161,8 +161,8 @@ void SetUpDrawFrame(PoolSnapshot& pools) {
                                          11,  12,  13,  14,  15,  16,  17,  19,  99,  50,  51,
                                          52,  55,  56,  57,  100, 101, 102, 110, 111, 112, 113,
                                          115, 116, 117, 149, 151, 300, 301, 401, 200};
-    SpawnEnemy(900, 0, 320, 240, 1, 0, -1, 0, 0, -1);
-    SpawnEnemy(901, 0, 320, -240 + 100, 1, 0, -1, 0, 0, -1);
+    SpawnEnemy(kEnemyWall, 0, 320, 240, 1, 0, -1, 0, 0, -1);
+    SpawnEnemy(kEnemyWall + 1, 0, 320, -240 + 100, 1, 0, -1, 0, 0, -1);
     for (int32_t i = 0; Enemies.live < Enemies.kCapacity; ++i)
         SpawnEnemy(kTypes[i % 42], 0, Spread(i * 7, 61, 60, 580), Spread(i * 5, 47, 60, 420), 10,
                    100, 0, 0, 0, -1);

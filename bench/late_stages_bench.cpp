@@ -38,7 +38,8 @@ void Steer(int64_t frame) {
     float target = -1;
     for (const Enemy& e : Enemies.items)
         if ((e.State == kEnemyVulnerable || e.State == kEnemyShielded) &&
-            (e.Type == 149 || (e.Type >= 200 && e.Type <= 205)) && e.Y > 0 && e.Y < 480)
+            (e.Type == kEnemyMidBoss || (e.Type >= kEnemyStage1Boss && e.Type <= kEnemyHarasser)) &&
+            e.Y > 0 && e.Y < 480)
             target = e.X;
     if (target < 0) target = frame % 240 < 120 ? 160.0f : 480.0f;
     headless::SetKey(VK_LEFT, PlayerShip.X > target + 8);

@@ -410,10 +410,12 @@ constexpr float kArmX = 135;
 constexpr float kArmY = 144;
 
 void EscortFromRight() {
-    SpawnEnemy(112, 0, static_cast<float>(Rnd(400, 540)), -32, 12, 400, 0, -1, 0, -1);
+    SpawnEnemy(kEnemyCurvingCraft, 0, static_cast<float>(Rnd(400, 540)), -32, 12, 400, 0, -1, 0,
+               -1);
 }
 void EscortFromLeft() {
-    SpawnEnemy(112, 1, static_cast<float>(Rnd(100, 240)), -32, 12, 400, 0, -1, 0, -1);
+    SpawnEnemy(kEnemyCurvingCraft, 1, static_cast<float>(Rnd(100, 240)), -32, 12, 400, 0, -1, 0,
+               -1);
 }
 
 // Kind 0..1 bullets in random directions from both arms at the given height offset.

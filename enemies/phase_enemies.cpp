@@ -32,10 +32,10 @@ constexpr int32_t kCyclesDone = 13;
 constexpr int32_t kStationY = 14;
 
 void BeamTurretLeft() {
-    SpawnEnemy(57, 1, -10, -40, 150, 600, 0, -1, 0, -1);
+    SpawnEnemy(kEnemyBeamTurret, 1, -10, -40, 150, 600, 0, -1, 0, -1);
 }
 void BeamTurretRight() {
-    SpawnEnemy(57, 3, PlayfieldWidth + 10, -40, 150, 600, 0, -1, 0, -1);
+    SpawnEnemy(kEnemyBeamTurret, 3, PlayfieldWidth + 10, -40, 150, 600, 0, -1, 0, -1);
 }
 
 void MortarRings(const Enemy& e, int32_t ways) {

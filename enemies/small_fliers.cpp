@@ -708,10 +708,10 @@ void FormationLeader(int32_t index, Enemy& e, int32_t param, int32_t t) {
     e.VY = 3;
     const float x = e.X;
     const float y = e.Y;
-    SpawnEnemy(5, param, x + 16, y, 10, 400, 0, 0, index, satellite::kLeader);
-    SpawnEnemy(5, param, x - 16, y, 10, 400, 0, 0, index, satellite::kLeader);
-    SpawnEnemy(5, param, x, y - 16, 10, 400, 0, 0, index, satellite::kLeader);
-    SpawnEnemy(5, param, x, y + 16, 10, 400, 0, 0, index, satellite::kLeader);
+    SpawnEnemy(kEnemySatellite, param, x + 16, y, 10, 400, 0, 0, index, satellite::kLeader);
+    SpawnEnemy(kEnemySatellite, param, x - 16, y, 10, 400, 0, 0, index, satellite::kLeader);
+    SpawnEnemy(kEnemySatellite, param, x, y - 16, 10, 400, 0, 0, index, satellite::kLeader);
+    SpawnEnemy(kEnemySatellite, param, x, y + 16, 10, 400, 0, 0, index, satellite::kLeader);
 }
 
 // ---- Rising hunter (17) --------------------------------------------------------------------

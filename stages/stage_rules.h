@@ -3,6 +3,8 @@
 // nine, random ranges, rows of enemies and ramps, plus the opening and the boss approach that
 // stages 1 to 3 share. A script is a table of rows run top to bottom each frame; the few rules
 // that are not rows are small functions the table calls in its own place.
+#include "enemies/enemy_types.h"
+
 #include <cstdint>
 #include <limits>
 #include <span>

@@ -111,7 +111,7 @@ TEST_F(CraftTest, Boss201SecondFormSpiralsTurnOppositeWaysOnceItsTurretsAreGone)
 }
 
 TEST_F(CraftTest, Boss200WithBothCannonsDestroyedFiresOnlyRingsEvery18Frames) {
-    SpawnEnemy(200, 0, 320, -96, 500, 5000, 0, 0, 0, -1);
+    SpawnEnemy(kEnemyStage1Boss, 0, 320, -96, 500, 5000, 0, 0, 0, -1);
     Enemy& e = Enemies[0];
     for (int32_t t = 0; t < 60; ++t)
         Step(0, UpdateBoss200);
@@ -140,7 +140,7 @@ TEST_F(CraftTest, Boss200WithBothCannonsDestroyedFiresOnlyRingsEvery18Frames) {
 }
 
 TEST_F(CraftTest, Boss201SecondFormComesWithLiveTurretsAndANoseZone) {
-    SpawnEnemy(201, 0, 320, -96, 650, 5000, -1, 0, 0, -1);
+    SpawnEnemy(kEnemyStage2Boss, 0, 320, -96, 650, 5000, -1, 0, 0, -1);
     Enemy& e = Enemies[0];
     for (int32_t t = 0; t < 80; ++t)
         Step(0, UpdateBoss201);

@@ -221,7 +221,7 @@ namespace {
 std::vector<const Enemy*> Escorts() {
     std::vector<const Enemy*> out;
     for (const Enemy& e : Enemies.items)
-        if (e.State != kEnemyFree && e.Type == 112) out.push_back(&e);
+        if (e.State != kEnemyFree && e.Type == kEnemyCurvingCraft) out.push_back(&e);
     return out;
 }
 
@@ -229,7 +229,7 @@ using StageThreeBossOnHard = GameTest;
 
 TEST_F(StageThreeBossOnHard, LateTurretsTake100HitPoints) {
     Difficulty = 2;
-    SpawnEnemy(202, 0, 320, -128, 850, 7500, -1, 0, 0, -1);
+    SpawnEnemy(kEnemyStage3Boss, 0, 320, -128, 850, 7500, -1, 0, 0, -1);
     LoneEnemy boss{0, &UpdateBoss202};
     Enemy& e = boss.e();
     auto part = [&](int32_t slot) -> EnemyPart& { return EnemyParts[e.PartSlots[slot]]; };
@@ -273,7 +273,7 @@ TEST_F(FinalBoss, BringsEscortsInPairsThenOneAtATimeFromAlternateSides) {
     }
 
     for (Enemy& s : Enemies.items) // clear the sky for the next count
-        if (s.Type == 112) s.State = kEnemyFree;
+        if (s.Type == kEnemyCurvingCraft) s.State = kEnemyFree;
     Enemies.live = 1;
     e().HitPoints = 1350;
     ASSERT_GT(RunToPhase(3), 0);

@@ -33,7 +33,7 @@ TEST_F(EnemyPoolTest, NewEnemyTakesTheLowestFreeSlot) {
     Free(4);
     Enemies[7].State = kEnemyDying; // dying records still hold their slot
     FrameCounter = 33;
-    SpawnEnemy(3, 5, 11, 22, 7, 300, 0, -1, 0, -1);
+    SpawnEnemy(kEnemyWeaver, 5, 11, 22, 7, 300, 0, -1, 0, -1);
 
     EXPECT_EQ(Enemies.live, 10);
     const Enemy& e = Enemies[4];
@@ -51,7 +51,7 @@ TEST_F(EnemyPoolTest, NewEnemyTakesTheLowestFreeSlot) {
     EXPECT_EQ(e.HitWidth, 36);
     EXPECT_EQ(e.HitHeight, 44);
     EXPECT_EQ(e.MaxFrame, 17);
-    SpawnEnemy(3, 0, 0, 0, 1, 1, 0, 0, 0, -1);
+    SpawnEnemy(kEnemyWeaver, 0, 0, 0, 1, 1, 0, 0, 0, -1);
     EXPECT_EQ(Enemies[10].Type, 3);
 }
 
@@ -66,7 +66,7 @@ TEST_F(EnemyPoolTest, ReusedRecordIsOverwrittenWhole) {
     old.Facing = 123;
     Free(0);
 
-    SpawnEnemy(5, 0, 1, 2, 10, 400, 0, 0, 7, 15);
+    SpawnEnemy(kEnemySatellite, 0, 1, 2, 10, 400, 0, 0, 7, 15);
     const Enemy& e = Enemies[0];
     EXPECT_EQ(e.VX, 0.0f);
     EXPECT_EQ(e.Speed, 0.0f);
@@ -156,7 +156,7 @@ TEST_F(EnemyPoolTest, TypeDecidesStateWallBindingAndSize) {
 
 TEST_F(EnemyPoolTest, PartsAreCreatedInTableOrderWithTheirSlots) {
     Spawn(0); // index 0, so the craft below is index 1 and owns its parts as such
-    SpawnEnemy(104, 0, 320, 100, 80, 1600, 0, 0, 0, -1);
+    SpawnEnemy(kEnemyArmouredRover, 0, 320, 100, 80, 1600, 0, 0, 0, -1);
     const Enemy& craft = Enemies[1];
     EXPECT_EQ(craft.PartCount, 3);
     EXPECT_EQ(EnemyParts.live, 4);
@@ -189,7 +189,7 @@ TEST_F(EnemyPoolTest, PartsAreCreatedInTableOrderWithTheirSlots) {
     EXPECT_EQ(EnemyParts[3].HitHeight, 56);
 
     // Zones only: no armed parts to count.
-    SpawnEnemy(400, 0, 320, 100, 80, 1600, 0, 0, 0, -1);
+    SpawnEnemy(kEnemyCarrierHulk, 0, 320, 100, 80, 1600, 0, 0, 0, -1);
     EXPECT_EQ(Enemies[2].PartCount, 0);
     EXPECT_EQ(Enemies[2].PartSlots[2], 6);
 }
@@ -197,7 +197,7 @@ TEST_F(EnemyPoolTest, PartsAreCreatedInTableOrderWithTheirSlots) {
 TEST_F(EnemyPoolTest, FullPartPoolLeavesEmptySlotsButKeepsTheCount) {
     for (int32_t k = 0; k < 30; ++k)
         CreateEnemyPart(1, 0, 0, 0, 0, 63, 0, 0, 8, 8, 0, 0, -1);
-    SpawnEnemy(202, 0, 320, -96, 500, 5000, 0, 0, 0, -1);
+    SpawnEnemy(kEnemyStage3Boss, 0, 320, -96, 500, 5000, 0, 0, 0, -1);
     EXPECT_EQ(Enemies[0].PartSlots[0], 30);
     EXPECT_EQ(Enemies[0].PartSlots[1], 31);
     EXPECT_EQ(Enemies[0].PartSlots[2], -1);
@@ -209,7 +209,7 @@ TEST_F(EnemyPoolTest, FullPartPoolLeavesEmptySlotsButKeepsTheCount) {
 TEST_F(EnemyPoolTest, BossSpawnStartsTheTimeLimit) {
     FrameCounter = 500;
     Spawn(0);
-    SpawnEnemy(201, 0, 320, -96, 400, 5000, -1, 0, 0, -1);
+    SpawnEnemy(kEnemyStage2Boss, 0, 320, -96, 400, 5000, -1, 0, 0, -1);
     EXPECT_EQ(Enemies[1].State, kEnemyShielded);
     EXPECT_EQ(BossTimer.Shown, -1);
     EXPECT_EQ(BossTimer.BossIndex, 1);
@@ -220,14 +220,14 @@ TEST_F(EnemyPoolTest, BossSpawnStartsTheTimeLimit) {
     // A second boss takes the timer over; HARD's raised hit points are its full strength.
     Difficulty = 2;
     FrameCounter = 510;
-    SpawnEnemy(203, 0, 320, -96, 500, 5000, 0, 0, 0, -1);
+    SpawnEnemy(kEnemyFinalBoss, 0, 320, -96, 500, 5000, 0, 0, 0, -1);
     EXPECT_EQ(BossTimer.BossIndex, 2);
     EXPECT_EQ(BossTimer.SecondsLeft, 301);
     EXPECT_EQ(BossTimer.FullStrength, 625);
     EXPECT_EQ(BossTimer.StartFrame, 510);
 
     // The stage-4 harasser has no time limit.
-    SpawnEnemy(205, 0, 320, -96, 500, 5000, -1, 0, 0, -1);
+    SpawnEnemy(kEnemyHarasser, 0, 320, -96, 500, 5000, -1, 0, 0, -1);
     EXPECT_EQ(BossTimer.BossIndex, 2);
 }
 
@@ -258,7 +258,7 @@ TEST_F(EnemyPassTest, OffScreenTestIsStrictAndUsesLastFramesPosition) {
     };
     for (const Case& c : cases) {
         Enemies.Clear();
-        SpawnEnemy(12, 0, c.x, c.y, 1, 1, 0, -1, 0, -1);
+        SpawnEnemy(kEnemyHoverer, 0, c.x, c.y, 1, 1, 0, -1, 0, -1);
         UpdateEnemies();
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         EXPECT_EQ(Enemies.live, c.removed ? 0 : 1);
@@ -268,14 +268,14 @@ TEST_F(EnemyPassTest, OffScreenTestIsStrictAndUsesLastFramesPosition) {
 
     // Without the flag an enemy may wander anywhere.
     Enemies.Clear();
-    SpawnEnemy(12, 0, -1000, 5000, 1, 1, 0, 0, 0, -1);
+    SpawnEnemy(kEnemyHoverer, 0, -1000, 5000, 1, 1, 0, 0, 0, -1);
     UpdateEnemies();
     EXPECT_EQ(Enemies.live, 1);
 
     // The test sees where the enemy stood before this frame's move: out by this move, it goes
     // on the next frame.
     Enemies.Clear();
-    SpawnEnemy(12, 0, -48, 100, 1, 1, 0, -1, 0, -1);
+    SpawnEnemy(kEnemyHoverer, 0, -48, 100, 1, 1, 0, -1, 0, -1);
     Enemies[0].VX = -1;
     UpdateEnemies();
     EXPECT_EQ(Enemies[0].X, -49.0f);
@@ -286,8 +286,8 @@ TEST_F(EnemyPassTest, OffScreenTestIsStrictAndUsesLastFramesPosition) {
 }
 
 TEST_F(EnemyPassTest, RemovalOffScreenTakesThePartsQuietly) {
-    SpawnEnemy(100, 0, 320, 700, 30, 600, 0, -1, 0, -1);
-    SpawnEnemy(113, 0, 320, 300, 30, 600, 0, 0, 0, -1); // stays, and so do its parts
+    SpawnEnemy(kEnemyGunship, 0, 320, 700, 30, 600, 0, -1, 0, -1);
+    SpawnEnemy(kEnemyOpeningPod, 0, 320, 300, 30, 600, 0, 0, 0, -1); // stays, and so do its parts
     ASSERT_EQ(EnemyParts.live, 4);
     const uint64_t random = RandomStateForTest();
     UpdateEnemies();
@@ -304,10 +304,10 @@ TEST_F(EnemyPassTest, RemovalOffScreenTakesThePartsQuietly) {
 TEST_F(EnemyPassTest, PassMovesActiveEnemiesByVelocityAndWallScroll) {
     WallScrollSpeed = 2;
     NextWall = -1;
-    SpawnEnemy(12, 0, 100, 100, 1, 1, 0, 0, 0, -1);  // free flier, no behaviour
-    SpawnEnemy(50, 0, 200, 100, 1, 1, -1, 0, 0, -1); // wall-bound, shielded
-    SpawnEnemy(12, 0, 300, 100, 1, 1, 0, 0, 0, -1);  // dying: left alone
-    SpawnEnemy(901, 5, 320, 100, 1, 1, 0, 0, 0, -1); // a wall moves only itself
+    SpawnEnemy(kEnemyHoverer, 0, 100, 100, 1, 1, 0, 0, 0, -1);  // free flier, no behaviour
+    SpawnEnemy(kEnemyWallGun, 0, 200, 100, 1, 1, -1, 0, 0, -1); // wall-bound, shielded
+    SpawnEnemy(kEnemyHoverer, 0, 300, 100, 1, 1, 0, 0, 0, -1);  // dying: left alone
+    SpawnEnemy(kEnemyWall + 1, 5, 320, 100, 1, 1, 0, 0, 0, -1); // a wall moves only itself
     for (int32_t i = 0; i < 4; ++i) {
         Enemies[i].VX = 1.5f;
         Enemies[i].VY = -3;
@@ -349,8 +349,8 @@ TEST_F(EnemyPassTest, TypesWithoutBehaviourKeepTheirVelocity) {
 
 TEST_F(EnemyPassTest, SatelliteBelowItsLeaderMissesItsFirstFrameSetUp) {
     for (int32_t i = 0; i < 10; ++i)
-        SpawnEnemy(12, 0, 0, 0, 1, 1, 0, 0, 0, -1);
-    SpawnEnemy(16, 0, 320, 100, 10, 400, 0, 0, 0, -1); // leader at index 10
+        SpawnEnemy(kEnemyHoverer, 0, 0, 0, 1, 1, 0, 0, 0, -1);
+    SpawnEnemy(kEnemyFormationLeader, 0, 320, 100, 10, 400, 0, 0, 0, -1); // leader at index 10
     Enemies[3].InUse = 0;
     Enemies[3].State = kEnemyFree;
     --Enemies.live;

@@ -54,7 +54,9 @@ class LateFlights : public GameTest {
         float target = -1;
         for (const Enemy& e : Enemies.items)
             if ((e.State == kEnemyVulnerable || e.State == kEnemyShielded) &&
-                (e.Type == 149 || (e.Type >= 200 && e.Type <= 205)) && e.Y > 0 && e.Y < 480)
+                (e.Type == kEnemyMidBoss ||
+                 (e.Type >= kEnemyStage1Boss && e.Type <= kEnemyHarasser)) &&
+                e.Y > 0 && e.Y < 480)
                 target = e.X;
         if (target < 0) target = frame % 240 < 120 ? 160.0f : 480.0f;
         headless::SetKey(VK_LEFT, PlayerShip.X > target + 8);
@@ -75,7 +77,8 @@ class LateFlights : public GameTest {
             Steer(frame);
             const bool goOn = StepPlayFrame();
             for (const Enemy& e : Enemies.items)
-                if (e.State != kEnemyFree && e.Type >= 200 && e.Type <= 203 &&
+                if (e.State != kEnemyFree && e.Type >= kEnemyStage1Boss &&
+                    e.Type <= kEnemyFinalBoss &&
                     (end.bossTypes.empty() || end.bossTypes.back() != e.Type))
                     end.bossTypes.push_back(e.Type);
             if (Stage == 4 && StageScratch[3] != 99999 && StageScratch[3] != 0)
@@ -150,13 +153,14 @@ TEST_F(LateFlights, AMidBossLeftAloneLeavesOverTheTopAndTheBossFollows) {
         const int32_t frame = FrameCounter;
         ASSERT_TRUE(StepPlayFrame());
         for (const Enemy& e : Enemies.items) {
-            if (e.Type == 149 && (e.State == kEnemyVulnerable || e.State == kEnemyShielded)) {
+            if (e.Type == kEnemyMidBoss &&
+                (e.State == kEnemyVulnerable || e.State == kEnemyShielded)) {
                 lastRun = frame;
                 ASSERT_EQ(StageScratch[3], e.Y - e.VY < 0 && e.Work[13] == 5 ? frame : 99999)
                     << frame;
             }
-            destroyed = destroyed || (e.Type == 149 && e.State == kEnemyDying);
-            if (e.Type == 203 && e.State != kEnemyFree) boss = &e;
+            destroyed = destroyed || (e.Type == kEnemyMidBoss && e.State == kEnemyDying);
+            if (e.Type == kEnemyFinalBoss && e.State != kEnemyFree) boss = &e;
         }
     }
     ASSERT_NE(boss, nullptr);

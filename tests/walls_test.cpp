@@ -72,7 +72,7 @@ TEST_F(WallsTest, ChainWithoutSuccessorScrollsAwayAndEnds) {
 TEST_F(WallsTest, SuccessorAtALowerIndexLagsOneFrameOfScroll) {
     WallScrollSpeed = 2;
     NextWall = 1;
-    SpawnEnemy(12, 0, 0, 0, 1, 1, 0, 0, 0, -1); // keeps index 0 until freed below
+    SpawnEnemy(kEnemyHoverer, 0, 0, 0, 1, 1, 0, 0, 0, -1); // keeps index 0 until freed below
     Wall(0, 239);
     Enemies[0].InUse = 0;
     Enemies[0].State = kEnemyFree;
@@ -89,7 +89,7 @@ TEST_F(WallsTest, FullPoolEndsTheGround) {
     NextWall = 1;
     WallScrollSpeed = 1;
     for (int32_t i = 0; i < 63; ++i)
-        SpawnEnemy(12, 0, 0, 0, 1, 1, 0, 0, 0, -1);
+        SpawnEnemy(kEnemyHoverer, 0, 0, 0, 1, 1, 0, 0, 0, -1);
     Wall(0, 240);
     Step();
     EXPECT_EQ(Enemies.live, 64);
@@ -97,7 +97,7 @@ TEST_F(WallsTest, FullPoolEndsTheGround) {
 }
 
 TEST_F(WallsTest, BeamTankDrivesSwingsItsGunAndStreams) {
-    SpawnEnemy(51, 0, 100, 200, 10, 100, 0, 0, 0, -1);
+    SpawnEnemy(kEnemyBeamTank, 0, 100, 200, 10, 100, 0, 0, 0, -1);
     Enemy& e = Enemies[0];
     for (int32_t k = 0; k < 17; ++k)
         Step();
@@ -127,7 +127,7 @@ TEST_F(WallsTest, BeamTankDrivesSwingsItsGunAndStreams) {
 TEST_F(WallsTest, EmplacementFiresAtMostThreeTimesAndDropsItsShieldWithTheTurret) {
     PlayerShip.X = 320;
     PlayerShip.Y = 400;
-    SpawnEnemy(52, 1, 320, 100, 16, 400, -1, 0, 0, -1);
+    SpawnEnemy(kEnemyShellBase, 1, 320, 100, 16, 400, -1, 0, 0, -1);
     Enemy& base = Enemies[0];
     ASSERT_GE(base.PartSlots[0], 0);
     EnemyPart& turret = EnemyParts[base.PartSlots[0]];
@@ -158,7 +158,7 @@ TEST_F(WallsTest, EmplacementFiresAtMostThreeTimesAndDropsItsShieldWithTheTurret
 TEST_F(WallsTest, TwinColumnTankOnlyDrivesUntilItStopsEvenWithoutItsTurret) {
     PlayerShip.X = 202;
     PlayerShip.Y = 400;
-    SpawnEnemy(53, 0, 100, 200, 30, 400, -1, 0, 0, -1);
+    SpawnEnemy(kEnemyTwinColumnTank, 0, 100, 200, 30, 400, -1, 0, 0, -1);
     Enemy& tank = Enemies[0];
     ASSERT_EQ(tank.Frame, 0);
     for (int32_t k = 0; k < 6; ++k)
@@ -182,7 +182,7 @@ TEST_F(WallsTest, TwinColumnTankOnlyDrivesUntilItStopsEvenWithoutItsTurret) {
 TEST_F(WallsTest, TwinColumnTankFiresTwoStringsBesideItsTurret) {
     PlayerShip.X = 400;
     PlayerShip.Y = 400;
-    SpawnEnemy(53, 1, 400, 100, 30, 400, -1, 0, 0, -1);
+    SpawnEnemy(kEnemyTwinColumnTank, 1, 400, 100, 30, 400, -1, 0, 0, -1);
     const Enemy& tank = Enemies[0];
     while (EnemyShots.live == 0 && FrameCounter < 200)
         Step();
@@ -201,7 +201,7 @@ TEST_F(WallsTest, TwinColumnTankFiresTwoStringsBesideItsTurret) {
 TEST_F(WallsTest, FortressSweepsItsTurretBetweenTheSidesAndOpensWhenItFalls) {
     PlayerShip.X = 100; // down and to the left: the sweep goes 90 -> 180 -> 270
     PlayerShip.Y = 400;
-    SpawnEnemy(152, 0, 320, 10, 25, 800, -1, -1, 0, -1);
+    SpawnEnemy(kEnemyFortress, 0, 320, 10, 25, 800, -1, -1, 0, -1);
     Enemy& fort = Enemies[0];
     Step();
     EXPECT_EQ(fort.Work[0], 2);
@@ -240,7 +240,7 @@ TEST_F(WallsTest, FortressSweepsItsTurretBetweenTheSidesAndOpensWhenItFalls) {
 
 TEST_F(WallsTest, SideGunFiresItsSixShellsOnceBelowAThird) {
     WallScrollSpeed = 4;
-    SpawnEnemy(56, 0, 320, 150, 10, 100, 0, 0, 0, -1);
+    SpawnEnemy(kEnemySideGun, 0, 320, 150, 10, 100, 0, 0, 0, -1);
     const Enemy& e = Enemies[0];
     std::vector<float> firedAt;
     for (int32_t k = 0; k < 20; ++k) {
@@ -262,8 +262,8 @@ TEST_F(WallsTest, SideGunFiresItsSixShellsOnceBelowAThird) {
 
 TEST_F(WallsTest, SlabsFollowTheWallsOrClimbAway) {
     WallScrollSpeed = 3;
-    SpawnEnemy(114, 0, 320, 100, 1, 1, -1, -1, 0, -1);
-    SpawnEnemy(114, 1, 320, 100, 1, 1, -1, -1, 0, -1);
+    SpawnEnemy(kEnemySlab, 0, 320, 100, 1, 1, -1, -1, 0, -1);
+    SpawnEnemy(kEnemySlab, 1, 320, 100, 1, 1, -1, -1, 0, -1);
     Step();
     EXPECT_EQ(Enemies[0].Y, 103.0f);
     EXPECT_EQ(Enemies[1].Y, 97.0f);

@@ -219,7 +219,7 @@ bool Planning(const Scenario& sc) {
 int64_t BigStrength() {
     int64_t sum = 0;
     for (const Enemy& e : Enemies.items)
-        if ((e.Type == 149 || e.Type == 203) && e.State != kEnemyFree)
+        if ((e.Type == kEnemyMidBoss || e.Type == kEnemyFinalBoss) && e.State != kEnemyFree)
             sum += e.State == kEnemyDying ? 0 : e.HitPoints;
     return sum;
 }
@@ -367,7 +367,7 @@ void Progress(const Scenario& sc, int retreats) {
     if (BossUp() && BossTimer.BossIndex >= 0) {
         const Enemy& b = Enemies.items[static_cast<size_t>(BossTimer.BossIndex)];
         std::fprintf(stderr, " boss hp %d secs %d", b.HitPoints, BossTimer.SecondsLeft);
-        if (b.Type == 203) std::fprintf(stderr, " phase %d", b.Work[0]);
+        if (b.Type == kEnemyFinalBoss) std::fprintf(stderr, " phase %d", b.Work[0]);
     }
     std::fprintf(stderr, "\n");
 }
