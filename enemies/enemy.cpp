@@ -224,6 +224,11 @@ constexpr std::array<int8_t, kIndexed> kIndex = MakeIndex();
 
 } // namespace
 
+void FreeEnemy(Enemy& e) {
+    e.State = kEnemyFree;
+    Enemies.Release(e);
+}
+
 const EnemyTypeRow& EnemyTypeOf(int32_t type) {
     if (type >= 0 && type < kIndexed) {
         const int8_t i = kIndex[static_cast<size_t>(type)];
@@ -235,8 +240,7 @@ const EnemyTypeRow& EnemyTypeOf(int32_t type) {
 void SpawnEnemy(int32_t type, int32_t param, float x, float y, int32_t hitPoints,
                 int32_t scoreValue, int16_t shielded, int16_t removeOffscreen, int32_t workValue,
                 int32_t workIndex) {
-    if (Enemies.live >= Enemies.kCapacity) return;
-    const int32_t i = Enemies.FirstFree([](const Enemy& e) { return e.State != kEnemyFree; });
+    const int32_t i = Enemies.Acquire([](const Enemy& e) { return e.State != kEnemyFree; });
     if (i < 0) return;
 
     const EnemyTypeRow& row = EnemyTypeOf(type);
@@ -290,5 +294,4 @@ void SpawnEnemy(int32_t type, int32_t param, float x, float y, int32_t hitPoints
         BossTimer.SecondsLeft = row.BossSeconds;
         BossTimer.StartFrame = FrameCounter;
     }
-    ++Enemies.live;
 }

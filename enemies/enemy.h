@@ -53,5 +53,7 @@ extern Pool<Enemy, 64> Enemies;
 void SpawnEnemy(int32_t type, int32_t param, float x, float y, int32_t hitPoints,
                 int32_t scoreValue, int16_t shielded, int16_t removeOffscreen, int32_t workValue,
                 int32_t workIndex);
+// Frees an enemy's record (its parts are the caller's business); the record keeps its values.
+void FreeEnemy(Enemy& e);
 // Runs every live enemy's behaviour and moves it, once per frame.
 void UpdateEnemies();

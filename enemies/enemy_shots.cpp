@@ -40,16 +40,14 @@ ShotSize SizeOfKind(int32_t kind) {
 }
 
 void FreeShot(EnemyShot& s) {
-    s.InUse = 0;
-    EnemyShots.live -= 1;
+    EnemyShots.Release(s);
 }
 
 } // namespace
 
 void FireShot(int32_t kind, float x, float y, int32_t angle, float speed, int16_t burst) {
-    if (EnemyShots.live >= EnemyShots.kCapacity) return;
-    const int32_t i = EnemyShots.FirstFree();
-    if (i < 0) return; // a live count out of step with the records
+    const int32_t i = EnemyShots.Acquire();
+    if (i < 0) return;
     EnemyShot& s = EnemyShots[i];
     const ShotSize size = SizeOfKind(kind);
     s.Width = size.width;
@@ -73,8 +71,6 @@ void FireShot(int32_t kind, float x, float y, int32_t angle, float speed, int16_
     s.Burst = burst;
     s.Grazed = 0;
     s.SpawnFrame = FrameCounter;
-    EnemyShots.live += 1;
-    EnemyShots.Took(i);
 }
 
 void FireColumn(int32_t kind, float x, float y, int32_t angle, float speed, int32_t count,
@@ -124,10 +120,9 @@ void ClearEnemyShots() {
     for (int32_t i = 0; i < EnemyShots.reach; ++i) {
         EnemyShot& s = EnemyShots[i];
         if (!s.InUse) continue;
-        s.InUse = 0;
+        EnemyShots.Release(s);
         SpawnEffect(4, s.X, s.Y, 0, 0);
     }
-    EnemyShots.live = 0;
 }
 
 void MoveEnemyShots() {

@@ -380,8 +380,7 @@ void RunBehaviour(EnemyPart& p) {
 int32_t CreateEnemyPart(int32_t hitZone, int32_t kind, int32_t variant, float x, float y,
                         int32_t owner, int32_t hitPoints, int32_t scoreValue, float hitWidth,
                         float hitHeight, int32_t held, int32_t workValue, int32_t workIndex) {
-    if (EnemyParts.live >= EnemyParts.kCapacity) return -1;
-    const int32_t i = EnemyParts.FirstFree();
+    const int32_t i = EnemyParts.Acquire();
     if (i < 0) return -1;
     EnemyPart& p = EnemyParts[static_cast<size_t>(i)];
 
@@ -423,7 +422,6 @@ int32_t CreateEnemyPart(int32_t hitZone, int32_t kind, int32_t variant, float x,
     if (workIndex >= 0 && workIndex < static_cast<int32_t>(p.Work.size()))
         p.Work[static_cast<size_t>(workIndex)] = workValue;
 
-    EnemyParts.live += 1;
     return i;
 }
 
@@ -451,8 +449,7 @@ void RemoveEnemyPart(int32_t index, int16_t withEffects) {
     if (!ValidIndex(index)) return;
     EnemyPart& p = EnemyParts[static_cast<size_t>(index)];
     if (!p.InUse) return;
-    p.InUse = 0;
-    EnemyParts.live -= 1;
+    EnemyParts.Release(p);
     if (p.HitZone != 0) return;
     Enemies[static_cast<size_t>(p.Owner)].PartCount -= 1;
     if (withEffects) {

@@ -47,9 +47,7 @@ void UpdateEnemies() {
         Enemy& e = Enemies[i];
         if (e.State != kEnemyVulnerable && e.State != kEnemyShielded) continue;
         if (e.RemoveOffscreen != 0 && OffScreen(e)) {
-            e.InUse = 0;
-            e.State = kEnemyFree;
-            --Enemies.live;
+            FreeEnemy(e);
             // The slots may be stale (a part long gone, or its slot reused): they are removed all
             // the same.
             for (int32_t slot : e.PartSlots)

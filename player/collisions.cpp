@@ -142,8 +142,7 @@ void ShotsHitShip() {
         if (!shot.InUse) continue;
         const Box box = CentredBox(shot.X, shot.Y, shot.HitWidth, shot.HitHeight);
         if (!MatchLess && PointInBox(s.X, s.Y, box)) {
-            shot.InUse = 0;
-            EnemyShots.live -= 1;
+            EnemyShots.Release(shot);
             SpawnEffect(4, shot.X, shot.Y, 0, 0);
             ApplyDamage();
             AfterHit();

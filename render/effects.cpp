@@ -54,8 +54,7 @@ void DrawEffectPass(int32_t firstKind, int32_t lastKind) {
         Effect& e = Effects[static_cast<size_t>(i)];
         if (!e.InUse) continue;
         if (e.AnimFrame >= e.FrameCount) {
-            e.InUse = 0;
-            Effects.live -= 1;
+            Effects.Release(e);
             continue;
         }
         if (e.Kind >= firstKind && e.Kind <= lastKind) DrawEffect(e);
@@ -77,8 +76,7 @@ void DrawExplosions() {
         } else if (e.Kind == 3) {
             // Freed before its last picture, which is still shown.
             if (e.AnimFrame > 8) {
-                e.InUse = 0;
-                Explosions.live -= 1;
+                Explosions.Release(e);
             }
             Blit(x, y, 16, 16, kSheetTitle2, 256 + 16 * e.AnimFrame, 124);
             e.AnimFrame += 1;

@@ -31,12 +31,6 @@ bool EvenFrame() {
     return FrameCounter % 2 == 0;
 }
 
-void FreeEnemy(Enemy& e) {
-    e.InUse = 0;
-    e.State = kEnemyFree;
-    --Enemies.live;
-}
-
 // A spark and a fireball at a random point of the enemy's drawn box. The draws are made one by
 // one: their order is part of every replay.
 void BurningPoint(const Enemy& e, bool wholeSpeed, int32_t effectKind) {

@@ -273,8 +273,8 @@ TEST_F(FinalBoss, BringsEscortsInPairsThenOneAtATimeFromAlternateSides) {
     }
 
     for (Enemy& s : Enemies.items) // clear the sky for the next count
-        if (s.Type == kEnemyCurvingCraft) s.State = kEnemyFree;
-    Enemies.live = 1;
+        if (s.Type == kEnemyCurvingCraft && s.InUse) FreeEnemy(s);
+    ASSERT_EQ(Enemies.live, 1);
     e().HitPoints = 1350;
     ASSERT_GT(RunToPhase(3), 0);
     boss_.RunUntil([&] { return e().State == kEnemyVulnerable; });

@@ -31,7 +31,7 @@ class EnemyPartsTest : public GameTest {
         e.State = kEnemyVulnerable;
         e.X = x;
         e.Y = y;
-        Enemies.live += 1;
+        Enemies.Recount();
         return e;
     }
     static int32_t Armed(int32_t kind, int32_t variant, float x, float y, int32_t owner,

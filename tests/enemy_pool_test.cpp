@@ -20,11 +20,7 @@ class EnemyPoolTest : public GameTest {
                       int16_t shielded = 0, int16_t removeOffscreen = 0) {
         SpawnEnemy(type, 0, x, y, hitPoints, 100, shielded, removeOffscreen, 0, -1);
     }
-    static void Free(int32_t i) {
-        Enemies[i].InUse = 0;
-        Enemies[i].State = kEnemyFree;
-        --Enemies.live;
-    }
+    static void Free(int32_t i) { FreeEnemy(Enemies[i]); }
 };
 
 TEST_F(EnemyPoolTest, NewEnemyTakesTheLowestFreeSlot) {
@@ -351,9 +347,7 @@ TEST_F(EnemyPassTest, SatelliteBelowItsLeaderMissesItsFirstFrameSetUp) {
     for (int32_t i = 0; i < 10; ++i)
         SpawnEnemy(kEnemyHoverer, 0, 0, 0, 1, 1, 0, 0, 0, -1);
     SpawnEnemy(kEnemyFormationLeader, 0, 320, 100, 10, 400, 0, 0, 0, -1); // leader at index 10
-    Enemies[3].InUse = 0;
-    Enemies[3].State = kEnemyFree;
-    --Enemies.live;
+    FreeEnemy(Enemies[3]);
 
     RunFrames(1); // the leader places four satellites: index 3 and then 11, 12, 13
     ASSERT_EQ(Enemies.live, 14);

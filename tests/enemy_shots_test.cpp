@@ -70,8 +70,7 @@ TEST_F(EnemyShotsTest, FireShotSetsSizesVelocityAndTakesTheLowestFreeSlot) {
     EXPECT_EQ(EnemyShots[2].Height, 64);
     EXPECT_GT(EnemyShots[2].VY, 0.3f);
 
-    EnemyShots[1].InUse = 0;
-    EnemyShots.live -= 1;
+    EnemyShots.Release(EnemyShots[1]);
     FireShot(0, 0, 0, 0, 1, 0);
     EXPECT_EQ(EnemyShots[1].Kind, 0);
     EXPECT_EQ(EnemyShots[1].Width, 16);
@@ -157,8 +156,7 @@ TEST_F(EnemyShotsTest, FanColumnsGoOutwardOnBothSidesAndWrap) {
 TEST_F(EnemyShotsTest, AFullPoolDropsEveryNewBullet) {
     FillShotPool();
     ASSERT_EQ(EnemyShots.live, 768);
-    EnemyShots[700].InUse = 0;
-    EnemyShots.live -= 1;
+    EnemyShots.Release(EnemyShots[700]);
     FireRing(0, 0, 0, 5, 24, 1, 0, 1, 1);
     EXPECT_EQ(EnemyShots.live, 768);
     EXPECT_EQ(EnemyShots[700].Angle, 0); // the first bullet of the ring took the one free slot

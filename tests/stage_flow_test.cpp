@@ -40,7 +40,7 @@ class StageFlowTest : public GameTest {
         e.HitWidth = e.HitHeight = 48;
         e.HitPoints = 1;
         e.DeathFrame = FrameCounter;
-        ++Enemies.live;
+        Enemies.Recount();
         return e;
     }
     // The steps of a play frame that shooting a boss down, its time limit and the stage clear

@@ -74,9 +74,7 @@ TEST_F(WallsTest, SuccessorAtALowerIndexLagsOneFrameOfScroll) {
     NextWall = 1;
     SpawnEnemy(kEnemyHoverer, 0, 0, 0, 1, 1, 0, 0, 0, -1); // keeps index 0 until freed below
     Wall(0, 239);
-    Enemies[0].InUse = 0;
-    Enemies[0].State = kEnemyFree;
-    --Enemies.live;
+    FreeEnemy(Enemies[0]);
     Step();
     ASSERT_EQ(Enemies[0].Type, 901);
     EXPECT_EQ(Enemies[1].Y, 241.0f);
