@@ -45,6 +45,12 @@ struct Enemy {
     std::array<int32_t, 16> Work{}; // the behaviour's timers, counters, angles and flags
 };
 
+// Work value 15 is read outside the behaviour that writes it: the sprite passes take it as a
+// picture selector (late_boss::kTurnedOver, ring_cruiser::kLevel, beam_cruiser::kMirrored,
+// ring_tower::kPicture), the walls as the mark that their successor is placed
+// (wall::kSuccessorSpawned), the satellites as their leader's index (satellite::kLeader).
+constexpr int32_t kSharedWorkSlot = 15;
+
 // The live count is the number of records whose State is not Free.
 extern Pool<Enemy, 64> Enemies;
 

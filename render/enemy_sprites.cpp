@@ -1,6 +1,9 @@
 // The enemy sprite passes and the walls. Each pass walks the pool from index 0, so a higher index
 // covers a lower one; bank and cycling animations advance here, once per drawn frame.
+#include "enemies/boss_slots_late.h"
 #include "enemies/enemy.h"
+#include "enemies/midsize_slots.h"
+#include "enemies/wall_slots.h"
 #include "play/math.h"
 #include "render/blit.h"
 #include "render/debug_overlay.h"
@@ -167,7 +170,6 @@ void DrawSmallFlier(Enemy& e) {
 
 // Types 100..117 and 149.
 void DrawMidSize(Enemy& e) {
-    const int32_t w15 = e.Work[15];
     switch (e.Type) {
     case kEnemyGunship:
     case kEnemyHeavyGunship:
@@ -185,8 +187,8 @@ void DrawMidSize(Enemy& e) {
         DrawCentred(e, kSheetEnemy6, BankRows(e, 48));
         break;
     case kEnemyRingCruiser:
-        // Counts as still while it says so in w15 or drifts by less than half a pixel.
-        Bank(e, 3, 6, w15 != 0 || RoundEven(e.VX) == 0);
+        // Counts as still while it says it is level or drifts by less than half a pixel.
+        Bank(e, 3, 6, e.Work[ring_cruiser::kLevel] != 0 || RoundEven(e.VX) == 0);
         DrawCentred(e, kSheetEnemy7, BankRows(e, 288));
         break;
     case kEnemyCurvingCraft: {
@@ -214,7 +216,7 @@ void DrawMidSize(Enemy& e) {
         DrawCentred(e, kSheetEnemy9, {352, 0});
         break;
     case kEnemyBeamCruiser:
-        DrawCentred(e, kSheetEnemy8, {321, w15 != 0 ? 248 : 16});
+        DrawCentred(e, kSheetEnemy8, {321, e.Work[beam_cruiser::kMirrored] != 0 ? 248 : 16});
         break;
     case kEnemyMidBoss:
         DrawCentred(e, kSheetEnemy8, {0, 321});
@@ -234,10 +236,10 @@ void DrawBoss(Enemy& e) {
         DrawCentred(e, kSheetBoss1, {144, 0});
         break;
     case kEnemyStage3Boss:
-        DrawCentred(e, kSheetBoss1, {e.Work[15] * e.Width, 193});
+        DrawCentred(e, kSheetBoss1, {e.Work[late_boss::kTurnedOver] * e.Width, 193});
         break;
     case kEnemyFinalBoss:
-        DrawCentred(e, kSheetBoss2, {0, e.Work[15] * e.Height});
+        DrawCentred(e, kSheetBoss2, {0, e.Work[late_boss::kTurnedOver] * e.Height});
         break;
     case kEnemyHarasser:
     case kEnemyBossShadow:
@@ -282,7 +284,7 @@ void DrawLargeStructure(Enemy& e) {
         DrawCentred(e, kSheetEnemyD, {0, 0});
         break;
     case kEnemyRingTower:
-        DrawCentred(e, kSheetEnemyD, {e.Work[15] * e.Width, 160});
+        DrawCentred(e, kSheetEnemyD, {e.Work[ring_tower::kPicture] * e.Width, 160});
         break;
     case kEnemyFortress:
         DrawCentred(e, kSheetEnemyD, {0, 320});
