@@ -20,7 +20,8 @@ namespace {
 using namespace midboss;
 using namespace harasser;
 
-constexpr phase::Slots kPhase{0, 1, 2};
+constexpr phase::Slots kPhase{phase_enemy::kPhaseNumber, phase_enemy::kPhaseStart,
+                              phase_enemy::kPhaseDelay};
 
 // ---- Mid-boss ------------------------------------------------------------------------------
 

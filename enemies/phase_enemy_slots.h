@@ -2,6 +2,13 @@
 // The work slots of the stage-4 phase enemies.
 #include <cstdint>
 
+// Both run the phase machine in w0..w2.
+namespace phase_enemy {
+constexpr int32_t kPhaseNumber = 0;
+constexpr int32_t kPhaseStart = 1;
+constexpr int32_t kPhaseDelay = 2;
+} // namespace phase_enemy
+
 // Mid-boss (149). Work slots: w0..w2 run the phase machine; w13 counts the cycles done; w14 is the
 // station's y. The others hold, by phase:
 namespace midboss {

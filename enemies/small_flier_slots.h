@@ -82,6 +82,16 @@ namespace spinner {
 constexpr int32_t kShotAngle = 0; // the next shot's angle, from 90, -20 (param 0) or +20 a shot
 } // namespace spinner
 
+// Tracker: params 0, 1 fire twin strings and veer off; param 2 follows the ship and streams.
+// Steps: param 2 drops until kStopped, slides under the ship and streams by kStreaming until
+// t = 300, sinks away.
+namespace tracker {
+constexpr int32_t kSpare = 0;   // params 0, 1: cleared at the start, read by nothing
+constexpr int32_t kStopped = 0; // param 2: 0 while dropping, 1 once below y = 80
+// param 2: 1 once within 8 pixels of the ship; it streams until 16 off
+constexpr int32_t kStreaming = 1;
+} // namespace tracker
+
 // Curving gunner: curves for ever, firing three aimed strings on every 5th frame from t = 2.
 namespace curving_gunner {
 constexpr int32_t kSpare = 0;       // 1 from the start, read by nothing

@@ -416,16 +416,6 @@ void Drifter(Enemy& e, int32_t param, int32_t t) {
 }
 
 // ---- Tracker (8) ---------------------------------------------------------------------------
-// Tracker: params 0, 1 fire twin strings and veer off; param 2 follows the ship and streams.
-// Steps: param 2 drops until kStopped, slides under the ship and streams by kStreaming until
-// t = 300, sinks away.
-namespace tracker {
-constexpr int32_t kSpare = 0;   // params 0, 1: cleared at the start, read by nothing
-constexpr int32_t kStopped = 0; // param 2: 0 while dropping, 1 once below y = 80
-constexpr int32_t kStreaming =
-    1; // param 2: 1 once within 8 pixels of the ship: streams until 16 off
-} // namespace tracker
-
 void Tracker(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (param == 0 || param == 1) { // twin strings and veer

@@ -2,6 +2,7 @@
 
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
+#include "enemies/part_slots.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
 #include "play/math.h"
@@ -320,15 +321,15 @@ TEST_F(EnemyPartsTest, ThreePhaseGunSweepsWithTwoPhasesOfFireThenFallsSilent) {
     const EnemyPart& p = EnemyParts[gun];
     const auto volleys = RunAndCollect(3);
     EXPECT_TRUE(volleys.empty());
-    EXPECT_EQ(p.Work[15], 1); // shown at double size
-    const int32_t length = p.Work[5];
+    EXPECT_EQ(p.Work[kDoubleSize], 1); // shown at double size
+    const int32_t length = p.Work[three_phase_gun::kRunLength];
     EXPECT_GE(length, 150);
     EXPECT_LT(length, 250);
 
     // Phase 0 runs from frame 3: a large bullet from the muzzle every third frame and a ring of
     // trailing bullets every thirtieth.
     const auto phase0 = RunAndCollect(length);
-    EXPECT_EQ(p.Work[0], 1);
+    EXPECT_EQ(p.Work[three_phase_gun::kPhase], 1);
     EXPECT_EQ(phase0.front().frame, 3);
     const EnemyShot& first = *phase0.front().shots[0];
     EXPECT_EQ(first.Kind, 1);
@@ -351,7 +352,7 @@ TEST_F(EnemyPartsTest, ThreePhaseGunSweepsWithTwoPhasesOfFireThenFallsSilent) {
         for (const EnemyShot* s : v.shots)
             shells = shells || s->Kind == 2;
     EXPECT_TRUE(shells);
-    EXPECT_EQ(p.Work[0], 3);
+    EXPECT_EQ(p.Work[three_phase_gun::kPhase], 3);
     EXPECT_LT(rest.back().frame, 3 + length + 2 + 250);
 }
 

@@ -3,6 +3,7 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy_types.h"
 #include "enemies/parts.h"
+#include "enemies/small_flier_slots.h"
 #include "persist/config.h"
 #include "play/math.h"
 #include "play/play_state.h"
@@ -71,7 +72,7 @@ TEST_F(EnemyPoolTest, ReusedRecordIsOverwrittenWhole) {
     EXPECT_EQ(e.Frame, 0);
     for (int32_t k = 0; k < 15; ++k)
         EXPECT_EQ(e.Work[k], 0) << k;
-    EXPECT_EQ(e.Work[15], 7);
+    EXPECT_EQ(e.Work[kSharedWorkSlot], 7);
     for (int32_t slot : e.PartSlots)
         EXPECT_EQ(slot, -1);
 }
@@ -353,18 +354,18 @@ TEST_F(EnemyPassTest, SatelliteBelowItsLeaderMissesItsFirstFrameSetUp) {
     ASSERT_EQ(Enemies.live, 14);
     for (int32_t i : {3, 11, 12, 13}) {
         EXPECT_EQ(Enemies[i].Type, 5);
-        EXPECT_EQ(Enemies[i].Work[15], 10);
+        EXPECT_EQ(Enemies[i].Work[satellite::kLeader], 10);
     }
     // The ones above the leader ran in the same pass, measuring from the leader after its own
     // move of 3 down: (304, 100) from (320, 103) lies at 190.6 degrees, 16.3 pixels away.
-    EXPECT_EQ(Enemies[11].Work[0], 4);
+    EXPECT_EQ(Enemies[11].Work[satellite::kOrbitStep], 4);
     EXPECT_EQ(Enemies[11].Facing, 191 + 4);
     EXPECT_FLOAT_EQ(Enemies[11].Speed, std::sqrt(265.0f) + 4);
     EXPECT_EQ(Enemies[3].X, 336.0f);
 
     RunFrames(2);
     const Enemy& low = Enemies[3];
-    EXPECT_EQ(low.Work[0], 0);
+    EXPECT_EQ(low.Work[satellite::kOrbitStep], 0);
     EXPECT_EQ(low.Facing, 0);
     EXPECT_FLOAT_EQ(low.Speed, 8);
     // Straight out to the right of where the leader stood before its own move.

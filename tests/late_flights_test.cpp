@@ -5,6 +5,7 @@
 #include "audio/sound_service.h"
 #include "base/system.h"
 #include "enemies/enemy.h"
+#include "enemies/phase_enemy_slots.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "play/play_state.h"
@@ -156,7 +157,8 @@ TEST_F(LateFlights, AMidBossLeftAloneLeavesOverTheTopAndTheBossFollows) {
             if (e.Type == kEnemyMidBoss &&
                 (e.State == kEnemyVulnerable || e.State == kEnemyShielded)) {
                 lastRun = frame;
-                ASSERT_EQ(StageScratch[3], e.Y - e.VY < 0 && e.Work[13] == 5 ? frame : 99999)
+                ASSERT_EQ(StageScratch[3],
+                          e.Y - e.VY < 0 && e.Work[midboss::kCyclesDone] == 5 ? frame : 99999)
                     << frame;
             }
             destroyed = destroyed || (e.Type == kEnemyMidBoss && e.State == kEnemyDying);

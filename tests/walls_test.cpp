@@ -3,6 +3,7 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
+#include "enemies/wall_slots.h"
 #include "play/math.h"
 #include "play/play_state.h"
 #include "play/stage_state.h"
@@ -24,7 +25,9 @@ class WallsTest : public GameTest {
         UpdateEnemies();
         ++FrameCounter;
     }
-    static void Wall(int32_t n, float y) { SpawnEnemy(900 + n, 0, 320, y, 1, 1, 0, -1, 0, -1); }
+    static void Wall(int32_t n, float y) {
+        SpawnEnemy(kEnemyWall + n, 0, 320, y, 1, 1, 0, -1, 0, -1);
+    }
 };
 
 TEST_F(WallsTest, WallPlacesItsSuccessorOneHeightAboveOnAWholePixel) {
@@ -34,7 +37,7 @@ TEST_F(WallsTest, WallPlacesItsSuccessorOneHeightAboveOnAWholePixel) {
     Step();
     ASSERT_EQ(Enemies.live, 2);
     EXPECT_EQ(Enemies[0].Y, 241.5f);
-    EXPECT_EQ(Enemies[0].Work[15], 1);
+    EXPECT_EQ(Enemies[0].Work[wall::kSuccessorSpawned], 1);
     EXPECT_EQ(Enemies[0].VY, 2.0f);
     const Enemy& next = Enemies[1];
     EXPECT_EQ(next.Type, 903);
@@ -57,7 +60,7 @@ TEST_F(WallsTest, ChainWithoutSuccessorScrollsAwayAndEnds) {
     Wall(5, 240);
     Step();
     EXPECT_EQ(Enemies.live, 1);
-    EXPECT_EQ(Enemies[0].Work[15], 1);
+    EXPECT_EQ(Enemies[0].Work[wall::kSuccessorSpawned], 1);
     NextWall = 2; // too late: this wall has had its turn
     int32_t frames = 0;
     while (Enemies.live > 0 && frames < 100) {
@@ -91,7 +94,7 @@ TEST_F(WallsTest, FullPoolEndsTheGround) {
     Wall(0, 240);
     Step();
     EXPECT_EQ(Enemies.live, 64);
-    EXPECT_EQ(Enemies[63].Work[15], 1);
+    EXPECT_EQ(Enemies[63].Work[wall::kSuccessorSpawned], 1);
 }
 
 TEST_F(WallsTest, BeamTankDrivesSwingsItsGunAndStreams) {
@@ -145,7 +148,7 @@ TEST_F(WallsTest, EmplacementFiresAtMostThreeTimesAndDropsItsShieldWithTheTurret
     EXPECT_EQ(base.State, kEnemyShielded);
 
     RemoveEnemyPart(base.PartSlots[0], 0);
-    base.Work[0] = 3; // even with rounds left it stays silent
+    base.Work[shell_base::kShellsLeft] = 3; // even with rounds left it stays silent
     Step();
     EXPECT_EQ(base.State, kEnemyVulnerable);
     for (int32_t k = 0; k < 200; ++k)
@@ -202,7 +205,7 @@ TEST_F(WallsTest, FortressSweepsItsTurretBetweenTheSidesAndOpensWhenItFalls) {
     SpawnEnemy(kEnemyFortress, 0, 320, 10, 25, 800, -1, -1, 0, -1);
     Enemy& fort = Enemies[0];
     Step();
-    EXPECT_EQ(fort.Work[0], 2);
+    EXPECT_EQ(fort.Work[fortress::kSweepStep], 2);
     ASSERT_EQ(fort.PartCount, 1);
     EnemyPart& turret = EnemyParts[fort.PartSlots[0]];
     EXPECT_EQ(turret.Kind, 50);

@@ -10,6 +10,7 @@
 //   replay_pilot OUT_FOLDER [NAME...]     (no NAME: every scenario)
 #include "base/shell_flags.h"
 #include "base/system.h"
+#include "enemies/boss_slots_late.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "persist/config.h"
@@ -367,7 +368,8 @@ void Progress(const Scenario& sc, int retreats) {
     if (BossUp() && BossTimer.BossIndex >= 0) {
         const Enemy& b = Enemies.items[static_cast<size_t>(BossTimer.BossIndex)];
         std::fprintf(stderr, " boss hp %d secs %d", b.HitPoints, BossTimer.SecondsLeft);
-        if (b.Type == kEnemyFinalBoss) std::fprintf(stderr, " phase %d", b.Work[0]);
+        if (b.Type == kEnemyFinalBoss)
+            std::fprintf(stderr, " phase %d", b.Work[finalboss::kPhaseNumber]);
     }
     std::fprintf(stderr, "\n");
 }
