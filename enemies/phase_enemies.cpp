@@ -152,7 +152,8 @@ void MidBossRun(Enemy& e, int32_t t) {
             if (w[kCyclesDone] > 4) {
                 // Leaving over the top after the sixth cycle; the stage script waits for this.
                 AddInDouble(e.VY, -0.1);
-                if (e.Type == kEnemyMidBoss && e.Y < 0) StageScratch[3] = FrameCounter;
+                if (e.Type == kEnemyMidBoss && e.Y < 0)
+                    StageScratch[kMidBossGoneFrame] = FrameCounter;
             } else {
                 phase::Enter(e, kPhase, t, 5, 20);
             }

@@ -86,7 +86,7 @@ void MidSizeDeath(Enemy& e, const EnemyTypeRow& row, int32_t d) {
     }
     MediumBlast(e);
     FreeEnemy(e);
-    if (row.DeathLetsStageGoOn) StageScratch[3] = FrameCounter;
+    if (row.DeathLetsStageGoOn) StageScratch[kMidBossGoneFrame] = FrameCounter;
 }
 
 void BossDeath(Enemy& e, const EnemyTypeRow& row, int32_t d) {

@@ -23,6 +23,10 @@ constexpr Coord Sliding(float base, float perFrame) {
 
 // ---- Stage 3 -------------------------------------------------------------------------------
 
+// The stage-3 alternations: which side the next bank of walls and the next curving diver take.
+constexpr std::size_t kWallsAlternate = 0;
+constexpr std::size_t kDiversAlternate = 1;
+
 // The stage-3 "wall": a slow, tough emplacement row.
 constexpr Spawn Wall(Coord x, int32_t hitPoints = 200, int32_t score = 2000) {
     return Foe(kEnemyDrifter, 0, x, Fixed(-24), hitPoints, score);
@@ -62,32 +66,32 @@ void ChooseByShipPosition(int32_t) {
 }
 
 void AlternateWallsFromRight(int32_t) {
-    if (StageScratch[0] != 0) {
+    if (StageScratch[kWallsAlternate] != 0) {
         WallsAt({580, 540, 500, 460, 420, 380, 340, 300});
-        StageScratch[0] = 0;
+        StageScratch[kWallsAlternate] = 0;
     } else {
         WallsAt({60, 100, 140, 180, 220, 260, 300, 340});
-        StageScratch[0] = 1;
+        StageScratch[kWallsAlternate] = 1;
     }
 }
 
 void AlternateWallsCentreOrSides(int32_t) {
-    if (StageScratch[0] != 0) {
+    if (StageScratch[kWallsAlternate] != 0) {
         WallsAt({220, 260, 300, 340, 380, 420});
-        StageScratch[0] = 0;
+        StageScratch[kWallsAlternate] = 0;
     } else {
         WallsAt({60, 100, 140, 180, 580, 540, 500, 460});
-        StageScratch[0] = 1;
+        StageScratch[kWallsAlternate] = 1;
     }
 }
 
 void AlternateCurvingDivers(int32_t) {
-    if (StageScratch[1] != 0) {
+    if (StageScratch[kDiversAlternate] != 0) {
         StageSpawnSink(kEnemyDasher, 6, PlayfieldWidth - 48, 48, 6, 400, 0, -1, 0, -1);
-        StageScratch[1] = 0;
+        StageScratch[kDiversAlternate] = 0;
     } else {
         StageSpawnSink(kEnemyDasher, 5, 48, 48, 6, 400, 0, -1, 0, -1);
-        StageScratch[1] = 1;
+        StageScratch[kDiversAlternate] = 1;
     }
 }
 
@@ -158,7 +162,7 @@ const std::vector<StageRow> kStage3Rows = {
      {Foe(kEnemyTracker, 0, Range(120, 320), Fixed(-24), 4, 400),
       Foe(kEnemyTracker, 1, Range(320, 520), Fixed(-24), 4, 400)}},
     {Every(3500, 4399, 150), {}, &AlternateWallsFromRight},
-    {At(4400), {}, [](int32_t) { StageScratch[0] = 0; }},
+    {At(4400), {}, [](int32_t) { StageScratch[kWallsAlternate] = 0; }},
     {At(3650), {}, [](int32_t) { DrawnPairAt(420, 520); }},
     {At(3750), {Foe(kEnemyTwinMuzzleCraft, 1, FromRight(48), Fixed(96), 30, 1500)}},
     {At(4000), {Foe(kEnemyTwinMuzzleCraft, 0, Fixed(-48), Fixed(96), 30, 1500)}},
@@ -170,13 +174,13 @@ const std::vector<StageRow> kStage3Rows = {
       Foe(kEnemyCurvingGunner, 0, Range(120, 220), Fixed(-24), 4, 400),
       Foe(kEnemyTracker, 1, Range(420, 520), Fixed(-24), 6, 400),
       Foe(kEnemyCurvingGunner, 1, Range(420, 520), Fixed(-24), 4, 400)}},
-    {At(4500), {}, [](int32_t) { StageScratch[0] = 0; }},
+    {At(4500), {}, [](int32_t) { StageScratch[kWallsAlternate] = 0; }},
     {Every(4500, 5679, 150), {}, &AlternateWallsCentreOrSides},
     {At(4650), kDiveTrio4650},
     {At(4680), kDiveTrio4680},
     {At(4710), kDiveTrio4710},
     {At(4750), AllNineDivers()},
-    {At(4800), {}, [](int32_t) { StageScratch[1] = 0; }},
+    {At(4800), {}, [](int32_t) { StageScratch[kDiversAlternate] = 0; }},
     {Every(4850, 5600, 75), {}, &AlternateCurvingDivers},
     {At(4900), {Foe(kEnemyBeamGunship, 3, Fixed(320), Fixed(-64), 45, 1000)}},
     {At(5070),
@@ -190,7 +194,7 @@ const std::vector<StageRow> kStage3Rows = {
     // The closing walls: both of the first pair are worth 2000, later right-hand ones 200.
     {At(5680), {Wall(20), Wall(620)}},
     {Every(5700, 5800, 20), {Wall(Sliding(60, 2)), Wall(Sliding(580, -2), 200, 200)}},
-    {At(6000), {}, [](int32_t) { StageScratch[0] = 0; }},
+    {At(6000), {}, [](int32_t) { StageScratch[kWallsAlternate] = 0; }},
 };
 
 const StageFrame kStage3 = {
@@ -276,7 +280,7 @@ const std::vector<StageRow> kStage4Rows = {
          SetUpStarField(40, 8, PlayfieldWidth - 8, 8, PlayfieldHeight - 8, 0, 0, 2, 4);
          StarSpeed = 1;
          Music(4, 0);
-         StageScratch[3] = 99999; // until the mid-boss is gone
+         StageScratch[kMidBossGoneFrame] = kMidBossNotGone;
      }},
     {At(250), {}, [](int32_t) { StopMusic(3500); }},
     {At(350), {}, [](int32_t) { FlameOn(); }},
@@ -451,6 +455,6 @@ void RunStage4Script() {
     const int32_t f = FrameCounter;
     RunRows(kStage4Rows, f);
     // Negative until the mid-boss is gone, so none of the approach fires before.
-    const int32_t d = f - StageScratch[3];
+    const int32_t d = f - StageScratch[kMidBossGoneFrame];
     if (d >= 0) RunRows(kStage4ApproachRows, d);
 }

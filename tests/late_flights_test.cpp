@@ -82,7 +82,8 @@ class LateFlights : public GameTest {
                     e.Type <= kEnemyFinalBoss &&
                     (end.bossTypes.empty() || end.bossTypes.back() != e.Type))
                     end.bossTypes.push_back(e.Type);
-            if (Stage == 4 && StageScratch[3] != 99999 && StageScratch[3] != 0)
+            if (Stage == 4 && StageScratch[kMidBossGoneFrame] != kMidBossNotGone &&
+                StageScratch[kMidBossGoneFrame] != 0)
                 end.midBossGone = true;
             if (Stage != lastStage) {
                 end.clearedStages.push_back(lastStage);
@@ -157,8 +158,9 @@ TEST_F(LateFlights, AMidBossLeftAloneLeavesOverTheTopAndTheBossFollows) {
             if (e.Type == kEnemyMidBoss &&
                 (e.State == kEnemyVulnerable || e.State == kEnemyShielded)) {
                 lastRun = frame;
-                ASSERT_EQ(StageScratch[3],
-                          e.Y - e.VY < 0 && e.Work[midboss::kCyclesDone] == 5 ? frame : 99999)
+                ASSERT_EQ(StageScratch[kMidBossGoneFrame],
+                          e.Y - e.VY < 0 && e.Work[midboss::kCyclesDone] == 5 ? frame
+                                                                              : kMidBossNotGone)
                     << frame;
             }
             destroyed = destroyed || (e.Type == kEnemyMidBoss && e.State == kEnemyDying);
@@ -168,7 +170,8 @@ TEST_F(LateFlights, AMidBossLeftAloneLeavesOverTheTopAndTheBossFollows) {
     ASSERT_NE(boss, nullptr);
     EXPECT_FALSE(destroyed);
     EXPECT_GT(lastRun, 8100 + 6 * 1200); // six cycles of its attacks
-    EXPECT_EQ(StageScratch[3], lastRun); // the last mark, on the frame before it was removed
+    EXPECT_EQ(StageScratch[kMidBossGoneFrame],
+              lastRun); // the last mark, on the frame before it was removed
     EXPECT_EQ(boss->SpawnFrame, lastRun + 400);
     EXPECT_EQ(WarningFrame, lastRun + 200);
 }

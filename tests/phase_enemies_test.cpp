@@ -16,7 +16,7 @@ class MidBoss : public GameTest {
     void SetUp() override {
         GameTest::SetUp();
         SeedRandom(149);
-        StageScratch[3] = 99999;
+        StageScratch[kMidBossGoneFrame] = kMidBossNotGone;
         boss_ = PlaceLoneEnemy(&UpdatePhaseEnemy, kEnemyMidBoss, 320, -80, 2000, false, 320, 160);
     }
     Enemy& e() { return boss_.e(); }
@@ -55,10 +55,10 @@ TEST_F(MidBoss, LeavesOverTheTopAfterItsSixthCycleAndLetsTheStageGoOn) {
         if (phase() == 1 && previousPhase != 1) ++cyclesSeen;
         previousPhase = phase();
         if (!onScreen || y >= 0) { // coming in from above does not count
-            ASSERT_EQ(StageScratch[3], 99999) << "frame " << FrameCounter;
+            ASSERT_EQ(StageScratch[kMidBossGoneFrame], kMidBossNotGone) << "frame " << FrameCounter;
         } else {
             // Marked on every frame once its centre is above the top edge.
-            ASSERT_EQ(StageScratch[3], FrameCounter - 1);
+            ASSERT_EQ(StageScratch[kMidBossGoneFrame], FrameCounter - 1);
             ASSERT_EQ(e().Work[midboss::kCyclesDone], 5);
         }
         ASSERT_LT(FrameCounter, 20000);
@@ -73,7 +73,7 @@ TEST_F(MidBoss, OnlyItsOwnTypeMarksTheStage) {
     e().Y = -1;
     e().SpawnFrame = -1000;
     boss_.Frame();
-    EXPECT_EQ(StageScratch[3], 99999);
+    EXPECT_EQ(StageScratch[kMidBossGoneFrame], kMidBossNotGone);
 }
 
 class Harasser : public GameTest {

@@ -85,7 +85,7 @@ TEST_F(StageFlowTest, DeathSequenceLengthsByTypeFamily) {
         }
         EXPECT_EQ(StageCleared != 0, c.type == 203) << c.type;
         if (c.type == 149) {
-            EXPECT_EQ(StageScratch[3], 1061);
+            EXPECT_EQ(StageScratch[kMidBossGoneFrame], 1061);
         }
     }
 }
