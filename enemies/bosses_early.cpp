@@ -45,19 +45,29 @@ void UpdateBoss200(int32_t index, int32_t param) {
         if (e.PartCount <= 0) {
             if (FrameCounter % 18 == 0) {
                 const float speed = RandomFloat(6, 8);
-                FireRing(0, e.X, e.Y - 42, speed, RandomInt(12, 16), 1, 0, 1, 1);
+                FireRing({.Kind = 0,
+                          .X = e.X,
+                          .Y = e.Y - 42,
+                          .Speed = speed,
+                          .Ways = RandomInt(12, 16)});
             }
         } else if (w[kCycleFrame] >= 41 && w[kCycleFrame] <= 159) {
             if (FrameCounter % 25 == 0) {
                 const int32_t angle =
                     R(Aim(e.X, e.Y - 42) + static_cast<float>(RandomInt(-15, 15)));
                 const float speed = RandomFloat(3, 8);
-                FireFan(0, e.X, e.Y - 42, angle, speed, 5, 20, 0, 1, 1);
+                FireFan({.Kind = 0,
+                         .X = e.X,
+                         .Y = e.Y - 42,
+                         .Angle = angle,
+                         .Speed = speed,
+                         .Ways = 5,
+                         .Spread = 20});
             }
         } else if (w[kCycleFrame] >= 160 && w[kCycleFrame] <= 199) {
             if (FrameCounter % 4 == 0) {
-                FireShot(1, e.X - 8, e.Y + 92, 90, 12, 0);
-                FireShot(1, e.X + 7, e.Y + 92, 90, 12, 0);
+                FireShot({.Kind = 1, .X = e.X - 8, .Y = e.Y + 92, .Angle = 90, .Speed = 12});
+                FireShot({.Kind = 1, .X = e.X + 7, .Y = e.Y + 92, .Angle = 90, .Speed = 12});
             }
         } else if (w[kCycleFrame] == 200) {
             w[kCycleFrame] = 0;
@@ -76,9 +86,21 @@ void Transform(Enemy& e, int32_t index) {
     PlaySoundEffect(2);
     PlaySoundEffect(2);
     e.State = kEnemyVulnerable;
-    e.PartSlots[0] = CreateEnemyPart(0, 1, 1, e.X + 34, e.Y + 29, index, 25, 400, 0, 0, 0, 0, -1);
-    e.PartSlots[1] = CreateEnemyPart(0, 1, 0, e.X - 34, e.Y + 29, index, 25, 400, 0, 0, 0, 0, -1);
-    e.PartSlots[2] = CreateEnemyPart(1, 0, 0, e.X, e.Y - 40, index, 0, 0, 112, 32, 0, 0, -1);
+    e.PartSlots[0] = CreateEnemyPart({.Kind = 1,
+                                      .Variant = 1,
+                                      .X = e.X + 34,
+                                      .Y = e.Y + 29,
+                                      .Owner = index,
+                                      .HitPoints = 25,
+                                      .ScoreValue = 400});
+    e.PartSlots[1] = CreateEnemyPart({.Kind = 1,
+                                      .X = e.X - 34,
+                                      .Y = e.Y + 29,
+                                      .Owner = index,
+                                      .HitPoints = 25,
+                                      .ScoreValue = 400});
+    e.PartSlots[2] = CreateEnemyPart(
+        {.HitZone = 1, .X = e.X, .Y = e.Y - 40, .Owner = index, .HitWidth = 112, .HitHeight = 32});
     e.PartCount = 2;
     auto& w = e.Work;
     e.VX = RandomInt(1, 10) > 5 ? 4.0f : -4.0f;
@@ -149,10 +171,22 @@ void UpdateBoss201(int32_t index, int32_t param) {
                     R(Aim(e.X + 44, e.Y - 41) + static_cast<float>(RandomInt(-15, 15)));
                 const float s = RandomFloat(6, 8);
                 if (w[kLeftMuzzle] != 0) {
-                    FireFan(1, e.X - 44, e.Y - 41, g, s, 5, 20, 0, 1, 1);
+                    FireFan({.Kind = 1,
+                             .X = e.X - 44,
+                             .Y = e.Y - 41,
+                             .Angle = g,
+                             .Speed = s,
+                             .Ways = 5,
+                             .Spread = 20});
                     w[kLeftMuzzle] = 0;
                 } else {
-                    FireFan(1, e.X + 44, e.Y - 41, g, s, 5, 20, 0, 1, 1);
+                    FireFan({.Kind = 1,
+                             .X = e.X + 44,
+                             .Y = e.Y - 41,
+                             .Angle = g,
+                             .Speed = s,
+                             .Ways = 5,
+                             .Spread = 20});
                     w[kLeftMuzzle] = 1;
                 }
             }
@@ -161,7 +195,11 @@ void UpdateBoss201(int32_t index, int32_t param) {
             if (FrameCounter % 20 == 0) {
                 const float mx = w[kLeftMuzzle] != 0 ? e.X - 44 : e.X + 44;
                 const int16_t speed = RandomInt(6, 8);
-                FireRing(1, mx, e.Y - 41, speed, RandomInt(12, 16), 1, 0, 1, 1);
+                FireRing({.Kind = 1,
+                          .X = mx,
+                          .Y = e.Y - 41,
+                          .Speed = static_cast<float>(speed),
+                          .Ways = RandomInt(12, 16)});
                 w[kLeftMuzzle] = w[kLeftMuzzle] != 0 ? 0 : 1;
             }
             if (FrameCounter % 8 == 0) {
@@ -169,13 +207,13 @@ void UpdateBoss201(int32_t index, int32_t param) {
                 for (int32_t i = 0; i < 4; ++i) {
                     int32_t a = w[kRightSpiral] + 90 * i;
                     if (a >= 360) a -= 360;
-                    FireShot(0, e.X + 44, e.Y - 41, a, 6, 0);
+                    FireShot({.Kind = 0, .X = e.X + 44, .Y = e.Y - 41, .Angle = a, .Speed = 6});
                 }
                 w[kRightSpiral] = kit::Wrap(w[kRightSpiral] + 5);
                 for (int32_t i = 0; i < 4; ++i) {
                     int32_t a = w[kLeftSpiral] - 90 * i;
                     if (a < 0) a += 360;
-                    FireShot(0, e.X - 44, e.Y - 41, a, 6, 0);
+                    FireShot({.Kind = 0, .X = e.X - 44, .Y = e.Y - 41, .Angle = a, .Speed = 6});
                 }
                 w[kLeftSpiral] = kit::Wrap(w[kLeftSpiral] - 5);
             }

@@ -97,13 +97,23 @@ void Boss202FormOne(Enemy& e, int32_t t, Step step) {
         if (FrameCounter % 8 == 0) {
             const float speed = Rndf(6, 8);
             const int32_t ways = Rnd(12, 18);
-            FireRing(0, e.X, gunY, speed, ways, 1, 0, 1, 1);
+            FireRing({.Kind = 0, .X = e.X, .Y = gunY, .Speed = speed, .Ways = ways});
         }
     } else {
-        if (FrameCounter % 35 == 0) FireRing(0, e.X, gunY, 10, 18, 1, 0, 4, 1);
+        if (FrameCounter % 35 == 0)
+            FireRing(
+                {.Kind = 0, .X = e.X, .Y = gunY, .Speed = 10, .Ways = 18, .Count = 4, .Step = 1});
         if (FrameCounter % 2 == 0) {
-            FireShot(1, e.X, gunY, w[stage3boss::kSpiralClockwise], 8, 0);
-            FireShot(1, e.X, gunY, w[stage3boss::kSpiralAnticlockwise], 8, 0);
+            FireShot({.Kind = 1,
+                      .X = e.X,
+                      .Y = gunY,
+                      .Angle = w[stage3boss::kSpiralClockwise],
+                      .Speed = 8});
+            FireShot({.Kind = 1,
+                      .X = e.X,
+                      .Y = gunY,
+                      .Angle = w[stage3boss::kSpiralAnticlockwise],
+                      .Speed = 8});
             w[stage3boss::kSpiralClockwise] = Wrap(w[stage3boss::kSpiralClockwise] + 10);
             w[stage3boss::kSpiralAnticlockwise] = Wrap(w[stage3boss::kSpiralAnticlockwise] - 10);
         }
@@ -113,10 +123,35 @@ void Boss202FormOne(Enemy& e, int32_t t, Step step) {
 void Boss202SproutGuns(Enemy& e, int32_t index) {
     const float x = e.X;
     const float y = e.Y;
-    e.PartSlots[0] = CreateEnemyPart(0, 0, 4, x - 73, y + 62, index, 100, 600, 0, 0, 1, 0, -1);
-    e.PartSlots[1] = CreateEnemyPart(0, 0, 5, x + 72, y + 62, index, 100, 600, 0, 0, 1, 0, -1);
-    e.PartSlots[2] = CreateEnemyPart(0, 1, 1, x - 47, y + 12, index, 9999, 600, 0, 0, 1, 0, -1);
-    e.PartSlots[3] = CreateEnemyPart(0, 1, 0, x + 46, y + 11, index, 9999, 600, 0, 0, 1, 0, -1);
+    e.PartSlots[0] = CreateEnemyPart({.Variant = 4,
+                                      .X = x - 73,
+                                      .Y = y + 62,
+                                      .Owner = index,
+                                      .HitPoints = 100,
+                                      .ScoreValue = 600,
+                                      .Held = 1});
+    e.PartSlots[1] = CreateEnemyPart({.Variant = 5,
+                                      .X = x + 72,
+                                      .Y = y + 62,
+                                      .Owner = index,
+                                      .HitPoints = 100,
+                                      .ScoreValue = 600,
+                                      .Held = 1});
+    e.PartSlots[2] = CreateEnemyPart({.Kind = 1,
+                                      .Variant = 1,
+                                      .X = x - 47,
+                                      .Y = y + 12,
+                                      .Owner = index,
+                                      .HitPoints = 9999,
+                                      .ScoreValue = 600,
+                                      .Held = 1});
+    e.PartSlots[3] = CreateEnemyPart({.Kind = 1,
+                                      .X = x + 46,
+                                      .Y = y + 11,
+                                      .Owner = index,
+                                      .HitPoints = 9999,
+                                      .ScoreValue = 600,
+                                      .Held = 1});
     SoundTimes(2, 4);
     SpawnEffect(0, x - 73, y + 62, 0, 0);
     SpawnEffect(0, x + 72, y + 62, 0, 0);
@@ -158,7 +193,8 @@ void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
                     const int32_t kind = Rnd(0, 1);
                     const int32_t angle = Rnd(0, 359);
                     const float speed = Rndf(4, 8);
-                    FireShot(kind, e.X, e.Y + 57, angle, speed, 0);
+                    FireShot(
+                        {.Kind = kind, .X = e.X, .Y = e.Y + 57, .Angle = angle, .Speed = speed});
                 }
                 if (std::fabs(e.Y - PlayfieldHeight / 2.0f) < 10 &&
                     w[stage3boss::kGunsSprouted] == 0) {
@@ -184,7 +220,14 @@ void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
                 kit::ActivateSlot(e, 1);
             }
             if (w[stage3boss::kOnStation] == 1 && FrameCounter % 50 == 0)
-                FireFan(2, e.X, e.Y + 57, 90, 6, 5, 30, -1, 1, 1);
+                FireFan({.Kind = 2,
+                         .X = e.X,
+                         .Y = e.Y + 57,
+                         .Angle = 90,
+                         .Speed = 6,
+                         .Ways = 5,
+                         .Spread = 30,
+                         .Burst = -1});
             if (e.PartCount == 2) phase::Enter(e, stage3boss::kTurnStep, t, 3, 20);
         }
         break;
@@ -207,7 +250,13 @@ void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
                 w[stage3boss::kTurretsWoken] = 1;
             }
             if (w[stage3boss::kOnStation] == 1 && FrameCounter % 40 == 0)
-                FireRing(0, e.X, e.Y + 57, 8, 18, 1, 0, 3, 1);
+                FireRing({.Kind = 0,
+                          .X = e.X,
+                          .Y = e.Y + 57,
+                          .Speed = 8,
+                          .Ways = 18,
+                          .Count = 3,
+                          .Step = 1});
             if (w[stage3boss::kSwayLeft] == 0 && e.X > PlayfieldWidth - e.Width / 2.0f) {
                 e.VX = -2;
                 w[stage3boss::kSwayLeft] = 1;
@@ -300,7 +349,15 @@ void Boss202FormThree(Enemy& e, int32_t t, Step step) {
                     }
                     if (FrameCounter % 10 == 0) {
                         const float gunY = e.Y - 57;
-                        FireFan(0, e.X, gunY, R(Aim(e.X, gunY)), 12, 5, 25, 0, 5, 1);
+                        FireFan({.Kind = 0,
+                                 .X = e.X,
+                                 .Y = gunY,
+                                 .Angle = R(Aim(e.X, gunY)),
+                                 .Speed = 12,
+                                 .Ways = 5,
+                                 .Spread = 25,
+                                 .Count = 5,
+                                 .Step = 1});
                     }
                     w[stage3boss::kSpellLeft] -= 1;
                 }
@@ -315,12 +372,12 @@ void Boss202FormThree(Enemy& e, int32_t t, Step step) {
                 w[stage3boss::kSpellLeft] = w[stage3boss::kSpellLength];
                 if (w[stage3boss::kSpellLength] < 260) w[stage3boss::kSpellLength] += 20;
             } else {
-                FireShot(4, e.X, e.Y + 25, 90, 24, 0);
-                FireShot(3, e.X - 30, e.Y + 114, 90, 15, 0);
-                FireShot(3, e.X + 30, e.Y + 114, 90, 15, 0);
+                FireShot({.Kind = 4, .X = e.X, .Y = e.Y + 25, .Angle = 90, .Speed = 24});
+                FireShot({.Kind = 3, .X = e.X - 30, .Y = e.Y + 114, .Angle = 90, .Speed = 15});
+                FireShot({.Kind = 3, .X = e.X + 30, .Y = e.Y + 114, .Angle = 90, .Speed = 15});
                 if (FrameCounter % 8 == 0) {
                     const int32_t ways = Rnd(12, 18);
-                    FireRing(0, e.X, e.Y - 57, 8, ways, 1, 0, 1, 1);
+                    FireRing({.Kind = 0, .X = e.X, .Y = e.Y - 57, .Speed = 8, .Ways = ways});
                 }
                 w[stage3boss::kSpellLeft] -= 1;
             }
@@ -337,12 +394,21 @@ constexpr float kArmX = 135;
 constexpr float kArmY = 144;
 
 void EscortFromRight() {
-    SpawnEnemy(kEnemyCurvingCraft, 0, static_cast<float>(Rnd(400, 540)), -32, 12, 400, 0, -1, 0,
-               -1);
+    SpawnEnemy({.Type = kEnemyCurvingCraft,
+                .X = static_cast<float>(Rnd(400, 540)),
+                .Y = -32,
+                .HitPoints = 12,
+                .ScoreValue = 400,
+                .RemoveOffscreen = -1});
 }
 void EscortFromLeft() {
-    SpawnEnemy(kEnemyCurvingCraft, 1, static_cast<float>(Rnd(100, 240)), -32, 12, 400, 0, -1, 0,
-               -1);
+    SpawnEnemy({.Type = kEnemyCurvingCraft,
+                .Param = 1,
+                .X = static_cast<float>(Rnd(100, 240)),
+                .Y = -32,
+                .HitPoints = 12,
+                .ScoreValue = 400,
+                .RemoveOffscreen = -1});
 }
 
 // Kind 0..1 bullets in random directions from both arms at the given height offset.
@@ -351,7 +417,7 @@ void RandomArmShots(const Enemy& e, float dy) {
         const int32_t kind = Rnd(0, 2);
         const int32_t angle = Rnd(0, 359);
         const float speed = Rndf(4, 6);
-        FireShot(kind, e.X + dx, e.Y + dy, angle, speed, 0);
+        FireShot({.Kind = kind, .X = e.X + dx, .Y = e.Y + dy, .Angle = angle, .Speed = speed});
     }
 }
 
@@ -365,8 +431,8 @@ void SoftEdgeTurn(Enemy& e, double step, double limit) {
 void ParallelPair(int32_t kind, float x, float y, int32_t angle, float speed) {
     const Offset a = PolarOffset(angle + 90, 8);
     const Offset b = PolarOffset(angle - 90, 8);
-    FireShot(kind, x + a.dx, y + a.dy, angle, speed, 0);
-    FireShot(kind, x + b.dx, y + b.dy, angle, speed, 0);
+    FireShot({.Kind = kind, .X = x + a.dx, .Y = y + a.dy, .Angle = angle, .Speed = speed});
+    FireShot({.Kind = kind, .X = x + b.dx, .Y = y + b.dy, .Angle = angle, .Speed = speed});
 }
 
 void Boss203ShellRule(Enemy& e, int32_t t, float lx, float rx, float ay) {
@@ -375,12 +441,12 @@ void Boss203ShellRule(Enemy& e, int32_t t, float lx, float rx, float ay) {
     if (w[finalboss::kRightShellNext] != 0) {
         const int32_t angle = Rnd(90, 150);
         const float speed = Rndf(4, 6);
-        FireShot(2, rx, ay, angle, speed, -1);
+        FireShot({.Kind = 2, .X = rx, .Y = ay, .Angle = angle, .Speed = speed, .Burst = -1});
         w[finalboss::kRightShellNext] = 0;
     } else {
         const int32_t angle = Rnd(30, 90);
         const float speed = Rndf(4, 6);
-        FireShot(2, lx, ay, angle, speed, -1);
+        FireShot({.Kind = 2, .X = lx, .Y = ay, .Angle = angle, .Speed = speed, .Burst = -1});
         w[finalboss::kRightShellNext] = 1;
     }
 }
@@ -419,8 +485,8 @@ void Boss203PhaseThree(Enemy& e, int32_t t) {
     if (h > 0.8) {
         Boss203Sweep(e, t, 0, lx, rx, ay);
         if (t % 80 == 0) {
-            FireRing(1, lx, ay, 8, 15, 1, 0, 3, 2);
-            FireRing(1, rx, ay, 8, 15, 1, 0, 3, 2);
+            FireRing({.Kind = 1, .X = lx, .Y = ay, .Speed = 8, .Ways = 15, .Count = 3, .Step = 2});
+            FireRing({.Kind = 1, .X = rx, .Y = ay, .Speed = 8, .Ways = 15, .Count = 3, .Step = 2});
         }
     } else if (h > 0.6) {
         Boss203Sweep(e, t, 1, lx, rx, ay);
@@ -429,10 +495,22 @@ void Boss203PhaseThree(Enemy& e, int32_t t) {
         Boss203ShellRule(e, t, lx, rx, ay);
         if (t % 30 == 0) {
             if (w[finalboss::kRightFanNext] != 0) {
-                FireFan(6, rx, ay, R(Aim(rx, ay)), 8, 7, 20, 0, 1, 1);
+                FireFan({.Kind = 6,
+                         .X = rx,
+                         .Y = ay,
+                         .Angle = R(Aim(rx, ay)),
+                         .Speed = 8,
+                         .Ways = 7,
+                         .Spread = 20});
                 w[finalboss::kRightFanNext] = 0;
             } else {
-                FireFan(6, lx, ay, R(Aim(lx, ay)), 8, 7, 20, 0, 1, 1);
+                FireFan({.Kind = 6,
+                         .X = lx,
+                         .Y = ay,
+                         .Angle = R(Aim(lx, ay)),
+                         .Speed = 8,
+                         .Ways = 7,
+                         .Spread = 20});
                 w[finalboss::kRightFanNext] = 1;
             }
         }
@@ -452,8 +530,20 @@ void Boss203PhaseThree(Enemy& e, int32_t t) {
                  {std::pair{lx, w[finalboss::kColumnAngle]}, std::pair{rx, m}}) {
                 const Offset a = PolarOffset(angle + 90, 8);
                 const Offset b = PolarOffset(angle - 90, 8);
-                FireColumn(1, ax + a.dx, ay + a.dy, angle, 6, 3, 1, 0);
-                FireColumn(1, ax + b.dx, ay + b.dy, angle, 6, 3, 1, 0);
+                FireColumn({.Kind = 1,
+                            .X = ax + a.dx,
+                            .Y = ay + a.dy,
+                            .Angle = angle,
+                            .Speed = 6,
+                            .Count = 3,
+                            .Step = 1});
+                FireColumn({.Kind = 1,
+                            .X = ax + b.dx,
+                            .Y = ay + b.dy,
+                            .Angle = angle,
+                            .Speed = 6,
+                            .Count = 3,
+                            .Step = 1});
             }
             w[finalboss::kColumnAngle] =
                 Wrap(w[finalboss::kColumnAngle] + w[finalboss::kColumnTurn]);
@@ -465,20 +555,59 @@ constexpr float kHullOffsets[4] = {-61, -77, 61, 77};
 
 void Boss203DownwardVolley(const Enemy& e) {
     for (const float dx : {-kArmX, kArmX})
-        FireColumn(2, e.X + dx, e.Y + kArmY, 90, 12, 8, 1, 0);
+        FireColumn({.Kind = 2,
+                    .X = e.X + dx,
+                    .Y = e.Y + kArmY,
+                    .Angle = 90,
+                    .Speed = 12,
+                    .Count = 8,
+                    .Step = 1});
     for (const float o : kHullOffsets)
-        FireColumn(1, e.X + o, e.Y + e.Height / 2.0f, 90, 12, 8, 1, 0);
+        FireColumn({.Kind = 1,
+                    .X = e.X + o,
+                    .Y = e.Y + e.Height / 2.0f,
+                    .Angle = 90,
+                    .Speed = 12,
+                    .Count = 8,
+                    .Step = 1});
     for (const float dx : {-kArmX, kArmX})
-        FireFan(2, e.X + dx, e.Y + kArmY, 90, 8, 5, 30, -1, 1, 1);
+        FireFan({.Kind = 2,
+                 .X = e.X + dx,
+                 .Y = e.Y + kArmY,
+                 .Angle = 90,
+                 .Speed = 8,
+                 .Ways = 5,
+                 .Spread = 30,
+                 .Burst = -1});
 }
 
 void Boss203UpwardVolley(const Enemy& e) {
     for (const float dx : {-kArmX, kArmX})
-        FireColumn(2, e.X + dx, e.Y - kArmY, 270, 12, 8, 1, 0);
+        FireColumn({.Kind = 2,
+                    .X = e.X + dx,
+                    .Y = e.Y - kArmY,
+                    .Angle = 270,
+                    .Speed = 12,
+                    .Count = 8,
+                    .Step = 1});
     for (const float o : kHullOffsets)
-        FireColumn(1, e.X + o, e.Y - e.Height / 2.0f, 270, 12, 8, 1, 0);
+        FireColumn({.Kind = 1,
+                    .X = e.X + o,
+                    .Y = e.Y - e.Height / 2.0f,
+                    .Angle = 270,
+                    .Speed = 12,
+                    .Count = 8,
+                    .Step = 1});
     for (const float dx : {-kArmX, kArmX})
-        FireFan(2, e.X + dx, e.Y - kArmY, 270, 8, 9, 15, 0, 3, 1);
+        FireFan({.Kind = 2,
+                 .X = e.X + dx,
+                 .Y = e.Y - kArmY,
+                 .Angle = 270,
+                 .Speed = 8,
+                 .Ways = 9,
+                 .Spread = 15,
+                 .Count = 3,
+                 .Step = 1});
 }
 
 void Boss203SetUp(Enemy& e, int32_t t) {
@@ -588,7 +717,7 @@ void Boss203Run(Enemy& e, int32_t t) {
             const float ax = w[finalboss::kRightFiresNext] != 0 ? rx : lx;
             const float speed = static_cast<float>(Rnd(4, 6));
             const int32_t ways = Rnd(12, 18);
-            FireRing(2, ax, e.Y - kArmY, speed, ways, 1, 0, 1, 1);
+            FireRing({.Kind = 2, .X = ax, .Y = e.Y - kArmY, .Speed = speed, .Ways = ways});
             w[finalboss::kRightFiresNext] = w[finalboss::kRightFiresNext] != 0 ? 0 : 1;
         }
         if (t % 50 == 0) {
@@ -614,7 +743,8 @@ void Boss203Run(Enemy& e, int32_t t) {
             break;
         }
         const int32_t every = d <= 99 ? 6 : d <= 199 ? 4 : 2;
-        if (t % every == 0) FireShot(6, Rndf(40, 600), 0, 90, 12, 0);
+        if (t % every == 0)
+            FireShot({.Kind = 6, .X = Rndf(40, 600), .Y = 0, .Angle = 90, .Speed = 12});
         break;
     }
     case 6: // dive through the screen turned over
@@ -653,15 +783,27 @@ void Boss203Run(Enemy& e, int32_t t) {
     case 10:
         SoftEdgeTurn(e, 0.5, 3);
         if (t % 40 == 0) {
-            FireColumn(2, lx, e.Y + kArmY, 90, 8, 5, 1, 0);
-            FireColumn(2, rx, e.Y + kArmY, 90, 8, 5, 1, 0);
+            FireColumn({.Kind = 2,
+                        .X = lx,
+                        .Y = e.Y + kArmY,
+                        .Angle = 90,
+                        .Speed = 8,
+                        .Count = 5,
+                        .Step = 1});
+            FireColumn({.Kind = 2,
+                        .X = rx,
+                        .Y = e.Y + kArmY,
+                        .Angle = 90,
+                        .Speed = 8,
+                        .Count = 5,
+                        .Step = 1});
         }
         if (t % 20 == 0) {
             if (w[finalboss::kRightFiresNext] != 0) {
-                FireRing(10, e.X + 148, e.Y, 6, 10, 1, 0, 1, 1);
+                FireRing({.Kind = 10, .X = e.X + 148, .Y = e.Y, .Speed = 6, .Ways = 10});
                 w[finalboss::kRightFiresNext] = 0;
             } else {
-                FireRing(10, e.X - 148, e.Y, 6, 10, 1, 0, 1, 1);
+                FireRing({.Kind = 10, .X = e.X - 148, .Y = e.Y, .Speed = 6, .Ways = 10});
                 w[finalboss::kRightFiresNext] = 1;
             }
         }
@@ -673,8 +815,23 @@ void Boss203Run(Enemy& e, int32_t t) {
         break;
     case 11:
         if (t % 6 == 0) {
-            FireFan(1, e.X - 39, e.Y + 158, 180, 8, 7, 20, 0, 3, 1);
-            FireFan(1, e.X + 39, e.Y + 158, 0, 8, 7, 20, 0, 3, 1);
+            FireFan({.Kind = 1,
+                     .X = e.X - 39,
+                     .Y = e.Y + 158,
+                     .Angle = 180,
+                     .Speed = 8,
+                     .Ways = 7,
+                     .Spread = 20,
+                     .Count = 3,
+                     .Step = 1});
+            FireFan({.Kind = 1,
+                     .X = e.X + 39,
+                     .Y = e.Y + 158,
+                     .Speed = 8,
+                     .Ways = 7,
+                     .Spread = 20,
+                     .Count = 3,
+                     .Step = 1});
         }
         if (e.Y > PlayfieldHeight + halfH + 48) {
             e.VY = 0;
@@ -696,12 +853,12 @@ void Boss203Run(Enemy& e, int32_t t) {
     case 13:
         SoftEdgeTurn(e, 0.5, 3);
         if (t % 80 == 0) {
-            FireShot(9, lx, e.Y - kArmY, 270, 2, 0);
-            FireShot(9, rx, e.Y - kArmY, 270, 2, 0);
+            FireShot({.Kind = 9, .X = lx, .Y = e.Y - kArmY, .Angle = 270, .Speed = 2});
+            FireShot({.Kind = 9, .X = rx, .Y = e.Y - kArmY, .Angle = 270, .Speed = 2});
         }
         if (t % 40 == 0) {
-            FireRing(2, lx, e.Y - kArmY, 6, 15, 1, 0, 1, 1);
-            FireRing(2, rx, e.Y - kArmY, 6, 15, 1, 0, 1, 1);
+            FireRing({.Kind = 2, .X = lx, .Y = e.Y - kArmY, .Speed = 6, .Ways = 15});
+            FireRing({.Kind = 2, .X = rx, .Y = e.Y - kArmY, .Speed = 6, .Ways = 15});
         }
         if (t - w[finalboss::kFightFrom] > 299) {
             e.VX = 0;
@@ -711,8 +868,23 @@ void Boss203Run(Enemy& e, int32_t t) {
         break;
     case 14:
         if (t % 6 == 0) {
-            FireFan(1, e.X - 39, e.Y - 158, 180, 8, 7, 20, 0, 3, 1);
-            FireFan(1, e.X + 39, e.Y - 158, 0, 8, 7, 20, 0, 3, 1);
+            FireFan({.Kind = 1,
+                     .X = e.X - 39,
+                     .Y = e.Y - 158,
+                     .Angle = 180,
+                     .Speed = 8,
+                     .Ways = 7,
+                     .Spread = 20,
+                     .Count = 3,
+                     .Step = 1});
+            FireFan({.Kind = 1,
+                     .X = e.X + 39,
+                     .Y = e.Y - 158,
+                     .Speed = 8,
+                     .Ways = 7,
+                     .Spread = 20,
+                     .Count = 3,
+                     .Step = 1});
         }
         if (e.Y < -halfH) {
             e.VY = 0;

@@ -237,9 +237,10 @@ const EnemyTypeRow& EnemyTypeOf(int32_t type) {
     return RangeOf(type);
 }
 
-void SpawnEnemy(int32_t type, int32_t param, float x, float y, int32_t hitPoints,
-                int32_t scoreValue, int16_t shielded, int16_t removeOffscreen, int32_t workValue,
-                int32_t workIndex) {
+void SpawnEnemy(const EnemySpawn& spawn) {
+    const int32_t type = spawn.Type;
+    const float x = spawn.X;
+    const float y = spawn.Y;
     const int32_t i = Enemies.Acquire([](const Enemy& e) { return e.State != kEnemyFree; });
     if (i < 0) return;
 
@@ -251,22 +252,32 @@ void SpawnEnemy(int32_t type, int32_t param, float x, float y, int32_t hitPoints
         const EnemyPartEntry& s = row.Parts[p];
         const float px = x + static_cast<float>(s.Dx);
         const float py = y + static_cast<float>(s.Dy);
-        slots[p] = s.Zone ? CreateEnemyPart(1, 0, 0, px, py, i, 0, 0, static_cast<float>(s.Width),
-                                            static_cast<float>(s.Height), 0, 0, -1)
-                          : CreateEnemyPart(0, s.Kind, s.Variant, px, py, i, s.HitPoints, s.Score,
-                                            0, 0, s.Held ? 1 : 0, 0, -1);
+        slots[p] = s.Zone ? CreateEnemyPart({.HitZone = 1,
+                                             .X = px,
+                                             .Y = py,
+                                             .Owner = i,
+                                             .HitWidth = static_cast<float>(s.Width),
+                                             .HitHeight = static_cast<float>(s.Height)})
+                          : CreateEnemyPart({.Kind = s.Kind,
+                                             .Variant = s.Variant,
+                                             .X = px,
+                                             .Y = py,
+                                             .Owner = i,
+                                             .HitPoints = s.HitPoints,
+                                             .ScoreValue = s.Score,
+                                             .Held = s.Held ? 1 : 0});
     }
 
     Enemy& e = Enemies[i];
     e.InUse = kTrue;
     e.Type = type;
-    e.Param = param;
-    e.State = shielded != 0 ? kEnemyShielded : kEnemyVulnerable;
+    e.Param = spawn.Param;
+    e.State = spawn.Shielded != 0 ? kEnemyShielded : kEnemyVulnerable;
     if (row.Wall) e.State = kEnemyShielded;
     e.WallBound = row.WallBound ? kTrue : 0;
-    e.HitPoints = hitPoints;
-    if (Difficulty == 2 && row.HardHitPoints) e.HitPoints = RoundEven(hitPoints * 1.25);
-    e.ScoreValue = scoreValue;
+    e.HitPoints = spawn.HitPoints;
+    if (Difficulty == 2 && row.HardHitPoints) e.HitPoints = RoundEven(spawn.HitPoints * 1.25);
+    e.ScoreValue = spawn.ScoreValue;
     e.X = x;
     e.Y = y;
     e.Width = row.Width;
@@ -281,11 +292,11 @@ void SpawnEnemy(int32_t type, int32_t param, float x, float y, int32_t hitPoints
     e.VY = 0;
     e.SpawnFrame = FrameCounter;
     e.DeathFrame = 0;
-    e.RemoveOffscreen = removeOffscreen;
+    e.RemoveOffscreen = spawn.RemoveOffscreen;
     e.PartCount = row.PartCount;
     e.Work.fill(0);
     e.PartSlots = slots;
-    if (workIndex >= 0 && workIndex < 16) e.Work[workIndex] = workValue;
+    if (spawn.WorkIndex >= 0 && spawn.WorkIndex < 16) e.Work[spawn.WorkIndex] = spawn.WorkValue;
 
     if (row.StartsBossTimer) {
         BossTimer.Shown = kTrue;

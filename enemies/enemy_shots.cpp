@@ -45,7 +45,10 @@ void FreeShot(EnemyShot& s) {
 
 } // namespace
 
-void FireShot(int32_t kind, float x, float y, int32_t angle, float speed, int16_t burst) {
+void FireShot(const EnemyFire& fire) {
+    const int32_t kind = fire.Kind;
+    const int32_t angle = fire.Angle;
+    const float speed = fire.Speed;
     const int32_t i = EnemyShots.Acquire();
     if (i < 0) return;
     EnemyShot& s = EnemyShots[i];
@@ -64,54 +67,57 @@ void FireShot(int32_t kind, float x, float y, int32_t angle, float speed, int16_
     }
     s.InUse = -1;
     s.Kind = kind;
-    s.X = x;
-    s.Y = y;
+    s.X = fire.X;
+    s.Y = fire.Y;
     s.Angle = angle;
     s.Speed = speed;
-    s.Burst = burst;
+    s.Burst = fire.Burst;
     s.Grazed = 0;
     s.SpawnFrame = FrameCounter;
 }
 
-void FireColumn(int32_t kind, float x, float y, int32_t angle, float speed, int32_t count,
-                float step, int16_t burst) {
-    float s = speed;
-    for (int32_t i = 1; i <= count; ++i) {
-        FireShot(kind, x, y, angle, s, burst);
-        s -= step;
+void FireColumn(const EnemyFire& fire) {
+    EnemyFire shot = fire;
+    for (int32_t i = 1; i <= fire.Count; ++i) {
+        FireShot(shot);
+        shot.Speed -= fire.Step;
     }
 }
 
-void FireRing(int32_t kind, float x, float y, float speed, int32_t ways, int32_t rows,
-              int16_t burst, int32_t count, float step) {
+void FireRing(const EnemyFire& fire) {
     // No ways at all would divide by zero (or never end); a ring of more than 360 ways has one
     // direction per degree.
-    if (ways <= 0) return;
-    const int32_t s = ways > 360 ? 1 : 360 / ways;
+    if (fire.Ways <= 0) return;
+    const int32_t s = fire.Ways > 360 ? 1 : 360 / fire.Ways;
+    EnemyFire column = fire;
     for (int32_t angle = 0; angle <= 359; angle += s) {
-        float v = static_cast<float>(RoundEven(speed));
-        for (int32_t r = 1; r <= rows; ++r) {
-            FireColumn(kind, x, y, angle, v, count, step, burst);
-            v -= 1;
+        column.Angle = angle;
+        column.Speed = static_cast<float>(RoundEven(fire.Speed));
+        for (int32_t r = 1; r <= fire.Rows; ++r) {
+            FireColumn(column);
+            column.Speed -= 1;
         }
     }
 }
 
-void FireFan(int32_t kind, float x, float y, int32_t angle, float speed, int32_t ways,
-             int32_t spread, int16_t burst, int32_t count, float step) {
+void FireFan(const EnemyFire& fire) {
+    const int32_t ways = fire.Ways;
     const int32_t half = (ways % 2 == 0 ? ways + 1 : ways) / 2;
-    FireColumn(kind, x, y, angle, speed, count, step, burst);
-    int32_t a = angle;
+    FireColumn(fire);
+    EnemyFire column = fire;
+    int32_t a = fire.Angle;
     for (int32_t i = 1; i <= half; ++i) {
-        a += spread;
+        a += fire.Spread;
         if (a >= 360) a -= 360;
-        FireColumn(kind, x, y, a, speed, count, step, burst);
+        column.Angle = a;
+        FireColumn(column);
     }
-    a = angle;
+    a = fire.Angle;
     for (int32_t i = 1; i <= half; ++i) {
-        a -= spread;
+        a -= fire.Spread;
         if (a < 0) a += 360;
-        FireColumn(kind, x, y, a, speed, count, step, burst);
+        column.Angle = a;
+        FireColumn(column);
     }
 }
 
@@ -150,7 +156,7 @@ void MoveEnemyShots() {
                 SpawnEffect(2, s.X, s.Y, 0, 0);
                 const float speed = RandomFloat(4, 6);
                 const int32_t ways = RandomInt(18, 24);
-                FireRing(0, s.X, s.Y, speed, ways, 1, 0, 1, 1);
+                FireRing({.Kind = 0, .X = s.X, .Y = s.Y, .Speed = speed, .Ways = ways});
             }
             break;
         case 5:
@@ -164,7 +170,7 @@ void MoveEnemyShots() {
                         const int32_t kind = RandomInt(0, 3);
                         const int32_t angle = RandomInt(190, 350);
                         const float speed = RandomFloat(4, 8);
-                        FireShot(kind, x, y, angle, speed, 0);
+                        FireShot({.Kind = kind, .X = x, .Y = y, .Angle = angle, .Speed = speed});
                     }
                 }
             }
@@ -218,7 +224,7 @@ void MoveEnemyShots() {
             break;
         }
         if (s.Kind == 6 || s.Kind == 8 || s.Kind == 9 || s.Kind == 10)
-            FireShot(7, s.X, s.Y, s.Angle, 0, 0);
+            FireShot({.Kind = 7, .X = s.X, .Y = s.Y, .Angle = s.Angle, .Speed = 0});
 
         // Also for a record freed just above; a bullet that has taken the slot since moves too.
         s.X += s.VX;

@@ -48,10 +48,22 @@ void Gunship(Enemy& e, int32_t param, int32_t t) {
             // Both muzzles aim from the left one.
             const int32_t g = R(Aim(e.X - 14, e.Y + 56));
             if (w[gunship::kRightNext] != 0) {
-                FireFan(0, e.X + 14, e.Y + 56, g, 6, 3, 30, 0, 1, 1);
+                FireFan({.Kind = 0,
+                         .X = e.X + 14,
+                         .Y = e.Y + 56,
+                         .Angle = g,
+                         .Speed = 6,
+                         .Ways = 3,
+                         .Spread = 30});
                 w[gunship::kRightNext] = 0;
             } else {
-                FireFan(0, e.X - 14, e.Y + 56, g, 6, 3, 30, 0, 1, 1);
+                FireFan({.Kind = 0,
+                         .X = e.X - 14,
+                         .Y = e.Y + 56,
+                         .Angle = g,
+                         .Speed = 6,
+                         .Ways = 3,
+                         .Spread = 30});
                 w[gunship::kRightNext] = 1;
             }
         }
@@ -100,8 +112,16 @@ void HeavyGunship(Enemy& e, int32_t t) {
         } else {
             e.VX = 0;
             if (FrameCounter % 15 == 0) {
-                FireRing(1, e.X - 44, e.Y - 8, 6, RandomInt(12, 16), 1, 0, 1, 1);
-                FireRing(1, e.X + 43, e.Y - 8, 6, RandomInt(12, 16), 1, 0, 1, 1);
+                FireRing({.Kind = 1,
+                          .X = e.X - 44,
+                          .Y = e.Y - 8,
+                          .Speed = 6,
+                          .Ways = RandomInt(12, 16)});
+                FireRing({.Kind = 1,
+                          .X = e.X + 43,
+                          .Y = e.Y - 8,
+                          .Speed = 6,
+                          .Ways = RandomInt(12, 16)});
                 w[heavy_gunship::kRingsLeft] -= 1;
             }
         }
@@ -116,11 +136,11 @@ void HeavyGunship(Enemy& e, int32_t t) {
                 const int32_t a1 =
                     R(Aim(e.X - 44, e.Y - 8) + static_cast<float>(RandomInt(-15, 15)));
                 const float s1 = RandomFloat(4, 8);
-                FireShot(0, e.X - 44, e.Y - 8, a1, s1, 0);
+                FireShot({.Kind = 0, .X = e.X - 44, .Y = e.Y - 8, .Angle = a1, .Speed = s1});
                 const int32_t a2 =
                     R(Aim(e.X - 44, e.Y - 8) + static_cast<float>(RandomInt(-15, 15)));
                 const float s2 = RandomFloat(4, 8);
-                FireShot(0, e.X + 43, e.Y - 8, a2, s2, 0);
+                FireShot({.Kind = 0, .X = e.X + 43, .Y = e.Y - 8, .Angle = a2, .Speed = s2});
                 w[heavy_gunship::kPairsLeft] -= 1;
             }
         }
@@ -151,9 +171,10 @@ void BeamGunship(Enemy& e, int32_t param, int32_t t) {
     } else {
         if (FrameCounter % 30 == 0) {
             const float speed = RandomFloat(6, 8);
-            FireRing(0, e.X, e.Y - 1, speed, RandomInt(12, 16), 1, 0, 1, 1);
+            FireRing(
+                {.Kind = 0, .X = e.X, .Y = e.Y - 1, .Speed = speed, .Ways = RandomInt(12, 16)});
         }
-        if (param <= 2) FireShot(3, e.X, e.Y + 68, 90, 16, 0);
+        if (param <= 2) FireShot({.Kind = 3, .X = e.X, .Y = e.Y + 68, .Angle = 90, .Speed = 16});
     }
 }
 
@@ -197,8 +218,20 @@ void TurretCarrier(Enemy& e, int32_t param, int32_t t) {
             }
             const float my = e.Y - 32;
             const int32_t g = R(Aim(mx, my));
-            FireColumn(1, mx, my, kit::Wrap(g - 30), 10, 4, 1, 0);
-            FireColumn(1, mx, my, kit::Wrap(g + 30), 10, 4, 1, 0);
+            FireColumn({.Kind = 1,
+                        .X = mx,
+                        .Y = my,
+                        .Angle = kit::Wrap(g - 30),
+                        .Speed = 10,
+                        .Count = 4,
+                        .Step = 1});
+            FireColumn({.Kind = 1,
+                        .X = mx,
+                        .Y = my,
+                        .Angle = kit::Wrap(g + 30),
+                        .Speed = 10,
+                        .Count = 4,
+                        .Step = 1});
         }
     } else {
         e.VX = 0;
@@ -247,10 +280,12 @@ void ArmouredRover(Enemy& e, int32_t t) {
                     e.VY = static_cast<float>(w[rover::kSavedVY]);
                 } else {
                     if (FrameCounter % 2 == 0) {
-                        FireShot(0, e.X - 16, e.Y + 72, 90, 12, 0);
-                        FireShot(0, e.X + 16, e.Y + 72, 90, 12, 0);
+                        FireShot(
+                            {.Kind = 0, .X = e.X - 16, .Y = e.Y + 72, .Angle = 90, .Speed = 12});
+                        FireShot(
+                            {.Kind = 0, .X = e.X + 16, .Y = e.Y + 72, .Angle = 90, .Speed = 12});
                     }
-                    FireShot(3, e.X + 2, e.Y + 32, 90, 15, 0);
+                    FireShot({.Kind = 3, .X = e.X + 2, .Y = e.Y + 32, .Angle = 90, .Speed = 15});
                     w[rover::kFireLeft] -= 1;
                 }
             } else {
@@ -303,13 +338,15 @@ void ArmouredHolder(Enemy& e, int32_t param, int32_t t) {
         ActivateSideTurrets(e);
     } else if (param == 1) {
         e.VY = -0.5f;
-        if (FrameCounter % 80 == 0) FireShot(5, e.X + 2, e.Y + 40, 90, 12, -1);
+        if (FrameCounter % 80 == 0)
+            FireShot(
+                {.Kind = 5, .X = e.X + 2, .Y = e.Y + 40, .Angle = 90, .Speed = 12, .Burst = -1});
     } else {
         if (FrameCounter % 2 == 0) {
-            FireShot(0, e.X - 16, e.Y + 72, 90, 15, 0);
-            FireShot(0, e.X + 16, e.Y + 72, 90, 15, 0);
+            FireShot({.Kind = 0, .X = e.X - 16, .Y = e.Y + 72, .Angle = 90, .Speed = 15});
+            FireShot({.Kind = 0, .X = e.X + 16, .Y = e.Y + 72, .Angle = 90, .Speed = 15});
         }
-        FireShot(3, e.X + 2, e.Y + 32, 90, 15, 0);
+        FireShot({.Kind = 3, .X = e.X + 2, .Y = e.Y + 32, .Angle = 90, .Speed = 15});
     }
 }
 
@@ -318,11 +355,17 @@ void ArmouredHolder(Enemy& e, int32_t param, int32_t t) {
 // One muzzle of the twin-muzzle craft: an aimed column or a random ring, alternately.
 void TwinMuzzle(float mx, float my, int32_t& alternation) {
     if (alternation != 0) {
-        FireColumn(0, mx, my, R(Aim(mx, my)), 14, 6, 1, 0);
+        FireColumn({.Kind = 0,
+                    .X = mx,
+                    .Y = my,
+                    .Angle = R(Aim(mx, my)),
+                    .Speed = 14,
+                    .Count = 6,
+                    .Step = 1});
         alternation = 0;
     } else {
         const float speed = RandomFloat(4, 7);
-        FireRing(0, mx, my, speed, RandomInt(14, 18), 1, 0, 1, 1);
+        FireRing({.Kind = 0, .X = mx, .Y = my, .Speed = speed, .Ways = RandomInt(14, 18)});
         alternation = 1;
     }
 }
@@ -388,10 +431,22 @@ void RingCruiser(Enemy& e, int32_t param, int32_t t) {
             e.VX = static_cast<float>(w[ring_cruiser::kCruiseVX]);
             if (FrameCounter % 15 == 0) {
                 if (w[ring_cruiser::kFanNext] != 0) {
-                    FireFan(1, e.X, e.Y - 19, R(Aim(e.X, e.Y - 19)), 8, 3, 20, 0, 1, 1);
+                    FireFan({.Kind = 1,
+                             .X = e.X,
+                             .Y = e.Y - 19,
+                             .Angle = R(Aim(e.X, e.Y - 19)),
+                             .Speed = 8,
+                             .Ways = 3,
+                             .Spread = 20});
                     w[ring_cruiser::kFanNext] = 0;
                 } else {
-                    FireRing(0, e.X, e.Y - 19, 8, RandomInt(14, 18), 1, 0, 3, 1);
+                    FireRing({.Kind = 0,
+                              .X = e.X,
+                              .Y = e.Y - 19,
+                              .Speed = 8,
+                              .Ways = RandomInt(14, 18),
+                              .Count = 3,
+                              .Step = 1});
                     w[ring_cruiser::kFanNext] = 1;
                 }
             }
@@ -424,8 +479,20 @@ void CurvingCraft(Enemy& e, int32_t param, int32_t t) {
         w[curving::kFireAge] = RandomInt(10, 18);
     }
     if (t == w[curving::kFireAge]) {
-        FireColumn(0, e.X - 15, e.Y - 13, 90, 10, 6, 0.5f, 0);
-        FireColumn(0, e.X + 14, e.Y - 13, 90, 10, 6, 0.5f, 0);
+        FireColumn({.Kind = 0,
+                    .X = e.X - 15,
+                    .Y = e.Y - 13,
+                    .Angle = 90,
+                    .Speed = 10,
+                    .Count = 6,
+                    .Step = 0.5f});
+        FireColumn({.Kind = 0,
+                    .X = e.X + 14,
+                    .Y = e.Y - 13,
+                    .Angle = 90,
+                    .Speed = 10,
+                    .Count = 6,
+                    .Step = 0.5f});
     }
     if (t > w[curving::kFireAge]) {
         if (e.Facing != w[curving::kLastFacing])
@@ -489,15 +556,19 @@ void OpeningPod(Enemy& e, int32_t param, int32_t t) {
         e.VX = static_cast<float>(w[pod::kDriftVX]);
         if (FrameCounter % 15 == 0) {
             if (w[pod::kRightArmNext] != 0) {
-                if (arm1 && arm1->InUse) FireRing(0, arm1->X - 3, arm1->Y - 29, 8, 15, 1, 0, 1, 1);
+                if (arm1 && arm1->InUse)
+                    FireRing(
+                        {.Kind = 0, .X = arm1->X - 3, .Y = arm1->Y - 29, .Speed = 8, .Ways = 15});
                 w[pod::kRightArmNext] = 0;
             } else {
-                if (arm0 && arm0->InUse) FireRing(0, arm0->X + 3, arm0->Y - 29, 8, 15, 1, 0, 1, 1);
+                if (arm0 && arm0->InUse)
+                    FireRing(
+                        {.Kind = 0, .X = arm0->X + 3, .Y = arm0->Y - 29, .Speed = 8, .Ways = 15});
                 w[pod::kRightArmNext] = 1;
             }
         }
-        FireShot(3, e.X - 18, e.Y + 64, 90, 15, 0);
-        FireShot(3, e.X + 18, e.Y + 64, 90, 15, 0);
+        FireShot({.Kind = 3, .X = e.X - 18, .Y = e.Y + 64, .Angle = 90, .Speed = 15});
+        FireShot({.Kind = 3, .X = e.X + 18, .Y = e.Y + 64, .Angle = 90, .Speed = 15});
     }
 }
 
@@ -511,15 +582,15 @@ void RisingCarrier(Enemy& e, int32_t t) {
         w[rising_carrier::kRightNext] = 0;
     }
     if (FrameCounter % 25 == 0) {
-        FireShot(1, e.X - 19, e.Y - 86, 270, 4, 0);
-        FireShot(1, e.X + 18, e.Y - 86, 270, 4, 0);
+        FireShot({.Kind = 1, .X = e.X - 19, .Y = e.Y - 86, .Angle = 270, .Speed = 4});
+        FireShot({.Kind = 1, .X = e.X + 18, .Y = e.Y - 86, .Angle = 270, .Speed = 4});
     }
     if (FrameCounter % 40 == 0) {
         if (w[rising_carrier::kRightNext] != 0) {
-            FireRing(2, e.X + 38, e.Y + 68, 4, 12, 1, 0, 1, 1);
+            FireRing({.Kind = 2, .X = e.X + 38, .Y = e.Y + 68, .Speed = 4, .Ways = 12});
             w[rising_carrier::kRightNext] = 0;
         } else {
-            FireRing(2, e.X - 38, e.Y + 68, 4, 12, 1, 0, 1, 1);
+            FireRing({.Kind = 2, .X = e.X - 38, .Y = e.Y + 68, .Speed = 4, .Ways = 12});
             w[rising_carrier::kRightNext] = 1;
         }
     }
@@ -547,7 +618,15 @@ void RisingGunship(Enemy& e, int32_t t) {
         if (e.Y > 160 && e.VY > -2) e.VY -= 1;
         if (FrameCounter % 15 == 0) {
             const float mx = w[rising_gunship::kRightNext] != 0 ? e.X + 53 : e.X - 53;
-            FireFan(1, mx, e.Y + 24, R(Aim(mx, e.Y + 24)), 12, 3, 25, 0, 2, 2);
+            FireFan({.Kind = 1,
+                     .X = mx,
+                     .Y = e.Y + 24,
+                     .Angle = R(Aim(mx, e.Y + 24)),
+                     .Speed = 12,
+                     .Ways = 3,
+                     .Spread = 25,
+                     .Count = 2,
+                     .Step = 2});
             w[rising_gunship::kRightNext] = w[rising_gunship::kRightNext] != 0 ? 0 : 1;
         }
     } else if (e.VY < 0) {
@@ -583,10 +662,20 @@ void BeamCruiser(Enemy& e, int32_t param, int32_t t) {
     } else if (t - w[beam_cruiser::kActiveFrom] > 200) {
         e.VY += 1;
     } else {
-        FireShot(4, param == 0 ? e.X + 13 : e.X - 13, e.Y + 114, 90, 32, 0);
+        FireShot({.Kind = 4,
+                  .X = param == 0 ? e.X + 13 : e.X - 13,
+                  .Y = e.Y + 114,
+                  .Angle = 90,
+                  .Speed = 32});
         if (t % 10 == 0) {
             const float m = param == 0 ? e.X - 15 : e.X + 15;
-            FireFan(1, m, e.Y - 34, R(Aim(m, e.Y - 34)), 8, 3, 25, 0, 1, 1);
+            FireFan({.Kind = 1,
+                     .X = m,
+                     .Y = e.Y - 34,
+                     .Angle = R(Aim(m, e.Y - 34)),
+                     .Speed = 8,
+                     .Ways = 3,
+                     .Spread = 25});
         }
     }
 }
@@ -605,8 +694,9 @@ void SideCruiser(Enemy& e, int32_t param, int32_t t) {
         if (t == 145) {
             const float sx = param == 1 ? e.X + 42 : e.X - 42;
             const float rx = param == 1 ? e.X - 42 : e.X + 42;
-            FireShot(9, sx, e.Y - 44, R(Aim(sx, e.Y - 44)), 2, 0);
-            FireRing(2, rx, e.Y - 44, 6, 36, 1, 0, 1, 1);
+            FireShot(
+                {.Kind = 9, .X = sx, .Y = e.Y - 44, .Angle = R(Aim(sx, e.Y - 44)), .Speed = 2});
+            FireRing({.Kind = 2, .X = rx, .Y = e.Y - 44, .Speed = 6, .Ways = 36});
         }
     } else if (e.VX == 0) {
         w[side_cruiser::kStopped] = 1;

@@ -72,7 +72,7 @@ int32_t Turn(int32_t current, int32_t target) {
 void FireFrom(const EnemyPart& p, int32_t offsetAngle, float distance, int32_t kind, int32_t angle,
               float speed) {
     const Offset o = PolarOffset(offsetAngle, distance);
-    FireShot(kind, p.X + o.dx, p.Y + o.dy, angle, speed, 0);
+    FireShot({.Kind = kind, .X = p.X + o.dx, .Y = p.Y + o.dy, .Angle = angle, .Speed = speed});
 }
 
 // ---- Cannon (kind 0) -----------------------------------------------------------------------
@@ -83,7 +83,8 @@ void Cannon(EnemyPart& p, int32_t pt) {
     case 0:
         p.Facing = AimWhole(p);
         if (FrameCounter % 3 == 0 && RandomInt(1, 10) <= 3)
-            FireShot(0, p.X, p.Y, AimWhole(p), RandomFloat(3, 6), 0);
+            FireShot(
+                {.Kind = 0, .X = p.X, .Y = p.Y, .Angle = AimWhole(p), .Speed = RandomFloat(3, 6)});
         break;
     case 1:
         if (pt == 0) {
@@ -94,7 +95,8 @@ void Cannon(EnemyPart& p, int32_t pt) {
             w[cannon::kLastShotAt] = 0;
         }
         if (pt - w[cannon::kLastShotAt] == w[cannon::kShotGap]) {
-            FireShot(0, p.X, p.Y, p.Facing, RandomFloat(3, 6), 0);
+            FireShot(
+                {.Kind = 0, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = RandomFloat(3, 6)});
             w[cannon::kLastShotAt] = pt;
         }
         p.Facing = kit::Wrap(p.Facing + w[cannon::kSpinStep]);
@@ -105,7 +107,12 @@ void Cannon(EnemyPart& p, int32_t pt) {
         if (FrameCounter % 10 == 0 && RandomInt(1, 10) <= 3) {
             const float ownerX = Enemies[static_cast<size_t>(p.Owner)].X;
             const bool fires = p.Variant == 2 ? PlayerShip.X < ownerX : PlayerShip.X > ownerX;
-            if (fires) FireShot(0, p.X, p.Y, AimWhole(p), RandomFloat(3, 6), 0);
+            if (fires)
+                FireShot({.Kind = 0,
+                          .X = p.X,
+                          .Y = p.Y,
+                          .Angle = AimWhole(p),
+                          .Speed = RandomFloat(3, 6)});
         }
         break;
     }
@@ -115,7 +122,9 @@ void Cannon(EnemyPart& p, int32_t pt) {
             w[cannon::kSweepStep] = p.Variant == 4 ? 5 : -5;
             w[cannon::kSweepingBack] = p.Variant == 4 ? 0 : 1;
         }
-        if (FrameCounter % 4 == 0) FireShot(0, p.X, p.Y, p.Facing, RandomFloat(3, 5), 0);
+        if (FrameCounter % 4 == 0)
+            FireShot(
+                {.Kind = 0, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = RandomFloat(3, 5)});
         p.Facing = kit::Wrap(p.Facing + w[cannon::kSweepStep]);
         if (w[cannon::kSweepingBack] != 0 && p.Facing <= 0) {
             w[cannon::kSweepStep] = 5;
@@ -148,7 +157,7 @@ void TwinTurret(EnemyPart& p, int32_t pt) {
 // Three speed-6 bullets, the outer two 14 pixels out to the sides and 10 degrees apart.
 void Spread(const EnemyPart& p) {
     FireFrom(p, p.Facing + 100, 14, 0, p.Facing + 10, 6);
-    FireShot(0, p.X, p.Y, p.Facing, 6, 0);
+    FireShot({.Kind = 0, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = 6});
     FireFrom(p, p.Facing - 100, 14, 0, p.Facing - 10, 6);
 }
 
@@ -228,10 +237,13 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
                 p.Facing = kit::Wrap(p.Facing + w[three_phase_gun::kTurnStep]);
                 if (w[three_phase_gun::kPhase] == 0) {
                     if (pt % 3 == 0) FireFrom(p, p.Facing, muzzle, 1, p.Facing, 6);
-                    if (pt % 30 == 0) FireRing(6, p.X, p.Y, 6, RandomInt(6, 8), 1, 0, 1, 1);
+                    if (pt % 30 == 0)
+                        FireRing(
+                            {.Kind = 6, .X = p.X, .Y = p.Y, .Speed = 6, .Ways = RandomInt(6, 8)});
                 } else {
                     if (pt % 6 == 0) FireFrom(p, p.Facing, muzzle, 6, p.Facing, 6);
-                    if (pt % 20 == 0) FireRing(2, p.X, p.Y, 6, 15, 1, 0, 1, 1);
+                    if (pt % 20 == 0)
+                        FireRing({.Kind = 2, .X = p.X, .Y = p.Y, .Speed = 6, .Ways = 15});
                 }
             } else if (w[three_phase_gun::kPhase] == 0) {
                 w[three_phase_gun::kPhase] = 1;
@@ -289,8 +301,13 @@ void ColumnSpinner(EnemyPart& p, int32_t pt) {
     }
     if (pt > 0) {
         for (int32_t offset : {-25, 0, 25})
-            FireColumn(0, p.X, p.Y, WrapColumnAngle(w[column_spinner::kHeading] + offset), 14, 10,
-                       1, 0);
+            FireColumn({.Kind = 0,
+                        .X = p.X,
+                        .Y = p.Y,
+                        .Angle = WrapColumnAngle(w[column_spinner::kHeading] + offset),
+                        .Speed = 14,
+                        .Count = 10,
+                        .Step = 1});
         w[column_spinner::kHeading] =
             WrapColumnAngle(w[column_spinner::kHeading] + w[column_spinner::kSpinStep]);
     }
@@ -324,9 +341,11 @@ void RunBehaviour(EnemyPart& p) {
 
 } // namespace
 
-int32_t CreateEnemyPart(int32_t hitZone, int32_t kind, int32_t variant, float x, float y,
-                        int32_t owner, int32_t hitPoints, int32_t scoreValue, float hitWidth,
-                        float hitHeight, int32_t held, int32_t workValue, int32_t workIndex) {
+int32_t CreateEnemyPart(const PartSpawn& spawn) {
+    const int32_t hitZone = spawn.HitZone;
+    const int32_t kind = spawn.Kind;
+    const int32_t workValue = spawn.WorkValue;
+    const int32_t workIndex = spawn.WorkIndex;
     const int32_t i = EnemyParts.Acquire();
     if (i < 0) return -1;
     EnemyPart& p = EnemyParts[static_cast<size_t>(i)];
@@ -335,8 +354,8 @@ int32_t CreateEnemyPart(int32_t hitZone, int32_t kind, int32_t variant, float x,
         p.Width = 0;
         p.Height = 0;
         p.MaxFrame = 0;
-        p.HitWidth = RoundEven(hitWidth);
-        p.HitHeight = RoundEven(hitHeight);
+        p.HitWidth = RoundEven(spawn.HitWidth);
+        p.HitHeight = RoundEven(spawn.HitHeight);
     } else {
         const PartShape shape = ShapeOfKind(kind);
         p.Width = shape.width;
@@ -354,13 +373,13 @@ int32_t CreateEnemyPart(int32_t hitZone, int32_t kind, int32_t variant, float x,
     p.InUse = -1;
     p.HitZone = hitZone;
     p.Kind = kind;
-    p.Variant = variant;
-    p.Held = held;
-    p.HitPoints = Difficulty == 2 ? RoundEven(hitPoints * 1.25) : hitPoints;
-    p.ScoreValue = scoreValue;
-    p.Owner = owner;
-    p.X = x;
-    p.Y = y;
+    p.Variant = spawn.Variant;
+    p.Held = spawn.Held;
+    p.HitPoints = Difficulty == 2 ? RoundEven(spawn.HitPoints * 1.25) : spawn.HitPoints;
+    p.ScoreValue = spawn.ScoreValue;
+    p.Owner = spawn.Owner;
+    p.X = spawn.X;
+    p.Y = spawn.Y;
     p.SpawnFrame = FrameCounter;
     p.Facing = 90;
     p.Frame = 0;

@@ -26,15 +26,27 @@ constexpr phase::Slots kPhase{phase_enemy::kPhaseNumber, phase_enemy::kPhaseStar
 // ---- Mid-boss ------------------------------------------------------------------------------
 
 void BeamTurretLeft() {
-    SpawnEnemy(kEnemyBeamTurret, 1, -10, -40, 150, 600, 0, -1, 0, -1);
+    SpawnEnemy({.Type = kEnemyBeamTurret,
+                .Param = 1,
+                .X = -10,
+                .Y = -40,
+                .HitPoints = 150,
+                .ScoreValue = 600,
+                .RemoveOffscreen = -1});
 }
 void BeamTurretRight() {
-    SpawnEnemy(kEnemyBeamTurret, 3, PlayfieldWidth + 10, -40, 150, 600, 0, -1, 0, -1);
+    SpawnEnemy({.Type = kEnemyBeamTurret,
+                .Param = 3,
+                .X = PlayfieldWidth + 10,
+                .Y = -40,
+                .HitPoints = 150,
+                .ScoreValue = 600,
+                .RemoveOffscreen = -1});
 }
 
 void MortarRings(const Enemy& e, int32_t ways) {
-    FireRing(2, e.X - 51, e.Y + 26, 6, ways, 1, 0, 1, 1);
-    FireRing(2, e.X + 51, e.Y + 26, 6, ways, 1, 0, 1, 1);
+    FireRing({.Kind = 2, .X = e.X - 51, .Y = e.Y + 26, .Speed = 6, .Ways = ways});
+    FireRing({.Kind = 2, .X = e.X + 51, .Y = e.Y + 26, .Speed = 6, .Ways = ways});
 }
 
 void MidBossSetUp(Enemy& e, int32_t t) {
@@ -82,8 +94,8 @@ void MidBossRun(Enemy& e, int32_t t) {
         }
         break;
     case 1: // wing streams swing down, then aimed nose fans
-        FireShot(0, e.X - 139, e.Y + 57, w[kLeftStream], 15, 0);
-        FireShot(0, e.X + 138, e.Y + 57, w[kRightStream], 15, 0);
+        FireShot({.Kind = 0, .X = e.X - 139, .Y = e.Y + 57, .Angle = w[kLeftStream], .Speed = 15});
+        FireShot({.Kind = 0, .X = e.X + 138, .Y = e.Y + 57, .Angle = w[kRightStream], .Speed = 15});
         if (w[kStreamsDown] == 0) {
             if (w[kLeftStream] > 90) w[kLeftStream] -= 2;
             if (w[kRightStream] != 90) {
@@ -95,22 +107,28 @@ void MidBossRun(Enemy& e, int32_t t) {
         if (w[kStreamsDown] == 1 && t % 15 == 0) {
             const float nx = w[kNoseRight] != 0 ? e.X + 23 : e.X - 23;
             const float ny = e.Y + 66;
-            FireFan(6, nx, ny, R(Aim(nx, ny)), 12, 3, 20, 0, 1, 1);
+            FireFan({.Kind = 6,
+                     .X = nx,
+                     .Y = ny,
+                     .Angle = R(Aim(nx, ny)),
+                     .Speed = 12,
+                     .Ways = 3,
+                     .Spread = 20});
             w[kNoseRight] = w[kNoseRight] != 0 ? 0 : 1;
         }
         if (t - w[kStreamsFrom] > 300) phase::Enter(e, kPhase, t, 2, 30);
         break;
     case 2: // nose beams, side pods, and a beam turret every 150 frames
-        FireShot(4, e.X - 23, e.Y + 80, 90, 16, 0);
-        FireShot(4, e.X + 23, e.Y + 80, 90, 16, 0);
+        FireShot({.Kind = 4, .X = e.X - 23, .Y = e.Y + 80, .Angle = 90, .Speed = 16});
+        FireShot({.Kind = 4, .X = e.X + 23, .Y = e.Y + 80, .Angle = 90, .Speed = 16});
         if (t % 15 == 0) {
             if (w[kSideFlip] != 0) {
-                FireShot(10, e.X + 114, e.Y + 67, 90, 10, 0);
-                FireShot(10, e.X + 93, e.Y + 71, 90, 10, 0);
+                FireShot({.Kind = 10, .X = e.X + 114, .Y = e.Y + 67, .Angle = 90, .Speed = 10});
+                FireShot({.Kind = 10, .X = e.X + 93, .Y = e.Y + 71, .Angle = 90, .Speed = 10});
                 w[kSideFlip] = 0;
             } else {
-                FireShot(10, e.X - 114, e.Y + 67, 90, 12, 0);
-                FireShot(10, e.X - 93, e.Y + 71, 90, 12, 0);
+                FireShot({.Kind = 10, .X = e.X - 114, .Y = e.Y + 67, .Angle = 90, .Speed = 12});
+                FireShot({.Kind = 10, .X = e.X - 93, .Y = e.Y + 71, .Angle = 90, .Speed = 12});
                 w[kSideFlip] = 1;
             }
         }
@@ -135,12 +153,12 @@ void MidBossRun(Enemy& e, int32_t t) {
         if (t % 35 == 0) MortarRings(e, 15);
         if (t % 70 == 0) {
             if (w[kSideFlip] != 0) {
-                FireShot(9, e.X - 114, e.Y - 43, 270, 2, 0);
-                FireShot(9, e.X - 93, e.Y - 61, 270, 2, 0);
+                FireShot({.Kind = 9, .X = e.X - 114, .Y = e.Y - 43, .Angle = 270, .Speed = 2});
+                FireShot({.Kind = 9, .X = e.X - 93, .Y = e.Y - 61, .Angle = 270, .Speed = 2});
                 w[kSideFlip] = 0;
             } else {
-                FireShot(9, e.X + 114, e.Y - 43, 270, 2, 0);
-                FireShot(9, e.X + 93, e.Y - 61, 270, 2, 0);
+                FireShot({.Kind = 9, .X = e.X + 114, .Y = e.Y - 43, .Angle = 270, .Speed = 2});
+                FireShot({.Kind = 9, .X = e.X + 93, .Y = e.Y - 61, .Angle = 270, .Speed = 2});
                 w[kSideFlip] = 1;
             }
         }
@@ -167,7 +185,7 @@ void MidBossRun(Enemy& e, int32_t t) {
         } else if (t % 2 == 0) {
             const float mx = w[kSideFlip] != 0 ? e.X + 51 : e.X - 51;
             const float my = e.Y + 26;
-            FireShot(1, mx, my, R(Aim(mx, my)), 10, 0);
+            FireShot({.Kind = 1, .X = mx, .Y = my, .Angle = R(Aim(mx, my)), .Speed = 10});
             w[kSideFlip] = w[kSideFlip] != 0 ? 0 : 1;
         }
         break;
@@ -196,7 +214,7 @@ void RandomShot(const Enemy& e) {
     const int32_t kind = Rnd(0, 2);
     const int32_t angle = Rnd(0, 359);
     const float speed = Rndf(4, 10);
-    FireShot(kind, e.X, e.Y, angle, speed, 0);
+    FireShot({.Kind = kind, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = speed});
 }
 
 // Steps v toward target by `speed` while further away than `near`, else stops it.
@@ -266,7 +284,7 @@ void HarasserRun(Enemy& e, int32_t t) {
     case 1: // drop back in and brake below y 80
         if (even) {
             const int32_t angle = Rnd(0, 359);
-            FireShot(1, e.X, e.Y, angle, Rndf(4, 6), 0);
+            FireShot({.Kind = 1, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(4, 6)});
         }
         if (e.Y >= 80 && even) {
             if (e.VY > 0) {
@@ -280,10 +298,10 @@ void HarasserRun(Enemy& e, int32_t t) {
     case 2: // two re-aiming streams sweeping opposite ways, climbing to y 100
         if (w[kStreamsOff] == 0) {
             if (FrameCounter % 25 == 0) {
-                FireShot(10, e.X, e.Y, w[kStreamDown], 10, 0);
+                FireShot({.Kind = 10, .X = e.X, .Y = e.Y, .Angle = w[kStreamDown], .Speed = 10});
                 w[kStreamDown] -= 20;
                 if (w[kStreamDown] < 0) w[kStreamDown] += 360;
-                FireShot(10, e.X, e.Y, w[kStreamUp], 10, 0);
+                FireShot({.Kind = 10, .X = e.X, .Y = e.Y, .Angle = w[kStreamUp], .Speed = 10});
                 w[kStreamUp] += 20;
                 if (w[kStreamUp] > 359) w[kStreamUp] -= 360;
             }
@@ -297,14 +315,16 @@ void HarasserRun(Enemy& e, int32_t t) {
     case 3: // side shells
         if (FrameCounter % 15 == 0) {
             const int32_t angle = SideAngle(e);
-            FireShot(2, e.X, e.Y, angle, Rndf(6, 12), -1);
+            FireShot(
+                {.Kind = 2, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(6, 12), .Burst = -1});
         }
         if (t - w[kSince] > 399) phase::Enter(e, kPhase, t, 4, 1);
         break;
     case 4: // side shells while sliding between the edges, then back to the centre
         if (FrameCounter % 7 == 0) {
             const int32_t angle = SideAngle(e);
-            FireShot(2, e.X, e.Y, angle, Rndf(4, 8), -1);
+            FireShot(
+                {.Kind = 2, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(4, 8), .Burst = -1});
         }
         if (t - w[kSince] > 399) {
             e.VX = Toward(e.X, 320, 4, 2);
@@ -317,7 +337,13 @@ void HarasserRun(Enemy& e, int32_t t) {
     case 5: // twelve-way fans turning half a step each time
         if (FrameCounter % 20 == 0) {
             for (int32_t a = 0; a < 360; a += 30) {
-                FireFan(1, e.X, e.Y, w[kAlternate] != 0 ? a + 15 : a, 5, 5, 5, 0, 1, 1);
+                FireFan({.Kind = 1,
+                         .X = e.X,
+                         .Y = e.Y,
+                         .Angle = w[kAlternate] != 0 ? a + 15 : a,
+                         .Speed = 5,
+                         .Ways = 5,
+                         .Spread = 5});
             }
             w[kAlternate] = w[kAlternate] != 0 ? 0 : 1;
         }
@@ -330,12 +356,20 @@ void HarasserRun(Enemy& e, int32_t t) {
         if (e.Y > 140 && e.VY > -2) e.VY -= 0.5;
         const int32_t u = R(Aim(e.X, e.Y));
         for (const int32_t a : {65, 45, -45, -65})
-            FireShot(0, e.X, e.Y, u + a, 16, 0);
+            FireShot({.Kind = 0, .X = e.X, .Y = e.Y, .Angle = u + a, .Speed = 16});
         const int32_t since = t - w[kWeaveFrom];
         if (since <= 299) {
-            if (FrameCounter % 15 == 0) FireFan(6, e.X, e.Y, u, 12, 5, 20, 0, 1, 1);
+            if (FrameCounter % 15 == 0)
+                FireFan({.Kind = 6,
+                         .X = e.X,
+                         .Y = e.Y,
+                         .Angle = u,
+                         .Speed = 12,
+                         .Ways = 5,
+                         .Spread = 20});
         } else if (since <= 599) {
-            if (FrameCounter % 25 == 0) FireRing(10, e.X, e.Y, 12, 12, 1, 0, 1, 1);
+            if (FrameCounter % 25 == 0)
+                FireRing({.Kind = 10, .X = e.X, .Y = e.Y, .Speed = 12, .Ways = 12});
         } else {
             e.VX = Toward(e.X, 320, 2, 2);
             e.VY = Toward(e.Y, 100, 2, 2);
@@ -351,7 +385,7 @@ void HarasserRun(Enemy& e, int32_t t) {
             w[kTurnedBack] = 1;
         }
         if (w[kShellFired] == 0 && e.Y < 0) {
-            FireShot(5, e.X, e.Y, 90, 10, -1);
+            FireShot({.Kind = 5, .X = e.X, .Y = e.Y, .Angle = 90, .Speed = 10, .Burst = -1});
             w[kShellFired] = 1;
         }
         break;

@@ -36,7 +36,7 @@ void FireAimedSpread(int32_t kind, const Enemy& e, int32_t spreadLow, int32_t sp
     const float aim = Aim(e.X, e.Y);
     const int32_t angle = RFloat(aim + static_cast<float>(Rnd(spreadLow, spreadHigh)));
     const float speed = Rndf(speedLow, speedHigh);
-    FireShot(kind, e.X, e.Y, angle, speed, 0);
+    FireShot({.Kind = kind, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = speed});
 }
 
 // Each flier names its work slots in a small namespace of its own, with what each slot holds for
@@ -56,7 +56,7 @@ void Diver(Enemy& e, int32_t param, int32_t t) {
         }
         if (t - w[diver::kVeerAge] == 5 && param >= 2) {
             const int32_t angle = Rnd(80, 100);
-            FireShot(0, e.X, e.Y, angle, Rndf(3, 8), 0);
+            FireShot({.Kind = 0, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(3, 8)});
         }
         if (t >= w[diver::kVeerAge] && t % 4 == 0) e.VX += (param % 2 != 0) ? -1.0f : 1.0f;
     } else if (param == 4 || param == 5) { // swoop at speed 20
@@ -150,7 +150,7 @@ void Circler(Enemy& e, int32_t param, int32_t t) {
             if (e.VY > 1) e.VY -= 1;
             e.Facing = RFloat(Aim(e.X, e.Y));
             if (e.VY == 1) {
-                FireShot(0, e.X, e.Y, e.Facing, Rndf(4, 8), 0);
+                FireShot({.Kind = 0, .X = e.X, .Y = e.Y, .Angle = e.Facing, .Speed = Rndf(4, 8)});
                 w[circler::kFired] = 1;
             }
         } else {
@@ -237,7 +237,14 @@ void Dasher(Enemy& e, int32_t param, int32_t t) {
             e.Facing = Wrap(e.Facing + w[dasher::kTurnStep]);
             SetPolarVelocity(e, e.Facing, e.Speed);
         }
-        if (t == w[dasher::kFireAge]) FireColumn(0, e.X, e.Y, RFloat(Aim(e.X, e.Y)), 16, 8, 1, 0);
+        if (t == w[dasher::kFireAge])
+            FireColumn({.Kind = 0,
+                        .X = e.X,
+                        .Y = e.Y,
+                        .Angle = RFloat(Aim(e.X, e.Y)),
+                        .Speed = 16,
+                        .Count = 8,
+                        .Step = 1});
     }
 }
 
@@ -256,7 +263,7 @@ void Weaver(Enemy& e, int32_t param, int32_t t) {
         }
         if (t == w[weaver::kFireAge]) {
             const int32_t angle = Rnd(75, 105);
-            FireShot(0, e.X, e.Y, angle, Rndf(4, 8), 0);
+            FireShot({.Kind = 0, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(4, 8)});
         }
     } else if (param == 4 || param == 5) { // weaving
         if (t == 0) {
@@ -320,7 +327,11 @@ void Wanderer(Enemy& e, int32_t param, int32_t t) {
         if (t <= w[wanderer::kWanderAge]) {
             if (t - w[wanderer::kLegFrom] == w[wanderer::kLegLength]) {
                 if (w[wanderer::kLegFired] == 0) {
-                    FireShot(0, e.X, e.Y, RFloat(Aim(e.X, e.Y)), Rndf(4, 8), 0);
+                    FireShot({.Kind = 0,
+                              .X = e.X,
+                              .Y = e.Y,
+                              .Angle = RFloat(Aim(e.X, e.Y)),
+                              .Speed = Rndf(4, 8)});
                     w[wanderer::kLegFired] = 1;
                 }
                 e.Facing = Rnd(0, 359);
@@ -355,7 +366,11 @@ void Wanderer(Enemy& e, int32_t param, int32_t t) {
                 e.VY += 1;
             } else {
                 const Offset o = PolarOffset(w[wanderer::kBeamAngle], 18);
-                FireShot(3, e.X + o.dx, e.Y + o.dy, w[wanderer::kBeamAngle], 15, 0);
+                FireShot({.Kind = 3,
+                          .X = e.X + o.dx,
+                          .Y = e.Y + o.dy,
+                          .Angle = w[wanderer::kBeamAngle],
+                          .Speed = 15});
             }
         }
     }
@@ -385,7 +400,11 @@ void Satellite(Enemy& e, int32_t param, int32_t t) {
     if (e.Speed < 112) e.Speed += 4;
     e.Facing = Wrap(e.Facing + w[satellite::kOrbitStep]);
     if (t % 5 == 0) {
-        FireShot(0, e.X + e.VX, e.Y + e.VY, w[satellite::kShotAngle], 4, 0);
+        FireShot({.Kind = 0,
+                  .X = e.X + e.VX,
+                  .Y = e.Y + e.VY,
+                  .Angle = w[satellite::kShotAngle],
+                  .Speed = 4});
         w[satellite::kShotAngle] = Wrap(w[satellite::kShotAngle] + w[satellite::kShotStep]);
     }
 }
@@ -401,7 +420,7 @@ void Spinner(Enemy& e, int32_t param, int32_t t) {
         w[spinner::kShotAngle] = 90;
     }
     if (FrameCounter % 2 == 0) {
-        FireShot(0, e.X, e.Y, w[spinner::kShotAngle], 6, 0);
+        FireShot({.Kind = 0, .X = e.X, .Y = e.Y, .Angle = w[spinner::kShotAngle], .Speed = 6});
         w[spinner::kShotAngle] = Wrap(w[spinner::kShotAngle] + (param == 0 ? -20 : 20));
     }
 }
@@ -426,8 +445,20 @@ void Tracker(Enemy& e, int32_t param, int32_t t) {
         }
         if (t == 10) {
             const int32_t g = RFloat(Aim(e.X, e.Y));
-            FireColumn(0, e.X, e.Y, g + 10, 16, 6, 1, 0);
-            FireColumn(0, e.X, e.Y, g - 10, 16, 6, 1, 0);
+            FireColumn({.Kind = 0,
+                        .X = e.X,
+                        .Y = e.Y,
+                        .Angle = g + 10,
+                        .Speed = 16,
+                        .Count = 6,
+                        .Step = 1});
+            FireColumn({.Kind = 0,
+                        .X = e.X,
+                        .Y = e.Y,
+                        .Angle = g - 10,
+                        .Speed = 16,
+                        .Count = 6,
+                        .Step = 1});
         }
         if (t > 10) e.VX += param == 0 ? -1.0f : 1.0f;
     } else if (param == 2) { // tracker with a downward stream
@@ -449,7 +480,11 @@ void Tracker(Enemy& e, int32_t param, int32_t t) {
         } else if (w[tracker::kStreaming] != 0) {
             if (std::fabs(e.X - shipX) < 16) {
                 e.VX = 0;
-                FireShot(6, e.X, e.Y + static_cast<float>(e.Height) / 2, 90, 15, 0);
+                FireShot({.Kind = 6,
+                          .X = e.X,
+                          .Y = e.Y + static_cast<float>(e.Height) / 2,
+                          .Angle = 90,
+                          .Speed = 15});
             } else {
                 w[tracker::kStreaming] = 0;
             }
@@ -476,7 +511,13 @@ void CurvingGunner(Enemy& e, int32_t param, int32_t t) {
     }
     if (t > 1) {
         if (FrameCounter % 5 == 0 && w[curving_gunner::kColumnsLeft] > 0) {
-            FireColumn(0, e.X, e.Y, RFloat(Aim(e.X, e.Y)), 16, 6, 0.5f, 0);
+            FireColumn({.Kind = 0,
+                        .X = e.X,
+                        .Y = e.Y,
+                        .Angle = RFloat(Aim(e.X, e.Y)),
+                        .Speed = 16,
+                        .Count = 6,
+                        .Step = 0.5f});
             w[curving_gunner::kColumnsLeft] -= 1;
         }
         e.Facing += param == 0 ? 1 : -1; // left unwrapped
@@ -513,7 +554,11 @@ void Opener(Enemy& e, int32_t param, int32_t t) {
     e.VY -= 1;
     if (e.VY == 0) {
         const float aim = Aim(e.X, e.Y);
-        FireShot(1, e.X, e.Y, RFloat(aim + static_cast<float>(Rnd(-15, 15))), 6, 0);
+        FireShot({.Kind = 1,
+                  .X = e.X,
+                  .Y = e.Y,
+                  .Angle = RFloat(aim + static_cast<float>(Rnd(-15, 15))),
+                  .Speed = 6});
     }
     if (e.Frame < 9 && FrameCounter % 2 == 0 && e.VY < 8) e.Frame += 1;
 }
@@ -533,8 +578,8 @@ void SideRunner(Enemy& e, int32_t param, int32_t t) {
     if (w[side_runner::kStage] == 1) {
         const Offset a = PolarOffset(e.Facing + 90, 24);
         const Offset b = PolarOffset(e.Facing - 90, 24);
-        FireShot(0, e.X + a.dx, e.Y + a.dy, e.Facing, 6, 0);
-        FireShot(0, e.X + b.dx, e.Y + b.dy, e.Facing, 6, 0);
+        FireShot({.Kind = 0, .X = e.X + a.dx, .Y = e.Y + a.dy, .Angle = e.Facing, .Speed = 6});
+        FireShot({.Kind = 0, .X = e.X + b.dx, .Y = e.Y + b.dy, .Angle = e.Facing, .Speed = 6});
         w[side_runner::kStage] = 2;
     } else if (w[side_runner::kStage] == 2) {
         AddInDouble(e.VX, param == 0 ? 0.2 : -0.2);
@@ -572,7 +617,8 @@ void SideBraker(Enemy& e, int32_t param, int32_t t) {
         const int32_t s = t - w[side_braker::kStoppedAt];
         if (s == 10) {
             const float muzzleY = e.Y + (fromLeft ? 6.0f : 8.0f);
-            FireShot(9, e.X, muzzleY, RFloat(Aim(e.X, e.Y)), 2, 0);
+            FireShot(
+                {.Kind = 9, .X = e.X, .Y = muzzleY, .Angle = RFloat(Aim(e.X, e.Y)), .Speed = 2});
         }
         if (s == 25) e.VY = 10;
         if (s > 25) e.VY -= 0.5f;
@@ -602,10 +648,38 @@ void FormationLeader(int32_t index, Enemy& e, int32_t param, int32_t t) {
     e.VY = 3;
     const float x = e.X;
     const float y = e.Y;
-    SpawnEnemy(kEnemySatellite, param, x + 16, y, 10, 400, 0, 0, index, satellite::kLeader);
-    SpawnEnemy(kEnemySatellite, param, x - 16, y, 10, 400, 0, 0, index, satellite::kLeader);
-    SpawnEnemy(kEnemySatellite, param, x, y - 16, 10, 400, 0, 0, index, satellite::kLeader);
-    SpawnEnemy(kEnemySatellite, param, x, y + 16, 10, 400, 0, 0, index, satellite::kLeader);
+    SpawnEnemy({.Type = kEnemySatellite,
+                .Param = param,
+                .X = x + 16,
+                .Y = y,
+                .HitPoints = 10,
+                .ScoreValue = 400,
+                .WorkValue = index,
+                .WorkIndex = satellite::kLeader});
+    SpawnEnemy({.Type = kEnemySatellite,
+                .Param = param,
+                .X = x - 16,
+                .Y = y,
+                .HitPoints = 10,
+                .ScoreValue = 400,
+                .WorkValue = index,
+                .WorkIndex = satellite::kLeader});
+    SpawnEnemy({.Type = kEnemySatellite,
+                .Param = param,
+                .X = x,
+                .Y = y - 16,
+                .HitPoints = 10,
+                .ScoreValue = 400,
+                .WorkValue = index,
+                .WorkIndex = satellite::kLeader});
+    SpawnEnemy({.Type = kEnemySatellite,
+                .Param = param,
+                .X = x,
+                .Y = y + 16,
+                .HitPoints = 10,
+                .ScoreValue = 400,
+                .WorkValue = index,
+                .WorkIndex = satellite::kLeader});
 }
 
 // ---- Rising hunter (17) --------------------------------------------------------------------
@@ -637,7 +711,15 @@ void RisingHunter(Enemy& e, int32_t param, int32_t t) {
     }
     SetPolarVelocity(e, e.Facing, e.Speed);
     if (std::abs(f - e.Facing) <= 5 && w[rising_hunter::kFanFired] == 0) {
-        FireFan(1, e.X, e.Y, e.Facing, 8, 3, 25, 0, 2, 2);
+        FireFan({.Kind = 1,
+                 .X = e.X,
+                 .Y = e.Y,
+                 .Angle = e.Facing,
+                 .Speed = 8,
+                 .Ways = 3,
+                 .Spread = 25,
+                 .Count = 2,
+                 .Step = 2});
         w[rising_hunter::kFanFired] = 1;
     }
 }

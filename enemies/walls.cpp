@@ -40,8 +40,12 @@ void Wall(Enemy& e, int32_t param) {
     if (e.Y >= 240 && e.Work[wall::kSuccessorSpawned] == 0) {
         // The successor goes one wall height above, on a whole pixel.
         if (NextWall >= 0)
-            SpawnEnemy(900 + NextWall, 0, 320, static_cast<float>(RoundEven(e.Y - 240) - 240), 1, 1,
-                       0, -1, 0, -1);
+            SpawnEnemy({.Type = 900 + NextWall,
+                        .X = 320,
+                        .Y = static_cast<float>(RoundEven(e.Y - 240) - 240),
+                        .HitPoints = 1,
+                        .ScoreValue = 1,
+                        .RemoveOffscreen = -1});
         e.Work[wall::kSuccessorSpawned] = 1;
     }
 }
@@ -50,7 +54,7 @@ void Wall(Enemy& e, int32_t param) {
 // A gun that swings to a fixed heading and then streams beam bullets along it.
 void BeamAlongFacing(const Enemy& e) {
     const Offset o = PolarOffset(e.Facing, 48);
-    FireShot(3, e.X + o.dx, e.Y + o.dy, e.Facing, 12, 0);
+    FireShot({.Kind = 3, .X = e.X + o.dx, .Y = e.Y + o.dy, .Angle = e.Facing, .Speed = 12});
 }
 
 void BeamTank(Enemy& e, int32_t param, int32_t t) { // type 51
@@ -106,7 +110,7 @@ void ShellBase(Enemy& e, int32_t param, int32_t t) { // type 52
     const int32_t f = turret->Facing;
     if (w[shell_base::kShellsLeft] > 0 && FrameCounter % 20 == 0 && Rnd(2, 12) > 6) {
         const Point p = Step({turret->X, turret->Y}, f, 48);
-        FireShot(1, p.x, p.y, f, 6, 0);
+        FireShot({.Kind = 1, .X = p.x, .Y = p.y, .Angle = f, .Speed = 6});
         w[shell_base::kShellsLeft] -= 1;
     }
 }
@@ -133,9 +137,11 @@ void TwinColumnTank(Enemy& e, int32_t param, int32_t t) { // type 53
     const int32_t f = turret->Facing;
     if (FrameCounter % 40 == 0) {
         const Point a = Step(Step({e.X, e.Y}, f + 90, 12), f + 15, 48);
-        FireColumn(0, a.x, a.y, f + 15, 16, 8, 1, 0);
+        FireColumn(
+            {.Kind = 0, .X = a.x, .Y = a.y, .Angle = f + 15, .Speed = 16, .Count = 8, .Step = 1});
         const Point b = Step(Step({e.X, e.Y}, f - 90, 12), f - 15, 48);
-        FireColumn(0, b.x, b.y, f - 15, 16, 8, 1, 0);
+        FireColumn(
+            {.Kind = 0, .X = b.x, .Y = b.y, .Angle = f - 15, .Speed = 16, .Count = 8, .Step = 1});
     }
 }
 
@@ -153,13 +159,13 @@ void QuadBase(Enemy& e, int32_t param, int32_t t) { // type 54
     if (w[quad_base::kVolleysLeft] > 0 && FrameCounter % 35 == 0 && Rnd(2, 12) > 5) {
         const Point gun{turret->X, turret->Y};
         const Point a = Step(Step(gun, f, 48), f + 90, 16);
-        FireShot(1, a.x, a.y, f, 6, 0);
+        FireShot({.Kind = 1, .X = a.x, .Y = a.y, .Angle = f, .Speed = 6});
         const Point b = Step(Step(gun, f, 48), f - 90, 16);
-        FireShot(1, b.x, b.y, f, 6, 0);
+        FireShot({.Kind = 1, .X = b.x, .Y = b.y, .Angle = f, .Speed = 6});
         const Point c = Step(Step(gun, f + 90, 6), f + 25, 48);
-        FireShot(1, c.x, c.y, f + 25, 6, 0);
+        FireShot({.Kind = 1, .X = c.x, .Y = c.y, .Angle = f + 25, .Speed = 6});
         const Point d = Step(Step(gun, f - 90, 6), f - 25, 48);
-        FireShot(1, d.x, d.y, f - 25, 6, 0);
+        FireShot({.Kind = 1, .X = d.x, .Y = d.y, .Angle = f - 25, .Speed = 6});
         w[quad_base::kVolleysLeft] -= 1;
     }
 }
@@ -175,9 +181,9 @@ void SideGun(Enemy& e, int32_t param, int32_t t) { // type 56
     }
     if (w[side_gun::kFired] == 0 && e.Y > PlayfieldHeight / 3) {
         for (int32_t angle : {135, 180, 225})
-            FireShot(10, e.X - 8, e.Y - 4, angle, 12, 0);
+            FireShot({.Kind = 10, .X = e.X - 8, .Y = e.Y - 4, .Angle = angle, .Speed = 12});
         for (int32_t angle : {45, 0, 315})
-            FireShot(10, e.X + 8, e.Y - 4, angle, 12, 0);
+            FireShot({.Kind = 10, .X = e.X + 8, .Y = e.Y - 4, .Angle = angle, .Speed = 12});
         w[side_gun::kFired] = 1;
     }
 }
@@ -229,8 +235,9 @@ void RingTower(Enemy& e, int32_t param, int32_t t) { // type 151
             w[ring_tower::kStopped] = 1;
         return;
     }
-    if (t % 25 == 0) FireRing(2, e.X, e.Y + 6, 6, Rnd(8, 15), 1, 0, 1, 1);
-    if (t % 50 == 0) FireShot(9, e.X, e.Y + 6, AimWhole(e.X, e.Y + 6), 2, 0);
+    if (t % 25 == 0) FireRing({.Kind = 2, .X = e.X, .Y = e.Y + 6, .Speed = 6, .Ways = Rnd(8, 15)});
+    if (t % 50 == 0)
+        FireShot({.Kind = 9, .X = e.X, .Y = e.Y + 6, .Angle = AimWhole(e.X, e.Y + 6), .Speed = 2});
 }
 
 // ---- Fortress (152) ------------------------------------------------------------------------
@@ -246,15 +253,30 @@ void Fortress(int32_t index, Enemy& e, int32_t param, int32_t t) { // type 152
     }
     if (w[fortress::kTurretMade] == 0) {
         if (e.Y > 0) {
-            e.PartSlots[0] =
-                CreateEnemyPart(0, 50, 99, e.X - 2, e.Y - 41, index, 50, 600, 0, 0, 0, 0, -1);
+            e.PartSlots[0] = CreateEnemyPart({.Kind = 50,
+                                              .Variant = 99,
+                                              .X = e.X - 2,
+                                              .Y = e.Y - 41,
+                                              .Owner = index,
+                                              .HitPoints = 50,
+                                              .ScoreValue = 600});
             e.PartCount = 1;
             w[fortress::kTurretMade] = 1;
         }
     } else if (e.PartCount <= 0) {
         if (w[fortress::kZonesMade] == 0) {
-            e.PartSlots[1] = CreateEnemyPart(1, 0, 0, e.X, e.Y + 46, index, 0, 0, 70, 30, 0, 0, -1);
-            e.PartSlots[2] = CreateEnemyPart(1, 0, 0, e.X, e.Y - 36, index, 0, 0, 92, 92, 0, 0, -1);
+            e.PartSlots[1] = CreateEnemyPart({.HitZone = 1,
+                                              .X = e.X,
+                                              .Y = e.Y + 46,
+                                              .Owner = index,
+                                              .HitWidth = 70,
+                                              .HitHeight = 30});
+            e.PartSlots[2] = CreateEnemyPart({.HitZone = 1,
+                                              .X = e.X,
+                                              .Y = e.Y - 36,
+                                              .Owner = index,
+                                              .HitWidth = 92,
+                                              .HitHeight = 92});
             w[fortress::kZonesMade] = 1;
         }
         e.State = kEnemyVulnerable;
@@ -267,7 +289,7 @@ void Fortress(int32_t index, Enemy& e, int32_t param, int32_t t) { // type 152
             w[fortress::kSweepStep] = -w[fortress::kSweepStep];
         if (t % 10 == 0) {
             const Point p = Step({turret.X, turret.Y}, turret.Facing, 55);
-            FireShot(6, p.x, p.y, turret.Facing, 8, 0);
+            FireShot({.Kind = 6, .X = p.x, .Y = p.y, .Angle = turret.Facing, .Speed = 8});
         }
     }
 }

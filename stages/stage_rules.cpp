@@ -30,8 +30,14 @@ void MakeSpawn(const Spawn& s, int32_t f, int32_t windowFirst) {
         cx.base += s.step * static_cast<float>(k);
         const float x = Evaluate(cx, f, windowFirst);
         const float y = Evaluate(s.y, f, windowFirst);
-        StageSpawnSink(s.type, s.param, x, y, s.hitPoints, s.score, s.shielded,
-                       s.kept ? int16_t{0} : int16_t{-1}, 0, -1);
+        StageSpawnSink({.Type = s.type,
+                        .Param = s.param,
+                        .X = x,
+                        .Y = y,
+                        .HitPoints = s.hitPoints,
+                        .ScoreValue = s.score,
+                        .Shielded = s.shielded,
+                        .RemoveOffscreen = s.kept ? int16_t{0} : int16_t{-1}});
     }
 }
 

@@ -36,7 +36,13 @@ constexpr Spawn Wall(float x) {
 }
 
 void SpawnAtTop(int32_t type, int32_t param, float x, int32_t hitPoints) {
-    StageSpawnSink(type, param, x, -24, hitPoints, 400, 0, -1, 0, -1);
+    StageSpawnSink({.Type = type,
+                    .Param = param,
+                    .X = x,
+                    .Y = -24,
+                    .HitPoints = hitPoints,
+                    .ScoreValue = 400,
+                    .RemoveOffscreen = -1});
 }
 
 // Types 8 and 9 whose param is drawn from the one-value range 0..0 before their x.
@@ -58,10 +64,26 @@ void WallsAt(std::initializer_list<float> xs) {
 void ChooseByShipPosition(int32_t) {
     const float x = PlayerShip.X;
     if (x > 210 && x < 430) {
-        StageSpawnSink(kEnemyHeavyGunship, 0, 320, -64, 140, 4000, 0, -1, 0, -1);
+        StageSpawnSink({.Type = kEnemyHeavyGunship,
+                        .X = 320,
+                        .Y = -64,
+                        .HitPoints = 140,
+                        .ScoreValue = 4000,
+                        .RemoveOffscreen = -1});
     } else if (x < 210 || x > 430) {
-        StageSpawnSink(kEnemyGunship, 1, PlayfieldWidth + 32, 48, 60, 2000, 0, -1, 0, -1);
-        StageSpawnSink(kEnemyGunship, 0, -32, 48, 60, 2000, 0, -1, 0, -1);
+        StageSpawnSink({.Type = kEnemyGunship,
+                        .Param = 1,
+                        .X = PlayfieldWidth + 32,
+                        .Y = 48,
+                        .HitPoints = 60,
+                        .ScoreValue = 2000,
+                        .RemoveOffscreen = -1});
+        StageSpawnSink({.Type = kEnemyGunship,
+                        .X = -32,
+                        .Y = 48,
+                        .HitPoints = 60,
+                        .ScoreValue = 2000,
+                        .RemoveOffscreen = -1});
     }
 }
 
@@ -87,10 +109,22 @@ void AlternateWallsCentreOrSides(int32_t) {
 
 void AlternateCurvingDivers(int32_t) {
     if (StageScratch[kDiversAlternate] != 0) {
-        StageSpawnSink(kEnemyDasher, 6, PlayfieldWidth - 48, 48, 6, 400, 0, -1, 0, -1);
+        StageSpawnSink({.Type = kEnemyDasher,
+                        .Param = 6,
+                        .X = PlayfieldWidth - 48,
+                        .Y = 48,
+                        .HitPoints = 6,
+                        .ScoreValue = 400,
+                        .RemoveOffscreen = -1});
         StageScratch[kDiversAlternate] = 0;
     } else {
-        StageSpawnSink(kEnemyDasher, 5, 48, 48, 6, 400, 0, -1, 0, -1);
+        StageSpawnSink({.Type = kEnemyDasher,
+                        .Param = 5,
+                        .X = 48,
+                        .Y = 48,
+                        .HitPoints = 6,
+                        .ScoreValue = 400,
+                        .RemoveOffscreen = -1});
         StageScratch[kDiversAlternate] = 1;
     }
 }
@@ -232,7 +266,12 @@ void Danger(std::initializer_list<float> xs, int32_t lifetime) {
 }
 
 void WallPiece(int32_t type) {
-    StageSpawnSink(type, 0, 320, -240, 1, 1, 0, -1, 0, -1);
+    StageSpawnSink({.Type = type,
+                    .X = 320,
+                    .Y = -240,
+                    .HitPoints = 1,
+                    .ScoreValue = 1,
+                    .RemoveOffscreen = -1});
 }
 
 constexpr Spawn Emplacement(int32_t type, int32_t param, Coord x, Coord y, int32_t hitPoints,
@@ -266,7 +305,13 @@ constexpr Spawn Braker(int32_t param, Coord x, float y, int32_t hitPoints) {
 void RandomHunterFromTop(int32_t) {
     const int32_t param = RandomInt(2, 12) > 6 ? 1 : 0;
     const float x = RandomFloat(180, 460);
-    StageSpawnSink(kEnemyCurvingCraft, param, x, -48, 8, 400, 0, -1, 0, -1);
+    StageSpawnSink({.Type = kEnemyCurvingCraft,
+                    .Param = param,
+                    .X = x,
+                    .Y = -48,
+                    .HitPoints = 8,
+                    .ScoreValue = 400,
+                    .RemoveOffscreen = -1});
 }
 
 void Ramp4(int32_t f, FrameWindow when, float* value, double step, float limit) {
@@ -363,7 +408,7 @@ const std::vector<StageRow> kStage4Rows = {
     {At(5210), {Foe(kEnemyTumbler, 0, Fixed(80), Fixed(-32), 6, 200).Row(7, 80)}},
     {At(5270), {Foe(kEnemyTumbler, 0, Fixed(40), Fixed(-32), 3, 200).Row(15, 40)}},
     // A heavy shell straight down that splashes at the bottom edge.
-    {At(5305), {}, [](int32_t) { FireShot(5, 320, -32, 90, 14, -1); }},
+    {At(5305), {}, [](int32_t) { FireShot({.Kind = 5, .X = 320, .Y = -32, .Angle = 90, .Speed = 14, .Burst = -1}); }},
     {At(5250), {}, [](int32_t) { NextWall = 5; }},
     {At(5350), {}, [](int32_t) { NextWall = -1; }},
     {At(5450),

@@ -113,7 +113,8 @@ TEST_F(CraftTest, Boss201SecondFormSpiralsTurnOppositeWaysOnceItsTurretsAreGone)
 }
 
 TEST_F(CraftTest, Boss200WithBothCannonsDestroyedFiresOnlyRingsEvery18Frames) {
-    SpawnEnemy(kEnemyStage1Boss, 0, 320, -96, 500, 5000, 0, 0, 0, -1);
+    SpawnEnemy(
+        {.Type = kEnemyStage1Boss, .X = 320, .Y = -96, .HitPoints = 500, .ScoreValue = 5000});
     Enemy& e = Enemies[0];
     for (int32_t t = 0; t < 60; ++t)
         Step(0, UpdateBoss200);
@@ -142,7 +143,12 @@ TEST_F(CraftTest, Boss200WithBothCannonsDestroyedFiresOnlyRingsEvery18Frames) {
 }
 
 TEST_F(CraftTest, Boss201SecondFormComesWithLiveTurretsAndANoseZone) {
-    SpawnEnemy(kEnemyStage2Boss, 0, 320, -96, 650, 5000, -1, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyStage2Boss,
+                .X = 320,
+                .Y = -96,
+                .HitPoints = 650,
+                .ScoreValue = 5000,
+                .Shielded = -1});
     Enemy& e = Enemies[0];
     for (int32_t t = 0; t < 80; ++t)
         Step(0, UpdateBoss201);

@@ -90,7 +90,8 @@ TEST_F(StageThreeBoss, WalksThroughItsFormsOnTime) {
 // the same and never touches a part that is not there.
 TEST_F(StageThreeBoss, FullPartPoolLeavesItsGunsMissing) {
     for (int32_t i = 0; i < EnemyParts.kCapacity; ++i)
-        CreateEnemyPart(0, 1, 0, 0, 0, 63, 10, 10, 0, 0, 1, 0, -1);
+        CreateEnemyPart(
+            {.Kind = 1, .X = 0, .Y = 0, .Owner = 63, .HitPoints = 10, .ScoreValue = 10, .Held = 1});
     ASSERT_EQ(EnemyParts.live, EnemyParts.kCapacity);
     const auto before = EnemyParts;
     PlayToLastStand();
@@ -232,7 +233,12 @@ using StageThreeBossOnHard = GameTest;
 
 TEST_F(StageThreeBossOnHard, LateTurretsTake100HitPoints) {
     Difficulty = 2;
-    SpawnEnemy(kEnemyStage3Boss, 0, 320, -128, 850, 7500, -1, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyStage3Boss,
+                .X = 320,
+                .Y = -128,
+                .HitPoints = 850,
+                .ScoreValue = 7500,
+                .Shielded = -1});
     LoneEnemy boss{0, &UpdateBoss202};
     Enemy& e = boss.e();
     auto part = [&](int32_t slot) -> EnemyPart& { return EnemyParts[e.PartSlots[slot]]; };

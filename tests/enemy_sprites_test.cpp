@@ -21,7 +21,8 @@ class EnemySpritesTest : public GameTest {
         headless::ClearDrawLog();
     }
     static Enemy& Spawn(int32_t type, float x = 100, float y = 100, int32_t param = 0) {
-        SpawnEnemy(type, param, x, y, 5, 100, 0, 0, 0, -1);
+        SpawnEnemy(
+            {.Type = type, .Param = param, .X = x, .Y = y, .HitPoints = 5, .ScoreValue = 100});
         for (int32_t i = Enemies.kCapacity - 1; i >= 0; --i)
             if (Enemies[i].InUse && Enemies[i].Type == type) return Enemies[i];
         throw std::logic_error("spawn failed");

@@ -201,7 +201,12 @@ TEST_F(CraftTest, CurvingCraftCreatedMidPassNeverSetsItselfUp) {
 }
 
 TEST_F(CraftTest, ArmouredRoverRestartsItsSideTurretsEveryFrameOfItsStop) {
-    SpawnEnemy(kEnemyArmouredRover, 0, 320, -64, 30, 1500, 0, -1, 0, -1);
+    SpawnEnemy({.Type = kEnemyArmouredRover,
+                .X = 320,
+                .Y = -64,
+                .HitPoints = 30,
+                .ScoreValue = 1500,
+                .RemoveOffscreen = -1});
     Enemy& e = Enemies[0];
     ASSERT_EQ(e.PartCount, 3);
     for (int32_t t = 0; t < 40; ++t)

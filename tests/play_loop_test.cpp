@@ -90,7 +90,7 @@ TEST_F(PlayLoopTest, PassesDrawInTheirOrder) {
     shot.Width = shot.Height = 32;
     shot.Frame = 2;
     PlayerShip.LiveShots = 1;
-    FireShot(0, 320, 200, 90, 1, 0);
+    FireShot({.Kind = 0, .X = 320, .Y = 200, .Angle = 90, .Speed = 1});
     StageStartFrame = 100;
     GameOver = -1;
     GameOverFrame = 150;

@@ -21,7 +21,8 @@ class SmallFliersTest : public GameTest {
     }
     // The enemy at index 0, created this frame.
     static Enemy& Spawn(int32_t type, int32_t param, float x = 320, float y = 100) {
-        SpawnEnemy(type, param, x, y, 10, 100, 0, 0, 0, -1);
+        SpawnEnemy(
+            {.Type = type, .Param = param, .X = x, .Y = y, .HitPoints = 10, .ScoreValue = 100});
         return Enemies[0];
     }
     // One frame of the enemy pass; `before` runs first (to steer the ship).

@@ -26,7 +26,12 @@ class WallsTest : public GameTest {
         ++FrameCounter;
     }
     static void Wall(int32_t n, float y) {
-        SpawnEnemy(kEnemyWall + n, 0, 320, y, 1, 1, 0, -1, 0, -1);
+        SpawnEnemy({.Type = kEnemyWall + n,
+                    .X = 320,
+                    .Y = y,
+                    .HitPoints = 1,
+                    .ScoreValue = 1,
+                    .RemoveOffscreen = -1});
     }
 };
 
@@ -75,7 +80,11 @@ TEST_F(WallsTest, ChainWithoutSuccessorScrollsAwayAndEnds) {
 TEST_F(WallsTest, SuccessorAtALowerIndexLagsOneFrameOfScroll) {
     WallScrollSpeed = 2;
     NextWall = 1;
-    SpawnEnemy(kEnemyHoverer, 0, 0, 0, 1, 1, 0, 0, 0, -1); // keeps index 0 until freed below
+    SpawnEnemy({.Type = kEnemyHoverer,
+                .X = 0,
+                .Y = 0,
+                .HitPoints = 1,
+                .ScoreValue = 1}); // keeps index 0 until freed below
     Wall(0, 239);
     FreeEnemy(Enemies[0]);
     Step();
@@ -90,7 +99,7 @@ TEST_F(WallsTest, FullPoolEndsTheGround) {
     NextWall = 1;
     WallScrollSpeed = 1;
     for (int32_t i = 0; i < 63; ++i)
-        SpawnEnemy(kEnemyHoverer, 0, 0, 0, 1, 1, 0, 0, 0, -1);
+        SpawnEnemy({.Type = kEnemyHoverer, .X = 0, .Y = 0, .HitPoints = 1, .ScoreValue = 1});
     Wall(0, 240);
     Step();
     EXPECT_EQ(Enemies.live, 64);
@@ -98,7 +107,7 @@ TEST_F(WallsTest, FullPoolEndsTheGround) {
 }
 
 TEST_F(WallsTest, BeamTankDrivesSwingsItsGunAndStreams) {
-    SpawnEnemy(kEnemyBeamTank, 0, 100, 200, 10, 100, 0, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyBeamTank, .X = 100, .Y = 200, .HitPoints = 10, .ScoreValue = 100});
     Enemy& e = Enemies[0];
     for (int32_t k = 0; k < 17; ++k)
         Step();
@@ -128,7 +137,13 @@ TEST_F(WallsTest, BeamTankDrivesSwingsItsGunAndStreams) {
 TEST_F(WallsTest, EmplacementFiresAtMostThreeTimesAndDropsItsShieldWithTheTurret) {
     PlayerShip.X = 320;
     PlayerShip.Y = 400;
-    SpawnEnemy(kEnemyShellBase, 1, 320, 100, 16, 400, -1, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyShellBase,
+                .Param = 1,
+                .X = 320,
+                .Y = 100,
+                .HitPoints = 16,
+                .ScoreValue = 400,
+                .Shielded = -1});
     Enemy& base = Enemies[0];
     ASSERT_GE(base.PartSlots[0], 0);
     EnemyPart& turret = EnemyParts[base.PartSlots[0]];
@@ -159,7 +174,12 @@ TEST_F(WallsTest, EmplacementFiresAtMostThreeTimesAndDropsItsShieldWithTheTurret
 TEST_F(WallsTest, TwinColumnTankOnlyDrivesUntilItStopsEvenWithoutItsTurret) {
     PlayerShip.X = 202;
     PlayerShip.Y = 400;
-    SpawnEnemy(kEnemyTwinColumnTank, 0, 100, 200, 30, 400, -1, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyTwinColumnTank,
+                .X = 100,
+                .Y = 200,
+                .HitPoints = 30,
+                .ScoreValue = 400,
+                .Shielded = -1});
     Enemy& tank = Enemies[0];
     ASSERT_EQ(tank.Frame, 0);
     for (int32_t k = 0; k < 6; ++k)
@@ -183,7 +203,13 @@ TEST_F(WallsTest, TwinColumnTankOnlyDrivesUntilItStopsEvenWithoutItsTurret) {
 TEST_F(WallsTest, TwinColumnTankFiresTwoStringsBesideItsTurret) {
     PlayerShip.X = 400;
     PlayerShip.Y = 400;
-    SpawnEnemy(kEnemyTwinColumnTank, 1, 400, 100, 30, 400, -1, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyTwinColumnTank,
+                .Param = 1,
+                .X = 400,
+                .Y = 100,
+                .HitPoints = 30,
+                .ScoreValue = 400,
+                .Shielded = -1});
     const Enemy& tank = Enemies[0];
     while (EnemyShots.live == 0 && FrameCounter < 200)
         Step();
@@ -202,7 +228,13 @@ TEST_F(WallsTest, TwinColumnTankFiresTwoStringsBesideItsTurret) {
 TEST_F(WallsTest, FortressSweepsItsTurretBetweenTheSidesAndOpensWhenItFalls) {
     PlayerShip.X = 100; // down and to the left: the sweep goes 90 -> 180 -> 270
     PlayerShip.Y = 400;
-    SpawnEnemy(kEnemyFortress, 0, 320, 10, 25, 800, -1, -1, 0, -1);
+    SpawnEnemy({.Type = kEnemyFortress,
+                .X = 320,
+                .Y = 10,
+                .HitPoints = 25,
+                .ScoreValue = 800,
+                .Shielded = -1,
+                .RemoveOffscreen = -1});
     Enemy& fort = Enemies[0];
     Step();
     EXPECT_EQ(fort.Work[fortress::kSweepStep], 2);
@@ -241,7 +273,7 @@ TEST_F(WallsTest, FortressSweepsItsTurretBetweenTheSidesAndOpensWhenItFalls) {
 
 TEST_F(WallsTest, SideGunFiresItsSixShellsOnceBelowAThird) {
     WallScrollSpeed = 4;
-    SpawnEnemy(kEnemySideGun, 0, 320, 150, 10, 100, 0, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemySideGun, .X = 320, .Y = 150, .HitPoints = 10, .ScoreValue = 100});
     const Enemy& e = Enemies[0];
     std::vector<float> firedAt;
     for (int32_t k = 0; k < 20; ++k) {
@@ -263,8 +295,21 @@ TEST_F(WallsTest, SideGunFiresItsSixShellsOnceBelowAThird) {
 
 TEST_F(WallsTest, SlabsFollowTheWallsOrClimbAway) {
     WallScrollSpeed = 3;
-    SpawnEnemy(kEnemySlab, 0, 320, 100, 1, 1, -1, -1, 0, -1);
-    SpawnEnemy(kEnemySlab, 1, 320, 100, 1, 1, -1, -1, 0, -1);
+    SpawnEnemy({.Type = kEnemySlab,
+                .X = 320,
+                .Y = 100,
+                .HitPoints = 1,
+                .ScoreValue = 1,
+                .Shielded = -1,
+                .RemoveOffscreen = -1});
+    SpawnEnemy({.Type = kEnemySlab,
+                .Param = 1,
+                .X = 320,
+                .Y = 100,
+                .HitPoints = 1,
+                .ScoreValue = 1,
+                .Shielded = -1,
+                .RemoveOffscreen = -1});
     Step();
     EXPECT_EQ(Enemies[0].Y, 103.0f);
     EXPECT_EQ(Enemies[1].Y, 97.0f);
