@@ -10,6 +10,8 @@
 
 using kit::Aim;
 using kit::R;
+using kit::Rnd;
+using kit::Rndf;
 
 // Stage-1 boss: drops in, sweeps sideways while bobbing, and runs a 200-frame cycle of silence,
 // aimed fans and a downward double stream while its two cannons stand; rings once both are gone.
@@ -29,8 +31,8 @@ void UpdateBoss200(int32_t index, int32_t param) {
             e.VY -= 1;
         } else {
             w[kInPlace] = 1;
-            e.VX = RandomInt(1, 10) > 5 ? -5.0f : 5.0f;
-            e.VY = RandomInt(1, 10) > 5 ? -1.0f : 1.0f;
+            e.VX = Rnd(1, 10) > 5 ? -5.0f : 5.0f;
+            e.VY = Rnd(1, 10) > 5 ? -1.0f : 1.0f;
         }
         w[kCycleFrame] = 0;
     } else {
@@ -42,18 +44,13 @@ void UpdateBoss200(int32_t index, int32_t param) {
         if (e.Y < static_cast<float>(e.Height) / 4 || e.Y > PlayfieldHeight / 2) e.VY = -e.VY;
         if (e.PartCount <= 0) {
             if (FrameCounter % 18 == 0) {
-                const float speed = RandomFloat(6, 8);
-                FireRing({.Kind = 0,
-                          .X = e.X,
-                          .Y = e.Y - 42,
-                          .Speed = speed,
-                          .Ways = RandomInt(12, 16)});
+                const float speed = Rndf(6, 8);
+                FireRing({.Kind = 0, .X = e.X, .Y = e.Y - 42, .Speed = speed, .Ways = Rnd(12, 16)});
             }
         } else if (w[kCycleFrame] >= 41 && w[kCycleFrame] <= 159) {
             if (FrameCounter % 25 == 0) {
-                const int32_t angle =
-                    R(Aim(e.X, e.Y - 42) + static_cast<float>(RandomInt(-15, 15)));
-                const float speed = RandomFloat(3, 8);
+                const int32_t angle = R(Aim(e.X, e.Y - 42) + static_cast<float>(Rnd(-15, 15)));
+                const float speed = Rndf(3, 8);
                 FireFan({.Kind = 0,
                          .X = e.X,
                          .Y = e.Y - 42,

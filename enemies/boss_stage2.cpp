@@ -10,6 +10,8 @@
 
 using kit::Aim;
 using kit::R;
+using kit::Rnd;
+using kit::Rndf;
 
 namespace {
 
@@ -38,9 +40,9 @@ void Transform(Enemy& e, int32_t index) {
         {.HitZone = 1, .X = e.X, .Y = e.Y - 40, .Owner = index, .HitWidth = 112, .HitHeight = 32});
     e.PartCount = 2;
     auto& w = e.Work;
-    e.VX = RandomInt(1, 10) > 5 ? 4.0f : -4.0f;
-    e.VY = RandomInt(1, 10) > 5 ? -2.0f : 2.0f;
-    w[kLeftMuzzle] = RandomInt(1, 10) > 5 ? 1 : 0;
+    e.VX = Rnd(1, 10) > 5 ? 4.0f : -4.0f;
+    e.VY = Rnd(1, 10) > 5 ? -2.0f : 2.0f;
+    w[kLeftMuzzle] = Rnd(1, 10) > 5 ? 1 : 0;
     w[kRightSpiral] = 90;
     w[kLeftSpiral] = 90;
     w[kOpened] = 1;
@@ -62,8 +64,8 @@ void SecondForm(Enemy& e) {
     if (e.PartCount >= 1) {
         if (FrameCounter % 40 == 0) {
             // Both muzzles aim from the right one.
-            const int32_t g = R(Aim(e.X + 44, e.Y - 41) + static_cast<float>(RandomInt(-15, 15)));
-            const float s = RandomFloat(6, 8);
+            const int32_t g = R(Aim(e.X + 44, e.Y - 41) + static_cast<float>(Rnd(-15, 15)));
+            const float s = Rndf(6, 8);
             if (w[kLeftMuzzle] != 0) {
                 FireFan({.Kind = 1,
                          .X = e.X - 44,
@@ -88,12 +90,12 @@ void SecondForm(Enemy& e) {
     if (e.PartCount < 1) {
         if (FrameCounter % 20 == 0) {
             const float mx = w[kLeftMuzzle] != 0 ? e.X - 44 : e.X + 44;
-            const int16_t speed = RandomInt(6, 8);
+            const int16_t speed = Rnd(6, 8);
             FireRing({.Kind = 1,
                       .X = mx,
                       .Y = e.Y - 41,
                       .Speed = static_cast<float>(speed),
-                      .Ways = RandomInt(12, 16)});
+                      .Ways = Rnd(12, 16)});
             w[kLeftMuzzle] = w[kLeftMuzzle] != 0 ? 0 : 1;
         }
         if (FrameCounter % 8 == 0) {
@@ -142,7 +144,7 @@ void UpdateBoss201(int32_t index, int32_t param) {
             e.VY += 1;
         } else {
             w[kInPlace] = 1;
-            e.VX = RandomInt(1, 10) > 5 ? -1.0f : 1.0f;
+            e.VX = Rnd(1, 10) > 5 ? -1.0f : 1.0f;
             kit::ActivateSlot(e, 0);
             kit::ActivateSlot(e, 1);
         }

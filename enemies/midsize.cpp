@@ -8,6 +8,8 @@
 
 using kit::Aim;
 using kit::R;
+using kit::Rnd;
+using kit::Rndf;
 
 namespace {
 
@@ -112,16 +114,8 @@ void HeavyGunship(Enemy& e, int32_t t) {
         } else {
             e.VX = 0;
             if (FrameCounter % 15 == 0) {
-                FireRing({.Kind = 1,
-                          .X = e.X - 44,
-                          .Y = e.Y - 8,
-                          .Speed = 6,
-                          .Ways = RandomInt(12, 16)});
-                FireRing({.Kind = 1,
-                          .X = e.X + 43,
-                          .Y = e.Y - 8,
-                          .Speed = 6,
-                          .Ways = RandomInt(12, 16)});
+                FireRing({.Kind = 1, .X = e.X - 44, .Y = e.Y - 8, .Speed = 6, .Ways = Rnd(12, 16)});
+                FireRing({.Kind = 1, .X = e.X + 43, .Y = e.Y - 8, .Speed = 6, .Ways = Rnd(12, 16)});
                 w[heavy_gunship::kRingsLeft] -= 1;
             }
         }
@@ -133,13 +127,11 @@ void HeavyGunship(Enemy& e, int32_t t) {
             e.VX = -e.VX;
             if (FrameCounter % 4 == 0) {
                 // Both guns aim from the left muzzle; each shot draws its spread, then its speed.
-                const int32_t a1 =
-                    R(Aim(e.X - 44, e.Y - 8) + static_cast<float>(RandomInt(-15, 15)));
-                const float s1 = RandomFloat(4, 8);
+                const int32_t a1 = R(Aim(e.X - 44, e.Y - 8) + static_cast<float>(Rnd(-15, 15)));
+                const float s1 = Rndf(4, 8);
                 FireShot({.Kind = 0, .X = e.X - 44, .Y = e.Y - 8, .Angle = a1, .Speed = s1});
-                const int32_t a2 =
-                    R(Aim(e.X - 44, e.Y - 8) + static_cast<float>(RandomInt(-15, 15)));
-                const float s2 = RandomFloat(4, 8);
+                const int32_t a2 = R(Aim(e.X - 44, e.Y - 8) + static_cast<float>(Rnd(-15, 15)));
+                const float s2 = Rndf(4, 8);
                 FireShot({.Kind = 0, .X = e.X + 43, .Y = e.Y - 8, .Angle = a2, .Speed = s2});
                 w[heavy_gunship::kPairsLeft] -= 1;
             }
@@ -170,9 +162,8 @@ void BeamGunship(Enemy& e, int32_t param, int32_t t) {
         e.VX += static_cast<float>(w[beam_gunship::kLeaveDrift]);
     } else {
         if (FrameCounter % 30 == 0) {
-            const float speed = RandomFloat(6, 8);
-            FireRing(
-                {.Kind = 0, .X = e.X, .Y = e.Y - 1, .Speed = speed, .Ways = RandomInt(12, 16)});
+            const float speed = Rndf(6, 8);
+            FireRing({.Kind = 0, .X = e.X, .Y = e.Y - 1, .Speed = speed, .Ways = Rnd(12, 16)});
         }
         if (param <= 2) FireShot({.Kind = 3, .X = e.X, .Y = e.Y + 68, .Angle = 90, .Speed = 16});
     }
@@ -265,8 +256,8 @@ void ArmouredRover(Enemy& e, int32_t t) {
         } else {
             w[rover::kActive] = 1;
             w[rover::kActiveFrom] = t;
-            e.VX = RandomInt(1, 10) > 5 ? -5.0f : 5.0f;
-            e.VY = RandomInt(1, 10) > 5 ? 1.0f : -1.0f;
+            e.VX = Rnd(1, 10) > 5 ? -5.0f : 5.0f;
+            e.VY = Rnd(1, 10) > 5 ? 1.0f : -1.0f;
         }
     } else if (e.PartCount == 3) {
         if (t - w[rover::kActiveFrom] < 400) {
@@ -364,8 +355,8 @@ void TwinMuzzle(float mx, float my, int32_t& alternation) {
                     .Step = 1});
         alternation = 0;
     } else {
-        const float speed = RandomFloat(4, 7);
-        FireRing({.Kind = 0, .X = mx, .Y = my, .Speed = speed, .Ways = RandomInt(14, 18)});
+        const float speed = Rndf(4, 7);
+        FireRing({.Kind = 0, .X = mx, .Y = my, .Speed = speed, .Ways = Rnd(14, 18)});
         alternation = 1;
     }
 }
@@ -444,7 +435,7 @@ void RingCruiser(Enemy& e, int32_t param, int32_t t) {
                               .X = e.X,
                               .Y = e.Y - 19,
                               .Speed = 8,
-                              .Ways = RandomInt(14, 18),
+                              .Ways = Rnd(14, 18),
                               .Count = 3,
                               .Step = 1});
                     w[ring_cruiser::kFanNext] = 1;
@@ -476,7 +467,7 @@ void CurvingCraft(Enemy& e, int32_t param, int32_t t) {
         w[curving::kLastFacing] = param == 0 ? 146 : 34;
         e.VX = 0;
         e.VY = 8;
-        w[curving::kFireAge] = RandomInt(10, 18);
+        w[curving::kFireAge] = Rnd(10, 18);
     }
     if (t == w[curving::kFireAge]) {
         FireColumn({.Kind = 0,
@@ -635,8 +626,8 @@ void RisingGunship(Enemy& e, int32_t t) {
     } else {
         e.VX = 10;
         e.VY = 2;
-        if (RandomInt(1, 10) <= 5) e.VX = -4;
-        if (RandomInt(1, 10) <= 5) e.VY = -2;
+        if (Rnd(1, 10) <= 5) e.VX = -4;
+        if (Rnd(1, 10) <= 5) e.VY = -2;
         w[rising_gunship::kActive] = 1;
         w[rising_gunship::kActiveFrom] = t;
     }

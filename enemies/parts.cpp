@@ -11,6 +11,9 @@
 #include "play/play_state.h"
 #include "play/ship_record.h"
 
+using kit::Rnd;
+using kit::Rndf;
+
 Pool<EnemyPart, 32> EnemyParts;
 
 namespace {
@@ -82,21 +85,19 @@ void Cannon(EnemyPart& p, int32_t pt) {
     switch (p.Variant) {
     case 0:
         p.Facing = AimWhole(p);
-        if (FrameCounter % 3 == 0 && RandomInt(1, 10) <= 3)
-            FireShot(
-                {.Kind = 0, .X = p.X, .Y = p.Y, .Angle = AimWhole(p), .Speed = RandomFloat(3, 6)});
+        if (FrameCounter % 3 == 0 && Rnd(1, 10) <= 3)
+            FireShot({.Kind = 0, .X = p.X, .Y = p.Y, .Angle = AimWhole(p), .Speed = Rndf(3, 6)});
         break;
     case 1:
         if (pt == 0) {
             p.Facing = 90;
-            w[cannon::kSpinStep] = RandomInt(12, 24);
-            if (RandomInt(1, 10) <= 5) w[cannon::kSpinStep] = -w[cannon::kSpinStep];
-            w[cannon::kShotGap] = RandomInt(8, 24);
+            w[cannon::kSpinStep] = Rnd(12, 24);
+            if (Rnd(1, 10) <= 5) w[cannon::kSpinStep] = -w[cannon::kSpinStep];
+            w[cannon::kShotGap] = Rnd(8, 24);
             w[cannon::kLastShotAt] = 0;
         }
         if (pt - w[cannon::kLastShotAt] == w[cannon::kShotGap]) {
-            FireShot(
-                {.Kind = 0, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = RandomFloat(3, 6)});
+            FireShot({.Kind = 0, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = Rndf(3, 6)});
             w[cannon::kLastShotAt] = pt;
         }
         p.Facing = kit::Wrap(p.Facing + w[cannon::kSpinStep]);
@@ -104,15 +105,12 @@ void Cannon(EnemyPart& p, int32_t pt) {
     case 2:
     case 3: {
         p.Facing = AimWhole(p);
-        if (FrameCounter % 10 == 0 && RandomInt(1, 10) <= 3) {
+        if (FrameCounter % 10 == 0 && Rnd(1, 10) <= 3) {
             const float ownerX = Enemies[static_cast<size_t>(p.Owner)].X;
             const bool fires = p.Variant == 2 ? PlayerShip.X < ownerX : PlayerShip.X > ownerX;
             if (fires)
-                FireShot({.Kind = 0,
-                          .X = p.X,
-                          .Y = p.Y,
-                          .Angle = AimWhole(p),
-                          .Speed = RandomFloat(3, 6)});
+                FireShot(
+                    {.Kind = 0, .X = p.X, .Y = p.Y, .Angle = AimWhole(p), .Speed = Rndf(3, 6)});
         }
         break;
     }
@@ -123,8 +121,7 @@ void Cannon(EnemyPart& p, int32_t pt) {
             w[cannon::kSweepingBack] = p.Variant == 4 ? 0 : 1;
         }
         if (FrameCounter % 4 == 0)
-            FireShot(
-                {.Kind = 0, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = RandomFloat(3, 5)});
+            FireShot({.Kind = 0, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = Rndf(3, 5)});
         p.Facing = kit::Wrap(p.Facing + w[cannon::kSweepStep]);
         if (w[cannon::kSweepingBack] != 0 && p.Facing <= 0) {
             w[cannon::kSweepStep] = 5;
@@ -147,7 +144,7 @@ void TwinTurret(EnemyPart& p, int32_t pt) {
     if (pt == 0) w[twin_turret::kSpinStep] = p.Variant == 0 ? 5 : -5;
     p.Facing = kit::Wrap(p.Facing + w[twin_turret::kSpinStep]);
     if (FrameCounter % 4 == 0) {
-        const float s = RandomFloat(4, 6);
+        const float s = Rndf(4, 6);
         FireFrom(p, p.Facing - 90, 4, 0, p.Facing, s);
         FireFrom(p, p.Facing + 90, 4, 0, p.Facing, s);
     }
@@ -174,7 +171,7 @@ void SpreadGun(EnemyPart& p, int32_t pt) {
             w[spread_gun::kSpreadsLeft] -= 1;
             if (w[spread_gun::kSpreadsLeft] <= 0) {
                 w[spread_gun::kSpreadsLeft] = 3;
-                w[spread_gun::kPauseLeft] = RandomInt(50, 100);
+                w[spread_gun::kPauseLeft] = Rnd(50, 100);
             }
         }
         p.Facing = kit::Wrap(p.Facing + 2 * Turn(p.Facing, AimWhole(p)));
@@ -230,7 +227,7 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
     case 1:
         if (setUp) {
             w[three_phase_gun::kTurnStep] = 5 * w[three_phase_gun::kDirection];
-            w[three_phase_gun::kRunLength] = RandomInt(150, 250);
+            w[three_phase_gun::kRunLength] = Rnd(150, 250);
             w[three_phase_gun::kRunFrom] = pt;
         } else if (running) {
             if (pt - w[three_phase_gun::kRunFrom] < w[three_phase_gun::kRunLength]) {
@@ -238,8 +235,7 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
                 if (w[three_phase_gun::kPhase] == 0) {
                     if (pt % 3 == 0) FireFrom(p, p.Facing, muzzle, 1, p.Facing, 6);
                     if (pt % 30 == 0)
-                        FireRing(
-                            {.Kind = 6, .X = p.X, .Y = p.Y, .Speed = 6, .Ways = RandomInt(6, 8)});
+                        FireRing({.Kind = 6, .X = p.X, .Y = p.Y, .Speed = 6, .Ways = Rnd(6, 8)});
                 } else {
                     if (pt % 6 == 0) FireFrom(p, p.Facing, muzzle, 6, p.Facing, 6);
                     if (pt % 20 == 0)
@@ -258,14 +254,13 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
     case 2:
         if (setUp) {
             w[three_phase_gun::kStreamStep] = 12 * w[three_phase_gun::kDirection];
-            w[three_phase_gun::kRunLength] = RandomInt(200, 300);
+            w[three_phase_gun::kRunLength] = Rnd(200, 300);
             w[three_phase_gun::kRunFrom] = pt;
             w[three_phase_gun::kStreamAngle] = 90;
         } else if (running) {
             if (pt - w[three_phase_gun::kRunFrom] < w[three_phase_gun::kRunLength]) {
                 p.Facing = kit::Wrap(p.Facing + 2 * Turn(p.Facing, AimWhole(p)));
-                if (pt % 20 == 0 && RandomInt(2, 12) <= 6)
-                    FireFrom(p, p.Facing, muzzle, 6, p.Facing, 6);
+                if (pt % 20 == 0 && Rnd(2, 12) <= 6) FireFrom(p, p.Facing, muzzle, 6, p.Facing, 6);
                 w[three_phase_gun::kStreamAngle] =
                     kit::Wrap(w[three_phase_gun::kStreamAngle] + w[three_phase_gun::kStreamStep]);
                 if (pt % 2 == 0) {
@@ -421,8 +416,8 @@ void RemoveEnemyPart(int32_t index, int16_t withEffects) {
     if (withEffects) {
         SpawnEffect(1, p.X, p.Y, 0, 0);
         SpawnEffectRing(0, p.X, p.Y, 10, 8, 3);
-        const int32_t kind = RandomInt(0, 2);
-        const int32_t count = RandomInt(8, 12);
+        const int32_t kind = Rnd(0, 2);
+        const int32_t count = Rnd(8, 12);
         SpawnExplosionBurst(static_cast<float>(kind), p.X, p.Y, count);
         PlaySoundEffect(1);
     }
