@@ -135,8 +135,7 @@ void Shutdown() {
 // replay that cannot be written, a damaged music piece) does not lose them too.
 void ReportFatal(int32_t number, const std::string& description) {
     ShowErrorBox("KV", std::string("システムメインループ実行中にエラーが発生しました。") + kCrLf +
-                           kCrLf + "エラー内容 : " + description + kCrLf +
-                           "エラー番号 : " + std::to_string(number));
+                           kCrLf + ErrorDetail(description, number));
     SaveHeldSettings();
     DTEnd();
 }
