@@ -1,5 +1,6 @@
 // Whole flights through stages 3 and 4 on the real play loop, flown by a scripted pilot that
 // cannot be hit and hits hard, recorded and played back.
+#include "big_enemy_pilot.h"
 #include "fixture.h"
 
 #include "audio/sound_service.h"
@@ -50,20 +51,6 @@ class LateFlights : public GameTest {
         GameTest::TearDown();
     }
 
-    // The pilot holds fire and follows the biggest enemy on screen, weaving when there is none.
-    static void Steer(int64_t frame) {
-        float target = -1;
-        for (const Enemy& e : Enemies.items)
-            if ((e.State == kEnemyVulnerable || e.State == kEnemyShielded) &&
-                (e.Type == kEnemyMidBoss ||
-                 (e.Type >= kEnemyStage1Boss && e.Type <= kEnemyHarasser)) &&
-                e.Y > 0 && e.Y < 480)
-                target = e.X;
-        if (target < 0) target = frame % 240 < 120 ? 160.0f : 480.0f;
-        headless::SetKey(VK_LEFT, PlayerShip.X > target + 8);
-        headless::SetKey(VK_RIGHT, PlayerShip.X < target - 8);
-    }
-
     FlightEnd Fly(int32_t replayMode, int32_t startStage) {
         ReplayMode = replayMode;
         PracticeMode = startStage != 0 ? -1 : 0;
@@ -75,7 +62,7 @@ class LateFlights : public GameTest {
         FlightEnd end;
         int32_t lastStage = Stage;
         for (int64_t frame = 0;; ++frame) {
-            Steer(frame);
+            SteerAtTheBigEnemy(frame);
             const bool goOn = StepPlayFrame();
             for (const Enemy& e : Enemies.items)
                 if (e.State != kEnemyFree && e.Type >= kEnemyStage1Boss &&
