@@ -153,6 +153,122 @@ void Boss202SproutGuns(Enemy& e, int32_t index) {
     e.PartCount = 4;
 }
 
+// Form 2, step 0: sink off the bottom.
+void Boss202SinkOffTheBottom(Enemy& e, int32_t t, Step subStep) {
+    const float halfH = e.Height / 2.0f;
+    if (subStep != Step::kRun) return;
+    if (e.Y < PlayfieldHeight + halfH) {
+        e.VY += 1;
+    } else {
+        e.VY = 0;
+        phase::Enter(e, stage3boss::kTurnStep, t, 1, 40);
+    }
+}
+
+// Form 2, step 1: rise through the screen turned over, sprouting new guns at mid-screen.
+void Boss202RiseTurnedOver(Enemy& e, int32_t index, int32_t t, Step subStep) {
+    auto& w = e.Work;
+    const float halfH = e.Height / 2.0f;
+    if (subStep == Step::kSetUp) {
+        e.VY = -10;
+        w[kTurnedOver] = 1;
+        SoundTimes(4, 2);
+    } else if (subStep == Step::kRun) {
+        if (e.Y > -halfH) {
+            for (int32_t i = 0; i < 3; ++i) {
+                const int32_t kind = Rnd(0, 1);
+                const int32_t angle = Rnd(0, 359);
+                const float speed = Rndf(4, 8);
+                FireShot({.Kind = kind, .X = e.X, .Y = e.Y + 57, .Angle = angle, .Speed = speed});
+            }
+            if (std::fabs(e.Y - PlayfieldHeight / 2.0f) < 10 && w[stage3boss::kGunsSprouted] == 0) {
+                Boss202SproutGuns(e, index);
+                w[stage3boss::kGunsSprouted] = 1;
+            }
+        } else {
+            e.VY = 0;
+            phase::Enter(e, stage3boss::kTurnStep, t, 2, 40);
+        }
+    }
+}
+
+// Form 2, step 2: come down from the top and fight with the sweeping cannons.
+void Boss202FightWithCannons(Enemy& e, int32_t t, Step subStep) {
+    auto& w = e.Work;
+    if (subStep == Step::kSetUp) {
+        e.VY = 1;
+        w[stage3boss::kOnStation] = 0;
+    } else if (subStep == Step::kRun) {
+        if (e.Y >= -30) {
+            e.VY = 0;
+            w[stage3boss::kOnStation] = 1;
+            // Restarted every frame, so the cannons keep turning full circles.
+            kit::ActivateSlot(e, 0);
+            kit::ActivateSlot(e, 1);
+        }
+        if (w[stage3boss::kOnStation] == 1 && FrameCounter % 50 == 0)
+            FireFan({.Kind = 2,
+                     .X = e.X,
+                     .Y = e.Y + 57,
+                     .Angle = 90,
+                     .Speed = 6,
+                     .Ways = 5,
+                     .Spread = 30,
+                     .Burst = -1});
+        if (e.PartCount == 2) phase::Enter(e, stage3boss::kTurnStep, t, 3, 20);
+    }
+}
+
+// Form 2, step 3: lower to 128, then sway with the turrets awake.
+void Boss202SwayWithTurrets(Enemy& e, int32_t t, Step subStep) {
+    auto& w = e.Work;
+    if (subStep == Step::kSetUp) {
+        e.VY = 2;
+        w[stage3boss::kOnStation] = 0;
+        w[stage3boss::kTurretsWoken] = 0;
+    } else if (subStep == Step::kRun) {
+        if (e.Y >= 128 && w[stage3boss::kTurretsWoken] == 0) {
+            e.VY = 0;
+            w[stage3boss::kOnStation] = 1;
+            e.VX = 2;
+            Flip(w[stage3boss::kSwayLeft], 5, e.VX);
+            for (int32_t s = 2; s <= 3; ++s) {
+                kit::ActivateSlot(e, s);
+                // The same on every difficulty.
+                if (e.PartSlots[s] >= 0) EnemyParts[e.PartSlots[s]].HitPoints = 100;
+            }
+            w[stage3boss::kTurretsWoken] = 1;
+        }
+        if (w[stage3boss::kOnStation] == 1 && FrameCounter % 40 == 0)
+            FireRing({.Kind = 0,
+                      .X = e.X,
+                      .Y = e.Y + 57,
+                      .Speed = 8,
+                      .Ways = 18,
+                      .Count = 3,
+                      .Step = 1});
+        if (w[stage3boss::kSwayLeft] == 0 && e.X > PlayfieldWidth - e.Width / 2.0f) {
+            e.VX = -2;
+            w[stage3boss::kSwayLeft] = 1;
+        }
+        if (w[stage3boss::kSwayLeft] != 0 && e.X < e.Width / 2.0f) {
+            e.VX = 2;
+            w[stage3boss::kSwayLeft] = 0;
+        }
+    }
+    // Watched from the sub-step's entry, through its delay.
+    if (e.PartCount == 0) phase::Enter(e, stage3boss::kTurnStep, t, 4, 1);
+}
+
+// Form 2, step 4: the turrets are gone: clear the shots and move on to the last form.
+void Boss202EndFormTwo(Enemy& e, int32_t t, Step subStep) {
+    if (subStep != Step::kRun) return;
+    ClearEnemyShots();
+    e.VX = 0;
+    e.VY = 0;
+    phase::Enter(e, stage3boss::kForm, t, 3, 80);
+}
+
 void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
     auto& w = e.Work;
     if (step == Step::kSetUp) {
@@ -164,113 +280,95 @@ void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
     }
     const int32_t sub = w[stage3boss::kTurnStepNumber];
     const Step subStep = phase::StepOf(e, stage3boss::kTurnStep, t);
-    const float halfH = e.Height / 2.0f;
     switch (sub) {
-    case 0: // sink off the bottom
-        if (subStep != Step::kRun) break;
-        if (e.Y < PlayfieldHeight + halfH) {
-            e.VY += 1;
-        } else {
-            e.VY = 0;
-            phase::Enter(e, stage3boss::kTurnStep, t, 1, 40);
-        }
+    case 0:
+        Boss202SinkOffTheBottom(e, t, subStep);
         break;
-    case 1: // rise through the screen turned over, sprouting new guns at mid-screen
-        if (subStep == Step::kSetUp) {
-            e.VY = -10;
-            w[kTurnedOver] = 1;
-            SoundTimes(4, 2);
-        } else if (subStep == Step::kRun) {
-            if (e.Y > -halfH) {
-                for (int32_t i = 0; i < 3; ++i) {
-                    const int32_t kind = Rnd(0, 1);
-                    const int32_t angle = Rnd(0, 359);
-                    const float speed = Rndf(4, 8);
-                    FireShot(
-                        {.Kind = kind, .X = e.X, .Y = e.Y + 57, .Angle = angle, .Speed = speed});
-                }
-                if (std::fabs(e.Y - PlayfieldHeight / 2.0f) < 10 &&
-                    w[stage3boss::kGunsSprouted] == 0) {
-                    Boss202SproutGuns(e, index);
-                    w[stage3boss::kGunsSprouted] = 1;
-                }
-            } else {
-                e.VY = 0;
-                phase::Enter(e, stage3boss::kTurnStep, t, 2, 40);
-            }
-        }
+    case 1:
+        Boss202RiseTurnedOver(e, index, t, subStep);
         break;
-    case 2: // come down from the top and fight with the sweeping cannons
-        if (subStep == Step::kSetUp) {
-            e.VY = 1;
-            w[stage3boss::kOnStation] = 0;
-        } else if (subStep == Step::kRun) {
-            if (e.Y >= -30) {
-                e.VY = 0;
-                w[stage3boss::kOnStation] = 1;
-                // Restarted every frame, so the cannons keep turning full circles.
-                kit::ActivateSlot(e, 0);
-                kit::ActivateSlot(e, 1);
-            }
-            if (w[stage3boss::kOnStation] == 1 && FrameCounter % 50 == 0)
-                FireFan({.Kind = 2,
-                         .X = e.X,
-                         .Y = e.Y + 57,
-                         .Angle = 90,
-                         .Speed = 6,
-                         .Ways = 5,
-                         .Spread = 30,
-                         .Burst = -1});
-            if (e.PartCount == 2) phase::Enter(e, stage3boss::kTurnStep, t, 3, 20);
-        }
+    case 2:
+        Boss202FightWithCannons(e, t, subStep);
         break;
-    case 3: // lower to 128, then sway with the turrets awake
-        if (subStep == Step::kSetUp) {
-            e.VY = 2;
-            w[stage3boss::kOnStation] = 0;
-            w[stage3boss::kTurretsWoken] = 0;
-        } else if (subStep == Step::kRun) {
-            if (e.Y >= 128 && w[stage3boss::kTurretsWoken] == 0) {
-                e.VY = 0;
-                w[stage3boss::kOnStation] = 1;
-                e.VX = 2;
-                Flip(w[stage3boss::kSwayLeft], 5, e.VX);
-                for (int32_t s = 2; s <= 3; ++s) {
-                    kit::ActivateSlot(e, s);
-                    // The same on every difficulty.
-                    if (e.PartSlots[s] >= 0) EnemyParts[e.PartSlots[s]].HitPoints = 100;
-                }
-                w[stage3boss::kTurretsWoken] = 1;
-            }
-            if (w[stage3boss::kOnStation] == 1 && FrameCounter % 40 == 0)
-                FireRing({.Kind = 0,
-                          .X = e.X,
-                          .Y = e.Y + 57,
-                          .Speed = 8,
-                          .Ways = 18,
-                          .Count = 3,
-                          .Step = 1});
-            if (w[stage3boss::kSwayLeft] == 0 && e.X > PlayfieldWidth - e.Width / 2.0f) {
-                e.VX = -2;
-                w[stage3boss::kSwayLeft] = 1;
-            }
-            if (w[stage3boss::kSwayLeft] != 0 && e.X < e.Width / 2.0f) {
-                e.VX = 2;
-                w[stage3boss::kSwayLeft] = 0;
-            }
-        }
-        // Watched from the sub-step's entry, through its delay.
-        if (e.PartCount == 0) phase::Enter(e, stage3boss::kTurnStep, t, 4, 1);
+    case 3:
+        Boss202SwayWithTurrets(e, t, subStep);
         break;
     case 4:
-        if (subStep != Step::kRun) break;
-        ClearEnemyShots();
-        e.VX = 0;
-        e.VY = 0;
-        phase::Enter(e, stage3boss::kForm, t, 3, 80);
+        Boss202EndFormTwo(e, t, subStep);
         break;
     default:
         break;
+    }
+}
+
+// Form 3, step 2: moving spells of growing length, each followed by a 60-frame barrage.
+void Boss202Spells(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    const float halfH = e.Height / 2.0f;
+    if (w[stage3boss::kInBarrage] == 0) { // moving spell of kSpellLeft frames
+        if (t - w[stage3boss::kSpellFrom] == w[stage3boss::kSpellDelay]) {
+            e.VX = 3;
+            Flip(w[stage3boss::kRoamLeft], 4, e.VX);
+            e.VY = 1;
+            Flip(w[stage3boss::kRoamUp], 4, e.VY);
+        } else if (t - w[stage3boss::kSpellFrom] > w[stage3boss::kSpellDelay]) {
+            if (w[stage3boss::kSpellLeft] < 1) {
+                e.VX = 0;
+                e.VY = 0;
+                w[stage3boss::kInBarrage] = 1;
+                w[stage3boss::kSpellFrom] = t;
+                w[stage3boss::kSpellDelay] = 5;
+                w[stage3boss::kSpellLeft] = 60;
+            } else {
+                if (w[stage3boss::kRoamLeft] == 0 && e.X > PlayfieldWidth - e.Width / 2.0f) {
+                    e.VX = -4;
+                    w[stage3boss::kRoamLeft] = 1;
+                }
+                if (w[stage3boss::kRoamLeft] != 0 && e.X < e.Width / 2.0f) {
+                    e.VX = 4;
+                    w[stage3boss::kRoamLeft] = 0;
+                }
+                if (w[stage3boss::kRoamUp] == 0 && e.Y > PlayfieldHeight / 2.0f - e.Height / 4.0f) {
+                    e.VY = -1;
+                    w[stage3boss::kRoamUp] = 1;
+                }
+                if (w[stage3boss::kRoamUp] != 0 && e.Y < halfH) {
+                    e.VY = 1;
+                    w[stage3boss::kRoamUp] = 0;
+                }
+                if (FrameCounter % 10 == 0) {
+                    const float gunY = e.Y - 57;
+                    FireFan({.Kind = 0,
+                             .X = e.X,
+                             .Y = gunY,
+                             .Angle = R(Aim(e.X, gunY)),
+                             .Speed = 12,
+                             .Ways = 5,
+                             .Spread = 25,
+                             .Count = 5,
+                             .Step = 1});
+                }
+                w[stage3boss::kSpellLeft] -= 1;
+            }
+        }
+    } else if (t - w[stage3boss::kSpellFrom] > w[stage3boss::kSpellDelay]) { // barrage of 60 frames
+        if (w[stage3boss::kSpellLeft] < 1) {
+            w[stage3boss::kRoamUp] = 1;
+            w[stage3boss::kInBarrage] = 0;
+            w[stage3boss::kSpellFrom] = t;
+            w[stage3boss::kSpellDelay] = 10;
+            w[stage3boss::kSpellLeft] = w[stage3boss::kSpellLength];
+            if (w[stage3boss::kSpellLength] < 260) w[stage3boss::kSpellLength] += 20;
+        } else {
+            FireShot({.Kind = 4, .X = e.X, .Y = e.Y + 25, .Angle = 90, .Speed = 24});
+            FireShot({.Kind = 3, .X = e.X - 30, .Y = e.Y + 114, .Angle = 90, .Speed = 15});
+            FireShot({.Kind = 3, .X = e.X + 30, .Y = e.Y + 114, .Angle = 90, .Speed = 15});
+            if (FrameCounter % 8 == 0) {
+                const int32_t ways = Rnd(12, 18);
+                FireRing({.Kind = 0, .X = e.X, .Y = e.Y - 57, .Speed = 8, .Ways = ways});
+            }
+            w[stage3boss::kSpellLeft] -= 1;
+        }
     }
 }
 
@@ -308,73 +406,7 @@ void Boss202FormThree(Enemy& e, int32_t t, Step step) {
         }
         break;
     case 2:
-        if (w[stage3boss::kInBarrage] == 0) { // moving spell of kSpellLeft frames
-            if (t - w[stage3boss::kSpellFrom] == w[stage3boss::kSpellDelay]) {
-                e.VX = 3;
-                Flip(w[stage3boss::kRoamLeft], 4, e.VX);
-                e.VY = 1;
-                Flip(w[stage3boss::kRoamUp], 4, e.VY);
-            } else if (t - w[stage3boss::kSpellFrom] > w[stage3boss::kSpellDelay]) {
-                if (w[stage3boss::kSpellLeft] < 1) {
-                    e.VX = 0;
-                    e.VY = 0;
-                    w[stage3boss::kInBarrage] = 1;
-                    w[stage3boss::kSpellFrom] = t;
-                    w[stage3boss::kSpellDelay] = 5;
-                    w[stage3boss::kSpellLeft] = 60;
-                } else {
-                    if (w[stage3boss::kRoamLeft] == 0 && e.X > PlayfieldWidth - e.Width / 2.0f) {
-                        e.VX = -4;
-                        w[stage3boss::kRoamLeft] = 1;
-                    }
-                    if (w[stage3boss::kRoamLeft] != 0 && e.X < e.Width / 2.0f) {
-                        e.VX = 4;
-                        w[stage3boss::kRoamLeft] = 0;
-                    }
-                    if (w[stage3boss::kRoamUp] == 0 &&
-                        e.Y > PlayfieldHeight / 2.0f - e.Height / 4.0f) {
-                        e.VY = -1;
-                        w[stage3boss::kRoamUp] = 1;
-                    }
-                    if (w[stage3boss::kRoamUp] != 0 && e.Y < halfH) {
-                        e.VY = 1;
-                        w[stage3boss::kRoamUp] = 0;
-                    }
-                    if (FrameCounter % 10 == 0) {
-                        const float gunY = e.Y - 57;
-                        FireFan({.Kind = 0,
-                                 .X = e.X,
-                                 .Y = gunY,
-                                 .Angle = R(Aim(e.X, gunY)),
-                                 .Speed = 12,
-                                 .Ways = 5,
-                                 .Spread = 25,
-                                 .Count = 5,
-                                 .Step = 1});
-                    }
-                    w[stage3boss::kSpellLeft] -= 1;
-                }
-            }
-        } else if (t - w[stage3boss::kSpellFrom] >
-                   w[stage3boss::kSpellDelay]) { // barrage of 60 frames
-            if (w[stage3boss::kSpellLeft] < 1) {
-                w[stage3boss::kRoamUp] = 1;
-                w[stage3boss::kInBarrage] = 0;
-                w[stage3boss::kSpellFrom] = t;
-                w[stage3boss::kSpellDelay] = 10;
-                w[stage3boss::kSpellLeft] = w[stage3boss::kSpellLength];
-                if (w[stage3boss::kSpellLength] < 260) w[stage3boss::kSpellLength] += 20;
-            } else {
-                FireShot({.Kind = 4, .X = e.X, .Y = e.Y + 25, .Angle = 90, .Speed = 24});
-                FireShot({.Kind = 3, .X = e.X - 30, .Y = e.Y + 114, .Angle = 90, .Speed = 15});
-                FireShot({.Kind = 3, .X = e.X + 30, .Y = e.Y + 114, .Angle = 90, .Speed = 15});
-                if (FrameCounter % 8 == 0) {
-                    const int32_t ways = Rnd(12, 18);
-                    FireRing({.Kind = 0, .X = e.X, .Y = e.Y - 57, .Speed = 8, .Ways = ways});
-                }
-                w[stage3boss::kSpellLeft] -= 1;
-            }
-        }
+        Boss202Spells(e, t);
         break;
     default:
         break;
