@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 using kit::Aim;
 using kit::R;
@@ -322,6 +323,20 @@ void Boss203SetUp(Enemy& e, int32_t t) {
     }
 }
 
+// The two nose fans of its dives and climbs: seven ways, one fanning from 180 and one from 0.
+void NoseFans(const Enemy& e, float dy) {
+    for (const auto& [dx, angle] : {std::pair{-39.0f, 180}, std::pair{39.0f, 0}})
+        FireFan({.Kind = 1,
+                 .X = e.X + dx,
+                 .Y = e.Y + dy,
+                 .Angle = angle,
+                 .Speed = 8,
+                 .Ways = 7,
+                 .Spread = 20,
+                 .Count = 3,
+                 .Step = 1});
+}
+
 // Phase 0: rise through the screen from below.
 void FinalBossRise(Enemy& e, int32_t t) {
     const float halfH = e.Height / 2.0f;
@@ -463,25 +478,7 @@ void FinalBossFightBelow(Enemy& e, int32_t t) {
 // Phase 11: dive out through the bottom firing fans.
 void FinalBossDiveFiringFans(Enemy& e, int32_t t) {
     const float halfH = e.Height / 2.0f;
-    if (t % 6 == 0) {
-        FireFan({.Kind = 1,
-                 .X = e.X - 39,
-                 .Y = e.Y + 158,
-                 .Angle = 180,
-                 .Speed = 8,
-                 .Ways = 7,
-                 .Spread = 20,
-                 .Count = 3,
-                 .Step = 1});
-        FireFan({.Kind = 1,
-                 .X = e.X + 39,
-                 .Y = e.Y + 158,
-                 .Speed = 8,
-                 .Ways = 7,
-                 .Spread = 20,
-                 .Count = 3,
-                 .Step = 1});
-    }
+    if (t % 6 == 0) NoseFans(e, 158);
     if (e.Y > PlayfieldHeight + halfH + 48) {
         e.VY = 0;
         phase::Enter(e, finalboss::kPhase, t, 12, 80);
@@ -528,25 +525,7 @@ void FinalBossFightAbove(Enemy& e, int32_t t) {
 // Phase 14: climb out over the top firing fans.
 void FinalBossClimbFiringFans(Enemy& e, int32_t t) {
     const float halfH = e.Height / 2.0f;
-    if (t % 6 == 0) {
-        FireFan({.Kind = 1,
-                 .X = e.X - 39,
-                 .Y = e.Y - 158,
-                 .Angle = 180,
-                 .Speed = 8,
-                 .Ways = 7,
-                 .Spread = 20,
-                 .Count = 3,
-                 .Step = 1});
-        FireFan({.Kind = 1,
-                 .X = e.X + 39,
-                 .Y = e.Y - 158,
-                 .Speed = 8,
-                 .Ways = 7,
-                 .Spread = 20,
-                 .Count = 3,
-                 .Step = 1});
-    }
+    if (t % 6 == 0) NoseFans(e, -158);
     if (e.Y < -halfH) {
         e.VY = 0;
         phase::Enter(e, finalboss::kPhase, t, 9, 80);

@@ -477,9 +477,9 @@ void UpdateHarasser(int32_t index) {
 void UpdatePhaseEnemy(int32_t index, int32_t param) {
     if (param != 0) return;
     const int32_t type = Enemies[index].Type;
-    if (type == 149) {
+    if (type == kEnemyMidBoss) {
         UpdateMidBoss(index);
-    } else if (type == 205) {
+    } else if (type == kEnemyHarasser) {
         UpdateHarasser(index);
     }
 }

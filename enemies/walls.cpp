@@ -307,7 +307,7 @@ void FallingBlock(Enemy& e, int32_t param) { // type 153
 void UpdateWallFamily(int32_t index, int32_t param) {
     Enemy& e = Enemies[index];
     const int32_t t = FrameCounter - e.SpawnFrame;
-    if (e.Type >= kEnemyWall) {
+    if (EnemyTypeOf(e.Type).Wall) {
         Wall(e, param);
         return;
     }
