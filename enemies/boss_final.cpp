@@ -77,12 +77,14 @@ void Boss203ShellRule(Enemy& e, int32_t t, float lx, float rx, float ay) {
     if (w[finalboss::kRightShellNext] != 0) {
         const int32_t angle = Rnd(90, 150);
         const float speed = Rndf(4, 6);
-        FireShot({.Kind = 2, .X = rx, .Y = ay, .Angle = angle, .Speed = speed, .Burst = -1});
+        FireShot(
+            {.Kind = kShotShell, .X = rx, .Y = ay, .Angle = angle, .Speed = speed, .Burst = -1});
         w[finalboss::kRightShellNext] = 0;
     } else {
         const int32_t angle = Rnd(30, 90);
         const float speed = Rndf(4, 6);
-        FireShot({.Kind = 2, .X = lx, .Y = ay, .Angle = angle, .Speed = speed, .Burst = -1});
+        FireShot(
+            {.Kind = kShotShell, .X = lx, .Y = ay, .Angle = angle, .Speed = speed, .Burst = -1});
         w[finalboss::kRightShellNext] = 1;
     }
 }
@@ -121,8 +123,20 @@ void Boss203PhaseThree(Enemy& e, int32_t t) {
     if (h > 0.8) {
         Boss203Sweep(e, t, 0, lx, rx, ay);
         if (t % 80 == 0) {
-            FireRing({.Kind = 1, .X = lx, .Y = ay, .Speed = 8, .Ways = 15, .Count = 3, .Step = 2});
-            FireRing({.Kind = 1, .X = rx, .Y = ay, .Speed = 8, .Ways = 15, .Count = 3, .Step = 2});
+            FireRing({.Kind = kShotLarge,
+                      .X = lx,
+                      .Y = ay,
+                      .Speed = 8,
+                      .Ways = 15,
+                      .Count = 3,
+                      .Step = 2});
+            FireRing({.Kind = kShotLarge,
+                      .X = rx,
+                      .Y = ay,
+                      .Speed = 8,
+                      .Ways = 15,
+                      .Count = 3,
+                      .Step = 2});
         }
     } else if (h > 0.6) {
         Boss203Sweep(e, t, 1, lx, rx, ay);
@@ -131,7 +145,7 @@ void Boss203PhaseThree(Enemy& e, int32_t t) {
         Boss203ShellRule(e, t, lx, rx, ay);
         if (t % 30 == 0) {
             if (w[finalboss::kRightFanNext] != 0) {
-                FireFan({.Kind = 6,
+                FireFan({.Kind = kShotTrailing,
                          .X = rx,
                          .Y = ay,
                          .Angle = R(Aim(rx, ay)),
@@ -140,7 +154,7 @@ void Boss203PhaseThree(Enemy& e, int32_t t) {
                          .Spread = 20});
                 w[finalboss::kRightFanNext] = 0;
             } else {
-                FireFan({.Kind = 6,
+                FireFan({.Kind = kShotTrailing,
                          .X = lx,
                          .Y = ay,
                          .Angle = R(Aim(lx, ay)),
@@ -166,14 +180,14 @@ void Boss203PhaseThree(Enemy& e, int32_t t) {
                  {std::pair{lx, w[finalboss::kColumnAngle]}, std::pair{rx, m}}) {
                 const Offset a = PolarOffset(angle + 90, 8);
                 const Offset b = PolarOffset(angle - 90, 8);
-                FireColumn({.Kind = 1,
+                FireColumn({.Kind = kShotLarge,
                             .X = ax + a.dx,
                             .Y = ay + a.dy,
                             .Angle = angle,
                             .Speed = 6,
                             .Count = 3,
                             .Step = 1});
-                FireColumn({.Kind = 1,
+                FireColumn({.Kind = kShotLarge,
                             .X = ax + b.dx,
                             .Y = ay + b.dy,
                             .Angle = angle,
@@ -191,7 +205,7 @@ constexpr float kHullOffsets[4] = {-61, -77, 61, 77};
 
 void Boss203DownwardVolley(const Enemy& e) {
     for (const float dx : {-kArmX, kArmX})
-        FireColumn({.Kind = 2,
+        FireColumn({.Kind = kShotShell,
                     .X = e.X + dx,
                     .Y = e.Y + kArmY,
                     .Angle = 90,
@@ -199,7 +213,7 @@ void Boss203DownwardVolley(const Enemy& e) {
                     .Count = 8,
                     .Step = 1});
     for (const float o : kHullOffsets)
-        FireColumn({.Kind = 1,
+        FireColumn({.Kind = kShotLarge,
                     .X = e.X + o,
                     .Y = e.Y + e.Height / 2.0f,
                     .Angle = 90,
@@ -207,7 +221,7 @@ void Boss203DownwardVolley(const Enemy& e) {
                     .Count = 8,
                     .Step = 1});
     for (const float dx : {-kArmX, kArmX})
-        FireFan({.Kind = 2,
+        FireFan({.Kind = kShotShell,
                  .X = e.X + dx,
                  .Y = e.Y + kArmY,
                  .Angle = 90,
@@ -219,7 +233,7 @@ void Boss203DownwardVolley(const Enemy& e) {
 
 void Boss203UpwardVolley(const Enemy& e) {
     for (const float dx : {-kArmX, kArmX})
-        FireColumn({.Kind = 2,
+        FireColumn({.Kind = kShotShell,
                     .X = e.X + dx,
                     .Y = e.Y - kArmY,
                     .Angle = 270,
@@ -227,7 +241,7 @@ void Boss203UpwardVolley(const Enemy& e) {
                     .Count = 8,
                     .Step = 1});
     for (const float o : kHullOffsets)
-        FireColumn({.Kind = 1,
+        FireColumn({.Kind = kShotLarge,
                     .X = e.X + o,
                     .Y = e.Y - e.Height / 2.0f,
                     .Angle = 270,
@@ -235,7 +249,7 @@ void Boss203UpwardVolley(const Enemy& e) {
                     .Count = 8,
                     .Step = 1});
     for (const float dx : {-kArmX, kArmX})
-        FireFan({.Kind = 2,
+        FireFan({.Kind = kShotShell,
                  .X = e.X + dx,
                  .Y = e.Y - kArmY,
                  .Angle = 270,
@@ -277,13 +291,13 @@ void Boss203SetUp(Enemy& e, int32_t t) {
     case 6:
         w[kTurnedOver] = 1;
         e.VY = 10;
-        SoundTimes(4, 2);
+        SoundTimes(kSoundEngineFlame, 2);
         break;
     case 7:
         w[kTurnedOver] = 0;
         e.VY = -10;
-        SoundTimes(2, 2);
-        SoundTimes(4, 2);
+        SoundTimes(kSoundBlast, 2);
+        SoundTimes(kSoundEngineFlame, 2);
         break;
     case 8:
         PlayerShip.EngineFlame = 0;
@@ -305,7 +319,7 @@ void Boss203SetUp(Enemy& e, int32_t t) {
         e.State = kEnemyShielded;
         e.Y = -halfH;
         e.VY = 10;
-        SoundTimes(4, 2);
+        SoundTimes(kSoundEngineFlame, 2);
         break;
     case 12:
         w[finalboss::kVolleyFired] = 0;
@@ -316,7 +330,7 @@ void Boss203SetUp(Enemy& e, int32_t t) {
     case 14:
         e.Y = PlayfieldHeight + halfH;
         e.VY = -10;
-        SoundTimes(4, 2);
+        SoundTimes(kSoundEngineFlame, 2);
         break;
     default:
         break;
@@ -326,7 +340,7 @@ void Boss203SetUp(Enemy& e, int32_t t) {
 // The two nose fans of its dives and climbs: seven ways, one fanning from 180 and one from 0.
 void NoseFans(const Enemy& e, float dy) {
     for (const auto& [dx, angle] : {std::pair{-39.0f, 180}, std::pair{39.0f, 0}})
-        FireFan({.Kind = 1,
+        FireFan({.Kind = kShotLarge,
                  .X = e.X + dx,
                  .Y = e.Y + dy,
                  .Angle = angle,
@@ -370,7 +384,7 @@ void FinalBossArmRings(Enemy& e, int32_t t) {
         const float ax = w[finalboss::kRightFiresNext] != 0 ? rx : lx;
         const float speed = static_cast<float>(Rnd(4, 6));
         const int32_t ways = Rnd(12, 18);
-        FireRing({.Kind = 2, .X = ax, .Y = e.Y - kArmY, .Speed = speed, .Ways = ways});
+        FireRing({.Kind = kShotShell, .X = ax, .Y = e.Y - kArmY, .Speed = speed, .Ways = ways});
         w[finalboss::kRightFiresNext] = w[finalboss::kRightFiresNext] != 0 ? 0 : 1;
     }
     if (t % 50 == 0) {
@@ -399,7 +413,8 @@ void FinalBossRain(Enemy& e, int32_t t) {
         return;
     }
     const int32_t every = d <= 99 ? 6 : d <= 199 ? 4 : 2;
-    if (t % every == 0) FireShot({.Kind = 6, .X = Rndf(40, 600), .Y = 0, .Angle = 90, .Speed = 12});
+    if (t % every == 0)
+        FireShot({.Kind = kShotTrailing, .X = Rndf(40, 600), .Y = 0, .Angle = 90, .Speed = 12});
 }
 
 // Phase 6: dive through the screen turned over.
@@ -454,17 +469,27 @@ void FinalBossFightBelow(Enemy& e, int32_t t) {
     const float rx = e.X + kArmX;
     SoftEdgeTurn(e, 0.5, 3);
     if (t % 40 == 0) {
-        FireColumn(
-            {.Kind = 2, .X = lx, .Y = e.Y + kArmY, .Angle = 90, .Speed = 8, .Count = 5, .Step = 1});
-        FireColumn(
-            {.Kind = 2, .X = rx, .Y = e.Y + kArmY, .Angle = 90, .Speed = 8, .Count = 5, .Step = 1});
+        FireColumn({.Kind = kShotShell,
+                    .X = lx,
+                    .Y = e.Y + kArmY,
+                    .Angle = 90,
+                    .Speed = 8,
+                    .Count = 5,
+                    .Step = 1});
+        FireColumn({.Kind = kShotShell,
+                    .X = rx,
+                    .Y = e.Y + kArmY,
+                    .Angle = 90,
+                    .Speed = 8,
+                    .Count = 5,
+                    .Step = 1});
     }
     if (t % 20 == 0) {
         if (w[finalboss::kRightFiresNext] != 0) {
-            FireRing({.Kind = 10, .X = e.X + 148, .Y = e.Y, .Speed = 6, .Ways = 10});
+            FireRing({.Kind = kShotReaiming, .X = e.X + 148, .Y = e.Y, .Speed = 6, .Ways = 10});
             w[finalboss::kRightFiresNext] = 0;
         } else {
-            FireRing({.Kind = 10, .X = e.X - 148, .Y = e.Y, .Speed = 6, .Ways = 10});
+            FireRing({.Kind = kShotReaiming, .X = e.X - 148, .Y = e.Y, .Speed = 6, .Ways = 10});
             w[finalboss::kRightFiresNext] = 1;
         }
     }
@@ -508,12 +533,12 @@ void FinalBossFightAbove(Enemy& e, int32_t t) {
     const float rx = e.X + kArmX;
     SoftEdgeTurn(e, 0.5, 3);
     if (t % 80 == 0) {
-        FireShot({.Kind = 9, .X = lx, .Y = e.Y - kArmY, .Angle = 270, .Speed = 2});
-        FireShot({.Kind = 9, .X = rx, .Y = e.Y - kArmY, .Angle = 270, .Speed = 2});
+        FireShot({.Kind = kShotHoming, .X = lx, .Y = e.Y - kArmY, .Angle = 270, .Speed = 2});
+        FireShot({.Kind = kShotHoming, .X = rx, .Y = e.Y - kArmY, .Angle = 270, .Speed = 2});
     }
     if (t % 40 == 0) {
-        FireRing({.Kind = 2, .X = lx, .Y = e.Y - kArmY, .Speed = 6, .Ways = 15});
-        FireRing({.Kind = 2, .X = rx, .Y = e.Y - kArmY, .Speed = 6, .Ways = 15});
+        FireRing({.Kind = kShotShell, .X = lx, .Y = e.Y - kArmY, .Speed = 6, .Ways = 15});
+        FireRing({.Kind = kShotShell, .X = rx, .Y = e.Y - kArmY, .Speed = 6, .Ways = 15});
     }
     if (t - w[finalboss::kFightFrom] > 299) {
         e.VX = 0;

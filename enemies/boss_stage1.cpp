@@ -45,13 +45,17 @@ void UpdateBoss200(int32_t index, int32_t param) {
         if (e.PartCount <= 0) {
             if (FrameCounter % 18 == 0) {
                 const float speed = Rndf(6, 8);
-                FireRing({.Kind = 0, .X = e.X, .Y = e.Y - 42, .Speed = speed, .Ways = Rnd(12, 16)});
+                FireRing({.Kind = kShotSmall,
+                          .X = e.X,
+                          .Y = e.Y - 42,
+                          .Speed = speed,
+                          .Ways = Rnd(12, 16)});
             }
         } else if (w[kCycleFrame] >= 41 && w[kCycleFrame] <= 159) {
             if (FrameCounter % 25 == 0) {
                 const int32_t angle = R(Aim(e.X, e.Y - 42) + static_cast<float>(Rnd(-15, 15)));
                 const float speed = Rndf(3, 8);
-                FireFan({.Kind = 0,
+                FireFan({.Kind = kShotSmall,
                          .X = e.X,
                          .Y = e.Y - 42,
                          .Angle = angle,
@@ -61,8 +65,10 @@ void UpdateBoss200(int32_t index, int32_t param) {
             }
         } else if (w[kCycleFrame] >= 160 && w[kCycleFrame] <= 199) {
             if (FrameCounter % 4 == 0) {
-                FireShot({.Kind = 1, .X = e.X - 8, .Y = e.Y + 92, .Angle = 90, .Speed = 12});
-                FireShot({.Kind = 1, .X = e.X + 7, .Y = e.Y + 92, .Angle = 90, .Speed = 12});
+                FireShot(
+                    {.Kind = kShotLarge, .X = e.X - 8, .Y = e.Y + 92, .Angle = 90, .Speed = 12});
+                FireShot(
+                    {.Kind = kShotLarge, .X = e.X + 7, .Y = e.Y + 92, .Angle = 90, .Speed = 12});
             }
         } else if (w[kCycleFrame] == 200) {
             w[kCycleFrame] = 0;

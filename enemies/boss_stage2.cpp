@@ -18,10 +18,10 @@ namespace {
 // The second form: new turrets over the old mounts, a hit zone on the nose, an open body.
 void Transform(Enemy& e, int32_t index) {
     using namespace boss201;
-    SpawnEffect(1, e.X + 34, e.Y + 29, 0, 0);
-    SpawnEffect(1, e.X - 34, e.Y + 29, 0, 0);
-    PlaySoundEffect(2);
-    PlaySoundEffect(2);
+    SpawnEffect(kEffectBlast, e.X + 34, e.Y + 29, 0, 0);
+    SpawnEffect(kEffectBlast, e.X - 34, e.Y + 29, 0, 0);
+    PlaySoundEffect(kSoundBlast);
+    PlaySoundEffect(kSoundBlast);
     e.State = kEnemyVulnerable;
     e.PartSlots[0] = CreateEnemyPart({.Kind = 1,
                                       .Variant = 1,
@@ -67,7 +67,7 @@ void SecondForm(Enemy& e) {
             const int32_t g = R(Aim(e.X + 44, e.Y - 41) + static_cast<float>(Rnd(-15, 15)));
             const float s = Rndf(6, 8);
             if (w[kLeftMuzzle] != 0) {
-                FireFan({.Kind = 1,
+                FireFan({.Kind = kShotLarge,
                          .X = e.X - 44,
                          .Y = e.Y - 41,
                          .Angle = g,
@@ -76,7 +76,7 @@ void SecondForm(Enemy& e) {
                          .Spread = 20});
                 w[kLeftMuzzle] = 0;
             } else {
-                FireFan({.Kind = 1,
+                FireFan({.Kind = kShotLarge,
                          .X = e.X + 44,
                          .Y = e.Y - 41,
                          .Angle = g,
@@ -91,7 +91,7 @@ void SecondForm(Enemy& e) {
         if (FrameCounter % 20 == 0) {
             const float mx = w[kLeftMuzzle] != 0 ? e.X - 44 : e.X + 44;
             const int16_t speed = Rnd(6, 8);
-            FireRing({.Kind = 1,
+            FireRing({.Kind = kShotLarge,
                       .X = mx,
                       .Y = e.Y - 41,
                       .Speed = static_cast<float>(speed),
@@ -103,13 +103,15 @@ void SecondForm(Enemy& e) {
             for (int32_t i = 0; i < 4; ++i) {
                 int32_t a = w[kRightSpiral] + 90 * i;
                 if (a >= 360) a -= 360;
-                FireShot({.Kind = 0, .X = e.X + 44, .Y = e.Y - 41, .Angle = a, .Speed = 6});
+                FireShot(
+                    {.Kind = kShotSmall, .X = e.X + 44, .Y = e.Y - 41, .Angle = a, .Speed = 6});
             }
             w[kRightSpiral] = kit::Wrap(w[kRightSpiral] + 5);
             for (int32_t i = 0; i < 4; ++i) {
                 int32_t a = w[kLeftSpiral] - 90 * i;
                 if (a < 0) a += 360;
-                FireShot({.Kind = 0, .X = e.X - 44, .Y = e.Y - 41, .Angle = a, .Speed = 6});
+                FireShot(
+                    {.Kind = kShotSmall, .X = e.X - 44, .Y = e.Y - 41, .Angle = a, .Speed = 6});
             }
             w[kLeftSpiral] = kit::Wrap(w[kLeftSpiral] - 5);
         }

@@ -58,7 +58,7 @@ void Boss202FormOne(Enemy& e, int32_t t, Step step) {
         w[stage3boss::kSpiralAnticlockwise] = 90;
         w[stage3boss::kSwayLeft] = 0;
         w[stage3boss::kBodyHeight] = e.Height;
-        SoundTimes(2, 2);
+        SoundTimes(kSoundBlast, 2);
         return;
     }
     if (e.HitPoints <= 0.4 * w[kFullHitPoints]) {
@@ -90,19 +90,24 @@ void Boss202FormOne(Enemy& e, int32_t t, Step step) {
         if (FrameCounter % 8 == 0) {
             const float speed = Rndf(6, 8);
             const int32_t ways = Rnd(12, 18);
-            FireRing({.Kind = 0, .X = e.X, .Y = gunY, .Speed = speed, .Ways = ways});
+            FireRing({.Kind = kShotSmall, .X = e.X, .Y = gunY, .Speed = speed, .Ways = ways});
         }
     } else {
         if (FrameCounter % 35 == 0)
-            FireRing(
-                {.Kind = 0, .X = e.X, .Y = gunY, .Speed = 10, .Ways = 18, .Count = 4, .Step = 1});
+            FireRing({.Kind = kShotSmall,
+                      .X = e.X,
+                      .Y = gunY,
+                      .Speed = 10,
+                      .Ways = 18,
+                      .Count = 4,
+                      .Step = 1});
         if (FrameCounter % 2 == 0) {
-            FireShot({.Kind = 1,
+            FireShot({.Kind = kShotLarge,
                       .X = e.X,
                       .Y = gunY,
                       .Angle = w[stage3boss::kSpiralClockwise],
                       .Speed = 8});
-            FireShot({.Kind = 1,
+            FireShot({.Kind = kShotLarge,
                       .X = e.X,
                       .Y = gunY,
                       .Angle = w[stage3boss::kSpiralAnticlockwise],
@@ -145,11 +150,11 @@ void Boss202SproutGuns(Enemy& e, int32_t index) {
                                       .HitPoints = 9999,
                                       .ScoreValue = 600,
                                       .Held = 1});
-    SoundTimes(2, 4);
-    SpawnEffect(0, x - 73, y + 62, 0, 0);
-    SpawnEffect(0, x + 72, y + 62, 0, 0);
-    SpawnEffect(0, x - 47, y + 12, 0, 0);
-    SpawnEffect(0, x + 46, y + 11, 0, 0);
+    SoundTimes(kSoundBlast, 4);
+    SpawnEffect(kEffectSmallBlast, x - 73, y + 62, 0, 0);
+    SpawnEffect(kEffectSmallBlast, x + 72, y + 62, 0, 0);
+    SpawnEffect(kEffectSmallBlast, x - 47, y + 12, 0, 0);
+    SpawnEffect(kEffectSmallBlast, x + 46, y + 11, 0, 0);
     e.PartCount = 4;
 }
 
@@ -172,7 +177,7 @@ void Boss202RiseTurnedOver(Enemy& e, int32_t index, int32_t t, Step subStep) {
     if (subStep == Step::kSetUp) {
         e.VY = -10;
         w[kTurnedOver] = 1;
-        SoundTimes(4, 2);
+        SoundTimes(kSoundEngineFlame, 2);
     } else if (subStep == Step::kRun) {
         if (e.Y > -halfH) {
             for (int32_t i = 0; i < 3; ++i) {
@@ -207,7 +212,7 @@ void Boss202FightWithCannons(Enemy& e, int32_t t, Step subStep) {
             kit::ActivateSlot(e, 1);
         }
         if (w[stage3boss::kOnStation] == 1 && FrameCounter % 50 == 0)
-            FireFan({.Kind = 2,
+            FireFan({.Kind = kShotShell,
                      .X = e.X,
                      .Y = e.Y + 57,
                      .Angle = 90,
@@ -240,7 +245,7 @@ void Boss202SwayWithTurrets(Enemy& e, int32_t t, Step subStep) {
             w[stage3boss::kTurretsWoken] = 1;
         }
         if (w[stage3boss::kOnStation] == 1 && FrameCounter % 40 == 0)
-            FireRing({.Kind = 0,
+            FireRing({.Kind = kShotSmall,
                       .X = e.X,
                       .Y = e.Y + 57,
                       .Speed = 8,
@@ -338,7 +343,7 @@ void Boss202Spells(Enemy& e, int32_t t) {
                 }
                 if (FrameCounter % 10 == 0) {
                     const float gunY = e.Y - 57;
-                    FireFan({.Kind = 0,
+                    FireFan({.Kind = kShotSmall,
                              .X = e.X,
                              .Y = gunY,
                              .Angle = R(Aim(e.X, gunY)),
@@ -360,12 +365,14 @@ void Boss202Spells(Enemy& e, int32_t t) {
             w[stage3boss::kSpellLeft] = w[stage3boss::kSpellLength];
             if (w[stage3boss::kSpellLength] < 260) w[stage3boss::kSpellLength] += 20;
         } else {
-            FireShot({.Kind = 4, .X = e.X, .Y = e.Y + 25, .Angle = 90, .Speed = 24});
-            FireShot({.Kind = 3, .X = e.X - 30, .Y = e.Y + 114, .Angle = 90, .Speed = 15});
-            FireShot({.Kind = 3, .X = e.X + 30, .Y = e.Y + 114, .Angle = 90, .Speed = 15});
+            FireShot({.Kind = kShotBeam, .X = e.X, .Y = e.Y + 25, .Angle = 90, .Speed = 24});
+            FireShot(
+                {.Kind = kShotMedium, .X = e.X - 30, .Y = e.Y + 114, .Angle = 90, .Speed = 15});
+            FireShot(
+                {.Kind = kShotMedium, .X = e.X + 30, .Y = e.Y + 114, .Angle = 90, .Speed = 15});
             if (FrameCounter % 8 == 0) {
                 const int32_t ways = Rnd(12, 18);
-                FireRing({.Kind = 0, .X = e.X, .Y = e.Y - 57, .Speed = 8, .Ways = ways});
+                FireRing({.Kind = kShotSmall, .X = e.X, .Y = e.Y - 57, .Speed = 8, .Ways = ways});
             }
             w[stage3boss::kSpellLeft] -= 1;
         }
@@ -389,7 +396,7 @@ void Boss202FormThree(Enemy& e, int32_t t, Step step) {
             w[kTurnedOver] = 0;
             w[stage3boss::kReturnStep] = 1;
             e.VY = 23;
-            PlaySoundEffect(4);
+            PlaySoundEffect(kSoundEngineFlame);
         }
         break;
     case 1:

@@ -18,21 +18,21 @@ struct ShotSize {
 
 ShotSize SizeOfKind(int32_t kind) {
     switch (kind) {
-    case 0:
+    case kShotSmall:
         return {16, 16, 16, 16};
-    case 1:
-    case 2:
+    case kShotLarge:
+    case kShotShell:
         return {32, 32, 16, 16};
-    case 3:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
+    case kShotMedium:
+    case kShotTrailing:
+    case kShotTrailPiece:
+    case kShotSteering:
+    case kShotHoming:
+    case kShotReaiming:
         return {24, 24, 16, 16};
-    case 4:
+    case kShotBeam:
         return {32, 64, 32, 64};
-    case 5:
+    case kShotHeavyShell:
         return {64, 64, 48, 48};
     default:
         return {0, 0, 0, 0};
@@ -57,7 +57,7 @@ void FireShot(const EnemyFire& fire) {
     s.Height = size.height;
     s.HitWidth = size.hitWidth;
     s.HitHeight = size.hitHeight;
-    if (kind == 7) {
+    if (kind == kShotTrailPiece) {
         s.VX = 0;
         s.VY = 0;
     } else {
@@ -127,7 +127,7 @@ void ClearEnemyShots() {
         EnemyShot& s = EnemyShots[i];
         if (!s.InUse) continue;
         EnemyShots.Release(s);
-        SpawnEffect(4, s.X, s.Y, 0, 0);
+        SpawnEffect(kEffectBulletGone, s.X, s.Y, 0, 0);
     }
 }
 
@@ -149,21 +149,21 @@ void MoveEnemyShots() {
         const int32_t age = FrameCounter - s.SpawnFrame;
         const bool burst = static_cast<int16_t>(s.Burst) != 0;
         switch (s.Kind) {
-        case 2:
+        case kShotShell:
             if (age >= 20 && burst) {
                 FreeShot(s);
-                PlaySoundEffect(1);
-                SpawnEffect(2, s.X, s.Y, 0, 0);
+                PlaySoundEffect(kSoundEnemyDown);
+                SpawnEffect(kEffectLargeBlast, s.X, s.Y, 0, 0);
                 const float speed = RandomFloat(4, 6);
                 const int32_t ways = RandomInt(18, 24);
-                FireRing({.Kind = 0, .X = s.X, .Y = s.Y, .Speed = speed, .Ways = ways});
+                FireRing({.Kind = kShotSmall, .X = s.X, .Y = s.Y, .Speed = speed, .Ways = ways});
             }
             break;
-        case 5:
+        case kShotHeavyShell:
             if (PlayfieldHeight < s.Y + static_cast<float>(halfH)) {
                 FreeShot(s);
                 if (burst) {
-                    PlaySoundEffect(2);
+                    PlaySoundEffect(kSoundBlast);
                     const float x = s.X;
                     const float y = s.Y;
                     for (int32_t n = 0; n < 64; ++n) {
@@ -175,10 +175,10 @@ void MoveEnemyShots() {
                 }
             }
             break;
-        case 7:
+        case kShotTrailPiece:
             if (age > 4) FreeShot(s);
             break;
-        case 8:
+        case kShotSteering:
             if (age <= 120) {
                 const int32_t target = kit::AimWhole(s.X, s.Y);
                 // The plain difference, without wrap-around: a bullet just across 0 degrees from
@@ -197,7 +197,7 @@ void MoveEnemyShots() {
                 s.VY = v.dy;
             }
             break;
-        case 9: {
+        case kShotHoming: {
             const int32_t target = kit::AimWhole(s.X, s.Y);
             if (s.Speed < 14) AddInDouble(s.Speed, 0.25);
             s.Angle = kit::Wrap(
@@ -208,7 +208,7 @@ void MoveEnemyShots() {
             s.VY = v.dy;
             break;
         }
-        case 10:
+        case kShotReaiming:
             if (age == 15) {
                 const int32_t target = kit::AimWhole(s.X, s.Y);
                 if (target != s.Angle) {
@@ -216,15 +216,16 @@ void MoveEnemyShots() {
                     const Offset v = PolarOffset(target, s.Speed);
                     s.VX = v.dx;
                     s.VY = v.dy;
-                    SpawnEffect(4, s.X, s.Y, 0, 0);
+                    SpawnEffect(kEffectBulletGone, s.X, s.Y, 0, 0);
                 }
             }
             break;
         default:
             break;
         }
-        if (s.Kind == 6 || s.Kind == 8 || s.Kind == 9 || s.Kind == 10)
-            FireShot({.Kind = 7, .X = s.X, .Y = s.Y, .Angle = s.Angle, .Speed = 0});
+        if (s.Kind == kShotTrailing || s.Kind == kShotSteering || s.Kind == kShotHoming ||
+            s.Kind == kShotReaiming)
+            FireShot({.Kind = kShotTrailPiece, .X = s.X, .Y = s.Y, .Angle = s.Angle, .Speed = 0});
 
         // Also for a record freed just above; a bullet that has taken the slot since moves too.
         s.X += s.VX;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/pool.h"
+#include "enemies/shot_kinds.h"
 
 struct EnemyShot {
     int16_t InUse = 0;

@@ -50,7 +50,7 @@ void Gunship(Enemy& e, int32_t param, int32_t t) {
             // Both muzzles aim from the left one.
             const int32_t g = R(Aim(e.X - 14, e.Y + 56));
             if (w[gunship::kRightNext] != 0) {
-                FireFan({.Kind = 0,
+                FireFan({.Kind = kShotSmall,
                          .X = e.X + 14,
                          .Y = e.Y + 56,
                          .Angle = g,
@@ -59,7 +59,7 @@ void Gunship(Enemy& e, int32_t param, int32_t t) {
                          .Spread = 30});
                 w[gunship::kRightNext] = 0;
             } else {
-                FireFan({.Kind = 0,
+                FireFan({.Kind = kShotSmall,
                          .X = e.X - 14,
                          .Y = e.Y + 56,
                          .Angle = g,
@@ -114,8 +114,16 @@ void HeavyGunship(Enemy& e, int32_t t) {
         } else {
             e.VX = 0;
             if (FrameCounter % 15 == 0) {
-                FireRing({.Kind = 1, .X = e.X - 44, .Y = e.Y - 8, .Speed = 6, .Ways = Rnd(12, 16)});
-                FireRing({.Kind = 1, .X = e.X + 43, .Y = e.Y - 8, .Speed = 6, .Ways = Rnd(12, 16)});
+                FireRing({.Kind = kShotLarge,
+                          .X = e.X - 44,
+                          .Y = e.Y - 8,
+                          .Speed = 6,
+                          .Ways = Rnd(12, 16)});
+                FireRing({.Kind = kShotLarge,
+                          .X = e.X + 43,
+                          .Y = e.Y - 8,
+                          .Speed = 6,
+                          .Ways = Rnd(12, 16)});
                 w[heavy_gunship::kRingsLeft] -= 1;
             }
         }
@@ -129,10 +137,12 @@ void HeavyGunship(Enemy& e, int32_t t) {
                 // Both guns aim from the left muzzle; each shot draws its spread, then its speed.
                 const int32_t a1 = R(Aim(e.X - 44, e.Y - 8) + static_cast<float>(Rnd(-15, 15)));
                 const float s1 = Rndf(4, 8);
-                FireShot({.Kind = 0, .X = e.X - 44, .Y = e.Y - 8, .Angle = a1, .Speed = s1});
+                FireShot(
+                    {.Kind = kShotSmall, .X = e.X - 44, .Y = e.Y - 8, .Angle = a1, .Speed = s1});
                 const int32_t a2 = R(Aim(e.X - 44, e.Y - 8) + static_cast<float>(Rnd(-15, 15)));
                 const float s2 = Rndf(4, 8);
-                FireShot({.Kind = 0, .X = e.X + 43, .Y = e.Y - 8, .Angle = a2, .Speed = s2});
+                FireShot(
+                    {.Kind = kShotSmall, .X = e.X + 43, .Y = e.Y - 8, .Angle = a2, .Speed = s2});
                 w[heavy_gunship::kPairsLeft] -= 1;
             }
         }
@@ -163,9 +173,11 @@ void BeamGunship(Enemy& e, int32_t param, int32_t t) {
     } else {
         if (FrameCounter % 30 == 0) {
             const float speed = Rndf(6, 8);
-            FireRing({.Kind = 0, .X = e.X, .Y = e.Y - 1, .Speed = speed, .Ways = Rnd(12, 16)});
+            FireRing(
+                {.Kind = kShotSmall, .X = e.X, .Y = e.Y - 1, .Speed = speed, .Ways = Rnd(12, 16)});
         }
-        if (param <= 2) FireShot({.Kind = 3, .X = e.X, .Y = e.Y + 68, .Angle = 90, .Speed = 16});
+        if (param <= 2)
+            FireShot({.Kind = kShotMedium, .X = e.X, .Y = e.Y + 68, .Angle = 90, .Speed = 16});
     }
 }
 
@@ -209,14 +221,14 @@ void TurretCarrier(Enemy& e, int32_t param, int32_t t) {
             }
             const float my = e.Y - 32;
             const int32_t g = R(Aim(mx, my));
-            FireColumn({.Kind = 1,
+            FireColumn({.Kind = kShotLarge,
                         .X = mx,
                         .Y = my,
                         .Angle = kit::Wrap(g - 30),
                         .Speed = 10,
                         .Count = 4,
                         .Step = 1});
-            FireColumn({.Kind = 1,
+            FireColumn({.Kind = kShotLarge,
                         .X = mx,
                         .Y = my,
                         .Angle = kit::Wrap(g + 30),
@@ -271,12 +283,22 @@ void ArmouredRover(Enemy& e, int32_t t) {
                     e.VY = static_cast<float>(w[rover::kSavedVY]);
                 } else {
                     if (FrameCounter % 2 == 0) {
-                        FireShot(
-                            {.Kind = 0, .X = e.X - 16, .Y = e.Y + 72, .Angle = 90, .Speed = 12});
-                        FireShot(
-                            {.Kind = 0, .X = e.X + 16, .Y = e.Y + 72, .Angle = 90, .Speed = 12});
+                        FireShot({.Kind = kShotSmall,
+                                  .X = e.X - 16,
+                                  .Y = e.Y + 72,
+                                  .Angle = 90,
+                                  .Speed = 12});
+                        FireShot({.Kind = kShotSmall,
+                                  .X = e.X + 16,
+                                  .Y = e.Y + 72,
+                                  .Angle = 90,
+                                  .Speed = 12});
                     }
-                    FireShot({.Kind = 3, .X = e.X + 2, .Y = e.Y + 32, .Angle = 90, .Speed = 15});
+                    FireShot({.Kind = kShotMedium,
+                              .X = e.X + 2,
+                              .Y = e.Y + 32,
+                              .Angle = 90,
+                              .Speed = 15});
                     w[rover::kFireLeft] -= 1;
                 }
             } else {
@@ -330,14 +352,18 @@ void ArmouredHolder(Enemy& e, int32_t param, int32_t t) {
     } else if (param == 1) {
         e.VY = -0.5f;
         if (FrameCounter % 80 == 0)
-            FireShot(
-                {.Kind = 5, .X = e.X + 2, .Y = e.Y + 40, .Angle = 90, .Speed = 12, .Burst = -1});
+            FireShot({.Kind = kShotHeavyShell,
+                      .X = e.X + 2,
+                      .Y = e.Y + 40,
+                      .Angle = 90,
+                      .Speed = 12,
+                      .Burst = -1});
     } else {
         if (FrameCounter % 2 == 0) {
-            FireShot({.Kind = 0, .X = e.X - 16, .Y = e.Y + 72, .Angle = 90, .Speed = 15});
-            FireShot({.Kind = 0, .X = e.X + 16, .Y = e.Y + 72, .Angle = 90, .Speed = 15});
+            FireShot({.Kind = kShotSmall, .X = e.X - 16, .Y = e.Y + 72, .Angle = 90, .Speed = 15});
+            FireShot({.Kind = kShotSmall, .X = e.X + 16, .Y = e.Y + 72, .Angle = 90, .Speed = 15});
         }
-        FireShot({.Kind = 3, .X = e.X + 2, .Y = e.Y + 32, .Angle = 90, .Speed = 15});
+        FireShot({.Kind = kShotMedium, .X = e.X + 2, .Y = e.Y + 32, .Angle = 90, .Speed = 15});
     }
 }
 
@@ -346,7 +372,7 @@ void ArmouredHolder(Enemy& e, int32_t param, int32_t t) {
 // One muzzle of the twin-muzzle craft: an aimed column or a random ring, alternately.
 void TwinMuzzle(float mx, float my, int32_t& alternation) {
     if (alternation != 0) {
-        FireColumn({.Kind = 0,
+        FireColumn({.Kind = kShotSmall,
                     .X = mx,
                     .Y = my,
                     .Angle = R(Aim(mx, my)),
@@ -356,7 +382,7 @@ void TwinMuzzle(float mx, float my, int32_t& alternation) {
         alternation = 0;
     } else {
         const float speed = Rndf(4, 7);
-        FireRing({.Kind = 0, .X = mx, .Y = my, .Speed = speed, .Ways = Rnd(14, 18)});
+        FireRing({.Kind = kShotSmall, .X = mx, .Y = my, .Speed = speed, .Ways = Rnd(14, 18)});
         alternation = 1;
     }
 }
@@ -422,7 +448,7 @@ void RingCruiser(Enemy& e, int32_t param, int32_t t) {
             e.VX = static_cast<float>(w[ring_cruiser::kCruiseVX]);
             if (FrameCounter % 15 == 0) {
                 if (w[ring_cruiser::kFanNext] != 0) {
-                    FireFan({.Kind = 1,
+                    FireFan({.Kind = kShotLarge,
                              .X = e.X,
                              .Y = e.Y - 19,
                              .Angle = R(Aim(e.X, e.Y - 19)),
@@ -431,7 +457,7 @@ void RingCruiser(Enemy& e, int32_t param, int32_t t) {
                              .Spread = 20});
                     w[ring_cruiser::kFanNext] = 0;
                 } else {
-                    FireRing({.Kind = 0,
+                    FireRing({.Kind = kShotSmall,
                               .X = e.X,
                               .Y = e.Y - 19,
                               .Speed = 8,
@@ -470,14 +496,14 @@ void CurvingCraft(Enemy& e, int32_t param, int32_t t) {
         w[curving::kFireAge] = Rnd(10, 18);
     }
     if (t == w[curving::kFireAge]) {
-        FireColumn({.Kind = 0,
+        FireColumn({.Kind = kShotSmall,
                     .X = e.X - 15,
                     .Y = e.Y - 13,
                     .Angle = 90,
                     .Speed = 10,
                     .Count = 6,
                     .Step = 0.5f});
-        FireColumn({.Kind = 0,
+        FireColumn({.Kind = kShotSmall,
                     .X = e.X + 14,
                     .Y = e.Y - 13,
                     .Angle = 90,
@@ -548,18 +574,24 @@ void OpeningPod(Enemy& e, int32_t param, int32_t t) {
         if (FrameCounter % 15 == 0) {
             if (w[pod::kRightArmNext] != 0) {
                 if (arm1 && arm1->InUse)
-                    FireRing(
-                        {.Kind = 0, .X = arm1->X - 3, .Y = arm1->Y - 29, .Speed = 8, .Ways = 15});
+                    FireRing({.Kind = kShotSmall,
+                              .X = arm1->X - 3,
+                              .Y = arm1->Y - 29,
+                              .Speed = 8,
+                              .Ways = 15});
                 w[pod::kRightArmNext] = 0;
             } else {
                 if (arm0 && arm0->InUse)
-                    FireRing(
-                        {.Kind = 0, .X = arm0->X + 3, .Y = arm0->Y - 29, .Speed = 8, .Ways = 15});
+                    FireRing({.Kind = kShotSmall,
+                              .X = arm0->X + 3,
+                              .Y = arm0->Y - 29,
+                              .Speed = 8,
+                              .Ways = 15});
                 w[pod::kRightArmNext] = 1;
             }
         }
-        FireShot({.Kind = 3, .X = e.X - 18, .Y = e.Y + 64, .Angle = 90, .Speed = 15});
-        FireShot({.Kind = 3, .X = e.X + 18, .Y = e.Y + 64, .Angle = 90, .Speed = 15});
+        FireShot({.Kind = kShotMedium, .X = e.X - 18, .Y = e.Y + 64, .Angle = 90, .Speed = 15});
+        FireShot({.Kind = kShotMedium, .X = e.X + 18, .Y = e.Y + 64, .Angle = 90, .Speed = 15});
     }
 }
 
@@ -573,15 +605,15 @@ void RisingCarrier(Enemy& e, int32_t t) {
         w[rising_carrier::kRightNext] = 0;
     }
     if (FrameCounter % 25 == 0) {
-        FireShot({.Kind = 1, .X = e.X - 19, .Y = e.Y - 86, .Angle = 270, .Speed = 4});
-        FireShot({.Kind = 1, .X = e.X + 18, .Y = e.Y - 86, .Angle = 270, .Speed = 4});
+        FireShot({.Kind = kShotLarge, .X = e.X - 19, .Y = e.Y - 86, .Angle = 270, .Speed = 4});
+        FireShot({.Kind = kShotLarge, .X = e.X + 18, .Y = e.Y - 86, .Angle = 270, .Speed = 4});
     }
     if (FrameCounter % 40 == 0) {
         if (w[rising_carrier::kRightNext] != 0) {
-            FireRing({.Kind = 2, .X = e.X + 38, .Y = e.Y + 68, .Speed = 4, .Ways = 12});
+            FireRing({.Kind = kShotShell, .X = e.X + 38, .Y = e.Y + 68, .Speed = 4, .Ways = 12});
             w[rising_carrier::kRightNext] = 0;
         } else {
-            FireRing({.Kind = 2, .X = e.X - 38, .Y = e.Y + 68, .Speed = 4, .Ways = 12});
+            FireRing({.Kind = kShotShell, .X = e.X - 38, .Y = e.Y + 68, .Speed = 4, .Ways = 12});
             w[rising_carrier::kRightNext] = 1;
         }
     }
@@ -609,7 +641,7 @@ void RisingGunship(Enemy& e, int32_t t) {
         if (e.Y > 160 && e.VY > -2) e.VY -= 1;
         if (FrameCounter % 15 == 0) {
             const float mx = w[rising_gunship::kRightNext] != 0 ? e.X + 53 : e.X - 53;
-            FireFan({.Kind = 1,
+            FireFan({.Kind = kShotLarge,
                      .X = mx,
                      .Y = e.Y + 24,
                      .Angle = R(Aim(mx, e.Y + 24)),
@@ -653,14 +685,14 @@ void BeamCruiser(Enemy& e, int32_t param, int32_t t) {
     } else if (t - w[beam_cruiser::kActiveFrom] > 200) {
         e.VY += 1;
     } else {
-        FireShot({.Kind = 4,
+        FireShot({.Kind = kShotBeam,
                   .X = param == 0 ? e.X + 13 : e.X - 13,
                   .Y = e.Y + 114,
                   .Angle = 90,
                   .Speed = 32});
         if (t % 10 == 0) {
             const float m = param == 0 ? e.X - 15 : e.X + 15;
-            FireFan({.Kind = 1,
+            FireFan({.Kind = kShotLarge,
                      .X = m,
                      .Y = e.Y - 34,
                      .Angle = R(Aim(m, e.Y - 34)),
@@ -685,9 +717,12 @@ void SideCruiser(Enemy& e, int32_t param, int32_t t) {
         if (t == 145) {
             const float sx = param == 1 ? e.X + 42 : e.X - 42;
             const float rx = param == 1 ? e.X - 42 : e.X + 42;
-            FireShot(
-                {.Kind = 9, .X = sx, .Y = e.Y - 44, .Angle = R(Aim(sx, e.Y - 44)), .Speed = 2});
-            FireRing({.Kind = 2, .X = rx, .Y = e.Y - 44, .Speed = 6, .Ways = 36});
+            FireShot({.Kind = kShotHoming,
+                      .X = sx,
+                      .Y = e.Y - 44,
+                      .Angle = R(Aim(sx, e.Y - 44)),
+                      .Speed = 2});
+            FireRing({.Kind = kShotShell, .X = rx, .Y = e.Y - 44, .Speed = 6, .Ways = 36});
         }
     } else if (e.VX == 0) {
         w[side_cruiser::kStopped] = 1;

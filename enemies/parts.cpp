@@ -86,7 +86,11 @@ void Cannon(EnemyPart& p, int32_t pt) {
     case 0:
         p.Facing = AimWhole(p);
         if (FrameCounter % 3 == 0 && Rnd(1, 10) <= 3)
-            FireShot({.Kind = 0, .X = p.X, .Y = p.Y, .Angle = AimWhole(p), .Speed = Rndf(3, 6)});
+            FireShot({.Kind = kShotSmall,
+                      .X = p.X,
+                      .Y = p.Y,
+                      .Angle = AimWhole(p),
+                      .Speed = Rndf(3, 6)});
         break;
     case 1:
         if (pt == 0) {
@@ -97,7 +101,8 @@ void Cannon(EnemyPart& p, int32_t pt) {
             w[cannon::kLastShotAt] = 0;
         }
         if (pt - w[cannon::kLastShotAt] == w[cannon::kShotGap]) {
-            FireShot({.Kind = 0, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = Rndf(3, 6)});
+            FireShot(
+                {.Kind = kShotSmall, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = Rndf(3, 6)});
             w[cannon::kLastShotAt] = pt;
         }
         p.Facing = kit::Wrap(p.Facing + w[cannon::kSpinStep]);
@@ -109,8 +114,11 @@ void Cannon(EnemyPart& p, int32_t pt) {
             const float ownerX = Enemies[static_cast<size_t>(p.Owner)].X;
             const bool fires = p.Variant == 2 ? PlayerShip.X < ownerX : PlayerShip.X > ownerX;
             if (fires)
-                FireShot(
-                    {.Kind = 0, .X = p.X, .Y = p.Y, .Angle = AimWhole(p), .Speed = Rndf(3, 6)});
+                FireShot({.Kind = kShotSmall,
+                          .X = p.X,
+                          .Y = p.Y,
+                          .Angle = AimWhole(p),
+                          .Speed = Rndf(3, 6)});
         }
         break;
     }
@@ -121,7 +129,8 @@ void Cannon(EnemyPart& p, int32_t pt) {
             w[cannon::kSweepingBack] = p.Variant == 4 ? 0 : 1;
         }
         if (FrameCounter % 4 == 0)
-            FireShot({.Kind = 0, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = Rndf(3, 5)});
+            FireShot(
+                {.Kind = kShotSmall, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = Rndf(3, 5)});
         p.Facing = kit::Wrap(p.Facing + w[cannon::kSweepStep]);
         if (w[cannon::kSweepingBack] != 0 && p.Facing <= 0) {
             w[cannon::kSweepStep] = 5;
@@ -154,7 +163,7 @@ void TwinTurret(EnemyPart& p, int32_t pt) {
 // Three speed-6 bullets, the outer two 14 pixels out to the sides and 10 degrees apart.
 void Spread(const EnemyPart& p) {
     FireFrom(p, p.Facing + 100, 14, 0, p.Facing + 10, 6);
-    FireShot({.Kind = 0, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = 6});
+    FireShot({.Kind = kShotSmall, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = 6});
     FireFrom(p, p.Facing - 100, 14, 0, p.Facing - 10, 6);
 }
 
@@ -235,11 +244,15 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
                 if (w[three_phase_gun::kPhase] == 0) {
                     if (pt % 3 == 0) FireFrom(p, p.Facing, muzzle, 1, p.Facing, 6);
                     if (pt % 30 == 0)
-                        FireRing({.Kind = 6, .X = p.X, .Y = p.Y, .Speed = 6, .Ways = Rnd(6, 8)});
+                        FireRing({.Kind = kShotTrailing,
+                                  .X = p.X,
+                                  .Y = p.Y,
+                                  .Speed = 6,
+                                  .Ways = Rnd(6, 8)});
                 } else {
                     if (pt % 6 == 0) FireFrom(p, p.Facing, muzzle, 6, p.Facing, 6);
                     if (pt % 20 == 0)
-                        FireRing({.Kind = 2, .X = p.X, .Y = p.Y, .Speed = 6, .Ways = 15});
+                        FireRing({.Kind = kShotShell, .X = p.X, .Y = p.Y, .Speed = 6, .Ways = 15});
                 }
             } else if (w[three_phase_gun::kPhase] == 0) {
                 w[three_phase_gun::kPhase] = 1;
@@ -296,7 +309,7 @@ void ColumnSpinner(EnemyPart& p, int32_t pt) {
     }
     if (pt > 0) {
         for (int32_t offset : {-25, 0, 25})
-            FireColumn({.Kind = 0,
+            FireColumn({.Kind = kShotSmall,
                         .X = p.X,
                         .Y = p.Y,
                         .Angle = WrapColumnAngle(w[column_spinner::kHeading] + offset),
@@ -414,11 +427,11 @@ void RemoveEnemyPart(int32_t index, int16_t withEffects) {
     if (p.HitZone != 0) return;
     Enemies[static_cast<size_t>(p.Owner)].PartCount -= 1;
     if (withEffects) {
-        SpawnEffect(1, p.X, p.Y, 0, 0);
-        SpawnEffectRing(0, p.X, p.Y, 10, 8, 3);
+        SpawnEffect(kEffectBlast, p.X, p.Y, 0, 0);
+        SpawnEffectRing(kEffectSmallBlast, p.X, p.Y, 10, 8, 3);
         const int32_t kind = Rnd(0, 2);
         const int32_t count = Rnd(8, 12);
         SpawnExplosionBurst(static_cast<float>(kind), p.X, p.Y, count);
-        PlaySoundEffect(1);
+        PlaySoundEffect(kSoundEnemyDown);
     }
 }

@@ -46,8 +46,8 @@ void BeamTurretRight() {
 }
 
 void MortarRings(const Enemy& e, int32_t ways) {
-    FireRing({.Kind = 2, .X = e.X - 51, .Y = e.Y + 26, .Speed = 6, .Ways = ways});
-    FireRing({.Kind = 2, .X = e.X + 51, .Y = e.Y + 26, .Speed = 6, .Ways = ways});
+    FireRing({.Kind = kShotShell, .X = e.X - 51, .Y = e.Y + 26, .Speed = 6, .Ways = ways});
+    FireRing({.Kind = kShotShell, .X = e.X + 51, .Y = e.Y + 26, .Speed = 6, .Ways = ways});
 }
 
 void MidBossSetUp(Enemy& e, int32_t t) {
@@ -97,8 +97,10 @@ void MidBossBrakeIntoStation(Enemy& e, int32_t t) {
 // Phase 1: wing streams swing down, then aimed nose fans.
 void MidBossWingStreams(Enemy& e, int32_t t) {
     auto& w = e.Work;
-    FireShot({.Kind = 0, .X = e.X - 139, .Y = e.Y + 57, .Angle = w[kLeftStream], .Speed = 15});
-    FireShot({.Kind = 0, .X = e.X + 138, .Y = e.Y + 57, .Angle = w[kRightStream], .Speed = 15});
+    FireShot(
+        {.Kind = kShotSmall, .X = e.X - 139, .Y = e.Y + 57, .Angle = w[kLeftStream], .Speed = 15});
+    FireShot(
+        {.Kind = kShotSmall, .X = e.X + 138, .Y = e.Y + 57, .Angle = w[kRightStream], .Speed = 15});
     if (w[kStreamsDown] == 0) {
         if (w[kLeftStream] > 90) w[kLeftStream] -= 2;
         if (w[kRightStream] != 90) {
@@ -110,7 +112,7 @@ void MidBossWingStreams(Enemy& e, int32_t t) {
     if (w[kStreamsDown] == 1 && t % 15 == 0) {
         const float nx = w[kNoseRight] != 0 ? e.X + 23 : e.X - 23;
         const float ny = e.Y + 66;
-        FireFan({.Kind = 6,
+        FireFan({.Kind = kShotTrailing,
                  .X = nx,
                  .Y = ny,
                  .Angle = R(Aim(nx, ny)),
@@ -125,16 +127,20 @@ void MidBossWingStreams(Enemy& e, int32_t t) {
 // Phase 2: nose beams, side pods, and a beam turret every 150 frames.
 void MidBossNoseBeams(Enemy& e, int32_t t) {
     auto& w = e.Work;
-    FireShot({.Kind = 4, .X = e.X - 23, .Y = e.Y + 80, .Angle = 90, .Speed = 16});
-    FireShot({.Kind = 4, .X = e.X + 23, .Y = e.Y + 80, .Angle = 90, .Speed = 16});
+    FireShot({.Kind = kShotBeam, .X = e.X - 23, .Y = e.Y + 80, .Angle = 90, .Speed = 16});
+    FireShot({.Kind = kShotBeam, .X = e.X + 23, .Y = e.Y + 80, .Angle = 90, .Speed = 16});
     if (t % 15 == 0) {
         if (w[kSideFlip] != 0) {
-            FireShot({.Kind = 10, .X = e.X + 114, .Y = e.Y + 67, .Angle = 90, .Speed = 10});
-            FireShot({.Kind = 10, .X = e.X + 93, .Y = e.Y + 71, .Angle = 90, .Speed = 10});
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X + 114, .Y = e.Y + 67, .Angle = 90, .Speed = 10});
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X + 93, .Y = e.Y + 71, .Angle = 90, .Speed = 10});
             w[kSideFlip] = 0;
         } else {
-            FireShot({.Kind = 10, .X = e.X - 114, .Y = e.Y + 67, .Angle = 90, .Speed = 12});
-            FireShot({.Kind = 10, .X = e.X - 93, .Y = e.Y + 71, .Angle = 90, .Speed = 12});
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X - 114, .Y = e.Y + 67, .Angle = 90, .Speed = 12});
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X - 93, .Y = e.Y + 71, .Angle = 90, .Speed = 12});
             w[kSideFlip] = 1;
         }
     }
@@ -164,12 +170,14 @@ void MidBossMortars(Enemy& e, int32_t t) {
     if (t % 35 == 0) MortarRings(e, 15);
     if (t % 70 == 0) {
         if (w[kSideFlip] != 0) {
-            FireShot({.Kind = 9, .X = e.X - 114, .Y = e.Y - 43, .Angle = 270, .Speed = 2});
-            FireShot({.Kind = 9, .X = e.X - 93, .Y = e.Y - 61, .Angle = 270, .Speed = 2});
+            FireShot(
+                {.Kind = kShotHoming, .X = e.X - 114, .Y = e.Y - 43, .Angle = 270, .Speed = 2});
+            FireShot({.Kind = kShotHoming, .X = e.X - 93, .Y = e.Y - 61, .Angle = 270, .Speed = 2});
             w[kSideFlip] = 0;
         } else {
-            FireShot({.Kind = 9, .X = e.X + 114, .Y = e.Y - 43, .Angle = 270, .Speed = 2});
-            FireShot({.Kind = 9, .X = e.X + 93, .Y = e.Y - 61, .Angle = 270, .Speed = 2});
+            FireShot(
+                {.Kind = kShotHoming, .X = e.X + 114, .Y = e.Y - 43, .Angle = 270, .Speed = 2});
+            FireShot({.Kind = kShotHoming, .X = e.X + 93, .Y = e.Y - 61, .Angle = 270, .Speed = 2});
             w[kSideFlip] = 1;
         }
     }
@@ -198,7 +206,7 @@ void MidBossBackToStation(Enemy& e, int32_t t) {
     } else if (t % 2 == 0) {
         const float mx = w[kSideFlip] != 0 ? e.X + 51 : e.X - 51;
         const float my = e.Y + 26;
-        FireShot({.Kind = 1, .X = mx, .Y = my, .Angle = R(Aim(mx, my)), .Speed = 10});
+        FireShot({.Kind = kShotLarge, .X = mx, .Y = my, .Angle = R(Aim(mx, my)), .Speed = 10});
         w[kSideFlip] = w[kSideFlip] != 0 ? 0 : 1;
     }
 }
@@ -306,7 +314,7 @@ void HarasserDropIn(Enemy& e, int32_t t) {
     const bool even = FrameCounter % 2 == 0;
     if (even) {
         const int32_t angle = Rnd(0, 359);
-        FireShot({.Kind = 1, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(4, 6)});
+        FireShot({.Kind = kShotLarge, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(4, 6)});
     }
     if (e.Y >= 80 && even) {
         if (e.VY > 0) {
@@ -323,10 +331,12 @@ void HarasserStreams(Enemy& e, int32_t t) {
     auto& w = e.Work;
     if (w[kStreamsOff] == 0) {
         if (FrameCounter % 25 == 0) {
-            FireShot({.Kind = 10, .X = e.X, .Y = e.Y, .Angle = w[kStreamDown], .Speed = 10});
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X, .Y = e.Y, .Angle = w[kStreamDown], .Speed = 10});
             w[kStreamDown] -= 20;
             if (w[kStreamDown] < 0) w[kStreamDown] += 360;
-            FireShot({.Kind = 10, .X = e.X, .Y = e.Y, .Angle = w[kStreamUp], .Speed = 10});
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X, .Y = e.Y, .Angle = w[kStreamUp], .Speed = 10});
             w[kStreamUp] += 20;
             if (w[kStreamUp] > 359) w[kStreamUp] -= 360;
         }
@@ -343,8 +353,12 @@ void HarasserSideShells(Enemy& e, int32_t t) {
     auto& w = e.Work;
     if (FrameCounter % 15 == 0) {
         const int32_t angle = SideAngle(e);
-        FireShot(
-            {.Kind = 2, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(6, 12), .Burst = -1});
+        FireShot({.Kind = kShotShell,
+                  .X = e.X,
+                  .Y = e.Y,
+                  .Angle = angle,
+                  .Speed = Rndf(6, 12),
+                  .Burst = -1});
     }
     if (t - w[kSince] > 399) phase::Enter(e, kPhase, t, 4, 1);
 }
@@ -354,7 +368,12 @@ void HarasserSlidingShells(Enemy& e, int32_t t) {
     auto& w = e.Work;
     if (FrameCounter % 7 == 0) {
         const int32_t angle = SideAngle(e);
-        FireShot({.Kind = 2, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(4, 8), .Burst = -1});
+        FireShot({.Kind = kShotShell,
+                  .X = e.X,
+                  .Y = e.Y,
+                  .Angle = angle,
+                  .Speed = Rndf(4, 8),
+                  .Burst = -1});
     }
     if (t - w[kSince] > 399) {
         e.VX = Toward(e.X, 320, 4, 2);
@@ -370,7 +389,7 @@ void HarasserTurningFans(Enemy& e, int32_t t) {
     auto& w = e.Work;
     if (FrameCounter % 20 == 0) {
         for (int32_t a = 0; a < 360; a += 30) {
-            FireFan({.Kind = 1,
+            FireFan({.Kind = kShotLarge,
                      .X = e.X,
                      .Y = e.Y,
                      .Angle = w[kAlternate] != 0 ? a + 15 : a,
@@ -392,15 +411,20 @@ void HarasserBoxWeave(Enemy& e, int32_t t) {
     if (e.Y > 140 && e.VY > -2) e.VY -= 0.5;
     const int32_t u = R(Aim(e.X, e.Y));
     for (const int32_t a : {65, 45, -45, -65})
-        FireShot({.Kind = 0, .X = e.X, .Y = e.Y, .Angle = u + a, .Speed = 16});
+        FireShot({.Kind = kShotSmall, .X = e.X, .Y = e.Y, .Angle = u + a, .Speed = 16});
     const int32_t since = t - w[kWeaveFrom];
     if (since <= 299) {
         if (FrameCounter % 15 == 0)
-            FireFan(
-                {.Kind = 6, .X = e.X, .Y = e.Y, .Angle = u, .Speed = 12, .Ways = 5, .Spread = 20});
+            FireFan({.Kind = kShotTrailing,
+                     .X = e.X,
+                     .Y = e.Y,
+                     .Angle = u,
+                     .Speed = 12,
+                     .Ways = 5,
+                     .Spread = 20});
     } else if (since <= 599) {
         if (FrameCounter % 25 == 0)
-            FireRing({.Kind = 10, .X = e.X, .Y = e.Y, .Speed = 12, .Ways = 12});
+            FireRing({.Kind = kShotReaiming, .X = e.X, .Y = e.Y, .Speed = 12, .Ways = 12});
     } else {
         e.VX = Toward(e.X, 320, 2, 2);
         e.VY = Toward(e.Y, 100, 2, 2);
@@ -418,7 +442,8 @@ void HarasserDiveAndLeave(Enemy& e, int32_t) {
         w[kTurnedBack] = 1;
     }
     if (w[kShellFired] == 0 && e.Y < 0) {
-        FireShot({.Kind = 5, .X = e.X, .Y = e.Y, .Angle = 90, .Speed = 10, .Burst = -1});
+        FireShot(
+            {.Kind = kShotHeavyShell, .X = e.X, .Y = e.Y, .Angle = 90, .Speed = 10, .Burst = -1});
         w[kShellFired] = 1;
     }
 }

@@ -56,7 +56,7 @@ void Diver(Enemy& e, int32_t param, int32_t t) {
         }
         if (t - w[diver::kVeerAge] == 5 && param >= 2) {
             const int32_t angle = Rnd(80, 100);
-            FireShot({.Kind = 0, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(3, 8)});
+            FireShot({.Kind = kShotSmall, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(3, 8)});
         }
         if (t >= w[diver::kVeerAge] && t % 4 == 0) e.VX += (param % 2 != 0) ? -1.0f : 1.0f;
     } else if (param == 4 || param == 5) { // swoop at speed 20
@@ -150,7 +150,11 @@ void Circler(Enemy& e, int32_t param, int32_t t) {
             if (e.VY > 1) e.VY -= 1;
             e.Facing = RFloat(Aim(e.X, e.Y));
             if (e.VY == 1) {
-                FireShot({.Kind = 0, .X = e.X, .Y = e.Y, .Angle = e.Facing, .Speed = Rndf(4, 8)});
+                FireShot({.Kind = kShotSmall,
+                          .X = e.X,
+                          .Y = e.Y,
+                          .Angle = e.Facing,
+                          .Speed = Rndf(4, 8)});
                 w[circler::kFired] = 1;
             }
         } else {
@@ -238,7 +242,7 @@ void Dasher(Enemy& e, int32_t param, int32_t t) {
             SetPolarVelocity(e, e.Facing, e.Speed);
         }
         if (t == w[dasher::kFireAge])
-            FireColumn({.Kind = 0,
+            FireColumn({.Kind = kShotSmall,
                         .X = e.X,
                         .Y = e.Y,
                         .Angle = RFloat(Aim(e.X, e.Y)),
@@ -263,7 +267,7 @@ void Weaver(Enemy& e, int32_t param, int32_t t) {
         }
         if (t == w[weaver::kFireAge]) {
             const int32_t angle = Rnd(75, 105);
-            FireShot({.Kind = 0, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(4, 8)});
+            FireShot({.Kind = kShotSmall, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(4, 8)});
         }
     } else if (param == 4 || param == 5) { // weaving
         if (t == 0) {
@@ -327,7 +331,7 @@ void Wanderer(Enemy& e, int32_t param, int32_t t) {
         if (t <= w[wanderer::kWanderAge]) {
             if (t - w[wanderer::kLegFrom] == w[wanderer::kLegLength]) {
                 if (w[wanderer::kLegFired] == 0) {
-                    FireShot({.Kind = 0,
+                    FireShot({.Kind = kShotSmall,
                               .X = e.X,
                               .Y = e.Y,
                               .Angle = RFloat(Aim(e.X, e.Y)),
@@ -366,7 +370,7 @@ void Wanderer(Enemy& e, int32_t param, int32_t t) {
                 e.VY += 1;
             } else {
                 const Offset o = PolarOffset(w[wanderer::kBeamAngle], 18);
-                FireShot({.Kind = 3,
+                FireShot({.Kind = kShotMedium,
                           .X = e.X + o.dx,
                           .Y = e.Y + o.dy,
                           .Angle = w[wanderer::kBeamAngle],
@@ -400,7 +404,7 @@ void Satellite(Enemy& e, int32_t param, int32_t t) {
     if (e.Speed < 112) e.Speed += 4;
     e.Facing = Wrap(e.Facing + w[satellite::kOrbitStep]);
     if (t % 5 == 0) {
-        FireShot({.Kind = 0,
+        FireShot({.Kind = kShotSmall,
                   .X = e.X + e.VX,
                   .Y = e.Y + e.VY,
                   .Angle = w[satellite::kShotAngle],
@@ -420,7 +424,8 @@ void Spinner(Enemy& e, int32_t param, int32_t t) {
         w[spinner::kShotAngle] = 90;
     }
     if (FrameCounter % 2 == 0) {
-        FireShot({.Kind = 0, .X = e.X, .Y = e.Y, .Angle = w[spinner::kShotAngle], .Speed = 6});
+        FireShot(
+            {.Kind = kShotSmall, .X = e.X, .Y = e.Y, .Angle = w[spinner::kShotAngle], .Speed = 6});
         w[spinner::kShotAngle] = Wrap(w[spinner::kShotAngle] + (param == 0 ? -20 : 20));
     }
 }
@@ -445,14 +450,14 @@ void Tracker(Enemy& e, int32_t param, int32_t t) {
         }
         if (t == 10) {
             const int32_t g = RFloat(Aim(e.X, e.Y));
-            FireColumn({.Kind = 0,
+            FireColumn({.Kind = kShotSmall,
                         .X = e.X,
                         .Y = e.Y,
                         .Angle = g + 10,
                         .Speed = 16,
                         .Count = 6,
                         .Step = 1});
-            FireColumn({.Kind = 0,
+            FireColumn({.Kind = kShotSmall,
                         .X = e.X,
                         .Y = e.Y,
                         .Angle = g - 10,
@@ -480,7 +485,7 @@ void Tracker(Enemy& e, int32_t param, int32_t t) {
         } else if (w[tracker::kStreaming] != 0) {
             if (std::fabs(e.X - shipX) < 16) {
                 e.VX = 0;
-                FireShot({.Kind = 6,
+                FireShot({.Kind = kShotTrailing,
                           .X = e.X,
                           .Y = e.Y + static_cast<float>(e.Height) / 2,
                           .Angle = 90,
@@ -511,7 +516,7 @@ void CurvingGunner(Enemy& e, int32_t param, int32_t t) {
     }
     if (t > 1) {
         if (FrameCounter % 5 == 0 && w[curving_gunner::kColumnsLeft] > 0) {
-            FireColumn({.Kind = 0,
+            FireColumn({.Kind = kShotSmall,
                         .X = e.X,
                         .Y = e.Y,
                         .Angle = RFloat(Aim(e.X, e.Y)),
@@ -554,7 +559,7 @@ void Opener(Enemy& e, int32_t param, int32_t t) {
     e.VY -= 1;
     if (e.VY == 0) {
         const float aim = Aim(e.X, e.Y);
-        FireShot({.Kind = 1,
+        FireShot({.Kind = kShotLarge,
                   .X = e.X,
                   .Y = e.Y,
                   .Angle = RFloat(aim + static_cast<float>(Rnd(-15, 15))),
@@ -578,8 +583,10 @@ void SideRunner(Enemy& e, int32_t param, int32_t t) {
     if (w[side_runner::kStage] == 1) {
         const Offset a = PolarOffset(e.Facing + 90, 24);
         const Offset b = PolarOffset(e.Facing - 90, 24);
-        FireShot({.Kind = 0, .X = e.X + a.dx, .Y = e.Y + a.dy, .Angle = e.Facing, .Speed = 6});
-        FireShot({.Kind = 0, .X = e.X + b.dx, .Y = e.Y + b.dy, .Angle = e.Facing, .Speed = 6});
+        FireShot(
+            {.Kind = kShotSmall, .X = e.X + a.dx, .Y = e.Y + a.dy, .Angle = e.Facing, .Speed = 6});
+        FireShot(
+            {.Kind = kShotSmall, .X = e.X + b.dx, .Y = e.Y + b.dy, .Angle = e.Facing, .Speed = 6});
         w[side_runner::kStage] = 2;
     } else if (w[side_runner::kStage] == 2) {
         AddInDouble(e.VX, param == 0 ? 0.2 : -0.2);
@@ -617,8 +624,11 @@ void SideBraker(Enemy& e, int32_t param, int32_t t) {
         const int32_t s = t - w[side_braker::kStoppedAt];
         if (s == 10) {
             const float muzzleY = e.Y + (fromLeft ? 6.0f : 8.0f);
-            FireShot(
-                {.Kind = 9, .X = e.X, .Y = muzzleY, .Angle = RFloat(Aim(e.X, e.Y)), .Speed = 2});
+            FireShot({.Kind = kShotHoming,
+                      .X = e.X,
+                      .Y = muzzleY,
+                      .Angle = RFloat(Aim(e.X, e.Y)),
+                      .Speed = 2});
         }
         if (s == 25) e.VY = 10;
         if (s > 25) e.VY -= 0.5f;
@@ -711,7 +721,7 @@ void RisingHunter(Enemy& e, int32_t param, int32_t t) {
     }
     SetPolarVelocity(e, e.Facing, e.Speed);
     if (std::abs(f - e.Facing) <= 5 && w[rising_hunter::kFanFired] == 0) {
-        FireFan({.Kind = 1,
+        FireFan({.Kind = kShotLarge,
                  .X = e.X,
                  .Y = e.Y,
                  .Angle = e.Facing,

@@ -54,7 +54,8 @@ void Wall(Enemy& e, int32_t param) {
 // A gun that swings to a fixed heading and then streams beam bullets along it.
 void BeamAlongFacing(const Enemy& e) {
     const Offset o = PolarOffset(e.Facing, 48);
-    FireShot({.Kind = 3, .X = e.X + o.dx, .Y = e.Y + o.dy, .Angle = e.Facing, .Speed = 12});
+    FireShot(
+        {.Kind = kShotMedium, .X = e.X + o.dx, .Y = e.Y + o.dy, .Angle = e.Facing, .Speed = 12});
 }
 
 void BeamTank(Enemy& e, int32_t param, int32_t t) { // type 51
@@ -110,7 +111,7 @@ void ShellBase(Enemy& e, int32_t param, int32_t t) { // type 52
     const int32_t f = turret->Facing;
     if (w[shell_base::kShellsLeft] > 0 && FrameCounter % 20 == 0 && Rnd(2, 12) > 6) {
         const Point p = Step({turret->X, turret->Y}, f, 48);
-        FireShot({.Kind = 1, .X = p.x, .Y = p.y, .Angle = f, .Speed = 6});
+        FireShot({.Kind = kShotLarge, .X = p.x, .Y = p.y, .Angle = f, .Speed = 6});
         w[shell_base::kShellsLeft] -= 1;
     }
 }
@@ -137,11 +138,21 @@ void TwinColumnTank(Enemy& e, int32_t param, int32_t t) { // type 53
     const int32_t f = turret->Facing;
     if (FrameCounter % 40 == 0) {
         const Point a = Step(Step({e.X, e.Y}, f + 90, 12), f + 15, 48);
-        FireColumn(
-            {.Kind = 0, .X = a.x, .Y = a.y, .Angle = f + 15, .Speed = 16, .Count = 8, .Step = 1});
+        FireColumn({.Kind = kShotSmall,
+                    .X = a.x,
+                    .Y = a.y,
+                    .Angle = f + 15,
+                    .Speed = 16,
+                    .Count = 8,
+                    .Step = 1});
         const Point b = Step(Step({e.X, e.Y}, f - 90, 12), f - 15, 48);
-        FireColumn(
-            {.Kind = 0, .X = b.x, .Y = b.y, .Angle = f - 15, .Speed = 16, .Count = 8, .Step = 1});
+        FireColumn({.Kind = kShotSmall,
+                    .X = b.x,
+                    .Y = b.y,
+                    .Angle = f - 15,
+                    .Speed = 16,
+                    .Count = 8,
+                    .Step = 1});
     }
 }
 
@@ -159,13 +170,13 @@ void QuadBase(Enemy& e, int32_t param, int32_t t) { // type 54
     if (w[quad_base::kVolleysLeft] > 0 && FrameCounter % 35 == 0 && Rnd(2, 12) > 5) {
         const Point gun{turret->X, turret->Y};
         const Point a = Step(Step(gun, f, 48), f + 90, 16);
-        FireShot({.Kind = 1, .X = a.x, .Y = a.y, .Angle = f, .Speed = 6});
+        FireShot({.Kind = kShotLarge, .X = a.x, .Y = a.y, .Angle = f, .Speed = 6});
         const Point b = Step(Step(gun, f, 48), f - 90, 16);
-        FireShot({.Kind = 1, .X = b.x, .Y = b.y, .Angle = f, .Speed = 6});
+        FireShot({.Kind = kShotLarge, .X = b.x, .Y = b.y, .Angle = f, .Speed = 6});
         const Point c = Step(Step(gun, f + 90, 6), f + 25, 48);
-        FireShot({.Kind = 1, .X = c.x, .Y = c.y, .Angle = f + 25, .Speed = 6});
+        FireShot({.Kind = kShotLarge, .X = c.x, .Y = c.y, .Angle = f + 25, .Speed = 6});
         const Point d = Step(Step(gun, f - 90, 6), f - 25, 48);
-        FireShot({.Kind = 1, .X = d.x, .Y = d.y, .Angle = f - 25, .Speed = 6});
+        FireShot({.Kind = kShotLarge, .X = d.x, .Y = d.y, .Angle = f - 25, .Speed = 6});
         w[quad_base::kVolleysLeft] -= 1;
     }
 }
@@ -181,9 +192,11 @@ void SideGun(Enemy& e, int32_t param, int32_t t) { // type 56
     }
     if (w[side_gun::kFired] == 0 && e.Y > PlayfieldHeight / 3) {
         for (int32_t angle : {135, 180, 225})
-            FireShot({.Kind = 10, .X = e.X - 8, .Y = e.Y - 4, .Angle = angle, .Speed = 12});
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X - 8, .Y = e.Y - 4, .Angle = angle, .Speed = 12});
         for (int32_t angle : {45, 0, 315})
-            FireShot({.Kind = 10, .X = e.X + 8, .Y = e.Y - 4, .Angle = angle, .Speed = 12});
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X + 8, .Y = e.Y - 4, .Angle = angle, .Speed = 12});
         w[side_gun::kFired] = 1;
     }
 }
@@ -235,9 +248,14 @@ void RingTower(Enemy& e, int32_t param, int32_t t) { // type 151
             w[ring_tower::kStopped] = 1;
         return;
     }
-    if (t % 25 == 0) FireRing({.Kind = 2, .X = e.X, .Y = e.Y + 6, .Speed = 6, .Ways = Rnd(8, 15)});
+    if (t % 25 == 0)
+        FireRing({.Kind = kShotShell, .X = e.X, .Y = e.Y + 6, .Speed = 6, .Ways = Rnd(8, 15)});
     if (t % 50 == 0)
-        FireShot({.Kind = 9, .X = e.X, .Y = e.Y + 6, .Angle = AimWhole(e.X, e.Y + 6), .Speed = 2});
+        FireShot({.Kind = kShotHoming,
+                  .X = e.X,
+                  .Y = e.Y + 6,
+                  .Angle = AimWhole(e.X, e.Y + 6),
+                  .Speed = 2});
 }
 
 // ---- Fortress (152) ------------------------------------------------------------------------
@@ -289,7 +307,8 @@ void Fortress(int32_t index, Enemy& e, int32_t param, int32_t t) { // type 152
             w[fortress::kSweepStep] = -w[fortress::kSweepStep];
         if (t % 10 == 0) {
             const Point p = Step({turret.X, turret.Y}, turret.Facing, 55);
-            FireShot({.Kind = 6, .X = p.x, .Y = p.y, .Angle = turret.Facing, .Speed = 8});
+            FireShot(
+                {.Kind = kShotTrailing, .X = p.x, .Y = p.y, .Angle = turret.Facing, .Speed = 8});
         }
     }
 }

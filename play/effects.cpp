@@ -14,14 +14,14 @@ struct EffectShape {
 
 EffectShape ShapeOfKind(int32_t kind) {
     switch (kind) {
-    case 0:
+    case kEffectSmallBlast:
         return {24, 7};
-    case 1:
+    case kEffectBlast:
         return {48, 7};
-    case 2:
+    case kEffectLargeBlast:
         return {96, 7};
-    case 3:
-    case 4:
+    case kEffectShotHit:
+    case kEffectBulletGone:
         return {24, 5};
     default:
         return {0, 0};
@@ -62,7 +62,7 @@ void UpdateExplosions() {
     for (int32_t i = 0; i < Explosions.reach; ++i) {
         Explosion& e = Explosions[static_cast<size_t>(i)];
         if (!e.InUse) continue;
-        if (e.Kind < 3 && e.Lifetime < FrameCounter - e.BornFrame) {
+        if (e.Kind < kSparkGraze && e.Lifetime < FrameCounter - e.BornFrame) {
             Explosions.Release(e);
         } else {
             e.X += e.VX;

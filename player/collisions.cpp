@@ -32,7 +32,7 @@ Box ShotBox(const PlayerShot& s) {
 void FreePlayerShot(PlayerShot& shot) {
     shot.InUse = 0;
     PlayerShip.LiveShots -= 1;
-    SpawnEffect(3, shot.X, shot.Y, 0, 0);
+    SpawnEffect(kEffectShotHit, shot.X, shot.Y, 0, 0);
 }
 
 void RemoveAllParts(const Enemy& e) {
@@ -69,7 +69,7 @@ void AfterHit() {
         ClearEnemyShots();
         s.InvulnerableSince = FrameCounter;
         s.State = kShipInvulnerable;
-        PlaySoundEffect(5);
+        PlaySoundEffect(kSoundShipHit);
     } else {
         s.State = kShipDying;
         s.DyingSince = FrameCounter;
@@ -143,7 +143,7 @@ void ShotsHitShip() {
         const Box box = CentredBox(shot.X, shot.Y, shot.HitWidth, shot.HitHeight);
         if (!MatchLess && PointInBox(s.X, s.Y, box)) {
             EnemyShots.Release(shot);
-            SpawnEffect(4, shot.X, shot.Y, 0, 0);
+            SpawnEffect(kEffectBulletGone, shot.X, shot.Y, 0, 0);
             ApplyDamage();
             AfterHit();
         } else if (BoxesOverlap(grazeBox, box)) {
@@ -152,7 +152,7 @@ void ShotsHitShip() {
             if (FrameCounter % 3 == 0) {
                 const int32_t angle =
                     RoundEven(AngleTo(s.X, s.Y, shot.X, shot.Y)) + RandomInt(-45, 45);
-                SpawnExplosion(3, shot.X, shot.Y, angle, 6, 10);
+                SpawnExplosion(kSparkGraze, shot.X, shot.Y, angle, 6, 10);
             }
         }
     }
@@ -190,7 +190,7 @@ void ShieldRestore() {
     const std::string text = PayRestore() ? std::to_string(RestoreCount) + " X 10000 pts."
                                           : std::string("Shield Restore !");
     SpawnFloatingText(text, 502, 66, 80, 0, 16, -1);
-    PlaySoundEffect(6);
+    PlaySoundEffect(kSoundShieldRestore);
     // Also rescues a ship that started dying this frame.
     PlayerShip.InvulnerableSince = FrameCounter;
     PlayerShip.State = kShipInvulnerable;

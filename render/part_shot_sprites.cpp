@@ -145,27 +145,27 @@ void DrawEnemyShots() {
         const int32_t col = dir % 10;
         const int32_t row = dir / 10;
         switch (s.Kind) {
-        case 0:
+        case kShotSmall:
             BlitCentred(s.X, s.Y, w, h, sheet, col * w, row * h);
             break;
-        case 1:
+        case kShotLarge:
             BlitCentred(s.X, s.Y, w, h, sheet, col * w, 97 + row * h);
             break;
-        case 2:
+        case kShotShell:
             // A shell needs no direction: its angle field counts its animation.
             BlitCentred(s.X, s.Y, w, h, sheet, s.Angle * w, 288);
             s.Angle += 1;
             if (s.Angle > 9) s.Angle = 0;
             break;
-        case 3:
-        case 6:
-        case 7:
+        case kShotMedium:
+        case kShotTrailing:
+        case kShotTrailPiece:
             BlitCentred(s.X, s.Y, w, h, sheet, 321 + col * w, 193 + row * h);
             break;
-        case 4:
+        case kShotBeam:
             BlitCentred(s.X, s.Y, w, h, sheet, 177, 0);
             break;
-        case 5:
+        case kShotHeavyShell:
             BlitCentred(s.X, s.Y, w, h, sheet, 208, 0);
             break;
         default:

@@ -54,12 +54,12 @@ void BurningPoint(const Enemy& e, bool wholeSpeed, int32_t effectKind) {
 }
 
 void Blast(const Enemy& e, int32_t ringKind, int16_t countFrom, int16_t countTo) {
-    SpawnEffect(2, e.X, e.Y, 0, 0);
+    SpawnEffect(kEffectLargeBlast, e.X, e.Y, 0, 0);
     SpawnEffectRing(ringKind, e.X, e.Y, 10, 16, 8);
     const int32_t kind = RandomInt(0, 2);
     const int32_t count = RandomInt(countFrom, countTo);
     SpawnExplosionBurst(static_cast<float>(kind), e.X, e.Y, count);
-    PlaySoundEffect(2);
+    PlaySoundEffect(kSoundBlast);
 }
 void MediumBlast(const Enemy& e) {
     Blast(e, 1, 32, 48);
@@ -70,18 +70,18 @@ void LargeBlast(const Enemy& e) {
 
 void SmallDeath(Enemy& e, const EnemyTypeRow& row) {
     FreeEnemy(e);
-    if (row.DeathRing) SpawnEffectRing(0, e.X, e.Y, 7, 8, 3);
+    if (row.DeathRing) SpawnEffectRing(kEffectSmallBlast, e.X, e.Y, 7, 8, 3);
     const int32_t kind = RandomInt(0, 2);
     const int32_t count = RandomInt(8, 12);
     SpawnExplosionBurst(static_cast<float>(kind), e.X, e.Y, count);
-    SpawnEffect(1, e.X, e.Y, 0, 0);
-    PlaySoundEffect(1);
+    SpawnEffect(kEffectBlast, e.X, e.Y, 0, 0);
+    PlaySoundEffect(kSoundEnemyDown);
 }
 
 void MidSizeDeath(Enemy& e, const EnemyTypeRow& row, int32_t d) {
     if (d <= 60) {
         if (EvenFrame()) BurningPoint(e, true, 0);
-        if (FrameCounter % 3 == 0) PlaySoundEffect(1);
+        if (FrameCounter % 3 == 0) PlaySoundEffect(kSoundEnemyDown);
         return;
     }
     MediumBlast(e);
@@ -95,24 +95,24 @@ void BossDeath(Enemy& e, const EnemyTypeRow& row, int32_t d) {
         if (StarSpeed > 0 && !PlayerShip.EngineFlame) PlayerShip.EngineFlame = -1;
     }
     if (d == 0) {
-        SpawnEffect(2, e.X, e.Y, 0, 0);
-        SpawnEffectRing(1, e.X, e.Y, 10, 16, 8);
+        SpawnEffect(kEffectLargeBlast, e.X, e.Y, 0, 0);
+        SpawnEffectRing(kEffectBlast, e.X, e.Y, 10, 16, 8);
         const int32_t kind = RandomInt(0, 2);
         SpawnExplosionBurst(static_cast<float>(kind), e.X, e.Y, 64);
         for (int i = 0; i < 4; ++i)
-            PlaySoundEffect(2);
+            PlaySoundEffect(kSoundBlast);
     }
     if (d <= 80 && FrameCounter % 5 == 0) {
         BurningPoint(e, false, 0);
-        PlaySoundEffect(1);
+        PlaySoundEffect(kSoundEnemyDown);
     }
     if (d > 80 && d < 200) {
         if (EvenFrame()) BurningPoint(e, false, 1);
-        if (FrameCounter % 3 == 0) PlaySoundEffect(1);
+        if (FrameCounter % 3 == 0) PlaySoundEffect(kSoundEnemyDown);
     }
     if (d == 200) {
         LargeBlast(e);
-        PlaySoundEffect(4);
+        PlaySoundEffect(kSoundEngineFlame);
         FreeEnemy(e);
         StopMusic(3000);
         StageCleared = -1;
@@ -126,7 +126,7 @@ void LargeCraftDeath(Enemy& e, int32_t d) {
             BurningPoint(e, false, 0);
             BurningPoint(e, false, 0);
         }
-        if (FrameCounter % 3 == 0) PlaySoundEffect(1);
+        if (FrameCounter % 3 == 0) PlaySoundEffect(kSoundEnemyDown);
     }
     if (d == 100) {
         LargeBlast(e);

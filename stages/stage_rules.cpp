@@ -71,12 +71,12 @@ void RunBossApproach(const StageFrame& stage, int32_t f) {
     if (f == b - 200) {
         StopMusic(3000);
         WarningFrame = f;
-        PlaySoundEffect(3);
+        PlaySoundEffect(kSoundStageEvent);
     }
     if (f == b - 100) {
         PlayerShip.EngineFlame = -1;
-        PlaySoundEffect(4);
-        PlaySoundEffect(4);
+        PlaySoundEffect(kSoundEngineFlame);
+        PlaySoundEffect(kSoundEngineFlame);
     }
     ApplyRamp({From(b - 100, stage.rampEvery), &StarSpeed, 0.1, stage.starLimit}, f);
     if (f == b - 50) {
@@ -84,7 +84,7 @@ void RunBossApproach(const StageFrame& stage, int32_t f) {
         StartMusic(-1, 1500);
     }
     if (f == b) {
-        PlaySoundEffect(4);
+        PlaySoundEffect(kSoundEngineFlame);
         MakeSpawn(stage.boss, f, f);
     }
 }

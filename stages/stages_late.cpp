@@ -256,7 +256,7 @@ void SoundTimes(int32_t effect, int32_t times) {
 
 void FlameOn() {
     PlayerShip.EngineFlame = -1;
-    SoundTimes(4, 2);
+    SoundTimes(kSoundEngineFlame, 2);
 }
 
 // The danger sign where enemies will rise from the bottom edge.
@@ -334,8 +334,8 @@ const std::vector<StageRow> kStage4Rows = {
     {At(450),
      {Foe(kEnemyHarasser, 0, Fixed(320), FromBottom(40), 99999, 0).Shielded()},
      [](int32_t) {
-         SoundTimes(2, 3);
-         SoundTimes(4, 3);
+         SoundTimes(kSoundBlast, 3);
+         SoundTimes(kSoundEngineFlame, 3);
      }},
     {At(470), {}, [](int32_t) { Music(6, 1000); }},
     {At(3150),
@@ -408,7 +408,7 @@ const std::vector<StageRow> kStage4Rows = {
     {At(5210), {Foe(kEnemyTumbler, 0, Fixed(80), Fixed(-32), 6, 200).Row(7, 80)}},
     {At(5270), {Foe(kEnemyTumbler, 0, Fixed(40), Fixed(-32), 3, 200).Row(15, 40)}},
     // A heavy shell straight down that splashes at the bottom edge.
-    {At(5305), {}, [](int32_t) { FireShot({.Kind = 5, .X = 320, .Y = -32, .Angle = 90, .Speed = 14, .Burst = -1}); }},
+    {At(5305), {}, [](int32_t) { FireShot({.Kind = kShotHeavyShell, .X = 320, .Y = -32, .Angle = 90, .Speed = 14, .Burst = -1}); }},
     {At(5250), {}, [](int32_t) { NextWall = 5; }},
     {At(5350), {}, [](int32_t) { NextWall = -1; }},
     {At(5450),
@@ -469,7 +469,7 @@ const std::vector<StageRow> kStage4Rows = {
 // The final approach, timed from the frame the mid-boss was gone: rows run on d, not on f. The
 // music started for the mid-boss plays on.
 const std::vector<StageRow> kStage4ApproachRows = {
-    {At(50), {}, [](int32_t) { SoundTimes(4, 2); }},
+    {At(50), {}, [](int32_t) { SoundTimes(kSoundEngineFlame, 2); }},
     {Every(51, 150, 1),
      {},
      [](int32_t d) {
@@ -482,12 +482,12 @@ const std::vector<StageRow> kStage4ApproachRows = {
      {},
      [](int32_t) {
          WarningFrame = FrameCounter;
-         PlaySoundEffect(3);
+         PlaySoundEffect(kSoundStageEvent);
      }},
     {At(320), {}, [](int32_t) { Danger({320}, 80); }},
     {At(400),
      {Foe(kEnemyFinalBoss, 0, Fixed(320), FromBottom(176), 1500, 15000).Shielded()},
-     [](int32_t) { SoundTimes(4, 2); }},
+     [](int32_t) { SoundTimes(kSoundEngineFlame, 2); }},
 };
 
 } // namespace
