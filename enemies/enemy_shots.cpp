@@ -43,6 +43,90 @@ void FreeShot(EnemyShot& s) {
     EnemyShots.Release(s);
 }
 
+// What a bullet of a special kind does this frame: shells burst, heavy shells splash, trail pieces
+// end, steering and re-aiming bullets turn. The record may be freed, and even taken again by a
+// bullet it fires.
+void RunKind(EnemyShot& s) {
+    const int32_t halfH = s.Height / 2;
+    const int32_t age = FrameCounter - s.SpawnFrame;
+    const bool burst = static_cast<int16_t>(s.Burst) != 0;
+    switch (s.Kind) {
+    case kShotShell:
+        if (age >= 20 && burst) {
+            FreeShot(s);
+            PlaySoundEffect(kSoundEnemyDown);
+            SpawnEffect(kEffectLargeBlast, s.X, s.Y, 0, 0);
+            const float speed = RandomFloat(4, 6);
+            const int32_t ways = RandomInt(18, 24);
+            FireRing({.Kind = kShotSmall, .X = s.X, .Y = s.Y, .Speed = speed, .Ways = ways});
+        }
+        break;
+    case kShotHeavyShell:
+        if (PlayfieldHeight < s.Y + static_cast<float>(halfH)) {
+            FreeShot(s);
+            if (burst) {
+                PlaySoundEffect(kSoundBlast);
+                const float x = s.X;
+                const float y = s.Y;
+                for (int32_t n = 0; n < 64; ++n) {
+                    const int32_t kind = RandomInt(0, 3);
+                    const int32_t angle = RandomInt(190, 350);
+                    const float speed = RandomFloat(4, 8);
+                    FireShot({.Kind = kind, .X = x, .Y = y, .Angle = angle, .Speed = speed});
+                }
+            }
+        }
+        break;
+    case kShotTrailPiece:
+        if (age > 4) FreeShot(s);
+        break;
+    case kShotSteering:
+        if (age <= 120) {
+            const int32_t target = kit::AimWhole(s.X, s.Y);
+            // The plain difference, without wrap-around: a bullet just across 0 degrees from
+            // its target counts as far off and brakes.
+            const int32_t off = target > s.Angle ? target - s.Angle : s.Angle - target;
+            if (off >= 30) {
+                if (s.Speed > 2) s.Speed = static_cast<float>(s.Speed - 0.1);
+            } else {
+                if (s.Speed < 14) AddInDouble(s.Speed, 0.25);
+            }
+            s.Angle = kit::Wrap(
+                s.Angle +
+                TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 4);
+            const Offset v = PolarOffset(s.Angle, s.Speed);
+            s.VX = v.dx;
+            s.VY = v.dy;
+        }
+        break;
+    case kShotHoming: {
+        const int32_t target = kit::AimWhole(s.X, s.Y);
+        if (s.Speed < 14) AddInDouble(s.Speed, 0.25);
+        s.Angle = kit::Wrap(
+            s.Angle +
+            TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 2);
+        const Offset v = PolarOffset(s.Angle, s.Speed);
+        s.VX = v.dx;
+        s.VY = v.dy;
+        break;
+    }
+    case kShotReaiming:
+        if (age == 15) {
+            const int32_t target = kit::AimWhole(s.X, s.Y);
+            if (target != s.Angle) {
+                s.Angle = target;
+                const Offset v = PolarOffset(target, s.Speed);
+                s.VX = v.dx;
+                s.VY = v.dy;
+                SpawnEffect(kEffectBulletGone, s.X, s.Y, 0, 0);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 void FireShot(const EnemyFire& fire) {
@@ -146,83 +230,7 @@ void MoveEnemyShots() {
             continue;
         }
 
-        const int32_t age = FrameCounter - s.SpawnFrame;
-        const bool burst = static_cast<int16_t>(s.Burst) != 0;
-        switch (s.Kind) {
-        case kShotShell:
-            if (age >= 20 && burst) {
-                FreeShot(s);
-                PlaySoundEffect(kSoundEnemyDown);
-                SpawnEffect(kEffectLargeBlast, s.X, s.Y, 0, 0);
-                const float speed = RandomFloat(4, 6);
-                const int32_t ways = RandomInt(18, 24);
-                FireRing({.Kind = kShotSmall, .X = s.X, .Y = s.Y, .Speed = speed, .Ways = ways});
-            }
-            break;
-        case kShotHeavyShell:
-            if (PlayfieldHeight < s.Y + static_cast<float>(halfH)) {
-                FreeShot(s);
-                if (burst) {
-                    PlaySoundEffect(kSoundBlast);
-                    const float x = s.X;
-                    const float y = s.Y;
-                    for (int32_t n = 0; n < 64; ++n) {
-                        const int32_t kind = RandomInt(0, 3);
-                        const int32_t angle = RandomInt(190, 350);
-                        const float speed = RandomFloat(4, 8);
-                        FireShot({.Kind = kind, .X = x, .Y = y, .Angle = angle, .Speed = speed});
-                    }
-                }
-            }
-            break;
-        case kShotTrailPiece:
-            if (age > 4) FreeShot(s);
-            break;
-        case kShotSteering:
-            if (age <= 120) {
-                const int32_t target = kit::AimWhole(s.X, s.Y);
-                // The plain difference, without wrap-around: a bullet just across 0 degrees from
-                // its target counts as far off and brakes.
-                const int32_t off = target > s.Angle ? target - s.Angle : s.Angle - target;
-                if (off >= 30) {
-                    if (s.Speed > 2) s.Speed = static_cast<float>(s.Speed - 0.1);
-                } else {
-                    if (s.Speed < 14) AddInDouble(s.Speed, 0.25);
-                }
-                s.Angle = kit::Wrap(
-                    s.Angle +
-                    TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 4);
-                const Offset v = PolarOffset(s.Angle, s.Speed);
-                s.VX = v.dx;
-                s.VY = v.dy;
-            }
-            break;
-        case kShotHoming: {
-            const int32_t target = kit::AimWhole(s.X, s.Y);
-            if (s.Speed < 14) AddInDouble(s.Speed, 0.25);
-            s.Angle = kit::Wrap(
-                s.Angle +
-                TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 2);
-            const Offset v = PolarOffset(s.Angle, s.Speed);
-            s.VX = v.dx;
-            s.VY = v.dy;
-            break;
-        }
-        case kShotReaiming:
-            if (age == 15) {
-                const int32_t target = kit::AimWhole(s.X, s.Y);
-                if (target != s.Angle) {
-                    s.Angle = target;
-                    const Offset v = PolarOffset(target, s.Speed);
-                    s.VX = v.dx;
-                    s.VY = v.dy;
-                    SpawnEffect(kEffectBulletGone, s.X, s.Y, 0, 0);
-                }
-            }
-            break;
-        default:
-            break;
-        }
+        RunKind(s);
         if (s.Kind == kShotTrailing || s.Kind == kShotSteering || s.Kind == kShotHoming ||
             s.Kind == kShotReaiming)
             FireShot({.Kind = kShotTrailPiece, .X = s.X, .Y = s.Y, .Angle = s.Angle, .Speed = 0});
