@@ -376,7 +376,7 @@ TEST_F(EnemyPartsTest, ThreePhaseGunSweepsWithTwoPhasesOfFireThenFallsSilent) {
         if (v.shots.size() > 1) {
             ++rings;
             EXPECT_EQ(v.frame % 30, 0);
-            EXPECT_EQ(v.shots.back()->Kind, 6);
+            EXPECT_EQ(v.shots.back()->Kind, kShotTrailing);
         }
     EXPECT_EQ(rings, (length + 1) / 30); // frames 3 .. length + 1
 

@@ -211,7 +211,7 @@ TEST_F(SmallFliersTest, BeamerStreamsFromElevenToThreeHundredFortyNineFramesAfte
     EXPECT_EQ(firing.back(), 349);
     EXPECT_EQ(firing.size(), 339u);
     const Offset o = PolarOffset(150, 18);
-    EXPECT_EQ(EnemyShots[0].Kind, 3);
+    EXPECT_EQ(EnemyShots[0].Kind, kShotMedium);
     EXPECT_EQ(EnemyShots[0].Angle, 150);
     EXPECT_EQ(EnemyShots[0].X, 320 + o.dx);
     EXPECT_GT(e.VY, 0.0f) << "leaves downward";
@@ -229,7 +229,7 @@ TEST_F(SmallFliersTest, TrackerStreamsWhileUnderTheShipAndLosesItSixteenPixelsAw
         Step();
         ASSERT_EQ(EnemyShots.live, k);
     }
-    EXPECT_EQ(EnemyShots[0].Kind, 6);
+    EXPECT_EQ(EnemyShots[0].Kind, kShotTrailing);
     EXPECT_EQ(EnemyShots[0].Y, e.Y + 24);
     PlayerShip.X = 336;
     Step();
@@ -252,7 +252,7 @@ TEST_F(SmallFliersTest, OpenerFiresOnceAtTheStopAndClimbsAway) {
             EXPECT_EQ(firedAt, -1) << "fires only once";
             firedAt = k;
             EXPECT_EQ(vy, 1.0f);
-            EXPECT_EQ(EnemyShots[0].Kind, 1);
+            EXPECT_EQ(EnemyShots[0].Kind, kShotLarge);
             EXPECT_EQ(EnemyShots[0].Speed, 6.0f);
         }
     }

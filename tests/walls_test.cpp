@@ -129,7 +129,7 @@ TEST_F(WallsTest, BeamTankDrivesSwingsItsGunAndStreams) {
     }
     EXPECT_EQ(e.Facing, 326);
     const Offset o = PolarOffset(326, 48);
-    EXPECT_EQ(EnemyShots[0].Kind, 3);
+    EXPECT_EQ(EnemyShots[0].Kind, kShotMedium);
     EXPECT_EQ(EnemyShots[0].Angle, 326);
     EXPECT_EQ(EnemyShots[0].X, e.X + o.dx);
 }
@@ -158,7 +158,7 @@ TEST_F(WallsTest, EmplacementFiresAtMostThreeTimesAndDropsItsShieldWithTheTurret
     for (int32_t k = 0; k < 2000; ++k)
         Step();
     EXPECT_EQ(EnemyShots.live, 3);
-    EXPECT_EQ(EnemyShots[0].Kind, 1);
+    EXPECT_EQ(EnemyShots[0].Kind, kShotLarge);
     EXPECT_EQ(EnemyShots[0].Y, 101.0f + 48);
     EXPECT_EQ(base.State, kEnemyShielded);
 
@@ -258,7 +258,7 @@ TEST_F(WallsTest, FortressSweepsItsTurretBetweenTheSidesAndOpensWhenItFalls) {
     EXPECT_EQ(turret.Facing, 92);
     EXPECT_EQ(turret.Y, fort.Y - 41);
     EXPECT_GT(EnemyShots.live, 0);
-    EXPECT_EQ(EnemyShots[0].Kind, 6);
+    EXPECT_EQ(EnemyShots[0].Kind, kShotTrailing);
 
     RemoveEnemyPart(fort.PartSlots[0], 0);
     Step();
@@ -287,7 +287,7 @@ TEST_F(WallsTest, SideGunFiresItsSixShellsOnceBelowAThird) {
     }
     ASSERT_EQ(firedAt.size(), 1u);
     EXPECT_EQ(firedAt[0], 162.0f); // 150, 154, 158 are not below 160
-    EXPECT_EQ(EnemyShots[0].Kind, 10);
+    EXPECT_EQ(EnemyShots[0].Kind, kShotReaiming);
     EXPECT_EQ(EnemyShots[0].X, 312.0f);
     EXPECT_EQ(EnemyShots[3].X, 328.0f);
     EXPECT_EQ(EnemyShots[5].Angle, 315);
