@@ -1,6 +1,8 @@
 #pragma once
 // The game's five sound operations. They honour the music and sound-effect switches of the
 // settings; stopping and the playing test always reach the library.
+#include "audio/sound_effects.h"
+
 #include <array>
 #include <cstdint>
 #include <string>

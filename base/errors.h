@@ -47,3 +47,9 @@ struct LoadingAborted {
 
 // The Windows line break the game's messages use.
 inline constexpr const char* kCrLf = "\r\n";
+
+// The last two lines of an error report: "エラー内容 : " with the description, a line break,
+// "エラー番号 : " with the number.
+inline std::string ErrorDetail(const std::string& description, int32_t number) {
+    return "エラー内容 : " + description + kCrLf + "エラー番号 : " + std::to_string(number);
+}

@@ -31,7 +31,7 @@ void FillPools() {
         e.HitWidth = e.HitHeight = 40;
         e.HitPoints = 10;
     }
-    Enemies.live = 64;
+    Enemies.Recount();
     for (size_t i = 0; i < 32; ++i) {
         EnemyPart& p = EnemyParts[i];
         p.InUse = -1;
@@ -40,7 +40,7 @@ void FillPools() {
         p.HitWidth = p.HitHeight = 20;
         p.HitPoints = 10;
     }
-    EnemyParts.live = 32;
+    EnemyParts.Recount();
     for (size_t i = 0; i < 768; ++i) {
         EnemyShot& s = EnemyShots[i];
         s.InUse = -1;
@@ -48,7 +48,7 @@ void FillPools() {
         s.Y = 340.0f + static_cast<float>(i % 5);
         s.HitWidth = s.HitHeight = 8;
     }
-    EnemyShots.live = 768;
+    EnemyShots.Recount();
 }
 
 void BM_CollisionPassesFullPools(benchmark::State& state) {

@@ -48,12 +48,26 @@ void FillParts(bool drawable) {
         const int32_t owner = i % Enemies.kCapacity;
         if (drawable) {
             const int32_t kind = kDrawKinds[i % 13];
-            const int32_t part =
-                CreateEnemyPart(0, kind, 99, x, y, owner, 100, 100, 0, 0, 1, i % 2, 15);
+            const int32_t part = CreateEnemyPart({.Kind = kind,
+                                                  .Variant = 99,
+                                                  .X = x,
+                                                  .Y = y,
+                                                  .Owner = owner,
+                                                  .HitPoints = 100,
+                                                  .ScoreValue = 100,
+                                                  .Held = 1,
+                                                  .WorkValue = i % 2,
+                                                  .WorkIndex = 15});
             EnemyParts[static_cast<size_t>(part)].Facing = (i * 37) % 360;
         } else {
             const auto& kv = kLogicKinds[i % 12];
-            CreateEnemyPart(0, kv[0], kv[1], x, y, owner, 100, 100, 0, 0, 0, 0, -1);
+            CreateEnemyPart({.Kind = kv[0],
+                             .Variant = kv[1],
+                             .X = x,
+                             .Y = y,
+                             .Owner = owner,
+                             .HitPoints = 100,
+                             .ScoreValue = 100});
         }
     }
 }
@@ -67,7 +81,7 @@ void FillShots() {
         const float x = Spread(i * 7, 97, 20, 620);
         const float y = Spread(i * 3, 89, 20, 460);
         FrameCounter = kind == 7 ? kFrame - 5 : kind == 10 ? kFrame - 15 : kFrame - 30;
-        FireShot(kind, x, y, (i * 13) % 360, 3, 0);
+        FireShot({.Kind = kind, .X = x, .Y = y, .Angle = (i * 13) % 360, .Speed = 3});
     }
     // Two shells that burst this frame and a heavy shell splashing at the bottom.
     for (size_t i : {100u, 300u, 500u}) {
@@ -107,8 +121,12 @@ void SetUpLogicFrame(PoolSnapshot& pools) {
     SeedRandom(1);
     for (int32_t i = 0; i < Enemies.kCapacity; ++i) {
         const int32_t type = i % 12;
-        SpawnEnemy(type, i % 6, Spread(i, 16, 40, 600), 40.0f + 20.0f * static_cast<float>(i / 16),
-                   10, 100, 0, 0, 0, -1);
+        SpawnEnemy({.Type = type,
+                    .Param = i % 6,
+                    .X = Spread(i, 16, 40, 600),
+                    .Y = 40.0f + 20.0f * static_cast<float>(i / 16),
+                    .HitPoints = 10,
+                    .ScoreValue = 100});
     }
     // A few frames so that the behaviours are past their set-up.
     for (int32_t f = 0; f < 3; ++f) {
@@ -161,11 +179,14 @@ void SetUpDrawFrame(PoolSnapshot& pools) {
                                          11,  12,  13,  14,  15,  16,  17,  19,  99,  50,  51,
                                          52,  55,  56,  57,  100, 101, 102, 110, 111, 112, 113,
                                          115, 116, 117, 149, 151, 300, 301, 401, 200};
-    SpawnEnemy(900, 0, 320, 240, 1, 0, -1, 0, 0, -1);
-    SpawnEnemy(901, 0, 320, -240 + 100, 1, 0, -1, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyWall, .X = 320, .Y = 240, .HitPoints = 1, .Shielded = -1});
+    SpawnEnemy({.Type = kEnemyWall + 1, .X = 320, .Y = -240 + 100, .HitPoints = 1, .Shielded = -1});
     for (int32_t i = 0; Enemies.live < Enemies.kCapacity; ++i)
-        SpawnEnemy(kTypes[i % 42], 0, Spread(i * 7, 61, 60, 580), Spread(i * 5, 47, 60, 420), 10,
-                   100, 0, 0, 0, -1);
+        SpawnEnemy({.Type = kTypes[i % 42],
+                    .X = Spread(i * 7, 61, 60, 580),
+                    .Y = Spread(i * 5, 47, 60, 420),
+                    .HitPoints = 10,
+                    .ScoreValue = 100});
     FillParts(true);
     FillShots();
     FillSparksAndEffects();

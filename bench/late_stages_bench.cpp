@@ -15,6 +15,7 @@
 #include "player/ship.h"
 #include "screens/play_screen.h"
 #include "shell/main_program.h"
+#include "tests/big_enemy_pilot.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,17 +35,6 @@ void OpenHeadlessDisplay() {
     open = true;
 }
 
-void Steer(int64_t frame) {
-    float target = -1;
-    for (const Enemy& e : Enemies.items)
-        if ((e.State == kEnemyVulnerable || e.State == kEnemyShielded) &&
-            (e.Type == 149 || (e.Type >= 200 && e.Type <= 205)) && e.Y > 0 && e.Y < 480)
-            target = e.X;
-    if (target < 0) target = frame % 240 < 120 ? 160.0f : 480.0f;
-    headless::SetKey(VK_LEFT, PlayerShip.X > target + 8);
-    headless::SetKey(VK_RIGHT, PlayerShip.X < target - 8);
-}
-
 void BM_PracticeStageFlight(benchmark::State& state) {
     OpenHeadlessDisplay();
     const int32_t stage = static_cast<int32_t>(state.range(0));
@@ -60,7 +50,7 @@ void BM_PracticeStageFlight(benchmark::State& state) {
         Power10X = -1;
         headless::SetKey(VK_Z, true);
         for (int64_t f = 0;; ++f) {
-            Steer(f);
+            SteerAtTheBigEnemy(f);
             const auto t0 = std::chrono::steady_clock::now();
             const bool goOn = StepPlayFrame();
             const std::chrono::duration<double, std::micro> took =

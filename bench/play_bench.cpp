@@ -48,11 +48,24 @@ PoolSnapshot FillEveryPool() {
     for (int32_t i = 0; i < 64; ++i) {
         const float x = 40.0f + static_cast<float>((i * 37) % 560);
         const float y = 60.0f + static_cast<float>((i * 53) % 300);
-        SpawnEnemy(types[i % 18], 0, x, y, 100000, 10, 0, 0, -1, -1);
+        SpawnEnemy({.Type = types[i % 18],
+                    .X = x,
+                    .Y = y,
+                    .HitPoints = 100000,
+                    .ScoreValue = 10,
+                    .WorkValue = -1});
     }
     for (int32_t i = 0; i < 32; ++i) {
-        const int32_t index = CreateEnemyPart(0, i % 4, 0, 50.0f + 17.0f * static_cast<float>(i),
-                                              200, i, 100000, 10, 24, 24, 1, -1, -1);
+        const int32_t index = CreateEnemyPart({.Kind = i % 4,
+                                               .X = 50.0f + 17.0f * static_cast<float>(i),
+                                               .Y = 200,
+                                               .Owner = i,
+                                               .HitPoints = 100000,
+                                               .ScoreValue = 10,
+                                               .HitWidth = 24,
+                                               .HitHeight = 24,
+                                               .Held = 1,
+                                               .WorkValue = -1});
         if (index >= 0) Enemies[static_cast<size_t>(i)].PartSlots[0] = index;
     }
     // Bullets everywhere but on the ship's centre: every one is tested and drawn, none hits (a
@@ -61,7 +74,7 @@ PoolSnapshot FillEveryPool() {
         const float x = 20.0f + static_cast<float>((i * 7) % 600);
         float y = 40.0f + static_cast<float>((i * 11) % 400);
         if (x > 280 && x < 360 && y > 320) y -= 120;
-        FireShot(i % 8, x, y, (i * 13) % 360, 0.5f, 0);
+        FireShot({.Kind = i % 8, .X = x, .Y = y, .Angle = (i * 13) % 360, .Speed = 0.5f});
     }
     for (int32_t i = 0; i < 256; ++i)
         SpawnExplosion(i % 3, 320, 240, (i * 7) % 360, 1.0f, 1000);

@@ -3,6 +3,7 @@
 // angle wrap, the part slots an owner drives and the step for inexact additions.
 #include <cstdint>
 
+#include "audio/sound_service.h"
 #include "enemies/enemy.h"
 #include "enemies/parts.h"
 #include "play/math.h"
@@ -52,6 +53,12 @@ inline int32_t Wrap(int32_t a) {
     if (a >= 360) a -= 360;
     if (a < 0) a += 360;
     return a;
+}
+
+// Plays a sound effect a number of times over, as one frame's event.
+inline void SoundTimes(int32_t effect, int32_t times) {
+    for (int32_t i = 0; i < times; ++i)
+        PlaySoundEffect(effect);
 }
 
 // The step for inexact additions; it lives with the math helpers, where the stages use it too.

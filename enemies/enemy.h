@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/pool.h"
+#include "enemies/enemy_types.h"
 
 enum EnemyState : int32_t {
     kEnemyFree = 0,
@@ -44,13 +45,39 @@ struct Enemy {
     std::array<int32_t, 16> Work{}; // the behaviour's timers, counters, angles and flags
 };
 
+// Work value 15 is read outside the behaviour that writes it: the sprite passes take it as a
+// picture selector (late_boss::kTurnedOver, ring_cruiser::kLevel, beam_cruiser::kMirrored,
+// ring_tower::kPicture), the walls as the mark that their successor is placed
+// (wall::kSuccessorSpawned), the satellites as their leader's index (satellite::kLeader).
+constexpr int32_t kSharedWorkSlot = 15;
+
 // The live count is the number of records whose State is not Free.
 extern Pool<Enemy, 64> Enemies;
 
-// Creates one enemy of `type` at (x, y) in the lowest free slot; on a full pool nothing happens.
-// A workIndex of 0..15 sets that work value to workValue (-1: none). Raises hit points on HARD.
-void SpawnEnemy(int32_t type, int32_t param, float x, float y, int32_t hitPoints,
-                int32_t scoreValue, int16_t shielded, int16_t removeOffscreen, int32_t workValue,
-                int32_t workIndex);
+// What SpawnEnemy makes: written with designated initialisers, fields left out keep these.
+struct EnemySpawn {
+    int32_t Type = 0;
+    int32_t Param = 0; // behaviour variant
+    float X = 0;
+    float Y = 0;
+    int32_t HitPoints = 0; // raised by a quarter on HARD for most types
+    int32_t ScoreValue = 0;
+    int16_t Shielded = 0;        // boolean: its own hit box takes no shots
+    int16_t RemoveOffscreen = 0; // boolean: freed once it is off screen
+    int32_t WorkValue = 0;       // put in work slot WorkIndex (0..15; -1: none)
+    int32_t WorkIndex = -1;
+};
+
+// Creates one enemy in the lowest free slot; on a full pool nothing happens.
+void SpawnEnemy(const EnemySpawn& spawn);
+// The same in the order of the arguments of the original call, for the launch pad's first wall.
+inline void SpawnEnemy(int32_t type, int32_t param, float x, float y, int32_t hitPoints,
+                       int32_t scoreValue, int16_t shielded, int16_t removeOffscreen,
+                       int32_t workValue, int32_t workIndex) {
+    SpawnEnemy(EnemySpawn{type, param, x, y, hitPoints, scoreValue, shielded, removeOffscreen,
+                          workValue, workIndex});
+}
+// Frees an enemy's record (its parts are the caller's business); the record keeps its values.
+void FreeEnemy(Enemy& e);
 // Runs every live enemy's behaviour and moves it, once per frame.
 void UpdateEnemies();

@@ -18,21 +18,21 @@ struct ShotSize {
 
 ShotSize SizeOfKind(int32_t kind) {
     switch (kind) {
-    case 0:
+    case kShotSmall:
         return {16, 16, 16, 16};
-    case 1:
-    case 2:
+    case kShotLarge:
+    case kShotShell:
         return {32, 32, 16, 16};
-    case 3:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
+    case kShotMedium:
+    case kShotTrailing:
+    case kShotTrailPiece:
+    case kShotSteering:
+    case kShotHoming:
+    case kShotReaiming:
         return {24, 24, 16, 16};
-    case 4:
+    case kShotBeam:
         return {32, 64, 32, 64};
-    case 5:
+    case kShotHeavyShell:
         return {64, 64, 48, 48};
     default:
         return {0, 0, 0, 0};
@@ -40,23 +40,108 @@ ShotSize SizeOfKind(int32_t kind) {
 }
 
 void FreeShot(EnemyShot& s) {
-    s.InUse = 0;
-    EnemyShots.live -= 1;
+    EnemyShots.Release(s);
+}
+
+// What a bullet of a special kind does this frame: shells burst, heavy shells splash, trail pieces
+// end, steering and re-aiming bullets turn. The record may be freed, and even taken again by a
+// bullet it fires.
+void RunKind(EnemyShot& s) {
+    const int32_t halfH = s.Height / 2;
+    const int32_t age = FrameCounter - s.SpawnFrame;
+    const bool burst = static_cast<int16_t>(s.Burst) != 0;
+    switch (s.Kind) {
+    case kShotShell:
+        if (age >= 20 && burst) {
+            FreeShot(s);
+            PlaySoundEffect(kSoundEnemyDown);
+            SpawnEffect(kEffectLargeBlast, s.X, s.Y, 0, 0);
+            const float speed = RandomFloat(4, 6);
+            const int32_t ways = RandomInt(18, 24);
+            FireRing({.Kind = kShotSmall, .X = s.X, .Y = s.Y, .Speed = speed, .Ways = ways});
+        }
+        break;
+    case kShotHeavyShell:
+        if (PlayfieldHeight < s.Y + static_cast<float>(halfH)) {
+            FreeShot(s);
+            if (burst) {
+                PlaySoundEffect(kSoundBlast);
+                const float x = s.X;
+                const float y = s.Y;
+                for (int32_t n = 0; n < 64; ++n) {
+                    const int32_t kind = RandomInt(0, 3);
+                    const int32_t angle = RandomInt(190, 350);
+                    const float speed = RandomFloat(4, 8);
+                    FireShot({.Kind = kind, .X = x, .Y = y, .Angle = angle, .Speed = speed});
+                }
+            }
+        }
+        break;
+    case kShotTrailPiece:
+        if (age > 4) FreeShot(s);
+        break;
+    case kShotSteering:
+        if (age <= 120) {
+            const int32_t target = kit::AimWhole(s.X, s.Y);
+            // The plain difference, without wrap-around: a bullet just across 0 degrees from
+            // its target counts as far off and brakes.
+            const int32_t off = target > s.Angle ? target - s.Angle : s.Angle - target;
+            if (off >= 30) {
+                if (s.Speed > 2) s.Speed = static_cast<float>(s.Speed - 0.1);
+            } else {
+                if (s.Speed < 14) AddInDouble(s.Speed, 0.25);
+            }
+            s.Angle = kit::Wrap(
+                s.Angle +
+                TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 4);
+            const Offset v = PolarOffset(s.Angle, s.Speed);
+            s.VX = v.dx;
+            s.VY = v.dy;
+        }
+        break;
+    case kShotHoming: {
+        const int32_t target = kit::AimWhole(s.X, s.Y);
+        if (s.Speed < 14) AddInDouble(s.Speed, 0.25);
+        s.Angle = kit::Wrap(
+            s.Angle +
+            TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 2);
+        const Offset v = PolarOffset(s.Angle, s.Speed);
+        s.VX = v.dx;
+        s.VY = v.dy;
+        break;
+    }
+    case kShotReaiming:
+        if (age == 15) {
+            const int32_t target = kit::AimWhole(s.X, s.Y);
+            if (target != s.Angle) {
+                s.Angle = target;
+                const Offset v = PolarOffset(target, s.Speed);
+                s.VX = v.dx;
+                s.VY = v.dy;
+                SpawnEffect(kEffectBulletGone, s.X, s.Y, 0, 0);
+            }
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace
 
-void FireShot(int32_t kind, float x, float y, int32_t angle, float speed, int16_t burst) {
-    if (EnemyShots.live >= EnemyShots.kCapacity) return;
-    const int32_t i = EnemyShots.FirstFree();
-    if (i < 0) return; // a live count out of step with the records
+void FireShot(const EnemyFire& fire) {
+    const int32_t kind = fire.Kind;
+    const int32_t angle = fire.Angle;
+    const float speed = fire.Speed;
+    const int32_t i = EnemyShots.Acquire();
+    if (i < 0) return;
     EnemyShot& s = EnemyShots[i];
     const ShotSize size = SizeOfKind(kind);
     s.Width = size.width;
     s.Height = size.height;
     s.HitWidth = size.hitWidth;
     s.HitHeight = size.hitHeight;
-    if (kind == 7) {
+    if (kind == kShotTrailPiece) {
         s.VX = 0;
         s.VY = 0;
     } else {
@@ -66,56 +151,57 @@ void FireShot(int32_t kind, float x, float y, int32_t angle, float speed, int16_
     }
     s.InUse = -1;
     s.Kind = kind;
-    s.X = x;
-    s.Y = y;
+    s.X = fire.X;
+    s.Y = fire.Y;
     s.Angle = angle;
     s.Speed = speed;
-    s.Burst = burst;
+    s.Burst = fire.Burst;
     s.Grazed = 0;
     s.SpawnFrame = FrameCounter;
-    EnemyShots.live += 1;
-    EnemyShots.Took(i);
 }
 
-void FireColumn(int32_t kind, float x, float y, int32_t angle, float speed, int32_t count,
-                float step, int16_t burst) {
-    float s = speed;
-    for (int32_t i = 1; i <= count; ++i) {
-        FireShot(kind, x, y, angle, s, burst);
-        s -= step;
+void FireColumn(const EnemyFire& fire) {
+    EnemyFire shot = fire;
+    for (int32_t i = 1; i <= fire.Count; ++i) {
+        FireShot(shot);
+        shot.Speed -= fire.Step;
     }
 }
 
-void FireRing(int32_t kind, float x, float y, float speed, int32_t ways, int32_t rows,
-              int16_t burst, int32_t count, float step) {
+void FireRing(const EnemyFire& fire) {
     // No ways at all would divide by zero (or never end); a ring of more than 360 ways has one
     // direction per degree.
-    if (ways <= 0) return;
-    const int32_t s = ways > 360 ? 1 : 360 / ways;
+    if (fire.Ways <= 0) return;
+    const int32_t s = fire.Ways > 360 ? 1 : 360 / fire.Ways;
+    EnemyFire column = fire;
     for (int32_t angle = 0; angle <= 359; angle += s) {
-        float v = static_cast<float>(RoundEven(speed));
-        for (int32_t r = 1; r <= rows; ++r) {
-            FireColumn(kind, x, y, angle, v, count, step, burst);
-            v -= 1;
+        column.Angle = angle;
+        column.Speed = static_cast<float>(RoundEven(fire.Speed));
+        for (int32_t r = 1; r <= fire.Rows; ++r) {
+            FireColumn(column);
+            column.Speed -= 1;
         }
     }
 }
 
-void FireFan(int32_t kind, float x, float y, int32_t angle, float speed, int32_t ways,
-             int32_t spread, int16_t burst, int32_t count, float step) {
+void FireFan(const EnemyFire& fire) {
+    const int32_t ways = fire.Ways;
     const int32_t half = (ways % 2 == 0 ? ways + 1 : ways) / 2;
-    FireColumn(kind, x, y, angle, speed, count, step, burst);
-    int32_t a = angle;
+    FireColumn(fire);
+    EnemyFire column = fire;
+    int32_t a = fire.Angle;
     for (int32_t i = 1; i <= half; ++i) {
-        a += spread;
+        a += fire.Spread;
         if (a >= 360) a -= 360;
-        FireColumn(kind, x, y, a, speed, count, step, burst);
+        column.Angle = a;
+        FireColumn(column);
     }
-    a = angle;
+    a = fire.Angle;
     for (int32_t i = 1; i <= half; ++i) {
-        a -= spread;
+        a -= fire.Spread;
         if (a < 0) a += 360;
-        FireColumn(kind, x, y, a, speed, count, step, burst);
+        column.Angle = a;
+        FireColumn(column);
     }
 }
 
@@ -124,10 +210,9 @@ void ClearEnemyShots() {
     for (int32_t i = 0; i < EnemyShots.reach; ++i) {
         EnemyShot& s = EnemyShots[i];
         if (!s.InUse) continue;
-        s.InUse = 0;
-        SpawnEffect(4, s.X, s.Y, 0, 0);
+        EnemyShots.Release(s);
+        SpawnEffect(kEffectBulletGone, s.X, s.Y, 0, 0);
     }
-    EnemyShots.live = 0;
 }
 
 void MoveEnemyShots() {
@@ -145,85 +230,10 @@ void MoveEnemyShots() {
             continue;
         }
 
-        const int32_t age = FrameCounter - s.SpawnFrame;
-        const bool burst = static_cast<int16_t>(s.Burst) != 0;
-        switch (s.Kind) {
-        case 2:
-            if (age >= 20 && burst) {
-                FreeShot(s);
-                PlaySoundEffect(1);
-                SpawnEffect(2, s.X, s.Y, 0, 0);
-                const float speed = RandomFloat(4, 6);
-                const int32_t ways = RandomInt(18, 24);
-                FireRing(0, s.X, s.Y, speed, ways, 1, 0, 1, 1);
-            }
-            break;
-        case 5:
-            if (PlayfieldHeight < s.Y + static_cast<float>(halfH)) {
-                FreeShot(s);
-                if (burst) {
-                    PlaySoundEffect(2);
-                    const float x = s.X;
-                    const float y = s.Y;
-                    for (int32_t n = 0; n < 64; ++n) {
-                        const int32_t kind = RandomInt(0, 3);
-                        const int32_t angle = RandomInt(190, 350);
-                        const float speed = RandomFloat(4, 8);
-                        FireShot(kind, x, y, angle, speed, 0);
-                    }
-                }
-            }
-            break;
-        case 7:
-            if (age > 4) FreeShot(s);
-            break;
-        case 8:
-            if (age <= 120) {
-                const int32_t target = kit::AimWhole(s.X, s.Y);
-                // The plain difference, without wrap-around: a bullet just across 0 degrees from
-                // its target counts as far off and brakes.
-                const int32_t off = target > s.Angle ? target - s.Angle : s.Angle - target;
-                if (off >= 30) {
-                    if (s.Speed > 2) s.Speed = static_cast<float>(s.Speed - 0.1);
-                } else {
-                    if (s.Speed < 14) AddInDouble(s.Speed, 0.25);
-                }
-                s.Angle = kit::Wrap(
-                    s.Angle +
-                    TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 4);
-                const Offset v = PolarOffset(s.Angle, s.Speed);
-                s.VX = v.dx;
-                s.VY = v.dy;
-            }
-            break;
-        case 9: {
-            const int32_t target = kit::AimWhole(s.X, s.Y);
-            if (s.Speed < 14) AddInDouble(s.Speed, 0.25);
-            s.Angle = kit::Wrap(
-                s.Angle +
-                TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 2);
-            const Offset v = PolarOffset(s.Angle, s.Speed);
-            s.VX = v.dx;
-            s.VY = v.dy;
-            break;
-        }
-        case 10:
-            if (age == 15) {
-                const int32_t target = kit::AimWhole(s.X, s.Y);
-                if (target != s.Angle) {
-                    s.Angle = target;
-                    const Offset v = PolarOffset(target, s.Speed);
-                    s.VX = v.dx;
-                    s.VY = v.dy;
-                    SpawnEffect(4, s.X, s.Y, 0, 0);
-                }
-            }
-            break;
-        default:
-            break;
-        }
-        if (s.Kind == 6 || s.Kind == 8 || s.Kind == 9 || s.Kind == 10)
-            FireShot(7, s.X, s.Y, s.Angle, 0, 0);
+        RunKind(s);
+        if (s.Kind == kShotTrailing || s.Kind == kShotSteering || s.Kind == kShotHoming ||
+            s.Kind == kShotReaiming)
+            FireShot({.Kind = kShotTrailPiece, .X = s.X, .Y = s.Y, .Angle = s.Angle, .Speed = 0});
 
         // Also for a record freed just above; a bullet that has taken the slot since moves too.
         s.X += s.VX;

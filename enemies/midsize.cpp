@@ -1,5 +1,6 @@
 // The mid-size craft: fly in, brake, hold a firing program for a fixed time, leave.
 #include "enemies/behaviours.h"
+#include "enemies/midsize_slots.h"
 
 #include "base/shell_flags.h"
 #include "enemies/behaviour_kit.h"
@@ -7,6 +8,8 @@
 
 using kit::Aim;
 using kit::R;
+using kit::Rnd;
+using kit::Rndf;
 
 namespace {
 
@@ -14,16 +17,6 @@ namespace {
 // which step of the craft; a slot a craft does not name, it never touches.
 
 // ---- Gunship (100) -------------------------------------------------------------------------
-// Gunship with two side hit zones: crosses in from a side (params 0, 1) or drops in (param 2),
-// alternates aimed fans from its two muzzles, leaves after 160 frames.
-// Steps: coming in until kActive, firing until t = 160, leaving.
-namespace gunship {
-constexpr int32_t kBrakeStep = 0; // coming in, params 0 and 1: added to vx from t = 20 to a stop
-constexpr int32_t kBrakeAge = 1;  // 20, the age braking begins; set, read by nothing
-constexpr int32_t kActive = 2;    // 0 while coming in, 1 once stopped (firing, then leaving)
-constexpr int32_t kLeaveAge = 3;  // 160, the age it leaves; set, read by nothing
-constexpr int32_t kRightNext = 4; // firing: the right muzzle fires the next fan
-} // namespace gunship
 
 void Gunship(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -57,10 +50,22 @@ void Gunship(Enemy& e, int32_t param, int32_t t) {
             // Both muzzles aim from the left one.
             const int32_t g = R(Aim(e.X - 14, e.Y + 56));
             if (w[gunship::kRightNext] != 0) {
-                FireFan(0, e.X + 14, e.Y + 56, g, 6, 3, 30, 0, 1, 1);
+                FireFan({.Kind = kShotSmall,
+                         .X = e.X + 14,
+                         .Y = e.Y + 56,
+                         .Angle = g,
+                         .Speed = 6,
+                         .Ways = 3,
+                         .Spread = 30});
                 w[gunship::kRightNext] = 0;
             } else {
-                FireFan(0, e.X - 14, e.Y + 56, g, 6, 3, 30, 0, 1, 1);
+                FireFan({.Kind = kShotSmall,
+                         .X = e.X - 14,
+                         .Y = e.Y + 56,
+                         .Angle = g,
+                         .Speed = 6,
+                         .Ways = 3,
+                         .Spread = 30});
                 w[gunship::kRightNext] = 1;
             }
         }
@@ -80,15 +85,6 @@ void Gunship(Enemy& e, int32_t param, int32_t t) {
 }
 
 // ---- Heavy gunship (101) -------------------------------------------------------------------
-// Heavy gunship: ten shaking aimed pairs, then two double rings, over and over until t = 250.
-// Steps: dropping in until kActive, then the aimed and the ring phase in turn, leaving at t = 250.
-namespace heavy_gunship {
-constexpr int32_t kActive = 1;    // 0 while dropping in, 1 once stopped
-constexpr int32_t kPairsLeft = 2; // aimed phase: aimed pairs still to fire, from 10
-constexpr int32_t kRingsLeft = 2; // ring phase: double rings still to fire, from 2
-constexpr int32_t kRingPhase = 3; // aimed and ring phases: 1 in the ring phase
-constexpr int32_t kLeaveAge = 4;  // 250, the age it leaves; set, read by nothing
-} // namespace heavy_gunship
 
 void HeavyGunship(Enemy& e, int32_t t) {
     auto& w = e.Work;
@@ -118,8 +114,16 @@ void HeavyGunship(Enemy& e, int32_t t) {
         } else {
             e.VX = 0;
             if (FrameCounter % 15 == 0) {
-                FireRing(1, e.X - 44, e.Y - 8, 6, RandomInt(12, 16), 1, 0, 1, 1);
-                FireRing(1, e.X + 43, e.Y - 8, 6, RandomInt(12, 16), 1, 0, 1, 1);
+                FireRing({.Kind = kShotLarge,
+                          .X = e.X - 44,
+                          .Y = e.Y - 8,
+                          .Speed = 6,
+                          .Ways = Rnd(12, 16)});
+                FireRing({.Kind = kShotLarge,
+                          .X = e.X + 43,
+                          .Y = e.Y - 8,
+                          .Speed = 6,
+                          .Ways = Rnd(12, 16)});
                 w[heavy_gunship::kRingsLeft] -= 1;
             }
         }
@@ -131,14 +135,14 @@ void HeavyGunship(Enemy& e, int32_t t) {
             e.VX = -e.VX;
             if (FrameCounter % 4 == 0) {
                 // Both guns aim from the left muzzle; each shot draws its spread, then its speed.
-                const int32_t a1 =
-                    R(Aim(e.X - 44, e.Y - 8) + static_cast<float>(RandomInt(-15, 15)));
-                const float s1 = RandomFloat(4, 8);
-                FireShot(0, e.X - 44, e.Y - 8, a1, s1, 0);
-                const int32_t a2 =
-                    R(Aim(e.X - 44, e.Y - 8) + static_cast<float>(RandomInt(-15, 15)));
-                const float s2 = RandomFloat(4, 8);
-                FireShot(0, e.X + 43, e.Y - 8, a2, s2, 0);
+                const int32_t a1 = R(Aim(e.X - 44, e.Y - 8) + static_cast<float>(Rnd(-15, 15)));
+                const float s1 = Rndf(4, 8);
+                FireShot(
+                    {.Kind = kShotSmall, .X = e.X - 44, .Y = e.Y - 8, .Angle = a1, .Speed = s1});
+                const int32_t a2 = R(Aim(e.X - 44, e.Y - 8) + static_cast<float>(Rnd(-15, 15)));
+                const float s2 = Rndf(4, 8);
+                FireShot(
+                    {.Kind = kShotSmall, .X = e.X + 43, .Y = e.Y - 8, .Angle = a2, .Speed = s2});
                 w[heavy_gunship::kPairsLeft] -= 1;
             }
         }
@@ -146,13 +150,6 @@ void HeavyGunship(Enemy& e, int32_t t) {
 }
 
 // ---- Beam gunship (102) --------------------------------------------------------------------
-// Beam gunship: drops in, rings every 30 frames, params 0..2 stream bullets straight down.
-// Steps: dropping in until kActive, firing until t = 160, leaving.
-namespace beam_gunship {
-constexpr int32_t kLeaveDrift = 0; // leaving: added to vx, -1 (params 1, 4), +1 (2, 5) or 0
-constexpr int32_t kActive = 1;     // 0 while dropping in, 1 once slowed to 1 a frame
-constexpr int32_t kLeaveAge = 2;   // 160, the age it leaves; set, read by nothing
-} // namespace beam_gunship
 
 void BeamGunship(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -175,23 +172,16 @@ void BeamGunship(Enemy& e, int32_t param, int32_t t) {
         e.VX += static_cast<float>(w[beam_gunship::kLeaveDrift]);
     } else {
         if (FrameCounter % 30 == 0) {
-            const float speed = RandomFloat(6, 8);
-            FireRing(0, e.X, e.Y - 1, speed, RandomInt(12, 16), 1, 0, 1, 1);
+            const float speed = Rndf(6, 8);
+            FireRing(
+                {.Kind = kShotSmall, .X = e.X, .Y = e.Y - 1, .Speed = speed, .Ways = Rnd(12, 16)});
         }
-        if (param <= 2) FireShot(3, e.X, e.Y + 68, 90, 16, 0);
+        if (param <= 2)
+            FireShot({.Kind = kShotMedium, .X = e.X, .Y = e.Y + 68, .Angle = 90, .Speed = 16});
     }
 }
 
 // ---- Turret carrier (103) ------------------------------------------------------------------
-// Turret carrier: comes in from below along 330 or 210 degrees, starts its two turrets and
-// fires split columns from alternating muzzles.
-// Steps: coming in until kArrived, firing until t = 240, leaving.
-namespace turret_carrier {
-constexpr int32_t kArrived = 0;   // 0 while braking in along its facing, 1 once stopped
-constexpr int32_t kTurretsOn = 1; // firing: the two turrets have been started
-constexpr int32_t kLeaveAge = 2;  // 240, the age it leaves; set, read by nothing
-constexpr int32_t kRightNext = 3; // firing: the right muzzle fires the next pair of columns
-} // namespace turret_carrier
 
 void TurretCarrier(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -231,8 +221,20 @@ void TurretCarrier(Enemy& e, int32_t param, int32_t t) {
             }
             const float my = e.Y - 32;
             const int32_t g = R(Aim(mx, my));
-            FireColumn(1, mx, my, kit::Wrap(g - 30), 10, 4, 1, 0);
-            FireColumn(1, mx, my, kit::Wrap(g + 30), 10, 4, 1, 0);
+            FireColumn({.Kind = kShotLarge,
+                        .X = mx,
+                        .Y = my,
+                        .Angle = kit::Wrap(g - 30),
+                        .Speed = 10,
+                        .Count = 4,
+                        .Step = 1});
+            FireColumn({.Kind = kShotLarge,
+                        .X = mx,
+                        .Y = my,
+                        .Angle = kit::Wrap(g + 30),
+                        .Speed = 10,
+                        .Count = 4,
+                        .Step = 1});
         }
     } else {
         e.VX = 0;
@@ -247,23 +249,6 @@ void ActivateSideTurrets(const Enemy& e) {
     kit::ActivateSlot(e, 1);
     kit::ActivateSlot(e, 2);
 }
-
-// Armoured gunship, param 0: drifts sideways trembling, stops to fire; losing any armed part
-// stops it for 100 frames while its side turrets fight, then it sinks away.
-// Steps: dropping in until kActive; while all three parts stand, moving and firing stops in turn
-// until 400 frames after kActiveFrom, then leaving; once a part is lost, holding, then sinking.
-namespace rover {
-constexpr int32_t kActive = 0;       // 0 while dropping in, 1 once stopped
-constexpr int32_t kSpare = 1;        // cleared at the start, read by nothing
-constexpr int32_t kFireLeft = 2;     // firing stop: frames of fire left, from 40
-constexpr int32_t kMoveLeft = 3;     // moving: frames left to move, from 80; under 1: firing stop
-constexpr int32_t kSavedVX = 4;      // moving: vx rounded, taken up again after the firing stop
-constexpr int32_t kSavedVY = 5;      // moving: vy rounded, likewise
-constexpr int32_t kWholeAt = 6;      // moving, firing stop: each age; part lost: the last age whole
-constexpr int32_t kHoldFrames = 7;   // part lost: 100, how long it holds still for its turrets
-constexpr int32_t kActiveFrames = 8; // 400; set, read by nothing
-constexpr int32_t kActiveFrom = 9;   // moving, firing stop: the age it stopped dropping
-} // namespace rover
 
 void ArmouredRover(Enemy& e, int32_t t) {
     auto& w = e.Work;
@@ -283,8 +268,8 @@ void ArmouredRover(Enemy& e, int32_t t) {
         } else {
             w[rover::kActive] = 1;
             w[rover::kActiveFrom] = t;
-            e.VX = RandomInt(1, 10) > 5 ? -5.0f : 5.0f;
-            e.VY = RandomInt(1, 10) > 5 ? 1.0f : -1.0f;
+            e.VX = Rnd(1, 10) > 5 ? -5.0f : 5.0f;
+            e.VY = Rnd(1, 10) > 5 ? 1.0f : -1.0f;
         }
     } else if (e.PartCount == 3) {
         if (t - w[rover::kActiveFrom] < 400) {
@@ -298,10 +283,22 @@ void ArmouredRover(Enemy& e, int32_t t) {
                     e.VY = static_cast<float>(w[rover::kSavedVY]);
                 } else {
                     if (FrameCounter % 2 == 0) {
-                        FireShot(0, e.X - 16, e.Y + 72, 90, 12, 0);
-                        FireShot(0, e.X + 16, e.Y + 72, 90, 12, 0);
+                        FireShot({.Kind = kShotSmall,
+                                  .X = e.X - 16,
+                                  .Y = e.Y + 72,
+                                  .Angle = 90,
+                                  .Speed = 12});
+                        FireShot({.Kind = kShotSmall,
+                                  .X = e.X + 16,
+                                  .Y = e.Y + 72,
+                                  .Angle = 90,
+                                  .Speed = 12});
                     }
-                    FireShot(3, e.X + 2, e.Y + 32, 90, 15, 0);
+                    FireShot({.Kind = kShotMedium,
+                              .X = e.X + 2,
+                              .Y = e.Y + 32,
+                              .Angle = 90,
+                              .Speed = 15});
                     w[rover::kFireLeft] -= 1;
                 }
             } else {
@@ -333,14 +330,6 @@ void ArmouredRover(Enemy& e, int32_t t) {
     }
 }
 
-// Armoured gunship, params 1 and 2: drops in and holds, firing down; a lost part stops the
-// program and the side turrets take over.
-// Steps: dropping in until kActive, holding and firing, leaving after 299 (param 1) or 200 frames.
-namespace holder {
-constexpr int32_t kActive = 0;     // 0 while dropping in, 1 once stopped
-constexpr int32_t kActiveFrom = 1; // holding, leaving: the age it stopped
-} // namespace holder
-
 void ArmouredHolder(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (t == 0) {
@@ -362,35 +351,38 @@ void ArmouredHolder(Enemy& e, int32_t param, int32_t t) {
         ActivateSideTurrets(e);
     } else if (param == 1) {
         e.VY = -0.5f;
-        if (FrameCounter % 80 == 0) FireShot(5, e.X + 2, e.Y + 40, 90, 12, -1);
+        if (FrameCounter % 80 == 0)
+            FireShot({.Kind = kShotHeavyShell,
+                      .X = e.X + 2,
+                      .Y = e.Y + 40,
+                      .Angle = 90,
+                      .Speed = 12,
+                      .Burst = -1});
     } else {
         if (FrameCounter % 2 == 0) {
-            FireShot(0, e.X - 16, e.Y + 72, 90, 15, 0);
-            FireShot(0, e.X + 16, e.Y + 72, 90, 15, 0);
+            FireShot({.Kind = kShotSmall, .X = e.X - 16, .Y = e.Y + 72, .Angle = 90, .Speed = 15});
+            FireShot({.Kind = kShotSmall, .X = e.X + 16, .Y = e.Y + 72, .Angle = 90, .Speed = 15});
         }
-        FireShot(3, e.X + 2, e.Y + 32, 90, 15, 0);
+        FireShot({.Kind = kShotMedium, .X = e.X + 2, .Y = e.Y + 32, .Angle = 90, .Speed = 15});
     }
 }
 
 // ---- Twin-muzzle craft (110) ---------------------------------------------------------------
-// Steps: coming in until kActive, firing until t = 180, leaving.
-namespace twin_muzzle {
-constexpr int32_t kBrakeStep = 0; // coming in: added to vx from t = 20 to a stop
-constexpr int32_t kBrakeAge = 1;  // 20, the age braking begins; set, read by nothing
-constexpr int32_t kActive = 2;    // 0 while coming in, 1 once stopped (firing, then leaving)
-constexpr int32_t kLeaveAge = 3;  // 180, the age it leaves; set, read by nothing
-constexpr int32_t kLeftAims = 4;  // firing: the left muzzle fires an aimed column next, else a ring
-constexpr int32_t kRightAims = 5; // firing: the same for the right, starting out of step with it
-} // namespace twin_muzzle
 
 // One muzzle of the twin-muzzle craft: an aimed column or a random ring, alternately.
 void TwinMuzzle(float mx, float my, int32_t& alternation) {
     if (alternation != 0) {
-        FireColumn(0, mx, my, R(Aim(mx, my)), 14, 6, 1, 0);
+        FireColumn({.Kind = kShotSmall,
+                    .X = mx,
+                    .Y = my,
+                    .Angle = R(Aim(mx, my)),
+                    .Speed = 14,
+                    .Count = 6,
+                    .Step = 1});
         alternation = 0;
     } else {
-        const float speed = RandomFloat(4, 7);
-        FireRing(0, mx, my, speed, RandomInt(14, 18), 1, 0, 1, 1);
+        const float speed = Rndf(4, 7);
+        FireRing({.Kind = kShotSmall, .X = mx, .Y = my, .Speed = speed, .Ways = Rnd(14, 18)});
         alternation = 1;
     }
 }
@@ -432,17 +424,6 @@ void TwinMuzzleCraft(Enemy& e, int32_t param, int32_t t) {
 }
 
 // ---- Cruising ring craft (111) -------------------------------------------------------------
-// Cruising ring craft: crosses in, brakes, cruises back the way it came, fans and rings.
-// Steps: coming in until kActive, cruising back and firing until t = 220, leaving.
-namespace ring_cruiser {
-constexpr int32_t kBrakeStep = 0; // coming in: added to vx from t = 20 to a stop
-constexpr int32_t kBrakeAge = 1;  // 20, the age braking begins; set, read by nothing
-constexpr int32_t kActive = 2;    // 0 while coming in, 1 once stopped (cruising, then leaving)
-constexpr int32_t kLeaveAge = 3;  // 220, the age it leaves; set, read by nothing
-constexpr int32_t kFanNext = 4;   // cruising: an aimed fan next, else a ring
-constexpr int32_t kCruiseVX = 5;  // cruising: vx, back the way it came (+2 or -2)
-constexpr int32_t kLevel = 15;    // once stopped: 1, and the sprite pass draws it level
-} // namespace ring_cruiser
 
 void RingCruiser(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -467,10 +448,22 @@ void RingCruiser(Enemy& e, int32_t param, int32_t t) {
             e.VX = static_cast<float>(w[ring_cruiser::kCruiseVX]);
             if (FrameCounter % 15 == 0) {
                 if (w[ring_cruiser::kFanNext] != 0) {
-                    FireFan(1, e.X, e.Y - 19, R(Aim(e.X, e.Y - 19)), 8, 3, 20, 0, 1, 1);
+                    FireFan({.Kind = kShotLarge,
+                             .X = e.X,
+                             .Y = e.Y - 19,
+                             .Angle = R(Aim(e.X, e.Y - 19)),
+                             .Speed = 8,
+                             .Ways = 3,
+                             .Spread = 20});
                     w[ring_cruiser::kFanNext] = 0;
                 } else {
-                    FireRing(0, e.X, e.Y - 19, 8, RandomInt(14, 18), 1, 0, 3, 1);
+                    FireRing({.Kind = kShotSmall,
+                              .X = e.X,
+                              .Y = e.Y - 19,
+                              .Speed = 8,
+                              .Ways = Rnd(14, 18),
+                              .Count = 3,
+                              .Step = 1});
                     w[ring_cruiser::kFanNext] = 1;
                 }
             }
@@ -490,13 +483,6 @@ void RingCruiser(Enemy& e, int32_t param, int32_t t) {
 }
 
 // ---- Curving craft (112) -------------------------------------------------------------------
-// Curving twin-column craft: one double column at a random moment, then a curve away.
-// Steps: dropping until kFireAge, then curving away.
-namespace curving {
-constexpr int32_t kTurnStep = 0;   // curving: added to the facing until it reaches kLastFacing
-constexpr int32_t kLastFacing = 1; // curving: the facing it turns to, 146 (param 0) or 34 (param 1)
-constexpr int32_t kFireAge = 2;    // the age, 10..18 at random, it fires and starts to curve
-} // namespace curving
 
 void CurvingCraft(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -507,11 +493,23 @@ void CurvingCraft(Enemy& e, int32_t param, int32_t t) {
         w[curving::kLastFacing] = param == 0 ? 146 : 34;
         e.VX = 0;
         e.VY = 8;
-        w[curving::kFireAge] = RandomInt(10, 18);
+        w[curving::kFireAge] = Rnd(10, 18);
     }
     if (t == w[curving::kFireAge]) {
-        FireColumn(0, e.X - 15, e.Y - 13, 90, 10, 6, 0.5f, 0);
-        FireColumn(0, e.X + 14, e.Y - 13, 90, 10, 6, 0.5f, 0);
+        FireColumn({.Kind = kShotSmall,
+                    .X = e.X - 15,
+                    .Y = e.Y - 13,
+                    .Angle = 90,
+                    .Speed = 10,
+                    .Count = 6,
+                    .Step = 0.5f});
+        FireColumn({.Kind = kShotSmall,
+                    .X = e.X + 14,
+                    .Y = e.Y - 13,
+                    .Angle = 90,
+                    .Speed = 10,
+                    .Count = 6,
+                    .Step = 0.5f});
     }
     if (t > w[curving::kFireAge]) {
         if (e.Facing != w[curving::kLastFacing])
@@ -523,16 +521,6 @@ void CurvingCraft(Enemy& e, int32_t param, int32_t t) {
 }
 
 // ---- Opening pod (113) ---------------------------------------------------------------------
-// Opening pod: rises, brakes, slides its two armed arms out, drifts and fires, then closes and
-// climbs away.
-// Steps: rising until kStopped, opening until kArmsOpen, firing 200 frames, closing and climbing.
-namespace pod {
-constexpr int32_t kStopped = 0;      // 0 while rising, 1 once braked in the upper half
-constexpr int32_t kDriftVX = 1;      // firing: vx, +1 (param 0) or -1 (param 1)
-constexpr int32_t kArmsOpen = 2;     // opening: 0 until an arm is fully out
-constexpr int32_t kRightArmNext = 3; // firing: the right arm (slot 1) rings next, else the left
-constexpr int32_t kOpenedAt = 4;     // firing, closing: the age the arms were out
-} // namespace pod
 
 void OpeningPod(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -585,23 +573,29 @@ void OpeningPod(Enemy& e, int32_t param, int32_t t) {
         e.VX = static_cast<float>(w[pod::kDriftVX]);
         if (FrameCounter % 15 == 0) {
             if (w[pod::kRightArmNext] != 0) {
-                if (arm1 && arm1->InUse) FireRing(0, arm1->X - 3, arm1->Y - 29, 8, 15, 1, 0, 1, 1);
+                if (arm1 && arm1->InUse)
+                    FireRing({.Kind = kShotSmall,
+                              .X = arm1->X - 3,
+                              .Y = arm1->Y - 29,
+                              .Speed = 8,
+                              .Ways = 15});
                 w[pod::kRightArmNext] = 0;
             } else {
-                if (arm0 && arm0->InUse) FireRing(0, arm0->X + 3, arm0->Y - 29, 8, 15, 1, 0, 1, 1);
+                if (arm0 && arm0->InUse)
+                    FireRing({.Kind = kShotSmall,
+                              .X = arm0->X + 3,
+                              .Y = arm0->Y - 29,
+                              .Speed = 8,
+                              .Ways = 15});
                 w[pod::kRightArmNext] = 1;
             }
         }
-        FireShot(3, e.X - 18, e.Y + 64, 90, 15, 0);
-        FireShot(3, e.X + 18, e.Y + 64, 90, 15, 0);
+        FireShot({.Kind = kShotMedium, .X = e.X - 18, .Y = e.Y + 64, .Angle = 90, .Speed = 15});
+        FireShot({.Kind = kShotMedium, .X = e.X + 18, .Y = e.Y + 64, .Angle = 90, .Speed = 15});
     }
 }
 
 // ---- Rising carrier (115) ------------------------------------------------------------------
-// Rising carrier: climbs slowly, shots upward and rings downward.
-namespace rising_carrier {
-constexpr int32_t kRightNext = 0; // the right lower muzzle rings next, else the left
-} // namespace rising_carrier
 
 void RisingCarrier(Enemy& e, int32_t t) {
     auto& w = e.Work;
@@ -611,29 +605,21 @@ void RisingCarrier(Enemy& e, int32_t t) {
         w[rising_carrier::kRightNext] = 0;
     }
     if (FrameCounter % 25 == 0) {
-        FireShot(1, e.X - 19, e.Y - 86, 270, 4, 0);
-        FireShot(1, e.X + 18, e.Y - 86, 270, 4, 0);
+        FireShot({.Kind = kShotLarge, .X = e.X - 19, .Y = e.Y - 86, .Angle = 270, .Speed = 4});
+        FireShot({.Kind = kShotLarge, .X = e.X + 18, .Y = e.Y - 86, .Angle = 270, .Speed = 4});
     }
     if (FrameCounter % 40 == 0) {
         if (w[rising_carrier::kRightNext] != 0) {
-            FireRing(2, e.X + 38, e.Y + 68, 4, 12, 1, 0, 1, 1);
+            FireRing({.Kind = kShotShell, .X = e.X + 38, .Y = e.Y + 68, .Speed = 4, .Ways = 12});
             w[rising_carrier::kRightNext] = 0;
         } else {
-            FireRing(2, e.X - 38, e.Y + 68, 4, 12, 1, 0, 1, 1);
+            FireRing({.Kind = kShotShell, .X = e.X - 38, .Y = e.Y + 68, .Speed = 4, .Ways = 12});
             w[rising_carrier::kRightNext] = 1;
         }
     }
 }
 
 // ---- Rising gunship (116) ------------------------------------------------------------------
-// Rising gunship: shoots up from below (dropping a starting shield in the upper half), weaves
-// in a box firing fans for 120 frames, climbs away.
-// Steps: rising while vy < 0, one frame picking its weave, weaving for 120 frames, climbing away.
-namespace rising_gunship {
-constexpr int32_t kActive = 0;     // 0 while rising, 1 from the weave on
-constexpr int32_t kRightNext = 1;  // weaving: the right muzzle fans next
-constexpr int32_t kActiveFrom = 2; // weaving, climbing: the age the weave began
-} // namespace rising_gunship
 
 void RisingGunship(Enemy& e, int32_t t) {
     auto& w = e.Work;
@@ -655,7 +641,15 @@ void RisingGunship(Enemy& e, int32_t t) {
         if (e.Y > 160 && e.VY > -2) e.VY -= 1;
         if (FrameCounter % 15 == 0) {
             const float mx = w[rising_gunship::kRightNext] != 0 ? e.X + 53 : e.X - 53;
-            FireFan(1, mx, e.Y + 24, R(Aim(mx, e.Y + 24)), 12, 3, 25, 0, 2, 2);
+            FireFan({.Kind = kShotLarge,
+                     .X = mx,
+                     .Y = e.Y + 24,
+                     .Angle = R(Aim(mx, e.Y + 24)),
+                     .Speed = 12,
+                     .Ways = 3,
+                     .Spread = 25,
+                     .Count = 2,
+                     .Step = 2});
             w[rising_gunship::kRightNext] = w[rising_gunship::kRightNext] != 0 ? 0 : 1;
         }
     } else if (e.VY < 0) {
@@ -664,21 +658,14 @@ void RisingGunship(Enemy& e, int32_t t) {
     } else {
         e.VX = 10;
         e.VY = 2;
-        if (RandomInt(1, 10) <= 5) e.VX = -4;
-        if (RandomInt(1, 10) <= 5) e.VY = -2;
+        if (Rnd(1, 10) <= 5) e.VX = -4;
+        if (Rnd(1, 10) <= 5) e.VY = -2;
         w[rising_gunship::kActive] = 1;
         w[rising_gunship::kActiveFrom] = t;
     }
 }
 
 // ---- Beam cruiser (117) --------------------------------------------------------------------
-// Beam cruiser: drops in, a heavy beam straight down and aimed fans, then sinks away.
-// Steps: dropping in until kActive, firing for 200 frames, leaving.
-namespace beam_cruiser {
-constexpr int32_t kActive = 0;     // 0 while dropping in, 1 once stopped
-constexpr int32_t kActiveFrom = 1; // firing, leaving: the age it stopped
-constexpr int32_t kMirrored = 15;  // the param; the sprite pass draws param 1 mirrored
-} // namespace beam_cruiser
 
 void BeamCruiser(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -698,19 +685,25 @@ void BeamCruiser(Enemy& e, int32_t param, int32_t t) {
     } else if (t - w[beam_cruiser::kActiveFrom] > 200) {
         e.VY += 1;
     } else {
-        FireShot(4, param == 0 ? e.X + 13 : e.X - 13, e.Y + 114, 90, 32, 0);
+        FireShot({.Kind = kShotBeam,
+                  .X = param == 0 ? e.X + 13 : e.X - 13,
+                  .Y = e.Y + 114,
+                  .Angle = 90,
+                  .Speed = 32});
         if (t % 10 == 0) {
             const float m = param == 0 ? e.X - 15 : e.X + 15;
-            FireFan(1, m, e.Y - 34, R(Aim(m, e.Y - 34)), 8, 3, 25, 0, 1, 1);
+            FireFan({.Kind = kShotLarge,
+                     .X = m,
+                     .Y = e.Y - 34,
+                     .Angle = R(Aim(m, e.Y - 34)),
+                     .Speed = 8,
+                     .Ways = 3,
+                     .Spread = 25});
         }
     }
 }
 
 // ---- Side cruiser (401) --------------------------------------------------------------------
-// Side cruiser: glides in from a side for 29 frames, sinks, stops and climbs back, firing once.
-namespace side_cruiser {
-constexpr int32_t kStopped = 0; // 0 while gliding in, 1 once vx is 0 (it sinks, then climbs back)
-} // namespace side_cruiser
 
 void SideCruiser(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -724,8 +717,12 @@ void SideCruiser(Enemy& e, int32_t param, int32_t t) {
         if (t == 145) {
             const float sx = param == 1 ? e.X + 42 : e.X - 42;
             const float rx = param == 1 ? e.X - 42 : e.X + 42;
-            FireShot(9, sx, e.Y - 44, R(Aim(sx, e.Y - 44)), 2, 0);
-            FireRing(2, rx, e.Y - 44, 6, 36, 1, 0, 1, 1);
+            FireShot({.Kind = kShotHoming,
+                      .X = sx,
+                      .Y = e.Y - 44,
+                      .Angle = R(Aim(sx, e.Y - 44)),
+                      .Speed = 2});
+            FireRing({.Kind = kShotShell, .X = rx, .Y = e.Y - 44, .Speed = 6, .Ways = 36});
         }
     } else if (e.VX == 0) {
         w[side_cruiser::kStopped] = 1;
@@ -741,44 +738,44 @@ void UpdateMidSizeCraft(int32_t index, int32_t param) {
     Enemy& e = Enemies[static_cast<size_t>(index)];
     const int32_t t = kit::Age(e);
     switch (e.Type) {
-    case 100:
+    case kEnemyGunship:
         if (param >= 0 && param <= 2) Gunship(e, param, t);
         break;
-    case 101:
+    case kEnemyHeavyGunship:
         if (param == 0) HeavyGunship(e, t);
         break;
-    case 102:
+    case kEnemyBeamGunship:
         if (param >= 0 && param <= 5) BeamGunship(e, param, t);
         break;
-    case 103:
+    case kEnemyTurretCarrier:
         if (param == 0 || param == 1) TurretCarrier(e, param, t);
         break;
-    case 104:
+    case kEnemyArmouredRover:
         if (param == 0) ArmouredRover(e, t);
         if (param == 1 || param == 2) ArmouredHolder(e, param, t);
         break;
-    case 110:
+    case kEnemyTwinMuzzleCraft:
         if (param == 0 || param == 1) TwinMuzzleCraft(e, param, t);
         break;
-    case 111:
+    case kEnemyRingCruiser:
         if (param == 0 || param == 1) RingCruiser(e, param, t);
         break;
-    case 112:
+    case kEnemyCurvingCraft:
         if (param == 0 || param == 1) CurvingCraft(e, param, t);
         break;
-    case 113:
+    case kEnemyOpeningPod:
         if (param == 0 || param == 1) OpeningPod(e, param, t);
         break;
-    case 115:
+    case kEnemyRisingCarrier:
         if (param == 0) RisingCarrier(e, t);
         break;
-    case 116:
+    case kEnemyRisingGunship:
         if (param == 0) RisingGunship(e, t);
         break;
-    case 117:
+    case kEnemyBeamCruiser:
         if (param == 0 || param == 1) BeamCruiser(e, param, t);
         break;
-    case 401:
+    case kEnemySideCruiser:
         if (param == 0 || param == 1) SideCruiser(e, param, t);
         break;
     default:

@@ -1,4 +1,5 @@
 #include "enemies/parts.h"
+#include "enemies/part_slots.h"
 
 #include "audio/sound_service.h"
 #include "enemies/behaviour_kit.h"
@@ -10,17 +11,15 @@
 #include "play/play_state.h"
 #include "play/ship_record.h"
 
+using kit::Rnd;
+using kit::Rndf;
+
 Pool<EnemyPart, 32> EnemyParts;
 
 namespace {
 
 // Each part kind names the slots of the part's own Work in a small namespace of its own, with what
 // each slot holds in which variant or phase; a slot a kind does not name, it never touches.
-
-// Wall turrets (kinds 50..99): nonzero draws the turret at double size; made with a value above 0
-// here, it also gets a doubled hit box. The three-phase gun sets it to 1 itself. For kind 2 the
-// sprite pass reads this slot as its frame step.
-constexpr int32_t kDoubleSize = 15;
 
 struct PartShape {
     int32_t width, height, hitWidth, hitHeight, maxFrame;
@@ -76,39 +75,34 @@ int32_t Turn(int32_t current, int32_t target) {
 void FireFrom(const EnemyPart& p, int32_t offsetAngle, float distance, int32_t kind, int32_t angle,
               float speed) {
     const Offset o = PolarOffset(offsetAngle, distance);
-    FireShot(kind, p.X + o.dx, p.Y + o.dy, angle, speed, 0);
+    FireShot({.Kind = kind, .X = p.X + o.dx, .Y = p.Y + o.dy, .Angle = angle, .Speed = speed});
 }
 
 // ---- Cannon (kind 0) -----------------------------------------------------------------------
-// Variant 0 aims and fires at random, variants 2 and 3 (the stage-1 boss's) fire only on their
-// own side of the owner: none keeps work slots. Variant 1 spins and fires at a fixed gap; variants
-// 4 and 5 (the stage-3 boss's) sweep the lower half firing.
-namespace cannon {
-constexpr int32_t kSpinStep = 0;     // variant 1: added to the facing each frame, +-12..24
-constexpr int32_t kShotGap = 1;      // variant 1: frames between shots, 8..24
-constexpr int32_t kLastShotAt = 3;   // variant 1: the age of the last shot, 0 at the start
-constexpr int32_t kSweepStep = 0;    // variants 4, 5: added to the facing, +5 or -5
-constexpr int32_t kSweepingBack = 1; // variants 4, 5: 1 while sweeping from 180 back toward 0
-} // namespace cannon
 
 void Cannon(EnemyPart& p, int32_t pt) {
     auto& w = p.Work;
     switch (p.Variant) {
     case 0:
         p.Facing = AimWhole(p);
-        if (FrameCounter % 3 == 0 && RandomInt(1, 10) <= 3)
-            FireShot(0, p.X, p.Y, AimWhole(p), RandomFloat(3, 6), 0);
+        if (FrameCounter % 3 == 0 && Rnd(1, 10) <= 3)
+            FireShot({.Kind = kShotSmall,
+                      .X = p.X,
+                      .Y = p.Y,
+                      .Angle = AimWhole(p),
+                      .Speed = Rndf(3, 6)});
         break;
     case 1:
         if (pt == 0) {
             p.Facing = 90;
-            w[cannon::kSpinStep] = RandomInt(12, 24);
-            if (RandomInt(1, 10) <= 5) w[cannon::kSpinStep] = -w[cannon::kSpinStep];
-            w[cannon::kShotGap] = RandomInt(8, 24);
+            w[cannon::kSpinStep] = Rnd(12, 24);
+            if (Rnd(1, 10) <= 5) w[cannon::kSpinStep] = -w[cannon::kSpinStep];
+            w[cannon::kShotGap] = Rnd(8, 24);
             w[cannon::kLastShotAt] = 0;
         }
         if (pt - w[cannon::kLastShotAt] == w[cannon::kShotGap]) {
-            FireShot(0, p.X, p.Y, p.Facing, RandomFloat(3, 6), 0);
+            FireShot(
+                {.Kind = kShotSmall, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = Rndf(3, 6)});
             w[cannon::kLastShotAt] = pt;
         }
         p.Facing = kit::Wrap(p.Facing + w[cannon::kSpinStep]);
@@ -116,10 +110,15 @@ void Cannon(EnemyPart& p, int32_t pt) {
     case 2:
     case 3: {
         p.Facing = AimWhole(p);
-        if (FrameCounter % 10 == 0 && RandomInt(1, 10) <= 3) {
+        if (FrameCounter % 10 == 0 && Rnd(1, 10) <= 3) {
             const float ownerX = Enemies[static_cast<size_t>(p.Owner)].X;
             const bool fires = p.Variant == 2 ? PlayerShip.X < ownerX : PlayerShip.X > ownerX;
-            if (fires) FireShot(0, p.X, p.Y, AimWhole(p), RandomFloat(3, 6), 0);
+            if (fires)
+                FireShot({.Kind = kShotSmall,
+                          .X = p.X,
+                          .Y = p.Y,
+                          .Angle = AimWhole(p),
+                          .Speed = Rndf(3, 6)});
         }
         break;
     }
@@ -129,7 +128,9 @@ void Cannon(EnemyPart& p, int32_t pt) {
             w[cannon::kSweepStep] = p.Variant == 4 ? 5 : -5;
             w[cannon::kSweepingBack] = p.Variant == 4 ? 0 : 1;
         }
-        if (FrameCounter % 4 == 0) FireShot(0, p.X, p.Y, p.Facing, RandomFloat(3, 5), 0);
+        if (FrameCounter % 4 == 0)
+            FireShot(
+                {.Kind = kShotSmall, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = Rndf(3, 5)});
         p.Facing = kit::Wrap(p.Facing + w[cannon::kSweepStep]);
         if (w[cannon::kSweepingBack] != 0 && p.Facing <= 0) {
             w[cannon::kSweepStep] = 5;
@@ -145,10 +146,6 @@ void Cannon(EnemyPart& p, int32_t pt) {
 }
 
 // ---- Twin-barrel turret (kind 1) -----------------------------------------------------------
-// Twin-barrel turret: spins 5 degrees a frame, two parallel bullets every 4 frames.
-namespace twin_turret {
-constexpr int32_t kSpinStep = 0; // added to the facing each frame, +5 (variant 0) or -5
-} // namespace twin_turret
 
 void TwinTurret(EnemyPart& p, int32_t pt) {
     if (p.Variant != 0 && p.Variant != 1) return;
@@ -156,7 +153,7 @@ void TwinTurret(EnemyPart& p, int32_t pt) {
     if (pt == 0) w[twin_turret::kSpinStep] = p.Variant == 0 ? 5 : -5;
     p.Facing = kit::Wrap(p.Facing + w[twin_turret::kSpinStep]);
     if (FrameCounter % 4 == 0) {
-        const float s = RandomFloat(4, 6);
+        const float s = Rndf(4, 6);
         FireFrom(p, p.Facing - 90, 4, 0, p.Facing, s);
         FireFrom(p, p.Facing + 90, 4, 0, p.Facing, s);
     }
@@ -166,17 +163,9 @@ void TwinTurret(EnemyPart& p, int32_t pt) {
 // Three speed-6 bullets, the outer two 14 pixels out to the sides and 10 degrees apart.
 void Spread(const EnemyPart& p) {
     FireFrom(p, p.Facing + 100, 14, 0, p.Facing + 10, 6);
-    FireShot(0, p.X, p.Y, p.Facing, 6, 0);
+    FireShot({.Kind = kShotSmall, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = 6});
     FireFrom(p, p.Facing - 100, 14, 0, p.Facing - 10, 6);
 }
-
-// Spread gun: variant 0 turns after the ship and fires bursts of three spreads with random
-// pauses between; variants 1 and 2 sweep the lower half, a spread every 10 frames.
-namespace spread_gun {
-constexpr int32_t kSpreadsLeft = 0; // variant 0: spreads left in the burst, from 3
-constexpr int32_t kPauseLeft = 1;   // variant 0: frames before the burst, 75 first, then 50..100
-constexpr int32_t kSweepStep = 0;   // variants 1, 2: added to the facing, +-1; turns at 0 and 180
-} // namespace spread_gun
 
 void SpreadGun(EnemyPart& p, int32_t pt) {
     auto& w = p.Work;
@@ -191,7 +180,7 @@ void SpreadGun(EnemyPart& p, int32_t pt) {
             w[spread_gun::kSpreadsLeft] -= 1;
             if (w[spread_gun::kSpreadsLeft] <= 0) {
                 w[spread_gun::kSpreadsLeft] = 3;
-                w[spread_gun::kPauseLeft] = RandomInt(50, 100);
+                w[spread_gun::kPauseLeft] = Rnd(50, 100);
             }
         }
         p.Facing = kit::Wrap(p.Facing + 2 * Turn(p.Facing, AimWhole(p)));
@@ -205,11 +194,6 @@ void SpreadGun(EnemyPart& p, int32_t pt) {
 }
 
 // ---- Rotating four-gun (kind 6) ------------------------------------------------------------
-// Rotating four-gun: spins and fires four bullets every 10 frames (variants 0, 1) or 5 (2, 3).
-namespace four_gun {
-constexpr int32_t kSpinStep = 0;   // added to the facing each frame: 6, -6, 12, -12 by variant
-constexpr int32_t kVolleyLeft = 1; // frames to the next volley, from 10 or 5
-} // namespace four_gun
 
 void FourGun(EnemyPart& p, int32_t pt) {
     if (p.Variant < 0 || p.Variant > 3) return;
@@ -232,23 +216,6 @@ void FourGun(EnemyPart& p, int32_t pt) {
 }
 
 // ---- Three-phase gun (kind 50) -------------------------------------------------------------
-// Three-phase gun, variants 0 and 1 (the fortress's variant 99 is steered by its owner): a phase
-// keeps its number, start age and delay as the phase machines of the big enemies do; its set-up
-// runs on the frame age - start = delay, its run on every later frame.
-// Phases: 0 spinning stream and rings, 1 the same heavier, 2 aimed shots and a spinning twin
-// stream, 3 silent. Phase 1 ends without a new start or delay, so phase 2 finds its set-up passed
-// and the run length of phase 1 spent, and gives way to phase 3 at once.
-namespace three_phase_gun {
-constexpr int32_t kPhase = 0;       // all phases: the phase number
-constexpr int32_t kPhaseDelay = 1;  // all phases: frames from the start to the set-up, 1
-constexpr int32_t kPhaseStart = 2;  // all phases: the age the phase was entered
-constexpr int32_t kDirection = 3;   // all phases: +1 (variant 0) or -1, the way it spins
-constexpr int32_t kTurnStep = 4;    // 0, 1: added to the facing each frame, 5 x kDirection
-constexpr int32_t kStreamStep = 4;  // 2: added to kStreamAngle each frame, 12 x kDirection
-constexpr int32_t kRunLength = 5;   // 0..2: frames the run lasts from kRunFrom
-constexpr int32_t kRunFrom = 6;     // 0..2: the age of the set-up
-constexpr int32_t kStreamAngle = 7; // 2: the twin stream's heading, from 90
-} // namespace three_phase_gun
 
 void ThreePhaseGun(EnemyPart& p, int32_t pt) {
     if (p.Variant != 0 && p.Variant != 1) return;
@@ -269,17 +236,23 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
     case 1:
         if (setUp) {
             w[three_phase_gun::kTurnStep] = 5 * w[three_phase_gun::kDirection];
-            w[three_phase_gun::kRunLength] = RandomInt(150, 250);
+            w[three_phase_gun::kRunLength] = Rnd(150, 250);
             w[three_phase_gun::kRunFrom] = pt;
         } else if (running) {
             if (pt - w[three_phase_gun::kRunFrom] < w[three_phase_gun::kRunLength]) {
                 p.Facing = kit::Wrap(p.Facing + w[three_phase_gun::kTurnStep]);
                 if (w[three_phase_gun::kPhase] == 0) {
                     if (pt % 3 == 0) FireFrom(p, p.Facing, muzzle, 1, p.Facing, 6);
-                    if (pt % 30 == 0) FireRing(6, p.X, p.Y, 6, RandomInt(6, 8), 1, 0, 1, 1);
+                    if (pt % 30 == 0)
+                        FireRing({.Kind = kShotTrailing,
+                                  .X = p.X,
+                                  .Y = p.Y,
+                                  .Speed = 6,
+                                  .Ways = Rnd(6, 8)});
                 } else {
                     if (pt % 6 == 0) FireFrom(p, p.Facing, muzzle, 6, p.Facing, 6);
-                    if (pt % 20 == 0) FireRing(2, p.X, p.Y, 6, 15, 1, 0, 1, 1);
+                    if (pt % 20 == 0)
+                        FireRing({.Kind = kShotShell, .X = p.X, .Y = p.Y, .Speed = 6, .Ways = 15});
                 }
             } else if (w[three_phase_gun::kPhase] == 0) {
                 w[three_phase_gun::kPhase] = 1;
@@ -294,14 +267,13 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
     case 2:
         if (setUp) {
             w[three_phase_gun::kStreamStep] = 12 * w[three_phase_gun::kDirection];
-            w[three_phase_gun::kRunLength] = RandomInt(200, 300);
+            w[three_phase_gun::kRunLength] = Rnd(200, 300);
             w[three_phase_gun::kRunFrom] = pt;
             w[three_phase_gun::kStreamAngle] = 90;
         } else if (running) {
             if (pt - w[three_phase_gun::kRunFrom] < w[three_phase_gun::kRunLength]) {
                 p.Facing = kit::Wrap(p.Facing + 2 * Turn(p.Facing, AimWhole(p)));
-                if (pt % 20 == 0 && RandomInt(2, 12) <= 6)
-                    FireFrom(p, p.Facing, muzzle, 6, p.Facing, 6);
+                if (pt % 20 == 0 && Rnd(2, 12) <= 6) FireFrom(p, p.Facing, muzzle, 6, p.Facing, 6);
                 w[three_phase_gun::kStreamAngle] =
                     kit::Wrap(w[three_phase_gun::kStreamAngle] + w[three_phase_gun::kStreamStep]);
                 if (pt % 2 == 0) {
@@ -327,11 +299,6 @@ int32_t WrapColumnAngle(int32_t a) {
 }
 
 // ---- Triple-column spinner (kind 54) -------------------------------------------------------
-// Triple-column spinner: three columns every frame around a heading that turns 20 degrees a frame.
-namespace column_spinner {
-constexpr int32_t kHeading = 0;  // the middle column's heading, from 0, kept in 0..360
-constexpr int32_t kSpinStep = 1; // added to kHeading each frame, -20 (variant 0) or +20
-} // namespace column_spinner
 
 void ColumnSpinner(EnemyPart& p, int32_t pt) {
     if (p.Variant != 0 && p.Variant != 1) return;
@@ -342,8 +309,13 @@ void ColumnSpinner(EnemyPart& p, int32_t pt) {
     }
     if (pt > 0) {
         for (int32_t offset : {-25, 0, 25})
-            FireColumn(0, p.X, p.Y, WrapColumnAngle(w[column_spinner::kHeading] + offset), 14, 10,
-                       1, 0);
+            FireColumn({.Kind = kShotSmall,
+                        .X = p.X,
+                        .Y = p.Y,
+                        .Angle = WrapColumnAngle(w[column_spinner::kHeading] + offset),
+                        .Speed = 14,
+                        .Count = 10,
+                        .Step = 1});
         w[column_spinner::kHeading] =
             WrapColumnAngle(w[column_spinner::kHeading] + w[column_spinner::kSpinStep]);
     }
@@ -377,11 +349,12 @@ void RunBehaviour(EnemyPart& p) {
 
 } // namespace
 
-int32_t CreateEnemyPart(int32_t hitZone, int32_t kind, int32_t variant, float x, float y,
-                        int32_t owner, int32_t hitPoints, int32_t scoreValue, float hitWidth,
-                        float hitHeight, int32_t held, int32_t workValue, int32_t workIndex) {
-    if (EnemyParts.live >= EnemyParts.kCapacity) return -1;
-    const int32_t i = EnemyParts.FirstFree();
+int32_t CreateEnemyPart(const PartSpawn& spawn) {
+    const int32_t hitZone = spawn.HitZone;
+    const int32_t kind = spawn.Kind;
+    const int32_t workValue = spawn.WorkValue;
+    const int32_t workIndex = spawn.WorkIndex;
+    const int32_t i = EnemyParts.Acquire();
     if (i < 0) return -1;
     EnemyPart& p = EnemyParts[static_cast<size_t>(i)];
 
@@ -389,8 +362,8 @@ int32_t CreateEnemyPart(int32_t hitZone, int32_t kind, int32_t variant, float x,
         p.Width = 0;
         p.Height = 0;
         p.MaxFrame = 0;
-        p.HitWidth = RoundEven(hitWidth);
-        p.HitHeight = RoundEven(hitHeight);
+        p.HitWidth = RoundEven(spawn.HitWidth);
+        p.HitHeight = RoundEven(spawn.HitHeight);
     } else {
         const PartShape shape = ShapeOfKind(kind);
         p.Width = shape.width;
@@ -408,13 +381,13 @@ int32_t CreateEnemyPart(int32_t hitZone, int32_t kind, int32_t variant, float x,
     p.InUse = -1;
     p.HitZone = hitZone;
     p.Kind = kind;
-    p.Variant = variant;
-    p.Held = held;
-    p.HitPoints = Difficulty == 2 ? RoundEven(hitPoints * 1.25) : hitPoints;
-    p.ScoreValue = scoreValue;
-    p.Owner = owner;
-    p.X = x;
-    p.Y = y;
+    p.Variant = spawn.Variant;
+    p.Held = spawn.Held;
+    p.HitPoints = Difficulty == 2 ? RoundEven(spawn.HitPoints * 1.25) : spawn.HitPoints;
+    p.ScoreValue = spawn.ScoreValue;
+    p.Owner = spawn.Owner;
+    p.X = spawn.X;
+    p.Y = spawn.Y;
     p.SpawnFrame = FrameCounter;
     p.Facing = 90;
     p.Frame = 0;
@@ -423,7 +396,6 @@ int32_t CreateEnemyPart(int32_t hitZone, int32_t kind, int32_t variant, float x,
     if (workIndex >= 0 && workIndex < static_cast<int32_t>(p.Work.size()))
         p.Work[static_cast<size_t>(workIndex)] = workValue;
 
-    EnemyParts.live += 1;
     return i;
 }
 
@@ -451,16 +423,15 @@ void RemoveEnemyPart(int32_t index, int16_t withEffects) {
     if (!ValidIndex(index)) return;
     EnemyPart& p = EnemyParts[static_cast<size_t>(index)];
     if (!p.InUse) return;
-    p.InUse = 0;
-    EnemyParts.live -= 1;
+    EnemyParts.Release(p);
     if (p.HitZone != 0) return;
     Enemies[static_cast<size_t>(p.Owner)].PartCount -= 1;
     if (withEffects) {
-        SpawnEffect(1, p.X, p.Y, 0, 0);
-        SpawnEffectRing(0, p.X, p.Y, 10, 8, 3);
-        const int32_t kind = RandomInt(0, 2);
-        const int32_t count = RandomInt(8, 12);
+        SpawnEffect(kEffectBlast, p.X, p.Y, 0, 0);
+        SpawnEffectRing(kEffectSmallBlast, p.X, p.Y, 10, 8, 3);
+        const int32_t kind = Rnd(0, 2);
+        const int32_t count = Rnd(8, 12);
         SpawnExplosionBurst(static_cast<float>(kind), p.X, p.Y, count);
-        PlaySoundEffect(1);
+        PlaySoundEffect(kSoundEnemyDown);
     }
 }

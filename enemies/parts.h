@@ -33,9 +33,23 @@ extern Pool<EnemyPart, 32> EnemyParts;
 
 // Creates one part; returns its index, or -1 when the pool is full. The caller records the index
 // in the owner's PartSlots and sets its PartCount.
-int32_t CreateEnemyPart(int32_t hitZone, int32_t kind, int32_t variant, float x, float y,
-                        int32_t owner, int32_t hitPoints, int32_t scoreValue, float hitWidth,
-                        float hitHeight, int32_t held, int32_t workValue, int32_t workIndex);
+// What CreateEnemyPart makes: written with designated initialisers, fields left out keep these.
+struct PartSpawn {
+    int32_t HitZone = 0; // 0 armed part, 1 hit zone
+    int32_t Kind = 0;    // armed parts: the part kind, also its picture
+    int32_t Variant = 0;
+    float X = 0;
+    float Y = 0;
+    int32_t Owner = 0;     // enemy index
+    int32_t HitPoints = 0; // armed parts; raised by a quarter on HARD
+    int32_t ScoreValue = 0;
+    float HitWidth = 0; // hit zones: the hit box, rounded
+    float HitHeight = 0;
+    int32_t Held = 0;      // nonzero: waits for its owner to activate it
+    int32_t WorkValue = 0; // put in work slot WorkIndex (-1: none)
+    int32_t WorkIndex = -1;
+};
+int32_t CreateEnemyPart(const PartSpawn& part);
 // Starts (or restarts) a held part's behaviour.
 void ActivatePart(int32_t index);
 // Runs every part's behaviour, once per frame right after UpdateEnemies.

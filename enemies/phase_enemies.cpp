@@ -3,10 +3,12 @@
 #include "base/shell_flags.h"
 #include "enemies/behaviours.h"
 #include "enemies/enemy_shots.h"
+#include "enemies/phase_enemy_slots.h"
 #include "enemies/phase_machine.h"
 #include "play/stage_state.h"
 
 #include <cmath>
+#include <iterator>
 
 using kit::Aim;
 using kit::R;
@@ -16,31 +18,36 @@ using phase::Step;
 
 namespace {
 
-constexpr phase::Slots kPhase{0, 1, 2};
+using namespace midboss;
+using namespace harasser;
+
+constexpr phase::Slots kPhase{phase_enemy::kPhaseNumber, phase_enemy::kPhaseStart,
+                              phase_enemy::kPhaseDelay};
 
 // ---- Mid-boss ------------------------------------------------------------------------------
-// Work slots: w0..w2 run the phase machine; w13 counts the cycles done; w14 is the station's y.
-// The others hold, by phase:
-constexpr int32_t kLeftStream = 3;  // 1: the left wing stream's angle
-constexpr int32_t kRightStream = 4; // 1: the right wing stream's angle
-constexpr int32_t kStreamsDown = 5; // 1: the streams have swung down; the nose fans fire
-constexpr int32_t kNoseRight = 6;   // 1: the right nose fires the next fan
-constexpr int32_t kStreamsFrom = 7; // 1: the age the streams began
-constexpr int32_t kSideFlip = 3;    // 2, 4, 5: which side fires the next volley; flips after each
-constexpr int32_t kPhaseFrom = 4;   // 2, 4: the age the phase began
-constexpr int32_t kCyclesDone = 13;
-constexpr int32_t kStationY = 14;
 
 void BeamTurretLeft() {
-    SpawnEnemy(57, 1, -10, -40, 150, 600, 0, -1, 0, -1);
+    SpawnEnemy({.Type = kEnemyBeamTurret,
+                .Param = 1,
+                .X = -10,
+                .Y = -40,
+                .HitPoints = 150,
+                .ScoreValue = 600,
+                .RemoveOffscreen = -1});
 }
 void BeamTurretRight() {
-    SpawnEnemy(57, 3, PlayfieldWidth + 10, -40, 150, 600, 0, -1, 0, -1);
+    SpawnEnemy({.Type = kEnemyBeamTurret,
+                .Param = 3,
+                .X = PlayfieldWidth + 10,
+                .Y = -40,
+                .HitPoints = 150,
+                .ScoreValue = 600,
+                .RemoveOffscreen = -1});
 }
 
 void MortarRings(const Enemy& e, int32_t ways) {
-    FireRing(2, e.X - 51, e.Y + 26, 6, ways, 1, 0, 1, 1);
-    FireRing(2, e.X + 51, e.Y + 26, 6, ways, 1, 0, 1, 1);
+    FireRing({.Kind = kShotShell, .X = e.X - 51, .Y = e.Y + 26, .Speed = 6, .Ways = ways});
+    FireRing({.Kind = kShotShell, .X = e.X + 51, .Y = e.Y + 26, .Speed = 6, .Ways = ways});
 }
 
 void MidBossSetUp(Enemy& e, int32_t t) {
@@ -75,123 +82,149 @@ void MidBossSetUp(Enemy& e, int32_t t) {
     }
 }
 
-void MidBossRun(Enemy& e, int32_t t) {
+// Phase 0: brake into station.
+void MidBossBrakeIntoStation(Enemy& e, int32_t t) {
     auto& w = e.Work;
-    switch (w[kPhase.phase]) {
-    case 0: // brake into station
-        if (e.VY > 0) {
-            AddInDouble(e.VY, -0.2);
-        } else {
-            e.VY = 0;
-            w[kStationY] = R(e.Y);
-            phase::Enter(e, kPhase, t, 1, 20);
-        }
-        break;
-    case 1: // wing streams swing down, then aimed nose fans
-        FireShot(0, e.X - 139, e.Y + 57, w[kLeftStream], 15, 0);
-        FireShot(0, e.X + 138, e.Y + 57, w[kRightStream], 15, 0);
-        if (w[kStreamsDown] == 0) {
-            if (w[kLeftStream] > 90) w[kLeftStream] -= 2;
-            if (w[kRightStream] != 90) {
-                w[kRightStream] += 2;
-                if (w[kRightStream] > 359) w[kRightStream] -= 360;
-            }
-            if (w[kLeftStream] == 90) w[kStreamsDown] = 1;
-        }
-        if (w[kStreamsDown] == 1 && t % 15 == 0) {
-            const float nx = w[kNoseRight] != 0 ? e.X + 23 : e.X - 23;
-            const float ny = e.Y + 66;
-            FireFan(6, nx, ny, R(Aim(nx, ny)), 12, 3, 20, 0, 1, 1);
-            w[kNoseRight] = w[kNoseRight] != 0 ? 0 : 1;
-        }
-        if (t - w[kStreamsFrom] > 300) phase::Enter(e, kPhase, t, 2, 30);
-        break;
-    case 2: // nose beams, side pods, and a beam turret every 150 frames
-        FireShot(4, e.X - 23, e.Y + 80, 90, 16, 0);
-        FireShot(4, e.X + 23, e.Y + 80, 90, 16, 0);
-        if (t % 15 == 0) {
-            if (w[kSideFlip] != 0) {
-                FireShot(10, e.X + 114, e.Y + 67, 90, 10, 0);
-                FireShot(10, e.X + 93, e.Y + 71, 90, 10, 0);
-                w[kSideFlip] = 0;
-            } else {
-                FireShot(10, e.X - 114, e.Y + 67, 90, 12, 0);
-                FireShot(10, e.X - 93, e.Y + 71, 90, 12, 0);
-                w[kSideFlip] = 1;
-            }
-        }
-        if (t % 150 == 0) {
-            if (w[kCyclesDone] % 2 != 0) {
-                BeamTurretRight();
-            } else {
-                BeamTurretLeft();
-            }
-        }
-        if (t - w[kPhaseFrom] > 300) phase::Enter(e, kPhase, t, 3, 20);
-        break;
-    case 3: // lunge down
-        if (e.VY > 0) {
-            AddInDouble(e.VY, -0.2);
-        } else {
-            e.VY = 0;
-            phase::Enter(e, kPhase, t, 4, 5);
-        }
-        break;
-    case 4: // mortars, upward seekers and both beam turrets
-        if (t % 35 == 0) MortarRings(e, 15);
-        if (t % 70 == 0) {
-            if (w[kSideFlip] != 0) {
-                FireShot(9, e.X - 114, e.Y - 43, 270, 2, 0);
-                FireShot(9, e.X - 93, e.Y - 61, 270, 2, 0);
-                w[kSideFlip] = 0;
-            } else {
-                FireShot(9, e.X + 114, e.Y - 43, 270, 2, 0);
-                FireShot(9, e.X + 93, e.Y - 61, 270, 2, 0);
-                w[kSideFlip] = 1;
-            }
-        }
-        if (t % 100 == 0) {
-            BeamTurretLeft();
-            BeamTurretRight();
-        }
-        if (t - w[kPhaseFrom] > 400) {
-            if (w[kCyclesDone] > 4) {
-                // Leaving over the top after the sixth cycle; the stage script waits for this.
-                AddInDouble(e.VY, -0.1);
-                if (e.Type == 149 && e.Y < 0) StageScratch[3] = FrameCounter;
-            } else {
-                phase::Enter(e, kPhase, t, 5, 20);
-            }
-        }
-        break;
-    case 5: // back up to station with aimed shots
-        if (e.Y <= w[kStationY]) {
-            e.VY = 0;
-            w[kCyclesDone] += 1;
-            phase::Enter(e, kPhase, t, 1, 20);
-        } else if (t % 2 == 0) {
-            const float mx = w[kSideFlip] != 0 ? e.X + 51 : e.X - 51;
-            const float my = e.Y + 26;
-            FireShot(1, mx, my, R(Aim(mx, my)), 10, 0);
-            w[kSideFlip] = w[kSideFlip] != 0 ? 0 : 1;
-        }
-        break;
-    default:
-        break;
+    if (e.VY > 0) {
+        AddInDouble(e.VY, -0.2);
+    } else {
+        e.VY = 0;
+        w[kStationY] = R(e.Y);
+        phase::Enter(e, kPhase, t, 1, 20);
     }
 }
 
+// Phase 1: wing streams swing down, then aimed nose fans.
+void MidBossWingStreams(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    FireShot(
+        {.Kind = kShotSmall, .X = e.X - 139, .Y = e.Y + 57, .Angle = w[kLeftStream], .Speed = 15});
+    FireShot(
+        {.Kind = kShotSmall, .X = e.X + 138, .Y = e.Y + 57, .Angle = w[kRightStream], .Speed = 15});
+    if (w[kStreamsDown] == 0) {
+        if (w[kLeftStream] > 90) w[kLeftStream] -= 2;
+        if (w[kRightStream] != 90) {
+            w[kRightStream] += 2;
+            if (w[kRightStream] > 359) w[kRightStream] -= 360;
+        }
+        if (w[kLeftStream] == 90) w[kStreamsDown] = 1;
+    }
+    if (w[kStreamsDown] == 1 && t % 15 == 0) {
+        const float nx = w[kNoseRight] != 0 ? e.X + 23 : e.X - 23;
+        const float ny = e.Y + 66;
+        FireFan({.Kind = kShotTrailing,
+                 .X = nx,
+                 .Y = ny,
+                 .Angle = R(Aim(nx, ny)),
+                 .Speed = 12,
+                 .Ways = 3,
+                 .Spread = 20});
+        w[kNoseRight] = w[kNoseRight] != 0 ? 0 : 1;
+    }
+    if (t - w[kStreamsFrom] > 300) phase::Enter(e, kPhase, t, 2, 30);
+}
+
+// Phase 2: nose beams, side pods, and a beam turret every 150 frames.
+void MidBossNoseBeams(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    FireShot({.Kind = kShotBeam, .X = e.X - 23, .Y = e.Y + 80, .Angle = 90, .Speed = 16});
+    FireShot({.Kind = kShotBeam, .X = e.X + 23, .Y = e.Y + 80, .Angle = 90, .Speed = 16});
+    if (t % 15 == 0) {
+        if (w[kSideFlip] != 0) {
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X + 114, .Y = e.Y + 67, .Angle = 90, .Speed = 10});
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X + 93, .Y = e.Y + 71, .Angle = 90, .Speed = 10});
+            w[kSideFlip] = 0;
+        } else {
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X - 114, .Y = e.Y + 67, .Angle = 90, .Speed = 12});
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X - 93, .Y = e.Y + 71, .Angle = 90, .Speed = 12});
+            w[kSideFlip] = 1;
+        }
+    }
+    if (t % 150 == 0) {
+        if (w[kCyclesDone] % 2 != 0) {
+            BeamTurretRight();
+        } else {
+            BeamTurretLeft();
+        }
+    }
+    if (t - w[kPhaseFrom] > 300) phase::Enter(e, kPhase, t, 3, 20);
+}
+
+// Phase 3: lunge down.
+void MidBossLunge(Enemy& e, int32_t t) {
+    if (e.VY > 0) {
+        AddInDouble(e.VY, -0.2);
+    } else {
+        e.VY = 0;
+        phase::Enter(e, kPhase, t, 4, 5);
+    }
+}
+
+// Phase 4: mortars, upward seekers and both beam turrets.
+void MidBossMortars(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    if (t % 35 == 0) MortarRings(e, 15);
+    if (t % 70 == 0) {
+        if (w[kSideFlip] != 0) {
+            FireShot(
+                {.Kind = kShotHoming, .X = e.X - 114, .Y = e.Y - 43, .Angle = 270, .Speed = 2});
+            FireShot({.Kind = kShotHoming, .X = e.X - 93, .Y = e.Y - 61, .Angle = 270, .Speed = 2});
+            w[kSideFlip] = 0;
+        } else {
+            FireShot(
+                {.Kind = kShotHoming, .X = e.X + 114, .Y = e.Y - 43, .Angle = 270, .Speed = 2});
+            FireShot({.Kind = kShotHoming, .X = e.X + 93, .Y = e.Y - 61, .Angle = 270, .Speed = 2});
+            w[kSideFlip] = 1;
+        }
+    }
+    if (t % 100 == 0) {
+        BeamTurretLeft();
+        BeamTurretRight();
+    }
+    if (t - w[kPhaseFrom] > 400) {
+        if (w[kCyclesDone] > 4) {
+            // Leaving over the top after the sixth cycle; the stage script waits for this.
+            AddInDouble(e.VY, -0.1);
+            if (e.Type == kEnemyMidBoss && e.Y < 0) StageScratch[kMidBossGoneFrame] = FrameCounter;
+        } else {
+            phase::Enter(e, kPhase, t, 5, 20);
+        }
+    }
+}
+
+// Phase 5: back up to station with aimed shots.
+void MidBossBackToStation(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    if (e.Y <= w[kStationY]) {
+        e.VY = 0;
+        w[kCyclesDone] += 1;
+        phase::Enter(e, kPhase, t, 1, 20);
+    } else if (t % 2 == 0) {
+        const float mx = w[kSideFlip] != 0 ? e.X + 51 : e.X - 51;
+        const float my = e.Y + 26;
+        FireShot({.Kind = kShotLarge, .X = mx, .Y = my, .Angle = R(Aim(mx, my)), .Speed = 10});
+        w[kSideFlip] = w[kSideFlip] != 0 ? 0 : 1;
+    }
+}
+
+using MidBossRunPhase = void (*)(Enemy& e, int32_t t);
+
+// The phases in their numbers' order.
+constexpr MidBossRunPhase kMidBossPhases[] = {
+    MidBossBrakeIntoStation, MidBossWingStreams,   MidBossNoseBeams, MidBossLunge,
+    MidBossMortars,          MidBossBackToStation,
+};
+
+void MidBossRun(Enemy& e, int32_t t) {
+    const int32_t n = e.Work[kPhase.phase];
+    if (n >= 0 && n < static_cast<int32_t>(std::size(kMidBossPhases))) kMidBossPhases[n](e, t);
+}
+
 // ---- Harasser ------------------------------------------------------------------------------
-// Work slots: w0..w2 run the phase machine. The others hold, by phase:
-constexpr int32_t kStreamDown = 3; // 2: the stream turning anticlockwise, from 260
-constexpr int32_t kStreamUp = 4;   // 2: the stream turning clockwise, from 280
-constexpr int32_t kStreamsOff = 5; // 2: the streams have stopped (cleared, and never set)
-constexpr int32_t kSpare = 6;      // 2: cleared, read by nothing
-constexpr int32_t kSince = 3;      // 3, 4, 5: the age the phase began
-constexpr int32_t kAlternate = 4;  // 3, 4: the next shell goes right; 5: the fans' half step
-constexpr int32_t kWeaveFrom = 5;  // 6: the age the weave began
-constexpr int32_t kTurnedBack = 3; // 7: the dive has turned back up
-constexpr int32_t kShellFired = 4; // 7: the heavy shell has gone
 
 // Alternately a little off straight right and a little off straight left.
 int32_t SideAngle(Enemy& e) {
@@ -211,7 +244,7 @@ void RandomShot(const Enemy& e) {
     const int32_t kind = Rnd(0, 2);
     const int32_t angle = Rnd(0, 359);
     const float speed = Rndf(4, 10);
-    FireShot(kind, e.X, e.Y, angle, speed, 0);
+    FireShot({.Kind = kind, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = speed});
 }
 
 // Steps v toward target by `speed` while further away than `near`, else stops it.
@@ -266,113 +299,166 @@ void HarasserSetUp(Enemy& e, int32_t t) {
     }
 }
 
-void HarasserRun(Enemy& e, int32_t t) {
-    auto& w = e.Work;
+// Phase 0: rise through the screen from below, spraying.
+void HarasserRise(Enemy& e, int32_t t) {
+    RandomShot(e);
+    RandomShot(e);
+    if (e.Y <= -e.Height / 2.0f) {
+        e.VY = 0;
+        phase::Enter(e, kPhase, t, 1, 50);
+    }
+}
+
+// Phase 1: drop back in and brake below y 80.
+void HarasserDropIn(Enemy& e, int32_t t) {
     const bool even = FrameCounter % 2 == 0;
-    switch (w[kPhase.phase]) {
-    case 0: // rise through the screen from below, spraying
-        RandomShot(e);
-        RandomShot(e);
-        if (e.Y <= -e.Height / 2.0f) {
+    if (even) {
+        const int32_t angle = Rnd(0, 359);
+        FireShot({.Kind = kShotLarge, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(4, 6)});
+    }
+    if (e.Y >= 80 && even) {
+        if (e.VY > 0) {
+            AddInDouble(e.VY, -0.1);
+        } else {
             e.VY = 0;
-            phase::Enter(e, kPhase, t, 1, 50);
+            phase::Enter(e, kPhase, t, 2, 1);
         }
-        break;
-    case 1: // drop back in and brake below y 80
-        if (even) {
-            const int32_t angle = Rnd(0, 359);
-            FireShot(1, e.X, e.Y, angle, Rndf(4, 6), 0);
-        }
-        if (e.Y >= 80 && even) {
-            if (e.VY > 0) {
-                AddInDouble(e.VY, -0.1);
-            } else {
-                e.VY = 0;
-                phase::Enter(e, kPhase, t, 2, 1);
-            }
-        }
-        break;
-    case 2: // two re-aiming streams sweeping opposite ways, climbing to y 100
-        if (w[kStreamsOff] == 0) {
-            if (FrameCounter % 25 == 0) {
-                FireShot(10, e.X, e.Y, w[kStreamDown], 10, 0);
-                w[kStreamDown] -= 20;
-                if (w[kStreamDown] < 0) w[kStreamDown] += 360;
-                FireShot(10, e.X, e.Y, w[kStreamUp], 10, 0);
-                w[kStreamUp] += 20;
-                if (w[kStreamUp] > 359) w[kStreamUp] -= 360;
-            }
-            if (w[kStreamDown] == 280 || w[kStreamUp] == 260) {
-                e.VY = 0;
-                phase::Enter(e, kPhase, t, 3, 1);
-            }
-        }
-        if (e.Y > 100) e.Y -= 0.5;
-        break;
-    case 3: // side shells
-        if (FrameCounter % 15 == 0) {
-            const int32_t angle = SideAngle(e);
-            FireShot(2, e.X, e.Y, angle, Rndf(6, 12), -1);
-        }
-        if (t - w[kSince] > 399) phase::Enter(e, kPhase, t, 4, 1);
-        break;
-    case 4: // side shells while sliding between the edges, then back to the centre
-        if (FrameCounter % 7 == 0) {
-            const int32_t angle = SideAngle(e);
-            FireShot(2, e.X, e.Y, angle, Rndf(4, 8), -1);
-        }
-        if (t - w[kSince] > 399) {
-            e.VX = Toward(e.X, 320, 4, 2);
-            if (e.VX == 0) phase::Enter(e, kPhase, t, 5, 1);
-        } else {
-            if (e.X < 100) e.VX = 4;
-            if (e.X > PlayfieldWidth - 100) e.VX = -4;
-        }
-        break;
-    case 5: // twelve-way fans turning half a step each time
-        if (FrameCounter % 20 == 0) {
-            for (int32_t a = 0; a < 360; a += 30) {
-                FireFan(1, e.X, e.Y, w[kAlternate] != 0 ? a + 15 : a, 5, 5, 5, 0, 1, 1);
-            }
-            w[kAlternate] = w[kAlternate] != 0 ? 0 : 1;
-        }
-        if (t - w[kSince] > 249) phase::Enter(e, kPhase, t, 6, 30);
-        break;
-    case 6: { // box weave with a corridor of bullets around the ship
-        if (e.X < 140 && e.VX < 4) e.VX += 0.5;
-        if (e.X > 500 && e.VX > -4) e.VX -= 0.5;
-        if (e.Y < 100 && e.VY < 2) e.VY += 0.5;
-        if (e.Y > 140 && e.VY > -2) e.VY -= 0.5;
-        const int32_t u = R(Aim(e.X, e.Y));
-        for (const int32_t a : {65, 45, -45, -65})
-            FireShot(0, e.X, e.Y, u + a, 16, 0);
-        const int32_t since = t - w[kWeaveFrom];
-        if (since <= 299) {
-            if (FrameCounter % 15 == 0) FireFan(6, e.X, e.Y, u, 12, 5, 20, 0, 1, 1);
-        } else if (since <= 599) {
-            if (FrameCounter % 25 == 0) FireRing(10, e.X, e.Y, 12, 12, 1, 0, 1, 1);
-        } else {
-            e.VX = Toward(e.X, 320, 2, 2);
-            e.VY = Toward(e.Y, 100, 2, 2);
-            if (e.VX == 0 && e.VY == 0) phase::Enter(e, kPhase, t, 7, 1);
-        }
-        break;
     }
-    case 7: // dive, swing back up and leave over the top with a heavy shell
-        if (w[kTurnedBack] != 0) {
-            e.VY -= 0.5;
-        } else if (e.Y > 300) {
-            e.VY -= 0.5;
-            w[kTurnedBack] = 1;
+}
+
+// Phase 2: two re-aiming streams sweeping opposite ways, climbing to y 100.
+void HarasserStreams(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    if (w[kStreamsOff] == 0) {
+        if (FrameCounter % 25 == 0) {
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X, .Y = e.Y, .Angle = w[kStreamDown], .Speed = 10});
+            w[kStreamDown] -= 20;
+            if (w[kStreamDown] < 0) w[kStreamDown] += 360;
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X, .Y = e.Y, .Angle = w[kStreamUp], .Speed = 10});
+            w[kStreamUp] += 20;
+            if (w[kStreamUp] > 359) w[kStreamUp] -= 360;
         }
-        if (w[kShellFired] == 0 && e.Y < 0) {
-            FireShot(5, e.X, e.Y, 90, 10, -1);
-            w[kShellFired] = 1;
+        if (w[kStreamDown] == 280 || w[kStreamUp] == 260) {
+            e.VY = 0;
+            phase::Enter(e, kPhase, t, 3, 1);
         }
-        break;
-    default:
-        break;
     }
+    if (e.Y > 100) e.Y -= 0.5;
+}
+
+// Phase 3: side shells.
+void HarasserSideShells(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    if (FrameCounter % 15 == 0) {
+        const int32_t angle = SideAngle(e);
+        FireShot({.Kind = kShotShell,
+                  .X = e.X,
+                  .Y = e.Y,
+                  .Angle = angle,
+                  .Speed = Rndf(6, 12),
+                  .Burst = -1});
+    }
+    if (t - w[kSince] > 399) phase::Enter(e, kPhase, t, 4, 1);
+}
+
+// Phase 4: side shells while sliding between the edges, then back to the centre.
+void HarasserSlidingShells(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    if (FrameCounter % 7 == 0) {
+        const int32_t angle = SideAngle(e);
+        FireShot({.Kind = kShotShell,
+                  .X = e.X,
+                  .Y = e.Y,
+                  .Angle = angle,
+                  .Speed = Rndf(4, 8),
+                  .Burst = -1});
+    }
+    if (t - w[kSince] > 399) {
+        e.VX = Toward(e.X, 320, 4, 2);
+        if (e.VX == 0) phase::Enter(e, kPhase, t, 5, 1);
+    } else {
+        if (e.X < 100) e.VX = 4;
+        if (e.X > PlayfieldWidth - 100) e.VX = -4;
+    }
+}
+
+// Phase 5: twelve-way fans turning half a step each time.
+void HarasserTurningFans(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    if (FrameCounter % 20 == 0) {
+        for (int32_t a = 0; a < 360; a += 30) {
+            FireFan({.Kind = kShotLarge,
+                     .X = e.X,
+                     .Y = e.Y,
+                     .Angle = w[kAlternate] != 0 ? a + 15 : a,
+                     .Speed = 5,
+                     .Ways = 5,
+                     .Spread = 5});
+        }
+        w[kAlternate] = w[kAlternate] != 0 ? 0 : 1;
+    }
+    if (t - w[kSince] > 249) phase::Enter(e, kPhase, t, 6, 30);
+}
+
+// Phase 6: box weave with a corridor of bullets around the ship.
+void HarasserBoxWeave(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    if (e.X < 140 && e.VX < 4) e.VX += 0.5;
+    if (e.X > 500 && e.VX > -4) e.VX -= 0.5;
+    if (e.Y < 100 && e.VY < 2) e.VY += 0.5;
+    if (e.Y > 140 && e.VY > -2) e.VY -= 0.5;
+    const int32_t u = R(Aim(e.X, e.Y));
+    for (const int32_t a : {65, 45, -45, -65})
+        FireShot({.Kind = kShotSmall, .X = e.X, .Y = e.Y, .Angle = u + a, .Speed = 16});
+    const int32_t since = t - w[kWeaveFrom];
+    if (since <= 299) {
+        if (FrameCounter % 15 == 0)
+            FireFan({.Kind = kShotTrailing,
+                     .X = e.X,
+                     .Y = e.Y,
+                     .Angle = u,
+                     .Speed = 12,
+                     .Ways = 5,
+                     .Spread = 20});
+    } else if (since <= 599) {
+        if (FrameCounter % 25 == 0)
+            FireRing({.Kind = kShotReaiming, .X = e.X, .Y = e.Y, .Speed = 12, .Ways = 12});
+    } else {
+        e.VX = Toward(e.X, 320, 2, 2);
+        e.VY = Toward(e.Y, 100, 2, 2);
+        if (e.VX == 0 && e.VY == 0) phase::Enter(e, kPhase, t, 7, 1);
+    }
+}
+
+// Phase 7: dive, swing back up and leave over the top with a heavy shell.
+void HarasserDiveAndLeave(Enemy& e, int32_t) {
+    auto& w = e.Work;
+    if (w[kTurnedBack] != 0) {
+        e.VY -= 0.5;
+    } else if (e.Y > 300) {
+        e.VY -= 0.5;
+        w[kTurnedBack] = 1;
+    }
+    if (w[kShellFired] == 0 && e.Y < 0) {
+        FireShot(
+            {.Kind = kShotHeavyShell, .X = e.X, .Y = e.Y, .Angle = 90, .Speed = 10, .Burst = -1});
+        w[kShellFired] = 1;
+    }
+}
+
+using HarasserRunPhase = void (*)(Enemy& e, int32_t t);
+
+// The phases in their numbers' order.
+constexpr HarasserRunPhase kHarasserPhases[] = {
+    HarasserRise,          HarasserDropIn,      HarasserStreams,  HarasserSideShells,
+    HarasserSlidingShells, HarasserTurningFans, HarasserBoxWeave, HarasserDiveAndLeave,
+};
+
+void HarasserRun(Enemy& e, int32_t t) {
+    const int32_t n = e.Work[kPhase.phase];
+    if (n >= 0 && n < static_cast<int32_t>(std::size(kHarasserPhases))) kHarasserPhases[n](e, t);
 }
 
 void UpdateMidBoss(int32_t index) {
@@ -416,9 +502,9 @@ void UpdateHarasser(int32_t index) {
 void UpdatePhaseEnemy(int32_t index, int32_t param) {
     if (param != 0) return;
     const int32_t type = Enemies[index].Type;
-    if (type == 149) {
+    if (type == kEnemyMidBoss) {
         UpdateMidBoss(index);
-    } else if (type == 205) {
+    } else if (type == kEnemyHarasser) {
         UpdateHarasser(index);
     }
 }

@@ -6,6 +6,7 @@
 #include "enemies/behaviours.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
+#include "enemies/small_flier_slots.h"
 #include "play/math.h"
 #include "play/play_state.h"
 #include "play/ship_record.h"
@@ -35,7 +36,7 @@ void FireAimedSpread(int32_t kind, const Enemy& e, int32_t spreadLow, int32_t sp
     const float aim = Aim(e.X, e.Y);
     const int32_t angle = RFloat(aim + static_cast<float>(Rnd(spreadLow, spreadHigh)));
     const float speed = Rndf(speedLow, speedHigh);
-    FireShot(kind, e.X, e.Y, angle, speed, 0);
+    FireShot({.Kind = kind, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = speed});
 }
 
 // Each flier names its work slots in a small namespace of its own, with what each slot holds for
@@ -43,17 +44,6 @@ void FireAimedSpread(int32_t kind, const Enemy& e, int32_t spreadLow, int32_t sp
 // never touches.
 
 // ---- Diver (0) -----------------------------------------------------------------------------
-// Diver: six flights, two params each (the odd one mirrored).
-// Steps: params 0..3 drop, veering from kVeerAge; 4, 5 swoop, turning from kTurnAge; 6, 7 brake
-// and turn back; 8..11 use no slots.
-namespace diver {
-constexpr int32_t kVeerAge = 0;     // params 0..3: the age, 5..20, it veers; 2 and 3 fire 5 later
-constexpr int32_t kHeading = 0;     // params 4, 5: its heading, from 15 (param 4) or 165
-constexpr int32_t kTurnStep = 1;    // params 4, 5: added to kHeading, +2 (param 4) or -2
-constexpr int32_t kLastHeading = 2; // params 4, 5: the heading it turns to, 165 (param 4) or 15
-constexpr int32_t kTurnAge = 3;     // params 4, 5: the age, 5..15, it starts to turn
-constexpr int32_t kBrakeStep = 0;   // params 6, 7: added to vx, -1 (param 6) or +1
-} // namespace diver
 
 void Diver(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -66,7 +56,7 @@ void Diver(Enemy& e, int32_t param, int32_t t) {
         }
         if (t - w[diver::kVeerAge] == 5 && param >= 2) {
             const int32_t angle = Rnd(80, 100);
-            FireShot(0, e.X, e.Y, angle, Rndf(3, 8), 0);
+            FireShot({.Kind = kShotSmall, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(3, 8)});
         }
         if (t >= w[diver::kVeerAge] && t % 4 == 0) e.VX += (param % 2 != 0) ? -1.0f : 1.0f;
     } else if (param == 4 || param == 5) { // swoop at speed 20
@@ -118,17 +108,6 @@ void Diver(Enemy& e, int32_t param, int32_t t) {
 }
 
 // ---- Circler (1) ---------------------------------------------------------------------------
-// Circler: params 0..3 turn on a circle and fire once at kFireAge, always facing the ship.
-// Steps: params 0, 1 circle; 2, 3 dive, then loop from kLoopAge; 4 drops and aims until kFired,
-// then falls away; 5, 6 fire at t = 15 and turn back up.
-namespace circler {
-constexpr int32_t kHeading = 0;     // params 0..3: its heading, from 315, 225 or 90 (params 2, 3)
-constexpr int32_t kTurnStep = 1;    // params 0, 1: 4..8 or -8..-4, every 5th frame; 2, 3: -4 or +4
-constexpr int32_t kLoopAge = 2;     // params 2, 3: the age, 10..15, it starts to loop
-constexpr int32_t kFireAge = 3;     // params 0..3: the age it fires, 20..30 (0, 1) or 3..9 (2, 3)
-constexpr int32_t kFired = 0;       // param 4: 0 while dropping and aiming, 1 once it has fired
-constexpr int32_t kTurnBackAge = 0; // params 5, 6: 15, the age it fires; set, read by nothing
-} // namespace circler
 
 void Circler(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -171,7 +150,11 @@ void Circler(Enemy& e, int32_t param, int32_t t) {
             if (e.VY > 1) e.VY -= 1;
             e.Facing = RFloat(Aim(e.X, e.Y));
             if (e.VY == 1) {
-                FireShot(0, e.X, e.Y, e.Facing, Rndf(4, 8), 0);
+                FireShot({.Kind = kShotSmall,
+                          .X = e.X,
+                          .Y = e.Y,
+                          .Angle = e.Facing,
+                          .Speed = Rndf(4, 8)});
                 w[circler::kFired] = 1;
             }
         } else {
@@ -207,18 +190,6 @@ void Circler(Enemy& e, int32_t param, int32_t t) {
 }
 
 // ---- Dasher (2) ----------------------------------------------------------------------------
-// Dasher: param 0 climbs jittering; the others turn in flight.
-// Steps: param 1 drops, stops at t = 10, turns to kTargetFacing until kDashing, dashes; 2..4 arc
-// for ever; 5, 6 curve down to kCurveEnd, firing a string of shots at kFireAge.
-namespace dasher {
-constexpr int32_t kDashSpeed = 0;    // param 1: the dash speed, 6 times 4..6, rounded
-constexpr int32_t kDashing = 1;      // param 1: 0 while turning, 1 once within 10 of kTargetFacing
-constexpr int32_t kTargetFacing = 2; // param 1: from t = 10, the aim at the ship it turns to
-constexpr int32_t kFirstAim = 0;     // params 2..4: the aim at the ship at t = 0; sets the turn
-constexpr int32_t kTurnStep = 1;     // params 2..4: 2..5 toward kFirstAim; 5, 6: +4 or -4
-constexpr int32_t kCurveEnd = 0;     // params 5, 6: 90; it turns until within 6 of it
-constexpr int32_t kFireAge = 2;      // params 5, 6: 10, the age it fires its string of shots
-} // namespace dasher
 
 void Dasher(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -270,20 +241,18 @@ void Dasher(Enemy& e, int32_t param, int32_t t) {
             e.Facing = Wrap(e.Facing + w[dasher::kTurnStep]);
             SetPolarVelocity(e, e.Facing, e.Speed);
         }
-        if (t == w[dasher::kFireAge]) FireColumn(0, e.X, e.Y, RFloat(Aim(e.X, e.Y)), 16, 8, 1, 0);
+        if (t == w[dasher::kFireAge])
+            FireColumn({.Kind = kShotSmall,
+                        .X = e.X,
+                        .Y = e.Y,
+                        .Angle = RFloat(Aim(e.X, e.Y)),
+                        .Speed = 16,
+                        .Count = 8,
+                        .Step = 1});
     }
 }
 
 // ---- Weaver (3) ----------------------------------------------------------------------------
-// Weaver: params 0..2 dive straight and fire once; 4, 5 weave; 6..9 come in from a side and
-// become weavers (param 3 does nothing).
-// Steps: params 0..2 fire at kFireAge; 4, 5 swing vx between -7 and 7 by kSwingRight; 6..9 brake
-// by kBrakeStep, then turn into param 4 or 5.
-namespace weaver {
-constexpr int32_t kFireAge = 0;    // params 0..2: the age it fires: 15..30, 5..15 or 5..10
-constexpr int32_t kSwingRight = 0; // params 4, 5: 1: vx climbs past 7; 0: it falls past -7
-constexpr int32_t kBrakeStep = 0;  // params 6..9: added to vx until 0, -1 (even params) or +1
-} // namespace weaver
 
 void Weaver(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -298,7 +267,7 @@ void Weaver(Enemy& e, int32_t param, int32_t t) {
         }
         if (t == w[weaver::kFireAge]) {
             const int32_t angle = Rnd(75, 105);
-            FireShot(0, e.X, e.Y, angle, Rndf(4, 8), 0);
+            FireShot({.Kind = kShotSmall, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = Rndf(4, 8)});
         }
     } else if (param == 4 || param == 5) { // weaving
         if (t == 0) {
@@ -346,20 +315,6 @@ void Weaver(Enemy& e, int32_t param, int32_t t) {
 }
 
 // ---- Wanderer (4) --------------------------------------------------------------------------
-// Wanderer: param 0 wanders in legs, turning and firing at the end of each; params 1..3 stop and
-// hold a beam.
-// Steps: param 0 flies legs until t = kWanderAge, then flies on: kLegLength into a leg it fires
-// and turns, 15 frames later a new leg begins; 1..3 brake until kStopped, wait 10 frames, beam
-// until 350 frames after kStoppedAt, sink away.
-namespace wanderer {
-constexpr int32_t kLegFrom = 0;   // param 0: the age the leg began
-constexpr int32_t kLegLength = 1; // param 0: frames from kLegFrom to the turn: 30..40, then 10..25
-constexpr int32_t kLegFired = 2;  // param 0: 1 once the leg's shot is fired; cleared with each leg
-constexpr int32_t kWanderAge = 3; // param 0: 100, the last age it steers
-constexpr int32_t kStopped = 0;   // params 1..3: 0 while braking, 1 once stopped
-constexpr int32_t kStoppedAt = 1; // params 1..3: the age it stopped
-constexpr int32_t kBeamAngle = 2; // params 1..3: the beam's angle: 30, 150 or 90
-} // namespace wanderer
 
 void Wanderer(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -376,7 +331,11 @@ void Wanderer(Enemy& e, int32_t param, int32_t t) {
         if (t <= w[wanderer::kWanderAge]) {
             if (t - w[wanderer::kLegFrom] == w[wanderer::kLegLength]) {
                 if (w[wanderer::kLegFired] == 0) {
-                    FireShot(0, e.X, e.Y, RFloat(Aim(e.X, e.Y)), Rndf(4, 8), 0);
+                    FireShot({.Kind = kShotSmall,
+                              .X = e.X,
+                              .Y = e.Y,
+                              .Angle = RFloat(Aim(e.X, e.Y)),
+                              .Speed = Rndf(4, 8)});
                     w[wanderer::kLegFired] = 1;
                 }
                 e.Facing = Rnd(0, 359);
@@ -411,21 +370,17 @@ void Wanderer(Enemy& e, int32_t param, int32_t t) {
                 e.VY += 1;
             } else {
                 const Offset o = PolarOffset(w[wanderer::kBeamAngle], 18);
-                FireShot(3, e.X + o.dx, e.Y + o.dy, w[wanderer::kBeamAngle], 15, 0);
+                FireShot({.Kind = kShotMedium,
+                          .X = e.X + o.dx,
+                          .Y = e.Y + o.dy,
+                          .Angle = w[wanderer::kBeamAngle],
+                          .Speed = 15});
             }
         }
     }
 }
 
 // ---- Satellite (5) -------------------------------------------------------------------------
-// Satellite of a formation leader (16): rides on the leader, swinging out to 112 pixels while it
-// circles it, and fires round and round every 5 frames.
-namespace satellite {
-constexpr int32_t kLeader = 15;   // the leader's record index, set by the leader at creation
-constexpr int32_t kOrbitStep = 0; // added to the facing around the leader, +4 (param 0) or -4
-constexpr int32_t kShotAngle = 1; // the next shot's angle, from 0
-constexpr int32_t kShotStep = 2;  // added to kShotAngle after each shot, +30 (param 0) or -30
-} // namespace satellite
 
 void Satellite(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -449,16 +404,16 @@ void Satellite(Enemy& e, int32_t param, int32_t t) {
     if (e.Speed < 112) e.Speed += 4;
     e.Facing = Wrap(e.Facing + w[satellite::kOrbitStep]);
     if (t % 5 == 0) {
-        FireShot(0, e.X + e.VX, e.Y + e.VY, w[satellite::kShotAngle], 4, 0);
+        FireShot({.Kind = kShotSmall,
+                  .X = e.X + e.VX,
+                  .Y = e.Y + e.VY,
+                  .Angle = w[satellite::kShotAngle],
+                  .Speed = 4});
         w[satellite::kShotAngle] = Wrap(w[satellite::kShotAngle] + w[satellite::kShotStep]);
     }
 }
 
 // ---- Spinner (6) ---------------------------------------------------------------------------
-// Slow spinner: sinks, firing every other frame round and round.
-namespace spinner {
-constexpr int32_t kShotAngle = 0; // the next shot's angle, from 90, -20 (param 0) or +20 a shot
-} // namespace spinner
 
 void Spinner(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -469,7 +424,8 @@ void Spinner(Enemy& e, int32_t param, int32_t t) {
         w[spinner::kShotAngle] = 90;
     }
     if (FrameCounter % 2 == 0) {
-        FireShot(0, e.X, e.Y, w[spinner::kShotAngle], 6, 0);
+        FireShot(
+            {.Kind = kShotSmall, .X = e.X, .Y = e.Y, .Angle = w[spinner::kShotAngle], .Speed = 6});
         w[spinner::kShotAngle] = Wrap(w[spinner::kShotAngle] + (param == 0 ? -20 : 20));
     }
 }
@@ -484,16 +440,6 @@ void Drifter(Enemy& e, int32_t param, int32_t t) {
 }
 
 // ---- Tracker (8) ---------------------------------------------------------------------------
-// Tracker: params 0, 1 fire twin strings and veer off; param 2 follows the ship and streams.
-// Steps: param 2 drops until kStopped, slides under the ship and streams by kStreaming until
-// t = 300, sinks away.
-namespace tracker {
-constexpr int32_t kSpare = 0;   // params 0, 1: cleared at the start, read by nothing
-constexpr int32_t kStopped = 0; // param 2: 0 while dropping, 1 once below y = 80
-constexpr int32_t kStreaming =
-    1; // param 2: 1 once within 8 pixels of the ship: streams until 16 off
-} // namespace tracker
-
 void Tracker(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
     if (param == 0 || param == 1) { // twin strings and veer
@@ -504,8 +450,20 @@ void Tracker(Enemy& e, int32_t param, int32_t t) {
         }
         if (t == 10) {
             const int32_t g = RFloat(Aim(e.X, e.Y));
-            FireColumn(0, e.X, e.Y, g + 10, 16, 6, 1, 0);
-            FireColumn(0, e.X, e.Y, g - 10, 16, 6, 1, 0);
+            FireColumn({.Kind = kShotSmall,
+                        .X = e.X,
+                        .Y = e.Y,
+                        .Angle = g + 10,
+                        .Speed = 16,
+                        .Count = 6,
+                        .Step = 1});
+            FireColumn({.Kind = kShotSmall,
+                        .X = e.X,
+                        .Y = e.Y,
+                        .Angle = g - 10,
+                        .Speed = 16,
+                        .Count = 6,
+                        .Step = 1});
         }
         if (t > 10) e.VX += param == 0 ? -1.0f : 1.0f;
     } else if (param == 2) { // tracker with a downward stream
@@ -527,7 +485,11 @@ void Tracker(Enemy& e, int32_t param, int32_t t) {
         } else if (w[tracker::kStreaming] != 0) {
             if (std::fabs(e.X - shipX) < 16) {
                 e.VX = 0;
-                FireShot(6, e.X, e.Y + static_cast<float>(e.Height) / 2, 90, 15, 0);
+                FireShot({.Kind = kShotTrailing,
+                          .X = e.X,
+                          .Y = e.Y + static_cast<float>(e.Height) / 2,
+                          .Angle = 90,
+                          .Speed = 15});
             } else {
                 w[tracker::kStreaming] = 0;
             }
@@ -541,11 +503,6 @@ void Tracker(Enemy& e, int32_t param, int32_t t) {
 }
 
 // ---- Curving gunner (9) --------------------------------------------------------------------
-// Curving gunner: curves for ever, firing three aimed strings on every 5th frame from t = 2.
-namespace curving_gunner {
-constexpr int32_t kSpare = 0;       // 1 from the start, read by nothing
-constexpr int32_t kColumnsLeft = 1; // strings still to fire, from 3
-} // namespace curving_gunner
 
 void CurvingGunner(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -559,7 +516,13 @@ void CurvingGunner(Enemy& e, int32_t param, int32_t t) {
     }
     if (t > 1) {
         if (FrameCounter % 5 == 0 && w[curving_gunner::kColumnsLeft] > 0) {
-            FireColumn(0, e.X, e.Y, RFloat(Aim(e.X, e.Y)), 16, 6, 0.5f, 0);
+            FireColumn({.Kind = kShotSmall,
+                        .X = e.X,
+                        .Y = e.Y,
+                        .Angle = RFloat(Aim(e.X, e.Y)),
+                        .Speed = 16,
+                        .Count = 6,
+                        .Step = 0.5f});
             w[curving_gunner::kColumnsLeft] -= 1;
         }
         e.Facing += param == 0 ? 1 : -1; // left unwrapped
@@ -568,12 +531,6 @@ void CurvingGunner(Enemy& e, int32_t param, int32_t t) {
 }
 
 // ---- U-turner (10) -------------------------------------------------------------------------
-// U-turner: drops, then from t = 32 turns back up until near kLastFacing.
-namespace u_turner {
-constexpr int32_t kTurnAge = 0;    // 31, the last age before it turns; set, read by nothing
-constexpr int32_t kTurnStep = 1;   // added to the facing, +2 (param 1) or -2
-constexpr int32_t kLastFacing = 2; // 315 (param 1) or 225; it turns until within 10 of it
-} // namespace u_turner
 
 void UTurner(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -602,17 +559,16 @@ void Opener(Enemy& e, int32_t param, int32_t t) {
     e.VY -= 1;
     if (e.VY == 0) {
         const float aim = Aim(e.X, e.Y);
-        FireShot(1, e.X, e.Y, RFloat(aim + static_cast<float>(Rnd(-15, 15))), 6, 0);
+        FireShot({.Kind = kShotLarge,
+                  .X = e.X,
+                  .Y = e.Y,
+                  .Angle = RFloat(aim + static_cast<float>(Rnd(-15, 15))),
+                  .Speed = 6});
     }
     if (e.Frame < 9 && FrameCounter % 2 == 0 && e.VY < 8) e.Frame += 1;
 }
 
 // ---- Side runner (13) ----------------------------------------------------------------------
-// Side runner: brakes in from a side facing the ship, fires a twin pair, runs back.
-// Steps (kStage): 0 braking, 1 the frame of the pair, 2 running back.
-namespace side_runner {
-constexpr int32_t kStage = 1; // the step: 0, 1 or 2
-} // namespace side_runner
 
 void SideRunner(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -627,8 +583,10 @@ void SideRunner(Enemy& e, int32_t param, int32_t t) {
     if (w[side_runner::kStage] == 1) {
         const Offset a = PolarOffset(e.Facing + 90, 24);
         const Offset b = PolarOffset(e.Facing - 90, 24);
-        FireShot(0, e.X + a.dx, e.Y + a.dy, e.Facing, 6, 0);
-        FireShot(0, e.X + b.dx, e.Y + b.dy, e.Facing, 6, 0);
+        FireShot(
+            {.Kind = kShotSmall, .X = e.X + a.dx, .Y = e.Y + a.dy, .Angle = e.Facing, .Speed = 6});
+        FireShot(
+            {.Kind = kShotSmall, .X = e.X + b.dx, .Y = e.Y + b.dy, .Angle = e.Facing, .Speed = 6});
         w[side_runner::kStage] = 2;
     } else if (w[side_runner::kStage] == 2) {
         AddInDouble(e.VX, param == 0 ? 0.2 : -0.2);
@@ -641,14 +599,6 @@ void SideRunner(Enemy& e, int32_t param, int32_t t) {
 }
 
 // ---- Side braker (14) ----------------------------------------------------------------------
-// Side braker: brakes in from a side (params 0..2 from the left), fires a seeker 10 frames after
-// the stop, drops at 25, then climbs away.
-// Steps: braking until kStopped, then timed from kStoppedAt.
-namespace side_braker {
-constexpr int32_t kStopped = 0;   // 0 while braking, 1 once vx is 0
-constexpr int32_t kStoppedAt = 1; // once stopped: the age it stopped
-constexpr int32_t kSpare = 2;     // cleared at the start, read by nothing
-} // namespace side_braker
 
 void SideBraker(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -674,7 +624,11 @@ void SideBraker(Enemy& e, int32_t param, int32_t t) {
         const int32_t s = t - w[side_braker::kStoppedAt];
         if (s == 10) {
             const float muzzleY = e.Y + (fromLeft ? 6.0f : 8.0f);
-            FireShot(9, e.X, muzzleY, RFloat(Aim(e.X, e.Y)), 2, 0);
+            FireShot({.Kind = kShotHoming,
+                      .X = e.X,
+                      .Y = muzzleY,
+                      .Angle = RFloat(Aim(e.X, e.Y)),
+                      .Speed = 2});
         }
         if (s == 25) e.VY = 10;
         if (s > 25) e.VY -= 0.5f;
@@ -682,10 +636,6 @@ void SideBraker(Enemy& e, int32_t param, int32_t t) {
 }
 
 // ---- Tumbler (15) --------------------------------------------------------------------------
-// Tumbling drop: falls, stepping its picture round one way.
-namespace tumbler {
-constexpr int32_t kFrameStep = 0; // added to the frame every frame, -1 (param 0) or +1
-} // namespace tumbler
 
 void Tumbler(Enemy& e, int32_t param, int32_t t) {
     if (param != 0 && param != 1) return;
@@ -708,23 +658,41 @@ void FormationLeader(int32_t index, Enemy& e, int32_t param, int32_t t) {
     e.VY = 3;
     const float x = e.X;
     const float y = e.Y;
-    SpawnEnemy(5, param, x + 16, y, 10, 400, 0, 0, index, satellite::kLeader);
-    SpawnEnemy(5, param, x - 16, y, 10, 400, 0, 0, index, satellite::kLeader);
-    SpawnEnemy(5, param, x, y - 16, 10, 400, 0, 0, index, satellite::kLeader);
-    SpawnEnemy(5, param, x, y + 16, 10, 400, 0, 0, index, satellite::kLeader);
+    SpawnEnemy({.Type = kEnemySatellite,
+                .Param = param,
+                .X = x + 16,
+                .Y = y,
+                .HitPoints = 10,
+                .ScoreValue = 400,
+                .WorkValue = index,
+                .WorkIndex = satellite::kLeader});
+    SpawnEnemy({.Type = kEnemySatellite,
+                .Param = param,
+                .X = x - 16,
+                .Y = y,
+                .HitPoints = 10,
+                .ScoreValue = 400,
+                .WorkValue = index,
+                .WorkIndex = satellite::kLeader});
+    SpawnEnemy({.Type = kEnemySatellite,
+                .Param = param,
+                .X = x,
+                .Y = y - 16,
+                .HitPoints = 10,
+                .ScoreValue = 400,
+                .WorkValue = index,
+                .WorkIndex = satellite::kLeader});
+    SpawnEnemy({.Type = kEnemySatellite,
+                .Param = param,
+                .X = x,
+                .Y = y + 16,
+                .HitPoints = 10,
+                .ScoreValue = 400,
+                .WorkValue = index,
+                .WorkIndex = satellite::kLeader});
 }
 
 // ---- Rising hunter (17) --------------------------------------------------------------------
-// Rising hunter: rises from below, turns toward the ship from the middle of the screen, fires one
-// fan when it first points at it, and flies on along that line.
-// Steps: rising until kHunting, turning until kLockedOn, then speeding along its line.
-namespace rising_hunter {
-constexpr int32_t kHunting = 0;  // 0 while rising to the middle, 1 from then on
-constexpr int32_t kSpare = 2;    // cleared at the start, read by nothing
-constexpr int32_t kLockedOn = 3; // hunting: 1 once it pointed within 6 of the ship; turns no more
-constexpr int32_t kFanFired = 4; // hunting: 1 once its fan is fired
-constexpr int32_t kPicture = 15; // 1, in the picture slot of other craft; read by nothing
-} // namespace rising_hunter
 
 void RisingHunter(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -753,22 +721,20 @@ void RisingHunter(Enemy& e, int32_t param, int32_t t) {
     }
     SetPolarVelocity(e, e.Facing, e.Speed);
     if (std::abs(f - e.Facing) <= 5 && w[rising_hunter::kFanFired] == 0) {
-        FireFan(1, e.X, e.Y, e.Facing, 8, 3, 25, 0, 2, 2);
+        FireFan({.Kind = kShotLarge,
+                 .X = e.X,
+                 .Y = e.Y,
+                 .Angle = e.Facing,
+                 .Speed = 8,
+                 .Ways = 3,
+                 .Spread = 25,
+                 .Count = 2,
+                 .Step = 2});
         w[rising_hunter::kFanFired] = 1;
     }
 }
 
 // ---- Seeker (99) ---------------------------------------------------------------------------
-// Spinning seeker: brakes in from a side spinning, snaps toward the ship, then homes in on it,
-// speeding up, until t = kChaseAge; after that its velocity stays.
-// Steps: braking until kBraked, snapping until kLockedOn, homing.
-namespace seeker {
-constexpr int32_t kBraked = 0;    // 0 while braking and spinning, 1 once vx is 0
-constexpr int32_t kBrakeStep = 1; // braking: added to vx, -1 (param 1) or +1
-constexpr int32_t kSpinStep = 2;  // braking: added to the facing, +45 (param 1) or -45
-constexpr int32_t kLockedOn = 3;  // 1 once it pointed within 30 of the ship: homing from then on
-constexpr int32_t kChaseAge = 4;  // 120, the last age it homes and speeds up
-} // namespace seeker
 
 void Seeker(Enemy& e, int32_t param, int32_t t) {
     auto& w = e.Work;
@@ -811,58 +777,58 @@ void UpdateSmallFlier(int32_t index, int32_t param) {
     Enemy& e = Enemies[index];
     const int32_t t = FrameCounter - e.SpawnFrame;
     switch (e.Type) {
-    case 0:
+    case kEnemyDiver:
         Diver(e, param, t);
         break;
-    case 1:
+    case kEnemyCircler:
         Circler(e, param, t);
         break;
-    case 2:
+    case kEnemyDasher:
         Dasher(e, param, t);
         break;
-    case 3:
+    case kEnemyWeaver:
         Weaver(e, param, t);
         break;
-    case 4:
+    case kEnemyWanderer:
         Wanderer(e, param, t);
         break;
-    case 5:
+    case kEnemySatellite:
         Satellite(e, param, t);
         break;
-    case 6:
+    case kEnemySpinner:
         Spinner(e, param, t);
         break;
-    case 7:
+    case kEnemyDrifter:
         Drifter(e, param, t);
         break;
-    case 8:
+    case kEnemyTracker:
         Tracker(e, param, t);
         break;
-    case 9:
+    case kEnemyCurvingGunner:
         CurvingGunner(e, param, t);
         break;
-    case 10:
+    case kEnemyUTurner:
         UTurner(e, param, t);
         break;
-    case 11:
+    case kEnemyOpener:
         Opener(e, param, t);
         break;
-    case 13:
+    case kEnemySideRunner:
         SideRunner(e, param, t);
         break;
-    case 14:
+    case kEnemySideBraker:
         SideBraker(e, param, t);
         break;
-    case 15:
+    case kEnemyTumbler:
         Tumbler(e, param, t);
         break;
-    case 16:
+    case kEnemyFormationLeader:
         FormationLeader(index, e, param, t);
         break;
-    case 17:
+    case kEnemyRisingHunter:
         RisingHunter(e, param, t);
         break;
-    case 99:
+    case kEnemySeeker:
         Seeker(e, param, t);
         break;
     default:

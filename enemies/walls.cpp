@@ -6,6 +6,7 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
+#include "enemies/wall_slots.h"
 #include "play/math.h"
 #include "play/play_state.h"
 #include "play/ship_record.h"
@@ -30,10 +31,6 @@ Point Step(Point p, int32_t angle, float length) {
 }
 
 // ---- Walls (900..999) ----------------------------------------------------------------------
-// A wall rides the scroll itself and, once it reaches y = 240, spawns the next one above it.
-namespace wall {
-constexpr int32_t kSuccessorSpawned = 15; // 1 once the next wall has been spawned above it
-} // namespace wall
 
 void Wall(Enemy& e, int32_t param) {
     if (param != 0) return;
@@ -43,8 +40,12 @@ void Wall(Enemy& e, int32_t param) {
     if (e.Y >= 240 && e.Work[wall::kSuccessorSpawned] == 0) {
         // The successor goes one wall height above, on a whole pixel.
         if (NextWall >= 0)
-            SpawnEnemy(900 + NextWall, 0, 320, static_cast<float>(RoundEven(e.Y - 240) - 240), 1, 1,
-                       0, -1, 0, -1);
+            SpawnEnemy({.Type = 900 + NextWall,
+                        .X = 320,
+                        .Y = static_cast<float>(RoundEven(e.Y - 240) - 240),
+                        .HitPoints = 1,
+                        .ScoreValue = 1,
+                        .RemoveOffscreen = -1});
         e.Work[wall::kSuccessorSpawned] = 1;
     }
 }
@@ -53,16 +54,9 @@ void Wall(Enemy& e, int32_t param) {
 // A gun that swings to a fixed heading and then streams beam bullets along it.
 void BeamAlongFacing(const Enemy& e) {
     const Offset o = PolarOffset(e.Facing, 48);
-    FireShot(3, e.X + o.dx, e.Y + o.dy, e.Facing, 12, 0);
+    FireShot(
+        {.Kind = kShotMedium, .X = e.X + o.dx, .Y = e.Y + o.dy, .Angle = e.Facing, .Speed = 12});
 }
-
-// Beam tank: drives in from a side for 16 frames, swings its gun 2 degrees a frame to its
-// heading and then streams beam bullets along it.
-// Steps: driving in until kStopped, swinging to kHeading, firing.
-namespace beam_tank {
-constexpr int32_t kStopped = 0; // 0 while driving in, 1 once stopped (swinging, then firing)
-constexpr int32_t kHeading = 1; // swinging, firing: the heading to swing to, 324 (param 0) or 216
-} // namespace beam_tank
 
 void BeamTank(Enemy& e, int32_t param, int32_t t) { // type 51
     auto& w = e.Work;
@@ -104,11 +98,6 @@ EnemyPart* PlaceTurret(Enemy& e) {
     return &turret;
 }
 
-// Shell base (52): fires up to three shells from its turret, at random moments.
-namespace shell_base {
-constexpr int32_t kShellsLeft = 0; // shells still to fire, from 3; then it only aims
-} // namespace shell_base
-
 void ShellBase(Enemy& e, int32_t param, int32_t t) { // type 52
     auto& w = e.Work;
     if (param < 0 || param > 2) return;
@@ -122,17 +111,10 @@ void ShellBase(Enemy& e, int32_t param, int32_t t) { // type 52
     const int32_t f = turret->Facing;
     if (w[shell_base::kShellsLeft] > 0 && FrameCounter % 20 == 0 && Rnd(2, 12) > 6) {
         const Point p = Step({turret->X, turret->Y}, f, 48);
-        FireShot(1, p.x, p.y, f, 6, 0);
+        FireShot({.Kind = kShotLarge, .X = p.x, .Y = p.y, .Angle = f, .Speed = 6});
         w[shell_base::kShellsLeft] -= 1;
     }
 }
-
-// Twin-column tank (53): drives in from a side for 16 frames, then fires two columns from its
-// turret every 40 frames.
-// Steps: driving in until kStopped, firing.
-namespace twin_column_tank {
-constexpr int32_t kStopped = 0; // 0 while driving in, 1 once stopped (its turret takes over)
-} // namespace twin_column_tank
 
 void TwinColumnTank(Enemy& e, int32_t param, int32_t t) { // type 53
     auto& w = e.Work;
@@ -156,16 +138,23 @@ void TwinColumnTank(Enemy& e, int32_t param, int32_t t) { // type 53
     const int32_t f = turret->Facing;
     if (FrameCounter % 40 == 0) {
         const Point a = Step(Step({e.X, e.Y}, f + 90, 12), f + 15, 48);
-        FireColumn(0, a.x, a.y, f + 15, 16, 8, 1, 0);
+        FireColumn({.Kind = kShotSmall,
+                    .X = a.x,
+                    .Y = a.y,
+                    .Angle = f + 15,
+                    .Speed = 16,
+                    .Count = 8,
+                    .Step = 1});
         const Point b = Step(Step({e.X, e.Y}, f - 90, 12), f - 15, 48);
-        FireColumn(0, b.x, b.y, f - 15, 16, 8, 1, 0);
+        FireColumn({.Kind = kShotSmall,
+                    .X = b.x,
+                    .Y = b.y,
+                    .Angle = f - 15,
+                    .Speed = 16,
+                    .Count = 8,
+                    .Step = 1});
     }
 }
-
-// Quad base (54): fires up to three volleys of four shells, at random moments.
-namespace quad_base {
-constexpr int32_t kVolleysLeft = 0; // volleys still to fire, from 3; then it only aims
-} // namespace quad_base
 
 void QuadBase(Enemy& e, int32_t param, int32_t t) { // type 54
     auto& w = e.Work;
@@ -181,22 +170,18 @@ void QuadBase(Enemy& e, int32_t param, int32_t t) { // type 54
     if (w[quad_base::kVolleysLeft] > 0 && FrameCounter % 35 == 0 && Rnd(2, 12) > 5) {
         const Point gun{turret->X, turret->Y};
         const Point a = Step(Step(gun, f, 48), f + 90, 16);
-        FireShot(1, a.x, a.y, f, 6, 0);
+        FireShot({.Kind = kShotLarge, .X = a.x, .Y = a.y, .Angle = f, .Speed = 6});
         const Point b = Step(Step(gun, f, 48), f - 90, 16);
-        FireShot(1, b.x, b.y, f, 6, 0);
+        FireShot({.Kind = kShotLarge, .X = b.x, .Y = b.y, .Angle = f, .Speed = 6});
         const Point c = Step(Step(gun, f + 90, 6), f + 25, 48);
-        FireShot(1, c.x, c.y, f + 25, 6, 0);
+        FireShot({.Kind = kShotLarge, .X = c.x, .Y = c.y, .Angle = f + 25, .Speed = 6});
         const Point d = Step(Step(gun, f - 90, 6), f - 25, 48);
-        FireShot(1, d.x, d.y, f - 25, 6, 0);
+        FireShot({.Kind = kShotLarge, .X = d.x, .Y = d.y, .Angle = f - 25, .Speed = 6});
         w[quad_base::kVolleysLeft] -= 1;
     }
 }
 
 // ---- Side gun (56) -------------------------------------------------------------------------
-// Side gun: one volley of six shots to both sides once it is a third of the way down.
-namespace side_gun {
-constexpr int32_t kFired = 0; // 1 once its one volley is out
-} // namespace side_gun
 
 void SideGun(Enemy& e, int32_t param, int32_t t) { // type 56
     auto& w = e.Work;
@@ -207,19 +192,16 @@ void SideGun(Enemy& e, int32_t param, int32_t t) { // type 56
     }
     if (w[side_gun::kFired] == 0 && e.Y > PlayfieldHeight / 3) {
         for (int32_t angle : {135, 180, 225})
-            FireShot(10, e.X - 8, e.Y - 4, angle, 12, 0);
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X - 8, .Y = e.Y - 4, .Angle = angle, .Speed = 12});
         for (int32_t angle : {45, 0, 315})
-            FireShot(10, e.X + 8, e.Y - 4, angle, 12, 0);
+            FireShot(
+                {.Kind = kShotReaiming, .X = e.X + 8, .Y = e.Y - 4, .Angle = angle, .Speed = 12});
         w[side_gun::kFired] = 1;
     }
 }
 
 // ---- Beam turret (57) ----------------------------------------------------------------------
-// Beam turret: turns 5 degrees a frame from 90 to 45 x param, then streams beam bullets.
-// Steps: turning to kHeading, firing.
-namespace beam_turret {
-constexpr int32_t kHeading = 0; // turning, firing: the heading to turn to, 45 x param
-} // namespace beam_turret
 
 void BeamTurret(Enemy& e, int32_t param, int32_t t) { // type 57
     if (param < 0 || param > 7) return;
@@ -249,12 +231,6 @@ void Slab(Enemy& e, int32_t param) { // type 114
 }
 
 // ---- Ring tower (151) ----------------------------------------------------------------------
-// Ring tower: slides in faster than the ground, stops on it, rings and slow aimed shots.
-// Steps: sliding in until kStopped, firing.
-namespace ring_tower {
-constexpr int32_t kStopped = 0;  // 0 while sliding in, 1 once it rides the ground and fires
-constexpr int32_t kPicture = 15; // all steps: 1, the picture the sprite pass draws it with
-} // namespace ring_tower
 
 void RingTower(Enemy& e, int32_t param, int32_t t) { // type 151
     auto& w = e.Work;
@@ -272,21 +248,17 @@ void RingTower(Enemy& e, int32_t param, int32_t t) { // type 151
             w[ring_tower::kStopped] = 1;
         return;
     }
-    if (t % 25 == 0) FireRing(2, e.X, e.Y + 6, 6, Rnd(8, 15), 1, 0, 1, 1);
-    if (t % 50 == 0) FireShot(9, e.X, e.Y + 6, AimWhole(e.X, e.Y + 6), 2, 0);
+    if (t % 25 == 0)
+        FireRing({.Kind = kShotShell, .X = e.X, .Y = e.Y + 6, .Speed = 6, .Ways = Rnd(8, 15)});
+    if (t % 50 == 0)
+        FireShot({.Kind = kShotHoming,
+                  .X = e.X,
+                  .Y = e.Y + 6,
+                  .Angle = AimWhole(e.X, e.Y + 6),
+                  .Speed = 2});
 }
 
 // ---- Fortress (152) ------------------------------------------------------------------------
-// Fortress: makes its sweeping turret once on screen; when the turret is lost, makes its two hit
-// zones and drops its shield.
-// Steps: coming on screen until kTurretMade, sweeping and firing, open to fire once it is lost.
-namespace fortress {
-// Sweeping: added to the turret's facing, +-2 toward the side the ship was on at the start (0 with
-// the ship straight below); flips at 90 and 270.
-constexpr int32_t kSweepStep = 0;
-constexpr int32_t kZonesMade = 1;  // turret lost: 1 once its two hit zones are made
-constexpr int32_t kTurretMade = 2; // 0 until it is on screen and has made its turret
-} // namespace fortress
 
 void Fortress(int32_t index, Enemy& e, int32_t param, int32_t t) { // type 152
     auto& w = e.Work;
@@ -299,15 +271,30 @@ void Fortress(int32_t index, Enemy& e, int32_t param, int32_t t) { // type 152
     }
     if (w[fortress::kTurretMade] == 0) {
         if (e.Y > 0) {
-            e.PartSlots[0] =
-                CreateEnemyPart(0, 50, 99, e.X - 2, e.Y - 41, index, 50, 600, 0, 0, 0, 0, -1);
+            e.PartSlots[0] = CreateEnemyPart({.Kind = 50,
+                                              .Variant = 99,
+                                              .X = e.X - 2,
+                                              .Y = e.Y - 41,
+                                              .Owner = index,
+                                              .HitPoints = 50,
+                                              .ScoreValue = 600});
             e.PartCount = 1;
             w[fortress::kTurretMade] = 1;
         }
     } else if (e.PartCount <= 0) {
         if (w[fortress::kZonesMade] == 0) {
-            e.PartSlots[1] = CreateEnemyPart(1, 0, 0, e.X, e.Y + 46, index, 0, 0, 70, 30, 0, 0, -1);
-            e.PartSlots[2] = CreateEnemyPart(1, 0, 0, e.X, e.Y - 36, index, 0, 0, 92, 92, 0, 0, -1);
+            e.PartSlots[1] = CreateEnemyPart({.HitZone = 1,
+                                              .X = e.X,
+                                              .Y = e.Y + 46,
+                                              .Owner = index,
+                                              .HitWidth = 70,
+                                              .HitHeight = 30});
+            e.PartSlots[2] = CreateEnemyPart({.HitZone = 1,
+                                              .X = e.X,
+                                              .Y = e.Y - 36,
+                                              .Owner = index,
+                                              .HitWidth = 92,
+                                              .HitHeight = 92});
             w[fortress::kZonesMade] = 1;
         }
         e.State = kEnemyVulnerable;
@@ -320,7 +307,8 @@ void Fortress(int32_t index, Enemy& e, int32_t param, int32_t t) { // type 152
             w[fortress::kSweepStep] = -w[fortress::kSweepStep];
         if (t % 10 == 0) {
             const Point p = Step({turret.X, turret.Y}, turret.Facing, 55);
-            FireShot(6, p.x, p.y, turret.Facing, 8, 0);
+            FireShot(
+                {.Kind = kShotTrailing, .X = p.x, .Y = p.y, .Angle = turret.Facing, .Speed = 8});
         }
     }
 }
@@ -338,39 +326,39 @@ void FallingBlock(Enemy& e, int32_t param) { // type 153
 void UpdateWallFamily(int32_t index, int32_t param) {
     Enemy& e = Enemies[index];
     const int32_t t = FrameCounter - e.SpawnFrame;
-    if (e.Type >= 900) {
+    if (EnemyTypeOf(e.Type).Wall) {
         Wall(e, param);
         return;
     }
     switch (e.Type) {
-    case 51:
+    case kEnemyBeamTank:
         BeamTank(e, param, t);
         break;
-    case 52:
+    case kEnemyShellBase:
         ShellBase(e, param, t);
         break;
-    case 53:
+    case kEnemyTwinColumnTank:
         TwinColumnTank(e, param, t);
         break;
-    case 54:
+    case kEnemyQuadBase:
         QuadBase(e, param, t);
         break;
-    case 56:
+    case kEnemySideGun:
         SideGun(e, param, t);
         break;
-    case 57:
+    case kEnemyBeamTurret:
         BeamTurret(e, param, t);
         break;
-    case 114:
+    case kEnemySlab:
         Slab(e, param);
         break;
-    case 151:
+    case kEnemyRingTower:
         RingTower(e, param, t);
         break;
-    case 152:
+    case kEnemyFortress:
         Fortress(index, e, param, t);
         break;
-    case 153:
+    case kEnemyFallingBlock:
         FallingBlock(e, param);
         break;
     default:

@@ -14,14 +14,14 @@ struct EffectShape {
 
 EffectShape ShapeOfKind(int32_t kind) {
     switch (kind) {
-    case 0:
+    case kEffectSmallBlast:
         return {24, 7};
-    case 1:
+    case kEffectBlast:
         return {48, 7};
-    case 2:
+    case kEffectLargeBlast:
         return {96, 7};
-    case 3:
-    case 4:
+    case kEffectShotHit:
+    case kEffectBulletGone:
         return {24, 5};
     default:
         return {0, 0};
@@ -31,8 +31,7 @@ EffectShape ShapeOfKind(int32_t kind) {
 } // namespace
 
 void SpawnExplosion(int32_t kind, float x, float y, int32_t angle, float speed, int32_t lifetime) {
-    if (Explosions.live >= Explosions.kCapacity) return;
-    const int32_t i = Explosions.FirstFree();
+    const int32_t i = Explosions.Acquire();
     if (i < 0) return;
     Explosion& e = Explosions[i];
     const Offset v = PolarOffset(angle, speed);
@@ -45,8 +44,6 @@ void SpawnExplosion(int32_t kind, float x, float y, int32_t angle, float speed, 
     e.BornFrame = FrameCounter;
     e.Lifetime = lifetime;
     e.AnimFrame = 0;
-    Explosions.live += 1;
-    Explosions.Took(i);
 }
 
 void SpawnExplosionBurst(float kind, float x, float y, int32_t count) {
@@ -65,9 +62,8 @@ void UpdateExplosions() {
     for (int32_t i = 0; i < Explosions.reach; ++i) {
         Explosion& e = Explosions[static_cast<size_t>(i)];
         if (!e.InUse) continue;
-        if (e.Kind < 3 && e.Lifetime < FrameCounter - e.BornFrame) {
-            e.InUse = 0;
-            Explosions.live -= 1;
+        if (e.Kind < kSparkGraze && e.Lifetime < FrameCounter - e.BornFrame) {
+            Explosions.Release(e);
         } else {
             e.X += e.VX;
             e.Y += e.VY;
@@ -77,8 +73,7 @@ void UpdateExplosions() {
 }
 
 void SpawnEffect(int32_t kind, float x, float y, float speed, int32_t angle) {
-    if (Effects.live >= Effects.kCapacity) return;
-    const int32_t i = Effects.FirstFree();
+    const int32_t i = Effects.Acquire();
     if (i < 0) return;
     Effect& e = Effects[i];
     const EffectShape shape = ShapeOfKind(kind);
@@ -97,8 +92,6 @@ void SpawnEffect(int32_t kind, float x, float y, float speed, int32_t angle) {
     e.X = x;
     e.Y = y;
     e.AnimFrame = 0;
-    Effects.live += 1;
-    Effects.Took(i);
 }
 
 void SpawnEffectRing(int32_t kind, float x, float y, float speed, int32_t directions,

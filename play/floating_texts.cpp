@@ -6,8 +6,7 @@ Pool<FloatingText, 32> FloatingTexts;
 
 void SpawnFloatingText(const std::string& text, float x, float y, int32_t lifetime, int16_t blink,
                        int32_t spacing, int16_t centred) {
-    if (FloatingTexts.live >= 32) return;
-    const int32_t i = FloatingTexts.FirstFree();
+    const int32_t i = FloatingTexts.Acquire();
     if (i < 0) return;
     FloatingText& t = FloatingTexts[static_cast<size_t>(i)];
     t.InUse = -1;
@@ -23,5 +22,4 @@ void SpawnFloatingText(const std::string& text, float x, float y, int32_t lifeti
     t.Spacing = spacing;
     t.BornFrame = FrameCounter;
     t.Lifetime = lifetime;
-    ++FloatingTexts.live;
 }

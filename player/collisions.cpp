@@ -3,6 +3,7 @@
 #include "audio/sound_service.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
+#include "enemies/enemy_types.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
 #include "play/effects.h"
@@ -31,7 +32,7 @@ Box ShotBox(const PlayerShot& s) {
 void FreePlayerShot(PlayerShot& shot) {
     shot.InUse = 0;
     PlayerShip.LiveShots -= 1;
-    SpawnEffect(3, shot.X, shot.Y, 0, 0);
+    SpawnEffect(kEffectShotHit, shot.X, shot.Y, 0, 0);
 }
 
 void RemoveAllParts(const Enemy& e) {
@@ -68,7 +69,7 @@ void AfterHit() {
         ClearEnemyShots();
         s.InvulnerableSince = FrameCounter;
         s.State = kShipInvulnerable;
-        PlaySoundEffect(5);
+        PlaySoundEffect(kSoundShipHit);
     } else {
         s.State = kShipDying;
         s.DyingSince = FrameCounter;
@@ -96,7 +97,7 @@ void ShotsHitParts() {
                     owner.DeathFrame = FrameCounter;
                     AwardOwnerKill(owner.ScoreValue);
                     RemoveAllParts(owner);
-                    if (owner.Type >= 200) ClearEnemyShots();
+                    if (EnemyTypeOf(owner.Type).KillClearsShots) ClearEnemyShots();
                 }
             } else {
                 part.HitPoints -= shot.Damage;
@@ -126,7 +127,7 @@ void ShotsHitEnemies() {
             e.DeathFrame = FrameCounter;
             AwardKill(e.ScoreValue, e.X, e.Y);
             RemoveAllParts(e);
-            if (e.Type >= 200) ClearEnemyShots();
+            if (EnemyTypeOf(e.Type).KillClearsShots) ClearEnemyShots();
         }
     }
 }
@@ -141,9 +142,8 @@ void ShotsHitShip() {
         if (!shot.InUse) continue;
         const Box box = CentredBox(shot.X, shot.Y, shot.HitWidth, shot.HitHeight);
         if (!MatchLess && PointInBox(s.X, s.Y, box)) {
-            shot.InUse = 0;
-            EnemyShots.live -= 1;
-            SpawnEffect(4, shot.X, shot.Y, 0, 0);
+            EnemyShots.Release(shot);
+            SpawnEffect(kEffectBulletGone, shot.X, shot.Y, 0, 0);
             ApplyDamage();
             AfterHit();
         } else if (BoxesOverlap(grazeBox, box)) {
@@ -152,7 +152,7 @@ void ShotsHitShip() {
             if (FrameCounter % 3 == 0) {
                 const int32_t angle =
                     RoundEven(AngleTo(s.X, s.Y, shot.X, shot.Y)) + RandomInt(-45, 45);
-                SpawnExplosion(3, shot.X, shot.Y, angle, 6, 10);
+                SpawnExplosion(kSparkGraze, shot.X, shot.Y, angle, 6, 10);
             }
         }
     }
@@ -190,7 +190,7 @@ void ShieldRestore() {
     const std::string text = PayRestore() ? std::to_string(RestoreCount) + " X 10000 pts."
                                           : std::string("Shield Restore !");
     SpawnFloatingText(text, 502, 66, 80, 0, 16, -1);
-    PlaySoundEffect(6);
+    PlaySoundEffect(kSoundShieldRestore);
     // Also rescues a ship that started dying this frame.
     PlayerShip.InvulnerableSince = FrameCounter;
     PlayerShip.State = kShipInvulnerable;

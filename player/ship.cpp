@@ -62,15 +62,15 @@ void UpdateShipDeath() {
             const float speed = RandomFloat(4, 8);
             const int32_t lifetime = RandomInt(10, 39);
             SpawnExplosion(kind, x, y, angle, speed, lifetime);
-            SpawnEffect(0, x, y, 0, 0);
+            SpawnEffect(kEffectSmallBlast, x, y, 0, 0);
         }
-        if (FrameCounter % 3 == 0) PlaySoundEffect(1);
+        if (FrameCounter % 3 == 0) PlaySoundEffect(kSoundEnemyDown);
     } else if (t == 60) {
-        SpawnEffect(2, s.X, s.Y, 0, 0);
+        SpawnEffect(kEffectLargeBlast, s.X, s.Y, 0, 0);
         const int32_t kind = RandomInt(0, 2);
         const int32_t count = RandomInt(24, 48);
         SpawnExplosionBurst(static_cast<float>(kind), s.X, s.Y, count);
-        PlaySoundEffect(2);
+        PlaySoundEffect(kSoundBlast);
         s.State = kShipDestroyed;
         s.Present = 0;
         s.DestroyedSince = FrameCounter;

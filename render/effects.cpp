@@ -12,16 +12,16 @@ void DrawEffect(Effect& e) {
     int32_t sx = 0, sy = 0;
     bool advance = true;
     switch (e.Kind) {
-    case 0:
+    case kEffectSmallBlast:
         sx = 192 + 24 * e.AnimFrame;
         sy = 144;
         break;
-    case 1:
+    case kEffectBlast:
         sx = 192 + 48 * e.AnimFrame;
         sy = 96;
         advance = FrameCounter % 2 == 0;
         break;
-    case 2:
+    case kEffectLargeBlast:
         if (e.AnimFrame <= 5) {
             sx = 96 * e.AnimFrame;
             sy = 0;
@@ -31,11 +31,11 @@ void DrawEffect(Effect& e) {
         }
         advance = FrameCounter % 4 == 0;
         break;
-    case 3:
+    case kEffectShotHit:
         sx = 192 + 24 * e.AnimFrame;
         sy = 170;
         break;
-    case 4:
+    case kEffectBulletGone:
         sx = 336 + 24 * e.AnimFrame;
         sy = 170;
         break;
@@ -54,8 +54,7 @@ void DrawEffectPass(int32_t firstKind, int32_t lastKind) {
         Effect& e = Effects[static_cast<size_t>(i)];
         if (!e.InUse) continue;
         if (e.AnimFrame >= e.FrameCount) {
-            e.InUse = 0;
-            Effects.live -= 1;
+            Effects.Release(e);
             continue;
         }
         if (e.Kind >= firstKind && e.Kind <= lastKind) DrawEffect(e);
@@ -71,14 +70,13 @@ void DrawExplosions() {
         if (!e.InUse) continue;
         const int32_t x = RoundEven(e.X - 8.0f);
         const int32_t y = RoundEven(e.Y - 8.0f);
-        if (e.Kind >= 0 && e.Kind <= 2) {
+        if (e.Kind >= kSparkFirstLooping && e.Kind <= kSparkLastLooping) {
             Blit(x, y, 16, 16, kSheetTitle, 464 + 16 * e.AnimFrame, 288 + 16 * e.Kind);
             e.AnimFrame = e.AnimFrame >= 7 ? 0 : e.AnimFrame + 1;
-        } else if (e.Kind == 3) {
+        } else if (e.Kind == kSparkGraze) {
             // Freed before its last picture, which is still shown.
             if (e.AnimFrame > 8) {
-                e.InUse = 0;
-                Explosions.live -= 1;
+                Explosions.Release(e);
             }
             Blit(x, y, 16, 16, kSheetTitle2, 256 + 16 * e.AnimFrame, 124);
             e.AnimFrame += 1;
@@ -87,9 +85,9 @@ void DrawExplosions() {
 }
 
 void DrawLargeEffects() {
-    DrawEffectPass(0, 2);
+    DrawEffectPass(kEffectSmallBlast, kEffectLargeBlast);
 }
 
 void DrawSmallEffects() {
-    DrawEffectPass(3, 4);
+    DrawEffectPass(kEffectShotHit, kEffectBulletGone);
 }

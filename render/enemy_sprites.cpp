@@ -1,6 +1,9 @@
 // The enemy sprite passes and the walls. Each pass walks the pool from index 0, so a higher index
 // covers a lower one; bank and cycling animations advance here, once per drawn frame.
+#include "enemies/boss_slots_late.h"
 #include "enemies/enemy.h"
+#include "enemies/midsize_slots.h"
+#include "enemies/wall_slots.h"
 #include "play/math.h"
 #include "render/blit.h"
 #include "render/debug_overlay.h"
@@ -65,11 +68,11 @@ void Cycle(Enemy& e) {
 // Types 0..19 and 99.
 void DrawSmallFlier(Enemy& e) {
     switch (e.Type) {
-    case 0:
+    case kEnemyDiver:
         Bank(e, 3, e.MaxFrame);
         DrawCentred(e, kSheetEnemy1, FrameStrip(e, 0, 0));
         break;
-    case 1: {
+    case kEnemyCircler: {
         // Facings up to 719 (a turning diver) fold back onto the six rows.
         const int32_t i = e.Facing / 10;
         int32_t row = i / 6;
@@ -77,7 +80,7 @@ void DrawSmallFlier(Enemy& e) {
         DrawCentred(e, kSheetEnemy1, {(i % 6) * e.Width, 48 + row * e.Height});
         break;
     }
-    case 2: {
+    case kEnemyDasher: {
         const Cell c = FacingCell(e, 10, 6, 289, 48);
         if (e.Param == 0)
             StretchBlit(RoundEven(static_cast<double>(e.X) - e.Width / 4),
@@ -87,27 +90,27 @@ void DrawSmallFlier(Enemy& e) {
             DrawCentred(e, kSheetEnemy1, c);
         break;
     }
-    case 3:
+    case kEnemyWeaver:
         DrawCentred(e, kSheetEnemy1, TwoRowStrip(e, 0, 337, 385, 8));
         Cycle(e);
         break;
-    case 4:
+    case kEnemyWanderer:
         DrawCentred(e, kSheetEnemy2, TwoRowStrip(e, 0, 0, 48, 8));
         Cycle(e);
         break;
-    case 5:
+    case kEnemySatellite:
         DrawCentred(e, kSheetEnemy2, FrameStrip(e, 0, 96));
         Cycle(e);
         break;
-    case 6:
+    case kEnemySpinner:
         DrawCentred(e, kSheetEnemy2, TwoRowStrip(e, 0, 144, 192, 8));
         Cycle(e);
         break;
-    case 7:
+    case kEnemyDrifter:
         DrawCentred(e, kSheetEnemy2, TwoRowStrip(e, 0, 240, 288, 8));
         Cycle(e);
         break;
-    case 8:
+    case kEnemyTracker:
         // Comes to rest anywhere in 3..5.
         if (e.VX == 0) {
             if (e.Frame < 3) e.Frame += 1;
@@ -118,43 +121,43 @@ void DrawSmallFlier(Enemy& e) {
         }
         DrawCentred(e, kSheetEnemy6, FrameStrip(e, 0, 0));
         break;
-    case 9:
+    case kEnemyCurvingGunner:
         DrawCentred(e, kSheetEnemy7, FacingCell(e, 10, 6, 0, 0));
         break;
-    case 10:
+    case kEnemyUTurner:
         DrawCentred(e, kSheetEnemy7, FacingCell(e, 10, 6, 288, 0));
         break;
-    case 11:
+    case kEnemyOpener:
         DrawCentred(e, kSheetEnemy6, TwoRowStrip(e, 0, 289, 337, 8));
         break;
-    case 12:
+    case kEnemyHoverer:
         Bank(e, 3, e.MaxFrame);
         DrawCentred(e, kSheetEnemy8, FrameStrip(e, 287, 0));
         break;
-    case 13:
+    case kEnemySideRunner:
         DrawCentred(e, kSheetEnemy8, FacingCell(e, 10, 6, 320, 193));
         break;
-    case 14:
+    case kEnemySideBraker:
         Bank(e, 3, e.MaxFrame);
         DrawCentred(e, kSheetEnemyA, FrameStrip(e, 0, 0));
         break;
-    case 15:
+    case kEnemyTumbler:
         if (e.Frame <= 8)
             DrawCentred(e, kSheetEnemyA, {e.Frame * e.Width, 64});
         else
             DrawCentred(e, kSheetEnemyA, {(e.Frame - 9) * e.Width, 128});
         break;
-    case 16:
+    case kEnemyFormationLeader:
         Bank(e, 3, e.MaxFrame);
         DrawCentred(e, kSheetEnemyA, FrameStrip(e, 0, 192));
         break;
-    case 17:
+    case kEnemyRisingHunter:
         DrawCentred(e, kSheetEnemyA, FacingCell(e, 10, 6, 0, 320));
         break;
-    case 19:
+    case kEnemyGlider:
         DrawCentred(e, kSheetEnemyE, {((e.Facing / 20) % 6) * e.Width, (e.Facing / 60) * e.Height});
         break;
-    case 99: {
+    case kEnemySeeker: {
         // The seeker stays out of the debug mirror.
         const Cell c = FacingCell(e, 6, 10, 321, 0);
         BlitUnmirrored(Left(e), Top(e), e.Width, e.Height, kSheetEmShot, c.sx, c.sy);
@@ -167,29 +170,28 @@ void DrawSmallFlier(Enemy& e) {
 
 // Types 100..117 and 149.
 void DrawMidSize(Enemy& e) {
-    const int32_t w15 = e.Work[15];
     switch (e.Type) {
-    case 100:
-    case 101:
-    case 102:
+    case kEnemyGunship:
+    case kEnemyHeavyGunship:
+    case kEnemyBeamGunship:
         Bank(e, 1, e.MaxFrame);
         DrawCentred(e, kSheetEnemy3, FrameStrip(e, 0, (e.Type - 100) * 128));
         break;
-    case 103:
-    case 104:
-    case 105:
+    case kEnemyTurretCarrier:
+    case kEnemyArmouredRover:
+    case kEnemyEmptyHull:
         DrawCentred(e, kSheetEnemy3, {288, (e.Type - 103) * 128});
         break;
-    case 110:
+    case kEnemyTwinMuzzleCraft:
         Bank(e, 3, 6);
         DrawCentred(e, kSheetEnemy6, BankRows(e, 48));
         break;
-    case 111:
-        // Counts as still while it says so in w15 or drifts by less than half a pixel.
-        Bank(e, 3, 6, w15 != 0 || RoundEven(e.VX) == 0);
+    case kEnemyRingCruiser:
+        // Counts as still while it says it is level or drifts by less than half a pixel.
+        Bank(e, 3, 6, e.Work[ring_cruiser::kLevel] != 0 || RoundEven(e.VX) == 0);
         DrawCentred(e, kSheetEnemy7, BankRows(e, 288));
         break;
-    case 112: {
+    case kEnemyCurvingCraft: {
         Bank(e, 3, 6);
         Cell c{0, 2 * e.Height};
         if (e.Frame >= 0 && e.Frame <= 2) c = {e.Frame * e.Width, 0};
@@ -197,26 +199,26 @@ void DrawMidSize(Enemy& e) {
         DrawCentred(e, kSheetEnemy8, c);
         break;
     }
-    case 113:
+    case kEnemyOpeningPod:
         DrawCentred(e, kSheetEnemy8, {96, 192});
         break;
-    case 114:
+    case kEnemySlab:
         if (e.Param == 0)
             Blit(RoundEven(static_cast<double>(e.X) - 128),
                  RoundEven(static_cast<double>(e.Y) - 90), 256, 180, kSheetEnemy9, 352, 193);
         Blit(RoundEven(static_cast<double>(e.X) - 80), RoundEven(static_cast<double>(e.Y) - 40),
              160, 80, kSheetEnemy7, 384, 288);
         break;
-    case 115:
+    case kEnemyRisingCarrier:
         DrawCentred(e, kSheetEnemy9, {193, 240});
         break;
-    case 116:
+    case kEnemyRisingGunship:
         DrawCentred(e, kSheetEnemy9, {352, 0});
         break;
-    case 117:
-        DrawCentred(e, kSheetEnemy8, {321, w15 != 0 ? 248 : 16});
+    case kEnemyBeamCruiser:
+        DrawCentred(e, kSheetEnemy8, {321, e.Work[beam_cruiser::kMirrored] != 0 ? 248 : 16});
         break;
-    case 149:
+    case kEnemyMidBoss:
         DrawCentred(e, kSheetEnemy8, {0, 321});
         break;
     default:
@@ -227,20 +229,20 @@ void DrawMidSize(Enemy& e) {
 // Types 200..206.
 void DrawBoss(Enemy& e) {
     switch (e.Type) {
-    case 200:
+    case kEnemyStage1Boss:
         DrawCentred(e, kSheetBoss1, {0, 0});
         break;
-    case 201:
+    case kEnemyStage2Boss:
         DrawCentred(e, kSheetBoss1, {144, 0});
         break;
-    case 202:
-        DrawCentred(e, kSheetBoss1, {e.Work[15] * e.Width, 193});
+    case kEnemyStage3Boss:
+        DrawCentred(e, kSheetBoss1, {e.Work[late_boss::kTurnedOver] * e.Width, 193});
         break;
-    case 203:
-        DrawCentred(e, kSheetBoss2, {0, e.Work[15] * e.Height});
+    case kEnemyFinalBoss:
+        DrawCentred(e, kSheetBoss2, {0, e.Work[late_boss::kTurnedOver] * e.Height});
         break;
-    case 205:
-    case 206:
+    case kEnemyHarasser:
+    case kEnemyBossShadow:
         Bank(e, 3, e.MaxFrame);
         DrawCentred(e, kSheetBoss3, FrameStrip(e, 0, 0));
         break;
@@ -252,22 +254,22 @@ void DrawBoss(Enemy& e) {
 // Types 50..57.
 void DrawEmplacement(Enemy& e) {
     switch (e.Type) {
-    case 50:
+    case kEnemyWallGun:
         DrawCentred(e, kSheetEnemyB, FacingCell(e, 10, 4, 0, 0));
         break;
-    case 51:
+    case kEnemyBeamTank:
         DrawCentred(e, kSheetEnemyB, FacingCell(e, 10, 4, 320, 0));
         break;
-    case 52:
-    case 53:
-    case 54:
-    case 55:
+    case kEnemyShellBase:
+    case kEnemyTwinColumnTank:
+    case kEnemyQuadBase:
+    case kEnemyWallHatch:
         DrawCentred(e, kSheetEnemyC, FrameStrip(e, 0, (e.Type - 52) * 80));
         break;
-    case 56:
+    case kEnemySideGun:
         DrawCentred(e, kSheetEnemyC, FrameStrip(e, 160, 240));
         break;
-    case 57:
+    case kEnemyBeamTurret:
         DrawCentred(e, kSheetEnemyC, FacingCell(e, 10, 4, 0, 320));
         break;
     default:
@@ -278,13 +280,13 @@ void DrawEmplacement(Enemy& e) {
 // Types 150..152.
 void DrawLargeStructure(Enemy& e) {
     switch (e.Type) {
-    case 150:
+    case kEnemyBlockhouse:
         DrawCentred(e, kSheetEnemyD, {0, 0});
         break;
-    case 151:
-        DrawCentred(e, kSheetEnemyD, {e.Work[15] * e.Width, 160});
+    case kEnemyRingTower:
+        DrawCentred(e, kSheetEnemyD, {e.Work[ring_tower::kPicture] * e.Width, 160});
         break;
-    case 152:
+    case kEnemyFortress:
         DrawCentred(e, kSheetEnemyD, {0, 320});
         break;
     default:
@@ -292,14 +294,124 @@ void DrawLargeStructure(Enemy& e) {
     }
 }
 
-// One enemy pass: every record in use is offered to `draw` (which picks its own types) and then
+// The small rocks cycle every drawn frame; only the two with pictures are drawn, and they stay
+// out of the debug mirror.
+void DrawRock(Enemy& e) {
+    if (e.Frame < e.MaxFrame)
+        e.Frame += 1;
+    else
+        e.Frame = 0;
+    if (e.Type == kEnemySmallRock || e.Type == kEnemyLargeRock) {
+        const Cell c = FrameStrip(e, 0, e.Type == kEnemySmallRock ? 0 : 32);
+        BlitUnmirrored(Left(e), Top(e), e.Width, e.Height, kSheetRock1, c.sx, c.sy);
+    }
+}
+
+void DrawLargeCraftPicture(Enemy& e) {
+    if (e.Type == kEnemyCarrierHulk) DrawCentred(e, kSheetEnemy9, {0, 0});
+    if (e.Type == kEnemySideCruiser) DrawCentred(e, kSheetEnemy9, {192, 0});
+}
+
+void DrawWallBoss(Enemy& e) {
+    DrawCentred(e, kSheetEnemyD, {161, 0});
+}
+
+// The pass that draws each type; a type it does not name is not drawn (though the small-object
+// pass still cycles every number of that range).
+enum class PicturePass : uint8_t {
+    kNone,
+    kWallBoss,
+    kLargeStructure,
+    kEmplacement,
+    kSmallObject,
+    kLargeCraft,
+    kBoss,
+    kMidSize,
+    kSmallFlier,
+};
+
+PicturePass PassOf(int32_t type) {
+    switch (type) {
+    case kEnemyDiver:
+    case kEnemyCircler:
+    case kEnemyDasher:
+    case kEnemyWeaver:
+    case kEnemyWanderer:
+    case kEnemySatellite:
+    case kEnemySpinner:
+    case kEnemyDrifter:
+    case kEnemyTracker:
+    case kEnemyCurvingGunner:
+    case kEnemyUTurner:
+    case kEnemyOpener:
+    case kEnemyHoverer:
+    case kEnemySideRunner:
+    case kEnemySideBraker:
+    case kEnemyTumbler:
+    case kEnemyFormationLeader:
+    case kEnemyRisingHunter:
+    case kEnemyMarker:
+    case kEnemyGlider:
+    case kEnemySeeker:
+        return PicturePass::kSmallFlier;
+    case kEnemyWallGun:
+    case kEnemyBeamTank:
+    case kEnemyShellBase:
+    case kEnemyTwinColumnTank:
+    case kEnemyQuadBase:
+    case kEnemyWallHatch:
+    case kEnemySideGun:
+    case kEnemyBeamTurret:
+        return PicturePass::kEmplacement;
+    case kEnemyGunship:
+    case kEnemyHeavyGunship:
+    case kEnemyBeamGunship:
+    case kEnemyTurretCarrier:
+    case kEnemyArmouredRover:
+    case kEnemyEmptyHull:
+    case kEnemyTwinMuzzleCraft:
+    case kEnemyRingCruiser:
+    case kEnemyCurvingCraft:
+    case kEnemyOpeningPod:
+    case kEnemySlab:
+    case kEnemyRisingCarrier:
+    case kEnemyRisingGunship:
+    case kEnemyBeamCruiser:
+    case kEnemyMidBoss:
+        return PicturePass::kMidSize;
+    case kEnemyBlockhouse:
+    case kEnemyRingTower:
+    case kEnemyFortress:
+        return PicturePass::kLargeStructure;
+    case kEnemyStage1Boss:
+    case kEnemyStage2Boss:
+    case kEnemyStage3Boss:
+    case kEnemyFinalBoss:
+    case kEnemyBossMarker:
+    case kEnemyHarasser:
+    case kEnemyBossShadow:
+        return PicturePass::kBoss;
+    case kEnemyWallBoss:
+        return PicturePass::kWallBoss;
+    case kEnemyCarrierHulk:
+    case kEnemySideCruiser:
+        return PicturePass::kLargeCraft;
+    default:
+        if (type >= kEnemySmallRock && type <= kEnemyLastSmallObject)
+            return PicturePass::kSmallObject;
+        return PicturePass::kNone;
+    }
+}
+
+// One enemy pass: every record in use whose type this pass draws is drawn, and every record in use
 // gets its hit-box outline, whatever its type.
-template <class Draw> void EnemyPass(Draw draw, bool withHitPoints = true, bool mirrored = true) {
+void EnemyPass(PicturePass pass, void (*draw)(Enemy&), bool withHitPoints = true,
+               bool mirrored = true) {
     if (Enemies.live == 0) return;
     for (int32_t i = 0; i < Enemies.kCapacity; ++i) {
         Enemy& e = Enemies[i];
         if (!e.InUse) continue;
-        draw(e);
+        if (PassOf(e.Type) == pass) draw(e);
         OverlayEnemyBox(i, withHitPoints, mirrored);
     }
 }
@@ -309,72 +421,43 @@ template <class Draw> void EnemyPass(Draw draw, bool withHitPoints = true, bool 
 void DrawWalls() {
     if (Enemies.live == 0) return;
     for (const Enemy& e : Enemies.items) {
-        // Only walls 0..13 have pictures.
-        if (!e.InUse || e.Type < 900 || e.Type > 913) continue;
-        const int32_t sheet = WallSheet(e.Type - 900);
+        // Only the first walls have pictures.
+        if (!e.InUse || e.Type < kEnemyWall || e.Type >= kEnemyWall + kWallPictures) continue;
+        const int32_t sheet = WallSheet(e.Type - kEnemyWall);
         BlitUnmirrored(Left(e), Top(e), e.Width, e.Height, sheet, 0, 0);
         MirrorWholeSheet(sheet);
     }
 }
 
 void DrawWallBosses() {
-    EnemyPass([](Enemy& e) {
-        if (e.Type == 250) DrawCentred(e, kSheetEnemyD, {161, 0});
-    });
+    EnemyPass(PicturePass::kWallBoss, DrawWallBoss);
 }
 
 void DrawLargeStructures() {
-    EnemyPass([](Enemy& e) {
-        if (e.Type >= 150 && e.Type <= 152) DrawLargeStructure(e);
-    });
+    EnemyPass(PicturePass::kLargeStructure, DrawLargeStructure);
 }
 
 void DrawEmplacements() {
-    EnemyPass([](Enemy& e) {
-        if (e.Type >= 50 && e.Type <= 57) DrawEmplacement(e);
-    });
+    EnemyPass(PicturePass::kEmplacement, DrawEmplacement);
 }
 
 void DrawSmallObjects() {
     // Rocks stay out of the debug mirror, outlines included.
-    EnemyPass(
-        [](Enemy& e) {
-            if (e.Type < 300 || e.Type > 399) return;
-            if (e.Frame < e.MaxFrame)
-                e.Frame += 1;
-            else
-                e.Frame = 0;
-            if (e.Type == 300 || e.Type == 301) {
-                const Cell c = FrameStrip(e, 0, e.Type == 300 ? 0 : 32);
-                BlitUnmirrored(Left(e), Top(e), e.Width, e.Height, kSheetRock1, c.sx, c.sy);
-            }
-        },
-        true, false);
+    EnemyPass(PicturePass::kSmallObject, DrawRock, true, false);
 }
 
 void DrawLargeCraft() {
-    EnemyPass(
-        [](Enemy& e) {
-            if (e.Type == 400) DrawCentred(e, kSheetEnemy9, {0, 0});
-            if (e.Type == 401) DrawCentred(e, kSheetEnemy9, {192, 0});
-        },
-        false, true);
+    EnemyPass(PicturePass::kLargeCraft, DrawLargeCraftPicture, false, true);
 }
 
 void DrawBosses() {
-    EnemyPass([](Enemy& e) {
-        if (e.Type >= 200 && e.Type <= 206) DrawBoss(e);
-    });
+    EnemyPass(PicturePass::kBoss, DrawBoss);
 }
 
 void DrawMidSizeCraft() {
-    EnemyPass([](Enemy& e) {
-        if ((e.Type >= 100 && e.Type <= 117) || e.Type == 149) DrawMidSize(e);
-    });
+    EnemyPass(PicturePass::kMidSize, DrawMidSize);
 }
 
 void DrawSmallFliers() {
-    EnemyPass([](Enemy& e) {
-        if ((e.Type >= 0 && e.Type <= 19) || e.Type == 99) DrawSmallFlier(e);
-    });
+    EnemyPass(PicturePass::kSmallFlier, DrawSmallFlier);
 }

@@ -1,4 +1,5 @@
 #include "enemies/enemy_shots.h"
+#include "enemies/part_slots.h"
 #include "enemies/parts.h"
 #include "play/math.h"
 #include "play/play_state.h"
@@ -43,7 +44,7 @@ void DrawWallPart(EnemyPart& p) {
     const int32_t h = p.Height;
     const Cell c = FacingCell(p.Facing, 10, 6, w, h, 0, 0);
     const int32_t sheet = WallPartSheet(p.Kind);
-    if (p.Work[15] != 0) {
+    if (p.Work[kDoubleSize] != 0) {
         // Double size, keeping the centre.
         StretchBlit(RoundEven(p.X - static_cast<float>(w)), RoundEven(p.Y - static_cast<float>(h)),
                     2 * w, 2 * h, sheet, c.sx, c.sy, w, h);
@@ -68,7 +69,7 @@ void DrawPart(EnemyPart& p) {
     }
     case 2:
         if (FrameCounter % 2 == 0) {
-            p.Frame += p.Work[15];
+            p.Frame += p.Work[kFrameStep];
             if (p.Frame > p.MaxFrame) p.Frame = 0;
             if (p.Frame < 0) p.Frame = p.MaxFrame;
         }
@@ -144,27 +145,27 @@ void DrawEnemyShots() {
         const int32_t col = dir % 10;
         const int32_t row = dir / 10;
         switch (s.Kind) {
-        case 0:
+        case kShotSmall:
             BlitCentred(s.X, s.Y, w, h, sheet, col * w, row * h);
             break;
-        case 1:
+        case kShotLarge:
             BlitCentred(s.X, s.Y, w, h, sheet, col * w, 97 + row * h);
             break;
-        case 2:
+        case kShotShell:
             // A shell needs no direction: its angle field counts its animation.
             BlitCentred(s.X, s.Y, w, h, sheet, s.Angle * w, 288);
             s.Angle += 1;
             if (s.Angle > 9) s.Angle = 0;
             break;
-        case 3:
-        case 6:
-        case 7:
+        case kShotMedium:
+        case kShotTrailing:
+        case kShotTrailPiece:
             BlitCentred(s.X, s.Y, w, h, sheet, 321 + col * w, 193 + row * h);
             break;
-        case 4:
+        case kShotBeam:
             BlitCentred(s.X, s.Y, w, h, sheet, 177, 0);
             break;
-        case 5:
+        case kShotHeavyShell:
             BlitCentred(s.X, s.Y, w, h, sheet, 208, 0);
             break;
         default:

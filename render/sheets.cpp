@@ -27,7 +27,7 @@ const std::array<SheetFile, 42> kSheetFiles = {{
 }};
 
 namespace {
-constexpr std::array<int32_t, 14> kWallSheets = {
+constexpr std::array<int32_t, kWallPictures> kWallSheets = {
     kSheetW01, kSheetW02, kSheetW03, kSheetW04, kSheetW05, kSheetW06, kSheetW07,
     kSheetW08, kSheetW09, kSheetW10, kSheetW11, kSheetW12, kSheetW13, kSheetW14};
 std::array<Bitmap, 45> gImages;

@@ -61,7 +61,8 @@ struct SheetFile {
 // In load order (the order the images are read).
 extern const std::array<SheetFile, 42> kSheetFiles;
 
-// SurfaceId of wall n (0..13).
+// Walls 0..kWallPictures-1 have pictures; WallSheet gives the SurfaceId of wall n.
+constexpr int32_t kWallPictures = 14;
 int32_t WallSheet(int32_t wall);
 
 // The decoded image of a sheet (empty when released or never loaded).

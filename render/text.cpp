@@ -59,8 +59,7 @@ void DrawFloatingTexts() {
     for (FloatingText& t : FloatingTexts.items) {
         if (!t.InUse) continue;
         if (t.Lifetime < FrameCounter - t.BornFrame) {
-            t.InUse = 0;
-            --FloatingTexts.live;
+            FloatingTexts.Release(t);
             continue;
         }
         if (t.Blink && FrameCounter % 20 > 9) continue;

@@ -15,13 +15,11 @@ const std::string kCr = kCrLf;
 
 [[noreturn]] void ReportCheckFailure(const KvError& e, const std::string& missing,
                                      const std::string& notFound, const std::string& otherError) {
-    const std::string number = std::to_string(e.Number());
     if (e.Number() == kErrFileNotFound)
-        ShowErrorBox("KV", notFound + kCr + kCr + "エラー内容 : " + e.Description() + ": " +
-                               missing + kCr + "エラー番号 : " + number);
+        ShowErrorBox("KV", notFound + kCr + kCr +
+                               ErrorDetail(e.Description() + ": " + missing, e.Number()));
     else
-        ShowErrorBox("KV", otherError + kCr + kCr + "エラー内容 : " + e.Description() + kCr +
-                               "エラー番号 : " + number);
+        ShowErrorBox("KV", otherError + kCr + kCr + ErrorDetail(e.Description(), e.Number()));
     throw LoadingAborted{};
 }
 
@@ -33,8 +31,7 @@ const std::string kCr = kCrLf;
                 kCr + kCr + e.Description() + kCr);
     else
         ShowErrorBox("KV", "画像ファイル読み込み中にエラーが発生しました。" + kCr + kCr +
-                               "エラー内容 : " + e.Description() + kCr +
-                               "エラー番号 : " + std::to_string(e.Number()));
+                               ErrorDetail(e.Description(), e.Number()));
     throw LoadingAborted{};
 }
 

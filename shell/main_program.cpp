@@ -169,8 +169,7 @@ void Shutdown() {
 void ReportFatal(int32_t number, const std::string& description) {
     RestorePlayerDifficulty();
     ShowErrorBox("KV", std::string("システムメインループ実行中にエラーが発生しました。") + kCrLf +
-                           kCrLf + "エラー内容 : " + description + kCrLf +
-                           "エラー番号 : " + std::to_string(number));
+                           kCrLf + ErrorDetail(description, number));
     SaveHeldSettings();
     DTEnd();
 }

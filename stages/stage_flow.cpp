@@ -3,6 +3,7 @@
 #include "audio/sound_service.h"
 #include "base/game_screen.h"
 #include "enemies/enemy.h"
+#include "enemies/enemy_types.h"
 #include "persist/config.h"
 #include "play/effects.h"
 #include "play/math.h"
@@ -30,12 +31,6 @@ bool EvenFrame() {
     return FrameCounter % 2 == 0;
 }
 
-void FreeEnemy(Enemy& e) {
-    e.InUse = 0;
-    e.State = kEnemyFree;
-    --Enemies.live;
-}
-
 // A spark and a fireball at a random point of the enemy's drawn box. The draws are made one by
 // one: their order is part of every replay.
 void BurningPoint(const Enemy& e, bool wholeSpeed, int32_t effectKind) {
@@ -59,12 +54,12 @@ void BurningPoint(const Enemy& e, bool wholeSpeed, int32_t effectKind) {
 }
 
 void Blast(const Enemy& e, int32_t ringKind, int16_t countFrom, int16_t countTo) {
-    SpawnEffect(2, e.X, e.Y, 0, 0);
+    SpawnEffect(kEffectLargeBlast, e.X, e.Y, 0, 0);
     SpawnEffectRing(ringKind, e.X, e.Y, 10, 16, 8);
     const int32_t kind = RandomInt(0, 2);
     const int32_t count = RandomInt(countFrom, countTo);
     SpawnExplosionBurst(static_cast<float>(kind), e.X, e.Y, count);
-    PlaySoundEffect(2);
+    PlaySoundEffect(kSoundBlast);
 }
 void MediumBlast(const Enemy& e) {
     Blast(e, 1, 32, 48);
@@ -73,51 +68,51 @@ void LargeBlast(const Enemy& e) {
     Blast(e, 2, 64, 96);
 }
 
-void SmallDeath(Enemy& e) {
+void SmallDeath(Enemy& e, const EnemyTypeRow& row) {
     FreeEnemy(e);
-    if (e.Type < 99) SpawnEffectRing(0, e.X, e.Y, 7, 8, 3);
+    if (row.DeathRing) SpawnEffectRing(kEffectSmallBlast, e.X, e.Y, 7, 8, 3);
     const int32_t kind = RandomInt(0, 2);
     const int32_t count = RandomInt(8, 12);
     SpawnExplosionBurst(static_cast<float>(kind), e.X, e.Y, count);
-    SpawnEffect(1, e.X, e.Y, 0, 0);
-    PlaySoundEffect(1);
+    SpawnEffect(kEffectBlast, e.X, e.Y, 0, 0);
+    PlaySoundEffect(kSoundEnemyDown);
 }
 
-void MidSizeDeath(Enemy& e, int32_t d) {
+void MidSizeDeath(Enemy& e, const EnemyTypeRow& row, int32_t d) {
     if (d <= 60) {
         if (EvenFrame()) BurningPoint(e, true, 0);
-        if (FrameCounter % 3 == 0) PlaySoundEffect(1);
+        if (FrameCounter % 3 == 0) PlaySoundEffect(kSoundEnemyDown);
         return;
     }
     MediumBlast(e);
     FreeEnemy(e);
-    if (e.Type == 149) StageScratch[3] = FrameCounter;
+    if (row.DeathLetsStageGoOn) StageScratch[kMidBossGoneFrame] = FrameCounter;
 }
 
-void BossDeath(Enemy& e, int32_t d) {
-    if (e.Type == 203) {
+void BossDeath(Enemy& e, const EnemyTypeRow& row, int32_t d) {
+    if (row.DeathSpeedsStars) {
         if (FrameCounter % 3 == 0 && StarSpeed < 6) AddInDouble(StarSpeed, 0.1);
         if (StarSpeed > 0 && !PlayerShip.EngineFlame) PlayerShip.EngineFlame = -1;
     }
     if (d == 0) {
-        SpawnEffect(2, e.X, e.Y, 0, 0);
-        SpawnEffectRing(1, e.X, e.Y, 10, 16, 8);
+        SpawnEffect(kEffectLargeBlast, e.X, e.Y, 0, 0);
+        SpawnEffectRing(kEffectBlast, e.X, e.Y, 10, 16, 8);
         const int32_t kind = RandomInt(0, 2);
         SpawnExplosionBurst(static_cast<float>(kind), e.X, e.Y, 64);
         for (int i = 0; i < 4; ++i)
-            PlaySoundEffect(2);
+            PlaySoundEffect(kSoundBlast);
     }
     if (d <= 80 && FrameCounter % 5 == 0) {
         BurningPoint(e, false, 0);
-        PlaySoundEffect(1);
+        PlaySoundEffect(kSoundEnemyDown);
     }
     if (d > 80 && d < 200) {
         if (EvenFrame()) BurningPoint(e, false, 1);
-        if (FrameCounter % 3 == 0) PlaySoundEffect(1);
+        if (FrameCounter % 3 == 0) PlaySoundEffect(kSoundEnemyDown);
     }
     if (d == 200) {
         LargeBlast(e);
-        PlaySoundEffect(4);
+        PlaySoundEffect(kSoundEngineFlame);
         FreeEnemy(e);
         StopMusic(3000);
         StageCleared = -1;
@@ -131,7 +126,7 @@ void LargeCraftDeath(Enemy& e, int32_t d) {
             BurningPoint(e, false, 0);
             BurningPoint(e, false, 0);
         }
-        if (FrameCounter % 3 == 0) PlaySoundEffect(1);
+        if (FrameCounter % 3 == 0) PlaySoundEffect(kSoundEnemyDown);
     }
     if (d == 100) {
         LargeBlast(e);
@@ -160,14 +155,23 @@ void UpdateDyingEnemies() {
         if (e.State != kEnemyDying) continue;
         const int32_t d = FrameCounter - e.DeathFrame;
         if (e.WallBound) e.Y += WallScrollSpeed;
-        if (e.Type >= 0 && e.Type <= 99)
-            SmallDeath(e);
-        else if (e.Type >= 100 && e.Type <= 199)
-            MidSizeDeath(e, d);
-        else if (e.Type >= 200 && e.Type <= 299)
-            BossDeath(e, d);
-        else if (e.Type >= 400 && e.Type <= 499)
+        const EnemyTypeRow& row = EnemyTypeOf(e.Type);
+        switch (row.Death) {
+        case DeathSequence::kSmall:
+            SmallDeath(e, row);
+            break;
+        case DeathSequence::kMidSize:
+            MidSizeDeath(e, row, d);
+            break;
+        case DeathSequence::kBoss:
+            BossDeath(e, row, d);
+            break;
+        case DeathSequence::kLargeCraft:
             LargeCraftDeath(e, d);
+            break;
+        case DeathSequence::kNone:
+            break;
+        }
     }
 }
 

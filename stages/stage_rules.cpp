@@ -30,8 +30,14 @@ void MakeSpawn(const Spawn& s, int32_t f, int32_t windowFirst) {
         cx.base += s.step * static_cast<float>(k);
         const float x = Evaluate(cx, f, windowFirst);
         const float y = Evaluate(s.y, f, windowFirst);
-        StageSpawnSink(s.type, s.param, x, y, s.hitPoints, s.score, s.shielded,
-                       s.kept ? int16_t{0} : int16_t{-1}, 0, -1);
+        StageSpawnSink({.Type = s.type,
+                        .Param = s.param,
+                        .X = x,
+                        .Y = y,
+                        .HitPoints = s.hitPoints,
+                        .ScoreValue = s.score,
+                        .Shielded = s.shielded,
+                        .RemoveOffscreen = s.kept ? int16_t{0} : int16_t{-1}});
     }
 }
 
@@ -65,12 +71,12 @@ void RunBossApproach(const StageFrame& stage, int32_t f) {
     if (f == b - 200) {
         StopMusic(3000);
         WarningFrame = f;
-        PlaySoundEffect(3);
+        PlaySoundEffect(kSoundStageEvent);
     }
     if (f == b - 100) {
         PlayerShip.EngineFlame = -1;
-        PlaySoundEffect(4);
-        PlaySoundEffect(4);
+        PlaySoundEffect(kSoundEngineFlame);
+        PlaySoundEffect(kSoundEngineFlame);
     }
     ApplyRamp({From(b - 100, stage.rampEvery), &StarSpeed, 0.1, stage.starLimit}, f);
     if (f == b - 50) {
@@ -78,7 +84,7 @@ void RunBossApproach(const StageFrame& stage, int32_t f) {
         StartMusic(-1, 1500);
     }
     if (f == b) {
-        PlaySoundEffect(4);
+        PlaySoundEffect(kSoundEngineFlame);
         MakeSpawn(stage.boss, f, f);
     }
 }

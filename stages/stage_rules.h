@@ -3,6 +3,8 @@
 // nine, random ranges, rows of enemies and ramps, plus the opening and the boss approach that
 // stages 1 to 3 share. A script is a table of rows run top to bottom each frame; the few rules
 // that are not rows are small functions the table calls in its own place.
+#include "enemies/enemy.h"
+
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -130,9 +132,7 @@ struct Ramp {
 };
 
 // Where rows send their spawns: SpawnEnemy, unless a test listens in.
-using SpawnSink = void (*)(int32_t type, int32_t param, float x, float y, int32_t hitPoints,
-                           int32_t scoreValue, int16_t shielded, int16_t removeOffscreen,
-                           int32_t workValue, int32_t workIndex);
+using SpawnSink = void (*)(const EnemySpawn& spawn);
 extern SpawnSink StageSpawnSink;
 
 // Draws a whole number 1..9 and tells whether it is at most c.

@@ -1,6 +1,7 @@
 #include "craft_fixture.h"
 
 #include "base/shell_flags.h"
+#include "enemies/boss_slots_early.h"
 #include "enemies/enemy_shots.h"
 
 #include <algorithm>
@@ -8,9 +9,9 @@
 #include <vector>
 
 TEST_F(CraftTest, Boss200DropsInThenSweepsAndBobsBetween48And240) {
-    Enemy& e = Place(0, 200, 0, 320, -96, 144, 192);
+    Enemy& e = Place(0, kEnemyStage1Boss, 0, 320, -96, 144, 192);
     e.PartCount = 2;
-    while (e.Work[1] == 0)
+    while (e.Work[boss200::kInPlace] == 0)
         Step(0, UpdateBoss200);
     EXPECT_EQ(std::abs(e.VX), 5);
     EXPECT_EQ(std::abs(e.VY), 1);
@@ -21,8 +22,9 @@ TEST_F(CraftTest, Boss200DropsInThenSweepsAndBobsBetween48And240) {
         bottom = std::max(bottom, e.Y);
         left = std::min(left, e.X);
         right = std::max(right, e.X);
-        ASSERT_GE(e.Work[0], 1);
-        ASSERT_LE(e.Work[0], 200); // the 200-frame cycle restarts while the cannons stand
+        ASSERT_GE(e.Work[boss200::kCycleFrame], 1);
+        ASSERT_LE(e.Work[boss200::kCycleFrame],
+                  200); // the 200-frame cycle restarts while the cannons stand
     }
     EXPECT_GE(top, 47);
     EXPECT_LE(bottom, 241);
@@ -33,22 +35,22 @@ TEST_F(CraftTest, Boss200DropsInThenSweepsAndBobsBetween48And240) {
 }
 
 TEST_F(CraftTest, Boss200WithoutCannonsKeepsCountingItsCycle) {
-    Enemy& e = Place(0, 200, 0, 320, -96, 144, 192);
+    Enemy& e = Place(0, kEnemyStage1Boss, 0, 320, -96, 144, 192);
     e.PartCount = 2;
     for (int32_t t = 0; t < 100; ++t)
         Step(0, UpdateBoss200);
     e.PartCount = 0;
-    const int32_t before = e.Work[0];
+    const int32_t before = e.Work[boss200::kCycleFrame];
     for (int32_t t = 0; t < 300; ++t)
         Step(0, UpdateBoss200);
-    EXPECT_EQ(e.Work[0], before + 300);
+    EXPECT_EQ(e.Work[boss200::kCycleFrame], before + 300);
 }
 
 TEST_F(CraftTest, Boss201OvershootsClimbsBackAndBounces) {
-    Enemy& e = Place(0, 201, 0, 320, -96, 144, 192, kEnemyShielded);
+    Enemy& e = Place(0, kEnemyStage2Boss, 0, 320, -96, 144, 192, kEnemyShielded);
     e.PartCount = 2;
     float lowest = -1000;
-    while (e.Work[1] == 0) {
+    while (e.Work[boss201::kInPlace] == 0) {
         Step(0, UpdateBoss201);
         lowest = std::max(lowest, e.Y);
         ASSERT_LT(FrameCounter, 1200);
@@ -63,16 +65,16 @@ TEST_F(CraftTest, Boss201OvershootsClimbsBackAndBounces) {
 // Transforms exactly 101 frames after the last first-form turret died, opening its body and
 // counting its two new turrets.
 TEST_F(CraftTest, Boss201TransformsExactly101FramesAfterItsLastTurret) {
-    Enemy& e = Place(0, 201, 0, 320, -96, 144, 192, kEnemyShielded);
+    Enemy& e = Place(0, kEnemyStage2Boss, 0, 320, -96, 144, 192, kEnemyShielded);
     e.PartCount = 2;
     for (int32_t t = 0; t < 200; ++t)
         Step(0, UpdateBoss201);
     const float x = e.X;
     const int32_t died = FrameCounter - 1; // shot in the collision pass of the last frame
     e.PartCount = 0;
-    while (e.Work[2] == 0) {
+    while (e.Work[boss201::kOpened] == 0) {
         Step(0, UpdateBoss201);
-        if (e.Work[2] == 0) {
+        if (e.Work[boss201::kOpened] == 0) {
             ASSERT_EQ(e.VX, 0);
             ASSERT_EQ(e.X, x);
             ASSERT_EQ(e.State, kEnemyShielded);
@@ -84,23 +86,23 @@ TEST_F(CraftTest, Boss201TransformsExactly101FramesAfterItsLastTurret) {
     EXPECT_EQ(e.PartCount, 2);
     EXPECT_EQ(std::abs(e.VX), 4);
     EXPECT_EQ(std::abs(e.VY), 2);
-    EXPECT_EQ(e.Work[4], 90);
-    EXPECT_EQ(e.Work[5], 90);
+    EXPECT_EQ(e.Work[boss201::kRightSpiral], 90);
+    EXPECT_EQ(e.Work[boss201::kLeftSpiral], 90);
 }
 
 TEST_F(CraftTest, Boss201SecondFormSpiralsTurnOppositeWaysOnceItsTurretsAreGone) {
-    Enemy& e = Place(0, 201, 0, 320, 150, 144, 192);
-    e.Work[1] = 1;
-    e.Work[2] = 1;
-    e.Work[4] = 90;
-    e.Work[5] = 90;
+    Enemy& e = Place(0, kEnemyStage2Boss, 0, 320, 150, 144, 192);
+    e.Work[boss201::kInPlace] = 1;
+    e.Work[boss201::kOpened] = 1;
+    e.Work[boss201::kRightSpiral] = 90;
+    e.Work[boss201::kLeftSpiral] = 90;
     e.SpawnFrame = FrameCounter - 500;
     e.PartCount = 0;
     FrameCounter = 1600; // a multiple of 8
     for (int32_t t = 0; t < 8 * 20; ++t)
         Step(0, UpdateBoss201);
-    EXPECT_EQ(e.Work[4], 190);
-    EXPECT_EQ(e.Work[5], 350);
+    EXPECT_EQ(e.Work[boss201::kRightSpiral], 190);
+    EXPECT_EQ(e.Work[boss201::kLeftSpiral], 350);
     // It stays in its box: within the width of the edges and above the middle.
     for (int32_t t = 0; t < 2000; ++t) {
         Step(0, UpdateBoss201);
@@ -111,7 +113,8 @@ TEST_F(CraftTest, Boss201SecondFormSpiralsTurnOppositeWaysOnceItsTurretsAreGone)
 }
 
 TEST_F(CraftTest, Boss200WithBothCannonsDestroyedFiresOnlyRingsEvery18Frames) {
-    SpawnEnemy(200, 0, 320, -96, 500, 5000, 0, 0, 0, -1);
+    SpawnEnemy(
+        {.Type = kEnemyStage1Boss, .X = 320, .Y = -96, .HitPoints = 500, .ScoreValue = 5000});
     Enemy& e = Enemies[0];
     for (int32_t t = 0; t < 60; ++t)
         Step(0, UpdateBoss200);
@@ -140,14 +143,19 @@ TEST_F(CraftTest, Boss200WithBothCannonsDestroyedFiresOnlyRingsEvery18Frames) {
 }
 
 TEST_F(CraftTest, Boss201SecondFormComesWithLiveTurretsAndANoseZone) {
-    SpawnEnemy(201, 0, 320, -96, 650, 5000, -1, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyStage2Boss,
+                .X = 320,
+                .Y = -96,
+                .HitPoints = 650,
+                .ScoreValue = 5000,
+                .Shielded = -1});
     Enemy& e = Enemies[0];
     for (int32_t t = 0; t < 80; ++t)
         Step(0, UpdateBoss201);
     EXPECT_EQ(EnemyParts[static_cast<size_t>(e.PartSlots[0])].Held, 0); // started on arrival
     RemoveEnemyPart(e.PartSlots[0], 0);
     RemoveEnemyPart(e.PartSlots[1], 0);
-    while (e.Work[2] == 0)
+    while (e.Work[boss201::kOpened] == 0)
         Step(0, UpdateBoss201);
     const int32_t transformed = FrameCounter - 1;
     ASSERT_EQ(e.PartCount, 2);

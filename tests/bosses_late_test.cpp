@@ -1,4 +1,5 @@
 #include "enemies/behaviours.h"
+#include "enemies/boss_slots_late.h"
 #include "enemies/parts.h"
 #include "fixture.h"
 #include "lone_enemy.h"
@@ -16,16 +17,16 @@ class StageThreeBoss : public GameTest {
     void SetUp() override {
         GameTest::SetUp();
         SeedRandom(3);
-        boss_ = PlaceLoneEnemy(&UpdateBoss202, 202, 320, -128, 850, true, 216, 256, 4);
+        boss_ = PlaceLoneEnemy(&UpdateBoss202, kEnemyStage3Boss, 320, -128, 850, true, 216, 256, 4);
     }
     Enemy& e() { return boss_.e(); }
-    int32_t form() { return e().Work[1]; }
-    int32_t step() { return e().Work[4]; }
+    int32_t form() { return e().Work[stage3boss::kFormNumber]; }
+    int32_t step() { return e().Work[stage3boss::kTurnStepNumber]; }
 
     // Plays the boss from its entry to the start of its last stand, knocking out its guns and
     // body by hand; checks each form's timing on the way.
     void PlayToLastStand() {
-        ASSERT_GT(boss_.RunUntil([&] { return e().Work[0] == 1; }), 0);
+        ASSERT_GT(boss_.RunUntil([&] { return e().Work[stage3boss::kEntered] == 1; }), 0);
         EXPECT_EQ(e().Y, 125.0f); // braked from 23 pixels a frame
         boss_.RunUntil([&] { return false; }, 200);
         EXPECT_EQ(form(), 0); // the four guns hold it still and shielded
@@ -49,23 +50,23 @@ class StageThreeBoss : public GameTest {
         // It sinks off the bottom, waits, and rises turned over, sprouting four guns mid-screen.
         ASSERT_GT(boss_.RunUntil([&] { return step() == 1; }), 0);
         EXPECT_GE(e().Y, 480 + 128.0f);
-        EXPECT_EQ(boss_.RunUntil([&] { return e().Work[15] == 1; }), 40);
+        EXPECT_EQ(boss_.RunUntil([&] { return e().Work[late_boss::kTurnedOver] == 1; }), 40);
         EXPECT_EQ(e().VY, -10.0f);
-        ASSERT_GT(boss_.RunUntil([&] { return e().Work[7] == 1; }), 0);
+        ASSERT_GT(boss_.RunUntil([&] { return e().Work[stage3boss::kGunsSprouted] == 1; }), 0);
         EXPECT_LT(std::fabs(e().Y + 10 - 240), 10.0f); // before this frame's move of -10
         EXPECT_EQ(e().PartCount, 4);
         ASSERT_GT(boss_.RunUntil([&] { return step() == 2; }), 0);
         EXPECT_LE(e().Y, -128.0f);
 
         // Down from the top to y -30, where it waits for its two cannons to fall.
-        ASSERT_GT(boss_.RunUntil([&] { return e().Work[8] == 1; }), 40);
+        ASSERT_GT(boss_.RunUntil([&] { return e().Work[stage3boss::kOnStation] == 1; }), 40);
         EXPECT_GE(e().Y, -30.0f);
         boss_.RunUntil([&] { return false; }, 100);
         EXPECT_EQ(step(), 2);
         e().PartCount = 2;
         boss_.Frame();
         ASSERT_EQ(step(), 3);
-        ASSERT_GT(boss_.RunUntil([&] { return e().Work[10] == 1; }), 20);
+        ASSERT_GT(boss_.RunUntil([&] { return e().Work[stage3boss::kTurretsWoken] == 1; }), 20);
         EXPECT_GE(e().Y, 128.0f);
         EXPECT_EQ(std::fabs(e().VX), 2.0f);
         e().PartCount = 0;
@@ -82,14 +83,15 @@ TEST_F(StageThreeBoss, WalksThroughItsFormsOnTime) {
     PlayToLastStand();
     // The last stand: off the top, back in upright and open to shots.
     ASSERT_GT(boss_.RunUntil([&] { return e().State == kEnemyVulnerable; }), 80);
-    EXPECT_EQ(e().Work[15], 0);
+    EXPECT_EQ(e().Work[late_boss::kTurnedOver], 0);
 }
 
 // With the part pool full its guns are missing (slots of -1): it waits for the count by hand all
 // the same and never touches a part that is not there.
 TEST_F(StageThreeBoss, FullPartPoolLeavesItsGunsMissing) {
     for (int32_t i = 0; i < EnemyParts.kCapacity; ++i)
-        CreateEnemyPart(0, 1, 0, 0, 0, 63, 10, 10, 0, 0, 1, 0, -1);
+        CreateEnemyPart(
+            {.Kind = 1, .X = 0, .Y = 0, .Owner = 63, .HitPoints = 10, .ScoreValue = 10, .Held = 1});
     ASSERT_EQ(EnemyParts.live, EnemyParts.kCapacity);
     const auto before = EnemyParts;
     PlayToLastStand();
@@ -111,7 +113,7 @@ TEST_F(StageThreeBoss, LastStandSpellsGrowBy20UpTo270) {
         const bool moving = e().VX != 0;
         if (!wasMoving && moving) start = FrameCounter;
         if (wasMoving && !moving && start >= 0) spells.push_back(FrameCounter - start - 1);
-        if (e().Work[4] == 2) { // it stays on screen, in the upper half
+        if (e().Work[stage3boss::kReturnStep] == 2) { // it stays on screen, in the upper half
             ASSERT_GT(e().X, 0.0f);
             ASSERT_LT(e().X, 640.0f);
             ASSERT_GT(e().Y, 0.0f);
@@ -129,15 +131,16 @@ class FinalBoss : public GameTest {
         GameTest::SetUp();
         SeedRandom(4);
         StarSpeed = 6;
-        boss_ = PlaceLoneEnemy(&UpdateBoss203, 203, 320, 480 + 176, 1500, true, 384, 352);
+        boss_ =
+            PlaceLoneEnemy(&UpdateBoss203, kEnemyFinalBoss, 320, 480 + 176, 1500, true, 384, 352);
     }
     Enemy& e() { return boss_.e(); }
-    int32_t phase() { return e().Work[0]; }
+    int32_t phase() { return e().Work[finalboss::kPhaseNumber]; }
     int32_t RunToPhase(int32_t p) {
         return boss_.RunUntil([&] { return phase() == p; });
     }
     // Frames from entering the current phase until its set-up has run.
-    int32_t delay() { return e().Work[2]; }
+    int32_t delay() { return e().Work[finalboss::kPhaseDelay]; }
     LoneEnemy boss_;
 };
 
@@ -190,8 +193,9 @@ TEST_F(FinalBoss, RainsFor300FramesGettingDenserEvery100) {
     boss_.RunUntil([&] { return e().State == kEnemyVulnerable; });
     e().HitPoints = 300;
     ASSERT_GT(RunToPhase(5), 0);
-    ASSERT_EQ(boss_.RunUntil([&] { return e().Work[3] != 0; }), 10); // rain starts after 10
-    const int32_t start = boss_.age() - 1;                           // age at the set-up
+    ASSERT_EQ(boss_.RunUntil([&] { return e().Work[finalboss::kRainFrom] != 0; }),
+              10);                         // rain starts after 10
+    const int32_t start = boss_.age() - 1; // age at the set-up
     int32_t bands[4] = {};
     int32_t lastDraw = -1;
     while (phase() == 5) {
@@ -221,7 +225,7 @@ namespace {
 std::vector<const Enemy*> Escorts() {
     std::vector<const Enemy*> out;
     for (const Enemy& e : Enemies.items)
-        if (e.State != kEnemyFree && e.Type == 112) out.push_back(&e);
+        if (e.State != kEnemyFree && e.Type == kEnemyCurvingCraft) out.push_back(&e);
     return out;
 }
 
@@ -229,7 +233,12 @@ using StageThreeBossOnHard = GameTest;
 
 TEST_F(StageThreeBossOnHard, LateTurretsTake100HitPoints) {
     Difficulty = 2;
-    SpawnEnemy(202, 0, 320, -128, 850, 7500, -1, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyStage3Boss,
+                .X = 320,
+                .Y = -128,
+                .HitPoints = 850,
+                .ScoreValue = 7500,
+                .Shielded = -1});
     LoneEnemy boss{0, &UpdateBoss202};
     Enemy& e = boss.e();
     auto part = [&](int32_t slot) -> EnemyPart& { return EnemyParts[e.PartSlots[slot]]; };
@@ -240,13 +249,14 @@ TEST_F(StageThreeBossOnHard, LateTurretsTake100HitPoints) {
         RemoveEnemyPart(e.PartSlots[slot], 0);
     ASSERT_GT(boss.RunUntil([&] { return e.State == kEnemyVulnerable; }), 0);
     e.HitPoints = 424; // below 0.4 of the 1062 it has on HARD
-    ASSERT_GT(boss.RunUntil([&] { return e.Work[7] == 1; }), 0); // its second set of guns
+    ASSERT_GT(boss.RunUntil([&] { return e.Work[stage3boss::kGunsSprouted] == 1; }),
+              0); // its second set of guns
     EXPECT_EQ(part(0).HitPoints, 125);
     EXPECT_EQ(part(2).HitPoints, 12499);
     EXPECT_NE(part(2).Held, 0);
     RemoveEnemyPart(e.PartSlots[0], 0);
     RemoveEnemyPart(e.PartSlots[1], 0);
-    ASSERT_GT(boss.RunUntil([&] { return e.Work[10] == 1; }), 0);
+    ASSERT_GT(boss.RunUntil([&] { return e.Work[stage3boss::kTurretsWoken] == 1; }), 0);
     EXPECT_EQ(part(2).HitPoints, 100);
     EXPECT_EQ(part(3).HitPoints, 100);
     EXPECT_EQ(part(2).Held, 0);
@@ -273,8 +283,8 @@ TEST_F(FinalBoss, BringsEscortsInPairsThenOneAtATimeFromAlternateSides) {
     }
 
     for (Enemy& s : Enemies.items) // clear the sky for the next count
-        if (s.Type == 112) s.State = kEnemyFree;
-    Enemies.live = 1;
+        if (s.Type == kEnemyCurvingCraft && s.InUse) FreeEnemy(s);
+    ASSERT_EQ(Enemies.live, 1);
     e().HitPoints = 1350;
     ASSERT_GT(RunToPhase(3), 0);
     boss_.RunUntil([&] { return e().State == kEnemyVulnerable; });

@@ -40,7 +40,7 @@ class CollisionsTest : public GameTest {
         e.HitPoints = hitPoints;
         e.ScoreValue = score;
         e.Type = 0;
-        ++Enemies.live;
+        Enemies.Recount();
         return e;
     }
     static EnemyPart& PlacePart(size_t i, int32_t owner, int32_t hitZone, float x, float y,
@@ -54,7 +54,7 @@ class CollisionsTest : public GameTest {
         p.HitWidth = p.HitHeight = 20;
         p.HitPoints = hitPoints;
         p.ScoreValue = score;
-        ++EnemyParts.live;
+        EnemyParts.Recount();
         return p;
     }
     static void PlaceShot(size_t i, float x, float y, int32_t damage = 1) {
@@ -68,7 +68,7 @@ class CollisionsTest : public GameTest {
         s.Y = y;
         s.Width = s.Height = size;
         s.HitWidth = s.HitHeight = size;
-        ++EnemyShots.live;
+        EnemyShots.Recount();
         return s;
     }
     static std::vector<std::string> Texts() {

@@ -36,7 +36,7 @@ class CraftTest : public GameTest {
         e.Width = width;
         e.Height = height;
         e.SpawnFrame = FrameCounter;
-        Enemies.live += 1;
+        Enemies.Recount();
         return e;
     }
     // One frame of the craft in slot `index`: its behaviour, its move, the clock.

@@ -82,7 +82,7 @@ TEST_F(EffectsTest, LoopingSparksCycleEightPicturesInTheirKindsRow) {
 }
 
 TEST_F(EffectsTest, ARingHasItsSpokesBelow360EachASlowingColumn) {
-    SpawnEffectRing(0, 200, 200, 10, 16, 8);
+    SpawnEffectRing(kEffectSmallBlast, 200, 200, 10, 16, 8);
     EXPECT_EQ(Effects.live, 136);
     // Spoke 1 (22 degrees) starts at index 8, at speed 10 again.
     const Offset v = PolarOffset(22, 10);
@@ -93,7 +93,7 @@ TEST_F(EffectsTest, ARingHasItsSpokesBelow360EachASlowingColumn) {
     EXPECT_FLOAT_EQ(Effects[135].VY, last.dy);
 
     Effects.Clear();
-    SpawnEffectRing(3, 0, 0, 1.5f, 8, 3); // speeds 2, 1, then still
+    SpawnEffectRing(kEffectShotHit, 0, 0, 1.5f, 8, 3); // speeds 2, 1, then still
     ASSERT_EQ(Effects.live, 24);
     EXPECT_FLOAT_EQ(Effects[0].VX, 2);
     EXPECT_FLOAT_EQ(Effects[1].VX, 1);
@@ -104,7 +104,7 @@ TEST_F(EffectsTest, ARingHasItsSpokesBelow360EachASlowingColumn) {
     EXPECT_FLOAT_EQ(Effects[2].X, 0);
 
     Effects.Clear();
-    SpawnEffectRing(0, 0, 0, 5, 0, 3);
+    SpawnEffectRing(kEffectSmallBlast, 0, 0, 5, 0, 3);
     EXPECT_EQ(Effects.live, 0);
 }
 
@@ -134,7 +134,7 @@ class EffectDrawTest : public EffectsTest {
 
 TEST_F(EffectDrawTest, EachKindShowsItsCellsAtItsOwnPace) {
     FrameCounter = 101;
-    SpawnEffect(1, 100, 100, 0, 0);
+    SpawnEffect(kEffectBlast, 100, 100, 0, 0);
     const auto frames = Run(16);
     // Kind 1 advances on even frames: the first cell lasts until frame 102.
     EXPECT_EQ(frames[0], std::vector<int32_t>{192});
@@ -149,7 +149,7 @@ TEST_F(EffectDrawTest, TheLargeFireballsFirstCellLastsUntilAMultipleOfFour) {
     for (const int32_t start : {100, 101, 103}) {
         Effects.Clear();
         FrameCounter = start;
-        SpawnEffect(2, 300, 300, 0, 0);
+        SpawnEffect(kEffectLargeBlast, 300, 300, 0, 0);
         const auto frames = Run(32);
         int32_t firstCell = 0;
         while (frames[static_cast<size_t>(firstCell)] == std::vector<int32_t>{0})
@@ -159,7 +159,7 @@ TEST_F(EffectDrawTest, TheLargeFireballsFirstCellLastsUntilAMultipleOfFour) {
     // Cells 6 lie on the second row.
     headless::ClearDrawLog();
     Effects.Clear();
-    SpawnEffect(2, 300, 300, 0, 0);
+    SpawnEffect(kEffectLargeBlast, 300, 300, 0, 0);
     Effects[0].AnimFrame = 6;
     DrawLargeEffects();
     EXPECT_EQ(headless::DrawLog(),
@@ -167,9 +167,9 @@ TEST_F(EffectDrawTest, TheLargeFireballsFirstCellLastsUntilAMultipleOfFour) {
 }
 
 TEST_F(EffectDrawTest, SmallEffectsAreDrawnByTheSecondPassAndFreedByTheFirstPassAfterwards) {
-    SpawnEffect(3, 12.5f, 20, 0, 0);
-    SpawnEffect(0, 50, 50, 0, 0);
-    SpawnEffect(4, 50, 50, 0, 0);
+    SpawnEffect(kEffectShotHit, 12.5f, 20, 0, 0);
+    SpawnEffect(kEffectSmallBlast, 50, 50, 0, 0);
+    SpawnEffect(kEffectBulletGone, 50, 50, 0, 0);
     DrawLargeEffects();
     EXPECT_EQ(headless::DrawLog(),
               (std::vector<DrawCall>{{DrawCall::Blit, 38, 38, 24, 24, 4, 192, 144, 24, 24}}));

@@ -2,6 +2,7 @@
 
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
+#include "enemies/part_slots.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
 #include "play/math.h"
@@ -31,12 +32,19 @@ class EnemyPartsTest : public GameTest {
         e.State = kEnemyVulnerable;
         e.X = x;
         e.Y = y;
-        Enemies.live += 1;
+        Enemies.Recount();
         return e;
     }
     static int32_t Armed(int32_t kind, int32_t variant, float x, float y, int32_t owner,
                          int32_t held = 0) {
-        return CreateEnemyPart(0, kind, variant, x, y, owner, 15, 400, 0, 0, held, 0, -1);
+        return CreateEnemyPart({.Kind = kind,
+                                .Variant = variant,
+                                .X = x,
+                                .Y = y,
+                                .Owner = owner,
+                                .HitPoints = 15,
+                                .ScoreValue = 400,
+                                .Held = held});
     }
     static void RunFrames(int32_t n) {
         for (int32_t f = 0; f < n; ++f) {
@@ -49,7 +57,14 @@ class EnemyPartsTest : public GameTest {
 TEST_F(EnemyPartsTest, CreationTakesSizesFromTheKindAndTheLowestFreeSlots) {
     Owner(5);
     const int32_t a = Armed(3, 0, 300, 132, 5);
-    const int32_t zone = CreateEnemyPart(1, 0, 0, 320, 71, 5, 30, 99, 40.5f, 56, 0, 0, -1);
+    const int32_t zone = CreateEnemyPart({.HitZone = 1,
+                                          .X = 320,
+                                          .Y = 71,
+                                          .Owner = 5,
+                                          .HitPoints = 30,
+                                          .ScoreValue = 99,
+                                          .HitWidth = 40.5f,
+                                          .HitHeight = 56});
     EXPECT_EQ(a, 0);
     EXPECT_EQ(zone, 1);
     const EnemyPart& p = EnemyParts[0];
@@ -69,7 +84,15 @@ TEST_F(EnemyPartsTest, CreationTakesSizesFromTheKindAndTheLowestFreeSlots) {
     // A freed record is reused first; its old work values are gone.
     EnemyParts[0].Work[3] = 77;
     RemoveEnemyPart(0, 0);
-    EXPECT_EQ(CreateEnemyPart(0, 2, 0, 0, 0, 5, 1, 1, 0, 0, 0, -4, 2), 0);
+    EXPECT_EQ(CreateEnemyPart({.Kind = 2,
+                               .X = 0,
+                               .Y = 0,
+                               .Owner = 5,
+                               .HitPoints = 1,
+                               .ScoreValue = 1,
+                               .WorkValue = -4,
+                               .WorkIndex = 2}),
+              0);
     EXPECT_EQ(EnemyParts[0].Work[3], 0);
     EXPECT_EQ(EnemyParts[0].Work[2], -4);
     EXPECT_EQ(EnemyParts[0].MaxFrame, 5);
@@ -82,7 +105,15 @@ TEST_F(EnemyPartsTest, WallTurretHitBoxDoublesOnlyWithAPositiveFlagInWorkValueFi
     for (const Case c : {Case{50, 1, 15, 80}, Case{50, 0, 15, 40}, Case{50, 1, 14, 40},
                          Case{53, 2, 15, 96}, Case{1, 1, 15, 16}}) {
         EnemyParts.Clear();
-        CreateEnemyPart(0, c.kind, 0, 0, 0, 0, 1, 1, 0, 0, 1, c.value, c.index);
+        CreateEnemyPart({.Kind = c.kind,
+                         .X = 0,
+                         .Y = 0,
+                         .Owner = 0,
+                         .HitPoints = 1,
+                         .ScoreValue = 1,
+                         .Held = 1,
+                         .WorkValue = c.value,
+                         .WorkIndex = c.index});
         EXPECT_EQ(EnemyParts[0].HitWidth, c.hit) << c.kind << " " << c.value;
         EXPECT_EQ(EnemyParts[0].HitHeight, c.hit) << c.kind << " " << c.value;
     }
@@ -90,15 +121,19 @@ TEST_F(EnemyPartsTest, WallTurretHitBoxDoublesOnlyWithAPositiveFlagInWorkValueFi
 
 TEST_F(EnemyPartsTest, HardRaisesHitPointsOfEveryPartAndTheFullPoolRefuses) {
     Difficulty = 2;
-    EXPECT_EQ(CreateEnemyPart(0, 1, 0, 0, 0, 0, 15, 1, 0, 0, 0, 0, -1), 0);
+    EXPECT_EQ(
+        CreateEnemyPart({.Kind = 1, .X = 0, .Y = 0, .Owner = 0, .HitPoints = 15, .ScoreValue = 1}),
+        0);
     EXPECT_EQ(EnemyParts[0].HitPoints, 19); // 18.75
-    CreateEnemyPart(0, 99, 0, 0, 0, 0, 10, 1, 0, 0, 0, 0, -1);
+    CreateEnemyPart({.Kind = 99, .X = 0, .Y = 0, .Owner = 0, .HitPoints = 10, .ScoreValue = 1});
     EXPECT_EQ(EnemyParts[1].HitPoints, 12); // 12.5 rounds to even
-    CreateEnemyPart(1, 0, 0, 0, 0, 0, 0, 0, 8, 8, 0, 0, -1);
+    CreateEnemyPart({.HitZone = 1, .X = 0, .Y = 0, .Owner = 0, .HitWidth = 8, .HitHeight = 8});
     EXPECT_EQ(EnemyParts[2].HitPoints, 0);
     for (int32_t i = 3; i < 32; ++i)
-        CreateEnemyPart(1, 0, 0, 0, 0, 0, 0, 0, 8, 8, 0, 0, -1);
-    EXPECT_EQ(CreateEnemyPart(0, 1, 0, 0, 0, 0, 15, 1, 0, 0, 0, 0, -1), -1);
+        CreateEnemyPart({.HitZone = 1, .X = 0, .Y = 0, .Owner = 0, .HitWidth = 8, .HitHeight = 8});
+    EXPECT_EQ(
+        CreateEnemyPart({.Kind = 1, .X = 0, .Y = 0, .Owner = 0, .HitPoints = 15, .ScoreValue = 1}),
+        -1);
     EXPECT_EQ(EnemyParts.live, 32);
 }
 
@@ -106,7 +141,8 @@ TEST_F(EnemyPartsTest, RemovalLowersPartCountOnlyForArmedPartsAndExplodesOnReque
     Enemy& owner = Owner(4);
     owner.PartCount = 3;
     const int32_t quiet = Armed(1, 0, 10, 10, 4);
-    const int32_t zone = CreateEnemyPart(1, 0, 0, 10, 10, 4, 0, 0, 8, 8, 0, 0, -1);
+    const int32_t zone = CreateEnemyPart(
+        {.HitZone = 1, .X = 10, .Y = 10, .Owner = 4, .HitWidth = 8, .HitHeight = 8});
     const int32_t loud = Armed(3, 0, 100, 50, 4);
 
     RemoveEnemyPart(quiet, 0);
@@ -141,7 +177,8 @@ TEST_F(EnemyPartsTest, PartsFollowTheirOwnerAndHeldPartsWaitForActivation) {
     owner.VX = 1.5f;
     owner.VY = -2;
     const int32_t held = Armed(1, 0, 50, 60, 2, 1);
-    const int32_t zone = CreateEnemyPart(1, 0, 0, 70, 60, 2, 0, 0, 8, 8, 0, 0, -1);
+    const int32_t zone = CreateEnemyPart(
+        {.HitZone = 1, .X = 70, .Y = 60, .Owner = 2, .HitWidth = 8, .HitHeight = 8});
     FrameCounter = 4; // a firing frame for a running turret
     UpdateEnemyParts();
     EXPECT_FLOAT_EQ(EnemyParts[held].X, 51.5f);
@@ -320,15 +357,15 @@ TEST_F(EnemyPartsTest, ThreePhaseGunSweepsWithTwoPhasesOfFireThenFallsSilent) {
     const EnemyPart& p = EnemyParts[gun];
     const auto volleys = RunAndCollect(3);
     EXPECT_TRUE(volleys.empty());
-    EXPECT_EQ(p.Work[15], 1); // shown at double size
-    const int32_t length = p.Work[5];
+    EXPECT_EQ(p.Work[kDoubleSize], 1); // shown at double size
+    const int32_t length = p.Work[three_phase_gun::kRunLength];
     EXPECT_GE(length, 150);
     EXPECT_LT(length, 250);
 
     // Phase 0 runs from frame 3: a large bullet from the muzzle every third frame and a ring of
     // trailing bullets every thirtieth.
     const auto phase0 = RunAndCollect(length);
-    EXPECT_EQ(p.Work[0], 1);
+    EXPECT_EQ(p.Work[three_phase_gun::kPhase], 1);
     EXPECT_EQ(phase0.front().frame, 3);
     const EnemyShot& first = *phase0.front().shots[0];
     EXPECT_EQ(first.Kind, 1);
@@ -339,7 +376,7 @@ TEST_F(EnemyPartsTest, ThreePhaseGunSweepsWithTwoPhasesOfFireThenFallsSilent) {
         if (v.shots.size() > 1) {
             ++rings;
             EXPECT_EQ(v.frame % 30, 0);
-            EXPECT_EQ(v.shots.back()->Kind, 6);
+            EXPECT_EQ(v.shots.back()->Kind, kShotTrailing);
         }
     EXPECT_EQ(rings, (length + 1) / 30); // frames 3 .. length + 1
 
@@ -351,7 +388,7 @@ TEST_F(EnemyPartsTest, ThreePhaseGunSweepsWithTwoPhasesOfFireThenFallsSilent) {
         for (const EnemyShot* s : v.shots)
             shells = shells || s->Kind == 2;
     EXPECT_TRUE(shells);
-    EXPECT_EQ(p.Work[0], 3);
+    EXPECT_EQ(p.Work[three_phase_gun::kPhase], 3);
     EXPECT_LT(rest.back().frame, 3 + length + 2 + 250);
 }
 
@@ -366,13 +403,26 @@ class EnemyPartDrawTest : public EnemyPartsTest {
 
 TEST_F(EnemyPartDrawTest, EachPassDrawsItsKindsAndSkipsHitZones) {
     Owner(0);
-    CreateEnemyPart(0, 51, 0, 100, 100, 0, 1, 1, 0, 0, 1, 0, -1);
-    CreateEnemyPart(0, 50, 0, 200, 200.5f, 0, 1, 1, 0, 0, 1, 1, 15); // double size
-    CreateEnemyPart(1, 0, 0, 300, 300, 0, 0, 0, 50, 50, 0, 0, -1);
-    CreateEnemyPart(0, 0, 0, 50, 60, 0, 1, 1, 0, 0, 1, 0, -1);
-    CreateEnemyPart(0, 1, 0, 50, 60, 0, 1, 1, 0, 0, 1, 0, -1);
-    CreateEnemyPart(0, 4, 0, 50, 60, 0, 1, 1, 0, 0, 1, 0, -1);
-    CreateEnemyPart(0, 9, 0, 50, 60, 0, 1, 1, 0, 0, 1, 0, -1);
+    CreateEnemyPart(
+        {.Kind = 51, .X = 100, .Y = 100, .Owner = 0, .HitPoints = 1, .ScoreValue = 1, .Held = 1});
+    CreateEnemyPart({.Kind = 50,
+                     .X = 200,
+                     .Y = 200.5f,
+                     .Owner = 0,
+                     .HitPoints = 1,
+                     .ScoreValue = 1,
+                     .Held = 1,
+                     .WorkValue = 1,
+                     .WorkIndex = 15}); // double size
+    CreateEnemyPart(
+        {.HitZone = 1, .X = 300, .Y = 300, .Owner = 0, .HitWidth = 50, .HitHeight = 50});
+    CreateEnemyPart({.X = 50, .Y = 60, .Owner = 0, .HitPoints = 1, .ScoreValue = 1, .Held = 1});
+    CreateEnemyPart(
+        {.Kind = 1, .X = 50, .Y = 60, .Owner = 0, .HitPoints = 1, .ScoreValue = 1, .Held = 1});
+    CreateEnemyPart(
+        {.Kind = 4, .X = 50, .Y = 60, .Owner = 0, .HitPoints = 1, .ScoreValue = 1, .Held = 1});
+    CreateEnemyPart(
+        {.Kind = 9, .X = 50, .Y = 60, .Owner = 0, .HitPoints = 1, .ScoreValue = 1, .Held = 1});
     EnemyParts[0].Facing = 250; // cell 25: column 1, row 4
     EnemyParts[3].Facing = 357; // 60 directions: cell 59
     EnemyParts[4].Facing = 66;
@@ -394,7 +444,15 @@ TEST_F(EnemyPartDrawTest, EachPassDrawsItsKindsAndSkipsHitZones) {
 
 TEST_F(EnemyPartDrawTest, SpinningRingStepsOnEvenFramesAndWrapsBothWays) {
     Owner(0);
-    CreateEnemyPart(0, 2, 0, 100, 100, 0, 1, 1, 0, 0, 1, -1, 15);
+    CreateEnemyPart({.Kind = 2,
+                     .X = 100,
+                     .Y = 100,
+                     .Owner = 0,
+                     .HitPoints = 1,
+                     .ScoreValue = 1,
+                     .Held = 1,
+                     .WorkValue = -1,
+                     .WorkIndex = 15});
     std::vector<int32_t> frames;
     for (FrameCounter = 10; FrameCounter < 16; ++FrameCounter) {
         DrawEnemyParts();

@@ -3,6 +3,7 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy_types.h"
 #include "enemies/parts.h"
+#include "enemies/small_flier_slots.h"
 #include "persist/config.h"
 #include "play/math.h"
 #include "play/play_state.h"
@@ -18,13 +19,15 @@ class EnemyPoolTest : public GameTest {
   protected:
     static void Spawn(int32_t type, float x = 320, float y = 100, int32_t hitPoints = 10,
                       int16_t shielded = 0, int16_t removeOffscreen = 0) {
-        SpawnEnemy(type, 0, x, y, hitPoints, 100, shielded, removeOffscreen, 0, -1);
+        SpawnEnemy({.Type = type,
+                    .X = x,
+                    .Y = y,
+                    .HitPoints = hitPoints,
+                    .ScoreValue = 100,
+                    .Shielded = shielded,
+                    .RemoveOffscreen = removeOffscreen});
     }
-    static void Free(int32_t i) {
-        Enemies[i].InUse = 0;
-        Enemies[i].State = kEnemyFree;
-        --Enemies.live;
-    }
+    static void Free(int32_t i) { FreeEnemy(Enemies[i]); }
 };
 
 TEST_F(EnemyPoolTest, NewEnemyTakesTheLowestFreeSlot) {
@@ -33,7 +36,13 @@ TEST_F(EnemyPoolTest, NewEnemyTakesTheLowestFreeSlot) {
     Free(4);
     Enemies[7].State = kEnemyDying; // dying records still hold their slot
     FrameCounter = 33;
-    SpawnEnemy(3, 5, 11, 22, 7, 300, 0, -1, 0, -1);
+    SpawnEnemy({.Type = kEnemyWeaver,
+                .Param = 5,
+                .X = 11,
+                .Y = 22,
+                .HitPoints = 7,
+                .ScoreValue = 300,
+                .RemoveOffscreen = -1});
 
     EXPECT_EQ(Enemies.live, 10);
     const Enemy& e = Enemies[4];
@@ -51,7 +60,7 @@ TEST_F(EnemyPoolTest, NewEnemyTakesTheLowestFreeSlot) {
     EXPECT_EQ(e.HitWidth, 36);
     EXPECT_EQ(e.HitHeight, 44);
     EXPECT_EQ(e.MaxFrame, 17);
-    SpawnEnemy(3, 0, 0, 0, 1, 1, 0, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyWeaver, .X = 0, .Y = 0, .HitPoints = 1, .ScoreValue = 1});
     EXPECT_EQ(Enemies[10].Type, 3);
 }
 
@@ -66,7 +75,13 @@ TEST_F(EnemyPoolTest, ReusedRecordIsOverwrittenWhole) {
     old.Facing = 123;
     Free(0);
 
-    SpawnEnemy(5, 0, 1, 2, 10, 400, 0, 0, 7, 15);
+    SpawnEnemy({.Type = kEnemySatellite,
+                .X = 1,
+                .Y = 2,
+                .HitPoints = 10,
+                .ScoreValue = 400,
+                .WorkValue = 7,
+                .WorkIndex = 15});
     const Enemy& e = Enemies[0];
     EXPECT_EQ(e.VX, 0.0f);
     EXPECT_EQ(e.Speed, 0.0f);
@@ -75,7 +90,7 @@ TEST_F(EnemyPoolTest, ReusedRecordIsOverwrittenWhole) {
     EXPECT_EQ(e.Frame, 0);
     for (int32_t k = 0; k < 15; ++k)
         EXPECT_EQ(e.Work[k], 0) << k;
-    EXPECT_EQ(e.Work[15], 7);
+    EXPECT_EQ(e.Work[kSharedWorkSlot], 7);
     for (int32_t slot : e.PartSlots)
         EXPECT_EQ(slot, -1);
 }
@@ -139,7 +154,12 @@ TEST_F(EnemyPoolTest, TypeDecidesStateWallBindingAndSize) {
     };
     for (const Case& c : cases) {
         Enemies.Clear();
-        SpawnEnemy(c.type, 0, 0, 0, 1, 1, c.shielded, 0, 0, -1);
+        SpawnEnemy({.Type = c.type,
+                    .X = 0,
+                    .Y = 0,
+                    .HitPoints = 1,
+                    .ScoreValue = 1,
+                    .Shielded = c.shielded});
         const Enemy& e = Enemies[0];
         SCOPED_TRACE(c.type);
         EXPECT_EQ(e.State, c.state);
@@ -156,7 +176,8 @@ TEST_F(EnemyPoolTest, TypeDecidesStateWallBindingAndSize) {
 
 TEST_F(EnemyPoolTest, PartsAreCreatedInTableOrderWithTheirSlots) {
     Spawn(0); // index 0, so the craft below is index 1 and owns its parts as such
-    SpawnEnemy(104, 0, 320, 100, 80, 1600, 0, 0, 0, -1);
+    SpawnEnemy(
+        {.Type = kEnemyArmouredRover, .X = 320, .Y = 100, .HitPoints = 80, .ScoreValue = 1600});
     const Enemy& craft = Enemies[1];
     EXPECT_EQ(craft.PartCount, 3);
     EXPECT_EQ(EnemyParts.live, 4);
@@ -189,15 +210,17 @@ TEST_F(EnemyPoolTest, PartsAreCreatedInTableOrderWithTheirSlots) {
     EXPECT_EQ(EnemyParts[3].HitHeight, 56);
 
     // Zones only: no armed parts to count.
-    SpawnEnemy(400, 0, 320, 100, 80, 1600, 0, 0, 0, -1);
+    SpawnEnemy(
+        {.Type = kEnemyCarrierHulk, .X = 320, .Y = 100, .HitPoints = 80, .ScoreValue = 1600});
     EXPECT_EQ(Enemies[2].PartCount, 0);
     EXPECT_EQ(Enemies[2].PartSlots[2], 6);
 }
 
 TEST_F(EnemyPoolTest, FullPartPoolLeavesEmptySlotsButKeepsTheCount) {
     for (int32_t k = 0; k < 30; ++k)
-        CreateEnemyPart(1, 0, 0, 0, 0, 63, 0, 0, 8, 8, 0, 0, -1);
-    SpawnEnemy(202, 0, 320, -96, 500, 5000, 0, 0, 0, -1);
+        CreateEnemyPart({.HitZone = 1, .X = 0, .Y = 0, .Owner = 63, .HitWidth = 8, .HitHeight = 8});
+    SpawnEnemy(
+        {.Type = kEnemyStage3Boss, .X = 320, .Y = -96, .HitPoints = 500, .ScoreValue = 5000});
     EXPECT_EQ(Enemies[0].PartSlots[0], 30);
     EXPECT_EQ(Enemies[0].PartSlots[1], 31);
     EXPECT_EQ(Enemies[0].PartSlots[2], -1);
@@ -209,7 +232,12 @@ TEST_F(EnemyPoolTest, FullPartPoolLeavesEmptySlotsButKeepsTheCount) {
 TEST_F(EnemyPoolTest, BossSpawnStartsTheTimeLimit) {
     FrameCounter = 500;
     Spawn(0);
-    SpawnEnemy(201, 0, 320, -96, 400, 5000, -1, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyStage2Boss,
+                .X = 320,
+                .Y = -96,
+                .HitPoints = 400,
+                .ScoreValue = 5000,
+                .Shielded = -1});
     EXPECT_EQ(Enemies[1].State, kEnemyShielded);
     EXPECT_EQ(BossTimer.Shown, -1);
     EXPECT_EQ(BossTimer.BossIndex, 1);
@@ -220,14 +248,19 @@ TEST_F(EnemyPoolTest, BossSpawnStartsTheTimeLimit) {
     // A second boss takes the timer over; HARD's raised hit points are its full strength.
     Difficulty = 2;
     FrameCounter = 510;
-    SpawnEnemy(203, 0, 320, -96, 500, 5000, 0, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyFinalBoss, .X = 320, .Y = -96, .HitPoints = 500, .ScoreValue = 5000});
     EXPECT_EQ(BossTimer.BossIndex, 2);
     EXPECT_EQ(BossTimer.SecondsLeft, 301);
     EXPECT_EQ(BossTimer.FullStrength, 625);
     EXPECT_EQ(BossTimer.StartFrame, 510);
 
     // The stage-4 harasser has no time limit.
-    SpawnEnemy(205, 0, 320, -96, 500, 5000, -1, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyHarasser,
+                .X = 320,
+                .Y = -96,
+                .HitPoints = 500,
+                .ScoreValue = 5000,
+                .Shielded = -1});
     EXPECT_EQ(BossTimer.BossIndex, 2);
 }
 
@@ -258,7 +291,12 @@ TEST_F(EnemyPassTest, OffScreenTestIsStrictAndUsesLastFramesPosition) {
     };
     for (const Case& c : cases) {
         Enemies.Clear();
-        SpawnEnemy(12, 0, c.x, c.y, 1, 1, 0, -1, 0, -1);
+        SpawnEnemy({.Type = kEnemyHoverer,
+                    .X = c.x,
+                    .Y = c.y,
+                    .HitPoints = 1,
+                    .ScoreValue = 1,
+                    .RemoveOffscreen = -1});
         UpdateEnemies();
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         EXPECT_EQ(Enemies.live, c.removed ? 0 : 1);
@@ -268,14 +306,19 @@ TEST_F(EnemyPassTest, OffScreenTestIsStrictAndUsesLastFramesPosition) {
 
     // Without the flag an enemy may wander anywhere.
     Enemies.Clear();
-    SpawnEnemy(12, 0, -1000, 5000, 1, 1, 0, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyHoverer, .X = -1000, .Y = 5000, .HitPoints = 1, .ScoreValue = 1});
     UpdateEnemies();
     EXPECT_EQ(Enemies.live, 1);
 
     // The test sees where the enemy stood before this frame's move: out by this move, it goes
     // on the next frame.
     Enemies.Clear();
-    SpawnEnemy(12, 0, -48, 100, 1, 1, 0, -1, 0, -1);
+    SpawnEnemy({.Type = kEnemyHoverer,
+                .X = -48,
+                .Y = 100,
+                .HitPoints = 1,
+                .ScoreValue = 1,
+                .RemoveOffscreen = -1});
     Enemies[0].VX = -1;
     UpdateEnemies();
     EXPECT_EQ(Enemies[0].X, -49.0f);
@@ -286,8 +329,17 @@ TEST_F(EnemyPassTest, OffScreenTestIsStrictAndUsesLastFramesPosition) {
 }
 
 TEST_F(EnemyPassTest, RemovalOffScreenTakesThePartsQuietly) {
-    SpawnEnemy(100, 0, 320, 700, 30, 600, 0, -1, 0, -1);
-    SpawnEnemy(113, 0, 320, 300, 30, 600, 0, 0, 0, -1); // stays, and so do its parts
+    SpawnEnemy({.Type = kEnemyGunship,
+                .X = 320,
+                .Y = 700,
+                .HitPoints = 30,
+                .ScoreValue = 600,
+                .RemoveOffscreen = -1});
+    SpawnEnemy({.Type = kEnemyOpeningPod,
+                .X = 320,
+                .Y = 300,
+                .HitPoints = 30,
+                .ScoreValue = 600}); // stays, and so do its parts
     ASSERT_EQ(EnemyParts.live, 4);
     const uint64_t random = RandomStateForTest();
     UpdateEnemies();
@@ -304,10 +356,28 @@ TEST_F(EnemyPassTest, RemovalOffScreenTakesThePartsQuietly) {
 TEST_F(EnemyPassTest, PassMovesActiveEnemiesByVelocityAndWallScroll) {
     WallScrollSpeed = 2;
     NextWall = -1;
-    SpawnEnemy(12, 0, 100, 100, 1, 1, 0, 0, 0, -1);  // free flier, no behaviour
-    SpawnEnemy(50, 0, 200, 100, 1, 1, -1, 0, 0, -1); // wall-bound, shielded
-    SpawnEnemy(12, 0, 300, 100, 1, 1, 0, 0, 0, -1);  // dying: left alone
-    SpawnEnemy(901, 5, 320, 100, 1, 1, 0, 0, 0, -1); // a wall moves only itself
+    SpawnEnemy({.Type = kEnemyHoverer,
+                .X = 100,
+                .Y = 100,
+                .HitPoints = 1,
+                .ScoreValue = 1}); // free flier, no behaviour
+    SpawnEnemy({.Type = kEnemyWallGun,
+                .X = 200,
+                .Y = 100,
+                .HitPoints = 1,
+                .ScoreValue = 1,
+                .Shielded = -1}); // wall-bound, shielded
+    SpawnEnemy({.Type = kEnemyHoverer,
+                .X = 300,
+                .Y = 100,
+                .HitPoints = 1,
+                .ScoreValue = 1}); // dying: left alone
+    SpawnEnemy({.Type = kEnemyWall + 1,
+                .Param = 5,
+                .X = 320,
+                .Y = 100,
+                .HitPoints = 1,
+                .ScoreValue = 1}); // a wall moves only itself
     for (int32_t i = 0; i < 4; ++i) {
         Enemies[i].VX = 1.5f;
         Enemies[i].VY = -3;
@@ -332,13 +402,13 @@ TEST_F(EnemyPassTest, TypesWithoutBehaviourKeepTheirVelocity) {
     WallScrollSpeed = 1;
     for (int32_t type : {12, 18, 19, 50, 55, 105, 150, 204, 206, 300, 301, 400, 120, 499}) {
         Enemies.Clear();
-        SpawnEnemy(type, 0, 300, 200, 1, 1, 0, 0, 0, -1);
+        SpawnEnemy({.Type = type, .X = 300, .Y = 200, .HitPoints = 1, .ScoreValue = 1});
         Enemies[0].VX = 1;
         Enemies[0].VY = 2;
         const uint64_t random = RandomStateForTest();
         UpdateEnemies();
         SCOPED_TRACE(type);
-        const float scroll = IsWallBoundType(type) ? 1.0f : 0.0f;
+        const float scroll = EnemyTypeOf(type).WallBound ? 1.0f : 0.0f;
         EXPECT_EQ(Enemies[0].X, 301.0f);
         EXPECT_EQ(Enemies[0].Y, 202.0f + scroll);
         EXPECT_EQ(Enemies[0].VX, 1.0f);
@@ -349,28 +419,30 @@ TEST_F(EnemyPassTest, TypesWithoutBehaviourKeepTheirVelocity) {
 
 TEST_F(EnemyPassTest, SatelliteBelowItsLeaderMissesItsFirstFrameSetUp) {
     for (int32_t i = 0; i < 10; ++i)
-        SpawnEnemy(12, 0, 0, 0, 1, 1, 0, 0, 0, -1);
-    SpawnEnemy(16, 0, 320, 100, 10, 400, 0, 0, 0, -1); // leader at index 10
-    Enemies[3].InUse = 0;
-    Enemies[3].State = kEnemyFree;
-    --Enemies.live;
+        SpawnEnemy({.Type = kEnemyHoverer, .X = 0, .Y = 0, .HitPoints = 1, .ScoreValue = 1});
+    SpawnEnemy({.Type = kEnemyFormationLeader,
+                .X = 320,
+                .Y = 100,
+                .HitPoints = 10,
+                .ScoreValue = 400}); // leader at index 10
+    FreeEnemy(Enemies[3]);
 
     RunFrames(1); // the leader places four satellites: index 3 and then 11, 12, 13
     ASSERT_EQ(Enemies.live, 14);
     for (int32_t i : {3, 11, 12, 13}) {
         EXPECT_EQ(Enemies[i].Type, 5);
-        EXPECT_EQ(Enemies[i].Work[15], 10);
+        EXPECT_EQ(Enemies[i].Work[satellite::kLeader], 10);
     }
     // The ones above the leader ran in the same pass, measuring from the leader after its own
     // move of 3 down: (304, 100) from (320, 103) lies at 190.6 degrees, 16.3 pixels away.
-    EXPECT_EQ(Enemies[11].Work[0], 4);
+    EXPECT_EQ(Enemies[11].Work[satellite::kOrbitStep], 4);
     EXPECT_EQ(Enemies[11].Facing, 191 + 4);
     EXPECT_FLOAT_EQ(Enemies[11].Speed, std::sqrt(265.0f) + 4);
     EXPECT_EQ(Enemies[3].X, 336.0f);
 
     RunFrames(2);
     const Enemy& low = Enemies[3];
-    EXPECT_EQ(low.Work[0], 0);
+    EXPECT_EQ(low.Work[satellite::kOrbitStep], 0);
     EXPECT_EQ(low.Facing, 0);
     EXPECT_FLOAT_EQ(low.Speed, 8);
     // Straight out to the right of where the leader stood before its own move.

@@ -36,7 +36,7 @@ std::vector<int32_t> Angles() {
 
 void FillShotPool() {
     for (int32_t i = 0; i < EnemyShots.kCapacity; ++i)
-        FireShot(0, 320, 240, 90, 0, 0);
+        FireShot({.Kind = kShotSmall, .X = 320, .Y = 240, .Angle = 90, .Speed = 0});
 }
 
 } // namespace
@@ -53,9 +53,9 @@ class EnemyShotsTest : public GameTest {
 };
 
 TEST_F(EnemyShotsTest, FireShotSetsSizesVelocityAndTakesTheLowestFreeSlot) {
-    FireShot(5, 10, 20, 90, 4, -1);
-    FireShot(7, 0, 0, 0, 9, 0); // trail pieces never move
-    FireShot(4, 0, 0, 370, 2, 0);
+    FireShot({.Kind = kShotHeavyShell, .X = 10, .Y = 20, .Angle = 90, .Speed = 4, .Burst = -1});
+    FireShot({.Kind = kShotTrailPiece, .X = 0, .Y = 0, .Speed = 9}); // trail pieces never move
+    FireShot({.Kind = kShotBeam, .X = 0, .Y = 0, .Angle = 370, .Speed = 2});
     const EnemyShot& heavy = EnemyShots[0];
     EXPECT_EQ(heavy.Width, 64);
     EXPECT_EQ(heavy.HitWidth, 48);
@@ -70,16 +70,16 @@ TEST_F(EnemyShotsTest, FireShotSetsSizesVelocityAndTakesTheLowestFreeSlot) {
     EXPECT_EQ(EnemyShots[2].Height, 64);
     EXPECT_GT(EnemyShots[2].VY, 0.3f);
 
-    EnemyShots[1].InUse = 0;
-    EnemyShots.live -= 1;
-    FireShot(0, 0, 0, 0, 1, 0);
-    EXPECT_EQ(EnemyShots[1].Kind, 0);
+    EnemyShots.Release(EnemyShots[1]);
+    FireShot({.Kind = kShotSmall, .X = 0, .Y = 0, .Speed = 1});
+    EXPECT_EQ(EnemyShots[1].Kind, kShotSmall);
     EXPECT_EQ(EnemyShots[1].Width, 16);
     EXPECT_EQ(EnemyShots.live, 3);
 }
 
 TEST_F(EnemyShotsTest, ColumnsStringOutAlongOneAngle) {
-    FireColumn(0, 50, 60, 45, 16, 4, 1.5f, 0);
+    FireColumn(
+        {.Kind = kShotSmall, .X = 50, .Y = 60, .Angle = 45, .Speed = 16, .Count = 4, .Step = 1.5f});
     const auto shots = LiveShots();
     ASSERT_EQ(shots.size(), 4u);
     const float expected[] = {16, 14.5f, 13, 11.5f};
@@ -87,8 +87,10 @@ TEST_F(EnemyShotsTest, ColumnsStringOutAlongOneAngle) {
         EXPECT_EQ(shots[i]->Angle, 45);
         EXPECT_FLOAT_EQ(shots[i]->Speed, expected[i]);
     }
-    FireColumn(0, 50, 60, 45, 16, 0, 1, 0);
-    FireColumn(0, 50, 60, 45, 16, -3, 1, 0);
+    FireColumn(
+        {.Kind = kShotSmall, .X = 50, .Y = 60, .Angle = 45, .Speed = 16, .Count = 0, .Step = 1});
+    FireColumn(
+        {.Kind = kShotSmall, .X = 50, .Y = 60, .Angle = 45, .Speed = 16, .Count = -3, .Step = 1});
     EXPECT_EQ(EnemyShots.live, 4);
 }
 
@@ -100,7 +102,7 @@ TEST_F(EnemyShotsTest, RingDirectionsComeFromTheRoundedDownStep) {
          {Case{18, 18, 20}, Case{19, 20, 18}, Case{20, 20, 18}, Case{21, 22, 17}, Case{22, 23, 16},
           Case{23, 24, 15}, Case{24, 24, 15}, Case{1, 1, 360}, Case{7, 8, 51}}) {
         EnemyShots.Clear();
-        FireRing(0, 320, 240, 6, c.ways, 1, 0, 1, 1);
+        FireRing({.Kind = kShotSmall, .X = 320, .Y = 240, .Speed = 6, .Ways = c.ways});
         const auto angles = Angles();
         ASSERT_EQ(static_cast<int32_t>(angles.size()), c.directions) << c.ways << " ways";
         for (size_t i = 0; i < angles.size(); ++i)
@@ -108,7 +110,7 @@ TEST_F(EnemyShotsTest, RingDirectionsComeFromTheRoundedDownStep) {
     }
     // No ways at all makes nothing rather than dividing by zero.
     EnemyShots.Clear();
-    FireRing(0, 320, 240, 6, 0, 1, 0, 1, 1);
+    FireRing({.Kind = kShotSmall, .X = 320, .Y = 240, .Speed = 6, .Ways = 0});
     EXPECT_EQ(EnemyShots.live, 0);
 }
 
@@ -116,7 +118,15 @@ TEST_F(EnemyShotsTest, RingSpeedsRoundHalvesToEvenAndEachRowIsOneSlower) {
     for (const auto& [speed, first] : std::map<float, float>{{4.5f, 4}, {5.5f, 6}, {5.4f, 5}}) {
         EnemyShots.Clear();
         // Two rows of two-bullet columns: per direction 4 bullets.
-        FireRing(1, 0, 0, speed, 4, 2, -1, 2, 0.5f);
+        FireRing({.Kind = kShotLarge,
+                  .X = 0,
+                  .Y = 0,
+                  .Speed = speed,
+                  .Ways = 4,
+                  .Rows = 2,
+                  .Count = 2,
+                  .Step = 0.5f,
+                  .Burst = -1});
         const auto shots = LiveShots();
         ASSERT_EQ(shots.size(), 16u);
         const float expected[] = {first, first - 0.5f, first - 1, first - 1.5f};
@@ -145,35 +155,60 @@ TEST_F(EnemyShotsTest, FanColumnsGoOutwardOnBothSidesAndWrap) {
     };
     for (const Case& c : cases) {
         EnemyShots.Clear();
-        FireFan(0, 0, 0, c.angle, 6, c.ways, c.spread, 0, 1, 1);
+        FireFan({.Kind = kShotSmall,
+                 .X = 0,
+                 .Y = 0,
+                 .Angle = c.angle,
+                 .Speed = 6,
+                 .Ways = c.ways,
+                 .Spread = c.spread});
         EXPECT_EQ(Angles(), c.angles) << c.angle << " " << c.ways;
     }
     // Each direction is a whole column.
     EnemyShots.Clear();
-    FireFan(2, 0, 0, 90, 6, 5, 30, -1, 3, 1);
+    FireFan({.Kind = kShotShell,
+             .X = 0,
+             .Y = 0,
+             .Angle = 90,
+             .Speed = 6,
+             .Ways = 5,
+             .Spread = 30,
+             .Count = 3,
+             .Step = 1,
+             .Burst = -1});
     EXPECT_EQ(EnemyShots.live, 15);
 }
 
 TEST_F(EnemyShotsTest, AFullPoolDropsEveryNewBullet) {
     FillShotPool();
     ASSERT_EQ(EnemyShots.live, 768);
-    EnemyShots[700].InUse = 0;
-    EnemyShots.live -= 1;
-    FireRing(0, 0, 0, 5, 24, 1, 0, 1, 1);
+    EnemyShots.Release(EnemyShots[700]);
+    FireRing({.Kind = kShotSmall, .X = 0, .Y = 0, .Speed = 5, .Ways = 24});
     EXPECT_EQ(EnemyShots.live, 768);
     EXPECT_EQ(EnemyShots[700].Angle, 0); // the first bullet of the ring took the one free slot
-    FireShot(3, 0, 0, 45, 1, 0);
+    FireShot({.Kind = kShotMedium, .X = 0, .Y = 0, .Angle = 45, .Speed = 1});
     EXPECT_EQ(EnemyShots.live, 768);
 }
 
 TEST_F(EnemyShotsTest, ABulletIsTestedAgainstTheEdgesBeforeItMoves) {
     // Kind 0 is 16 wide: it may stand up to 8 pixels beyond an edge.
-    FireShot(0, -8, 100, 180, 5, 0);     // on the limit: stays, then moves out
-    FireShot(0, -8.5f, 100, 0, 50, 0);   // beyond: removed although it would fly back in
-    FireShot(0, 648, 100, 0, 5, 0);      // right limit
-    FireShot(0, 100, 488.5f, 270, 5, 0); // below
-    FireShot(5, 100, -32, 90, 1, 0);     // a heavy shell's margin is 32
-    FireShot(0, 100, -8.01f, 90, 5, 0);  // above
+    FireShot({.Kind = kShotSmall,
+              .X = -8,
+              .Y = 100,
+              .Angle = 180,
+              .Speed = 5}); // on the limit: stays, then moves out
+    FireShot({.Kind = kShotSmall,
+              .X = -8.5f,
+              .Y = 100,
+              .Speed = 50}); // beyond: removed although it would fly back in
+    FireShot({.Kind = kShotSmall, .X = 648, .Y = 100, .Speed = 5});                  // right limit
+    FireShot({.Kind = kShotSmall, .X = 100, .Y = 488.5f, .Angle = 270, .Speed = 5}); // below
+    FireShot({.Kind = kShotHeavyShell,
+              .X = 100,
+              .Y = -32,
+              .Angle = 90,
+              .Speed = 1}); // a heavy shell's margin is 32
+    FireShot({.Kind = kShotSmall, .X = 100, .Y = -8.01f, .Angle = 90, .Speed = 5}); // above
     MoveEnemyShots();
     EXPECT_TRUE(EnemyShots[0].InUse);
     EXPECT_FLOAT_EQ(EnemyShots[0].X, -13);
@@ -191,8 +226,12 @@ TEST_F(EnemyShotsTest, ABulletIsTestedAgainstTheEdgesBeforeItMoves) {
 }
 
 TEST_F(EnemyShotsTest, ABurstingShellBurstsAtAgeTwentyIntoARingDrawnSpeedFirst) {
-    FireShot(2, 200, 100, 90, 0.5f, -1);
-    FireShot(2, 400, 100, 90, 0.5f, 0); // without burst it flies on like a large bullet
+    FireShot({.Kind = kShotShell, .X = 200, .Y = 100, .Angle = 90, .Speed = 0.5f, .Burst = -1});
+    FireShot({.Kind = kShotShell,
+              .X = 400,
+              .Y = 100,
+              .Angle = 90,
+              .Speed = 0.5f}); // without burst it flies on like a large bullet
     SeedRandom(77);
     for (int32_t f = 0; f < 20; ++f) {
         FrameCounter = 100 + f;
@@ -210,7 +249,7 @@ TEST_F(EnemyShotsTest, ABurstingShellBurstsAtAgeTwentyIntoARingDrawnSpeedFirst) 
     MoveEnemyShots();
     EXPECT_EQ(RandomStateForTest(), after); // exactly the two draws
     EXPECT_TRUE(EnemyShots[1].InUse);
-    EXPECT_EQ(EnemyShots[1].Kind, 2);
+    EXPECT_EQ(EnemyShots[1].Kind, kShotShell);
 
     const int32_t directions = (359 / (360 / ways)) + 1;
     std::vector<int32_t> ring;
@@ -239,10 +278,24 @@ TEST_F(EnemyShotsTest, ABurstingShellBurstsAtAgeTwentyIntoARingDrawnSpeedFirst) 
 
 TEST_F(EnemyShotsTest, AHeavyShellSplashesUpwardOnlyAtTheBottomEdge) {
     SeedRandom(1);
-    FireShot(5, 300, 440, 90, 10, -1); // reaches the bottom
-    FireShot(5, 700, 200, 0, 10, -1);  // leaves by the side: no splash
-    FireShot(5, 100, 440, 90, 10, 0);  // at the bottom without burst
-    MoveEnemyShots();                  // y 450 and 450
+    FireShot({.Kind = kShotHeavyShell,
+              .X = 300,
+              .Y = 440,
+              .Angle = 90,
+              .Speed = 10,
+              .Burst = -1}); // reaches the
+                             // bottom
+    FireShot({.Kind = kShotHeavyShell,
+              .X = 700,
+              .Y = 200,
+              .Speed = 10,
+              .Burst = -1}); // leaves by the side: no splash
+    FireShot({.Kind = kShotHeavyShell,
+              .X = 100,
+              .Y = 440,
+              .Angle = 90,
+              .Speed = 10}); // at the bottom without burst
+    MoveEnemyShots();        // y 450 and 450
     EXPECT_EQ(EnemyShots.live, 2);
     MoveEnemyShots(); // y 460: lower edges at 492 pass 480
     EXPECT_EQ(EnemyShots.live, 64);
@@ -262,7 +315,7 @@ TEST_F(EnemyShotsTest, SteeringBulletUsesThePlainDifferenceButTurnsTheShortWay) 
     // The ship sits 5 degrees below the right-hand direction.
     PlayerShip.X = 500;
     PlayerShip.Y = 100 + 200 * 0.0874887f;
-    FireShot(8, 300, 100, 355, 5, 0);
+    FireShot({.Kind = kShotSteering, .X = 300, .Y = 100, .Angle = 355, .Speed = 5});
     MoveEnemyShots();
     const EnemyShot& s = EnemyShots[0];
     EXPECT_EQ(s.Angle, 359);        // +4 across 0 is the short way
@@ -302,27 +355,31 @@ TEST_F(EnemyShotsTest, SteeringBulletsSpeedUpTurnAndStopSteering) {
     };
     for (const Case& c : cases) {
         EnemyShots.Clear();
-        FireShot(c.kind, 300, 100, c.angle, c.speed, 0);
+        FireShot({.Kind = c.kind, .X = 300, .Y = 100, .Angle = c.angle, .Speed = c.speed});
         MoveEnemyShots();
         EXPECT_EQ(EnemyShots[0].Angle, c.turnedTo) << c.kind << " " << c.angle;
         EXPECT_FLOAT_EQ(EnemyShots[0].Speed, c.newSpeed) << c.kind << " " << c.angle;
     }
     // After 120 frames a kind-8 bullet flies straight on, still leaving its trail.
     EnemyShots.Clear();
-    FireShot(8, 300, 100, 0, 5, 0);
+    FireShot({.Kind = kShotSteering, .X = 300, .Y = 100, .Speed = 5});
     FrameCounter = 221;
     MoveEnemyShots();
     EXPECT_EQ(EnemyShots[0].Angle, 0);
     EXPECT_FLOAT_EQ(EnemyShots[0].Speed, 5);
-    EXPECT_EQ(EnemyShots[1].Kind, 7);
+    EXPECT_EQ(EnemyShots[1].Kind, kShotTrailPiece);
 }
 
 TEST_F(EnemyShotsTest, AReAimingBulletTurnsOnceAtAgeFifteen) {
     PlayerShip.X = 300;
     PlayerShip.Y = 400;
-    FireShot(10, 300, 100, 0, 1, 0);
-    FireShot(10, 300, 100, 90, 1, 0); // still aimed at the ship when its turn comes
-    FireShot(6, 300, 50, 90, 0, 0);
+    FireShot({.Kind = kShotReaiming, .X = 300, .Y = 100, .Speed = 1});
+    FireShot({.Kind = kShotReaiming,
+              .X = 300,
+              .Y = 100,
+              .Angle = 90,
+              .Speed = 1}); // still aimed at the ship when its turn comes
+    FireShot({.Kind = kShotTrailing, .X = 300, .Y = 50, .Angle = 90, .Speed = 0});
     for (int32_t f = 0; f < 15; ++f) {
         FrameCounter = 100 + f;
         MoveEnemyShots();
@@ -346,8 +403,8 @@ TEST_F(EnemyShotsTest, AReAimingBulletTurnsOnceAtAgeFifteen) {
 TEST_F(EnemyShotsTest, ClearingLeavesAnEffectPerBulletWhileTheEffectPoolLasts) {
     ClearEnemyShots();
     EXPECT_EQ(Effects.live, 0);
-    FireShot(0, 10, 20, 0, 3, 0);
-    FireShot(0, 30, 40, 0, 3, 0);
+    FireShot({.Kind = kShotSmall, .X = 10, .Y = 20, .Speed = 3});
+    FireShot({.Kind = kShotSmall, .X = 30, .Y = 40, .Speed = 3});
     ClearEnemyShots();
     EXPECT_EQ(EnemyShots.live, 0);
     EXPECT_TRUE(LiveShots().empty());
@@ -372,13 +429,21 @@ class EnemyShotDrawTest : public EnemyShotsTest {
 };
 
 TEST_F(EnemyShotDrawTest, CellsComeFromKindAndDirection) {
-    FireShot(0, 100, 100, 357, 0, 0);     // direction 59: column 9, row 5
-    FireShot(1, 100.5f, 99.5f, 66, 0, 0); // direction 11
-    FireShot(3, 50, 50, 6, 0, 0);
-    FireShot(4, 50, 50, 0, 0, 0);
-    FireShot(5, 50, 50, 0, 0, 0);
-    FireShot(8, 50, 50, 0, 0, 0); // steering bullets have no picture of their own
-    FireShot(7, 50, 50, 12, 0, 0);
+    FireShot({.Kind = kShotSmall,
+              .X = 100,
+              .Y = 100,
+              .Angle = 357,
+              .Speed = 0}); // direction 59: column 9, row 5
+    FireShot(
+        {.Kind = kShotLarge, .X = 100.5f, .Y = 99.5f, .Angle = 66, .Speed = 0}); // direction 11
+    FireShot({.Kind = kShotMedium, .X = 50, .Y = 50, .Angle = 6, .Speed = 0});
+    FireShot({.Kind = kShotBeam, .X = 50, .Y = 50, .Speed = 0});
+    FireShot({.Kind = kShotHeavyShell, .X = 50, .Y = 50, .Speed = 0});
+    FireShot({.Kind = kShotSteering,
+              .X = 50,
+              .Y = 50,
+              .Speed = 0}); // steering bullets have no picture of their own
+    FireShot({.Kind = kShotTrailPiece, .X = 50, .Y = 50, .Angle = 12, .Speed = 0});
     DrawEnemyShots();
     EXPECT_EQ(headless::DrawLog(), (std::vector<DrawCall>{
                                        {DrawCall::Blit, 92, 92, 16, 16, 7, 144, 80, 16, 16},
@@ -391,7 +456,7 @@ TEST_F(EnemyShotDrawTest, CellsComeFromKindAndDirection) {
 }
 
 TEST_F(EnemyShotDrawTest, AGrazedBulletShowsTheOtherSheetForOneFrame) {
-    FireShot(0, 100, 100, 0, 0, 0);
+    FireShot({.Kind = kShotSmall, .X = 100, .Y = 100, .Speed = 0});
     EnemyShots[0].Grazed = -1;
     DrawEnemyShots();
     DrawEnemyShots();
@@ -402,8 +467,8 @@ TEST_F(EnemyShotDrawTest, AGrazedBulletShowsTheOtherSheetForOneFrame) {
 }
 
 TEST_F(EnemyShotDrawTest, AShellCountsItsAnimationInItsAngle) {
-    FireShot(2, 100, 100, 8, 0, 0);
-    FireShot(2, 200, 100, 90, 3, 0);
+    FireShot({.Kind = kShotShell, .X = 100, .Y = 100, .Angle = 8, .Speed = 0});
+    FireShot({.Kind = kShotShell, .X = 200, .Y = 100, .Angle = 90, .Speed = 3});
     std::vector<int32_t> cells;
     for (int32_t f = 0; f < 4; ++f)
         DrawEnemyShots();
@@ -418,15 +483,23 @@ TEST_F(EnemyShotDrawTest, AShellCountsItsAnimationInItsAngle) {
 
 TEST_F(EnemyShotDrawTest, PassesStopAtTheTopBulletAndOneFiredAboveItIsSeenByEveryPass) {
     for (int32_t i = 0; i < 3; ++i)
-        FireShot(0, 100 + 50 * i, 100, 90, 0, 0);
-    FireShot(0, 100, 2000, 90, 0, 0); // off the playfield: freed by the next move
-    FireShot(0, 100, 2000, 90, 0, 0);
+        FireShot({.Kind = kShotSmall,
+                  .X = static_cast<float>(100 + 50 * i),
+                  .Y = 100,
+                  .Angle = 90,
+                  .Speed = 0});
+    FireShot({.Kind = kShotSmall,
+              .X = 100,
+              .Y = 2000,
+              .Angle = 90,
+              .Speed = 0}); // off the playfield: freed by the next move
+    FireShot({.Kind = kShotSmall, .X = 100, .Y = 2000, .Angle = 90, .Speed = 0});
     MoveEnemyShots();
     EXPECT_EQ(EnemyShots.live, 3);
     EXPECT_EQ(EnemyShots.reach, 3);
 
     // Slot 3 is above the trimmed reach; moving, the ship's pass and drawing must all find it.
-    FireShot(0, PlayerShip.X - 30, PlayerShip.Y - 2, 0, 2, 0);
+    FireShot({.Kind = kShotSmall, .X = PlayerShip.X - 30, .Y = PlayerShip.Y - 2, .Speed = 2});
     EXPECT_EQ(EnemyShots.reach, 4);
     MoveEnemyShots();
     EXPECT_FLOAT_EQ(EnemyShots[3].X, PlayerShip.X - 28);

@@ -2,6 +2,7 @@
 
 #include "base/shell_flags.h"
 #include "enemies/enemy.h"
+#include "enemies/midsize_slots.h"
 #include "play/play_state.h"
 #include "render/sprites.h"
 
@@ -20,7 +21,8 @@ class EnemySpritesTest : public GameTest {
         headless::ClearDrawLog();
     }
     static Enemy& Spawn(int32_t type, float x = 100, float y = 100, int32_t param = 0) {
-        SpawnEnemy(type, param, x, y, 5, 100, 0, 0, 0, -1);
+        SpawnEnemy(
+            {.Type = type, .Param = param, .X = x, .Y = y, .HitPoints = 5, .ScoreValue = 100});
         for (int32_t i = Enemies.kCapacity - 1; i >= 0; --i)
             if (Enemies[i].InUse && Enemies[i].Type == type) return Enemies[i];
         throw std::logic_error("spawn failed");
@@ -50,18 +52,18 @@ class EnemySpritesTest : public GameTest {
 };
 
 TEST_F(EnemySpritesTest, PassesLayerByGroupThenByPoolIndex) {
-    Spawn(0, 10);   // 0: small flier, drawn last of all
-    Spawn(100, 20); // 1: mid-size craft
+    Spawn(kEnemyDiver, 10);   // 0: small flier, drawn last of all
+    Spawn(kEnemyGunship, 20); // 1: mid-size craft
     Spawn(901, 320, 240);
-    Spawn(50, 40);
-    Spawn(300, 50);
-    Spawn(200, 60);
-    Spawn(401, 70);
-    Spawn(151, 80);
-    Spawn(250, 90);
-    Spawn(0, 110);   // 9: a second flier covers the first
-    Spawn(18, 120);  // never drawn
-    Spawn(204, 130); // never drawn
+    Spawn(kEnemyWallGun, 40);
+    Spawn(kEnemySmallRock, 50);
+    Spawn(kEnemyStage1Boss, 60);
+    Spawn(kEnemySideCruiser, 70);
+    Spawn(kEnemyRingTower, 80);
+    Spawn(kEnemyWallBoss, 90);
+    Spawn(kEnemyDiver, 110);      // 9: a second flier covers the first
+    Spawn(kEnemyMarker, 120);     // never drawn
+    Spawn(kEnemyBossMarker, 130); // never drawn
     DrawEnemyPasses();
     EXPECT_EQ(SheetsDrawn(), (std::vector<int32_t>{26, 30, 30, 28, 17, 24, 10, 8, 5, 5}));
     EXPECT_EQ(headless::DrawLog()[8].x, 10 - 24);
@@ -118,7 +120,7 @@ TEST_F(EnemySpritesTest, EachTypeFindsItsCell) {
         Enemy& e = Spawn(c.type, c.x, 100, c.param);
         e.Facing = c.facing;
         e.Frame = c.frame;
-        e.Work[15] = c.work15;
+        e.Work[kSharedWorkSlot] = c.work15;
         headless::ClearDrawLog();
         DrawEnemyPasses();
         SCOPED_TRACE(testing::Message()
@@ -129,8 +131,8 @@ TEST_F(EnemySpritesTest, EachTypeFindsItsCell) {
 }
 
 TEST_F(EnemySpritesTest, SlabDrawsItsPlateOnlyForParamZero) {
-    Spawn(114, 300, 200, 0);
-    Spawn(114, 300, 200, 1);
+    Spawn(kEnemySlab, 300, 200, 0);
+    Spawn(kEnemySlab, 300, 200, 1);
     DrawMidSizeCraft();
     EXPECT_EQ(headless::DrawLog(),
               (std::vector<DrawCall>{BlitOf(172, 110, 256, 180, 24, 352, 193),
@@ -139,7 +141,7 @@ TEST_F(EnemySpritesTest, SlabDrawsItsPlateOnlyForParamZero) {
 }
 
 TEST_F(EnemySpritesTest, OddWidthsAreHalvedWithTheRemainderDropped) {
-    Enemy& e = Spawn(13);
+    Enemy& e = Spawn(kEnemySideRunner);
     e.Width = 33;
     e.Height = 33;
     DrawSmallFliers();
@@ -162,7 +164,7 @@ std::vector<int32_t> FramesShown(Enemy& e, const std::function<void()>& pass, in
 }
 
 TEST_F(EnemySpritesTest, BankAnimationsRollTowardRestOrTheLimit) {
-    Enemy& flier = Spawn(0);
+    Enemy& flier = Spawn(kEnemyDiver);
     flier.Frame = 6;
     EXPECT_EQ(FramesShown(flier, DrawSmallFliers, 4, 48), (std::vector<int32_t>{5, 4, 3, 3}));
     flier.VX = 2;
@@ -172,7 +174,7 @@ TEST_F(EnemySpritesTest, BankAnimationsRollTowardRestOrTheLimit) {
               (std::vector<int32_t>{5, 4, 3, 2, 1, 0, 0}));
     flier.InUse = 0;
 
-    Enemy& craft = Spawn(8);
+    Enemy& craft = Spawn(kEnemyTracker);
     craft.Frame = 8;
     EXPECT_EQ(FramesShown(craft, DrawSmallFliers, 4, 48), (std::vector<int32_t>{7, 6, 5, 5}));
     craft.Frame = 0;
@@ -182,22 +184,22 @@ TEST_F(EnemySpritesTest, BankAnimationsRollTowardRestOrTheLimit) {
     EXPECT_EQ(FramesShown(craft, DrawSmallFliers, 3, 48), (std::vector<int32_t>{8, 8, 8}));
     craft.InUse = 0;
 
-    // Type 111 counts as still while its drift rounds to 0 or w15 is set.
-    Enemy& gunship = Spawn(111);
+    // The ring cruiser counts as still while its drift rounds to 0 or it says it is level.
+    Enemy& gunship = Spawn(kEnemyRingCruiser);
     gunship.VX = 0.4f;
     gunship.Frame = 5;
     EXPECT_EQ(FramesShown(gunship, DrawMidSizeCraft, 2, 96), (std::vector<int32_t>{0, 3}));
     gunship.VX = 3;
-    gunship.Work[15] = 1;
+    gunship.Work[ring_cruiser::kLevel] = 1;
     EXPECT_EQ(FramesShown(gunship, DrawMidSizeCraft, 1, 96), (std::vector<int32_t>{3}));
-    gunship.Work[15] = 0;
+    gunship.Work[ring_cruiser::kLevel] = 0;
     EXPECT_EQ(FramesShown(gunship, DrawMidSizeCraft, 1, 96), (std::vector<int32_t>{0}));
     EXPECT_EQ(gunship.Frame, 4); // second row, first cell
     EXPECT_EQ(headless::DrawLog().at(0).sy, 288 + 96);
 }
 
 TEST_F(EnemySpritesTest, CyclingAnimationsWrapAtTheirLimit) {
-    Enemy& e = Spawn(3);
+    Enemy& e = Spawn(kEnemyWeaver);
     e.MaxFrame = 12;
     std::vector<int32_t> frames;
     for (int32_t k = 0; k < 13; ++k) {
@@ -209,7 +211,7 @@ TEST_F(EnemySpritesTest, CyclingAnimationsWrapAtTheirLimit) {
 
     // Rocks advance before they are drawn and show 0..limit; other types of their range animate
     // unseen.
-    Enemy& rock = Spawn(301);
+    Enemy& rock = Spawn(kEnemyLargeRock);
     Enemy& unseen = Spawn(350);
     unseen.MaxFrame = 3;
     EXPECT_EQ(FramesShown(rock, DrawSmallObjects, 9, 64),
@@ -220,7 +222,7 @@ TEST_F(EnemySpritesTest, CyclingAnimationsWrapAtTheirLimit) {
 
 TEST_F(EnemySpritesTest, EveryEnemyPassOutlinesEveryEnemyInUse) {
     HitBoxOverlay = -1;
-    Spawn(0);
+    Spawn(kEnemyDiver);
     Spawn(912, 320, 240);
     headless::ClearDrawLog();
     DrawBosses(); // draws no picture of its own, outlines both with their hit points
@@ -243,10 +245,10 @@ TEST_F(EnemySpritesTest, EveryEnemyPassOutlinesEveryEnemyInUse) {
 TEST_F(EnemySpritesTest, WallsDrawWholeAndMirrorAsAFullCopy) {
     DebugMirror = -1;
     Spawn(912, 320, 239.5f);
-    Spawn(914, 320, 0); // no picture for wall 14
-    Spawn(99, 50, 50);  // the seeker and rocks stay out of the mirror
-    Spawn(300, 50, 50);
-    Spawn(0, 50, 50);
+    Spawn(914, 320, 0);          // no picture for wall 14
+    Spawn(kEnemySeeker, 50, 50); // the seeker and rocks stay out of the mirror
+    Spawn(kEnemySmallRock, 50, 50);
+    Spawn(kEnemyDiver, 50, 50);
     const int32_t before = headless::DebugWindowBlits();
     DrawEnemyPasses();
     EXPECT_EQ(headless::DrawLog().at(0), BlitOf(0, 0, 640, 480, 43, 0, 0));
@@ -256,7 +258,7 @@ TEST_F(EnemySpritesTest, WallsDrawWholeAndMirrorAsAFullCopy) {
 }
 
 TEST_F(EnemySpritesTest, EmptyPoolDrawsNothing) {
-    Spawn(0);
+    Spawn(kEnemyDiver);
     Enemies.live = 0; // the passes trust the live count
     DrawEnemyPasses();
     EXPECT_TRUE(headless::DrawLog().empty());

@@ -1,10 +1,12 @@
 // Whole flights through stages 3 and 4 on the real play loop, flown by a scripted pilot that
 // cannot be hit and hits hard, recorded and played back.
+#include "big_enemy_pilot.h"
 #include "fixture.h"
 
 #include "audio/sound_service.h"
 #include "base/system.h"
 #include "enemies/enemy.h"
+#include "enemies/phase_enemy_slots.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "play/play_state.h"
@@ -49,18 +51,6 @@ class LateFlights : public GameTest {
         GameTest::TearDown();
     }
 
-    // The pilot holds fire and follows the biggest enemy on screen, weaving when there is none.
-    static void Steer(int64_t frame) {
-        float target = -1;
-        for (const Enemy& e : Enemies.items)
-            if ((e.State == kEnemyVulnerable || e.State == kEnemyShielded) &&
-                (e.Type == 149 || (e.Type >= 200 && e.Type <= 205)) && e.Y > 0 && e.Y < 480)
-                target = e.X;
-        if (target < 0) target = frame % 240 < 120 ? 160.0f : 480.0f;
-        headless::SetKey(VK_LEFT, PlayerShip.X > target + 8);
-        headless::SetKey(VK_RIGHT, PlayerShip.X < target - 8);
-    }
-
     FlightEnd Fly(int32_t replayMode, int32_t startStage) {
         ReplayMode = replayMode;
         PracticeMode = startStage != 0 ? -1 : 0;
@@ -72,13 +62,15 @@ class LateFlights : public GameTest {
         FlightEnd end;
         int32_t lastStage = Stage;
         for (int64_t frame = 0;; ++frame) {
-            Steer(frame);
+            SteerAtTheBigEnemy(frame);
             const bool goOn = StepPlayFrame();
             for (const Enemy& e : Enemies.items)
-                if (e.State != kEnemyFree && e.Type >= 200 && e.Type <= 203 &&
+                if (e.State != kEnemyFree && e.Type >= kEnemyStage1Boss &&
+                    e.Type <= kEnemyFinalBoss &&
                     (end.bossTypes.empty() || end.bossTypes.back() != e.Type))
                     end.bossTypes.push_back(e.Type);
-            if (Stage == 4 && StageScratch[3] != 99999 && StageScratch[3] != 0)
+            if (Stage == 4 && StageScratch[kMidBossGoneFrame] != kMidBossNotGone &&
+                StageScratch[kMidBossGoneFrame] != 0)
                 end.midBossGone = true;
             if (Stage != lastStage) {
                 end.clearedStages.push_back(lastStage);
@@ -150,19 +142,23 @@ TEST_F(LateFlights, AMidBossLeftAloneLeavesOverTheTopAndTheBossFollows) {
         const int32_t frame = FrameCounter;
         ASSERT_TRUE(StepPlayFrame());
         for (const Enemy& e : Enemies.items) {
-            if (e.Type == 149 && (e.State == kEnemyVulnerable || e.State == kEnemyShielded)) {
+            if (e.Type == kEnemyMidBoss &&
+                (e.State == kEnemyVulnerable || e.State == kEnemyShielded)) {
                 lastRun = frame;
-                ASSERT_EQ(StageScratch[3], e.Y - e.VY < 0 && e.Work[13] == 5 ? frame : 99999)
+                ASSERT_EQ(StageScratch[kMidBossGoneFrame],
+                          e.Y - e.VY < 0 && e.Work[midboss::kCyclesDone] == 5 ? frame
+                                                                              : kMidBossNotGone)
                     << frame;
             }
-            destroyed = destroyed || (e.Type == 149 && e.State == kEnemyDying);
-            if (e.Type == 203 && e.State != kEnemyFree) boss = &e;
+            destroyed = destroyed || (e.Type == kEnemyMidBoss && e.State == kEnemyDying);
+            if (e.Type == kEnemyFinalBoss && e.State != kEnemyFree) boss = &e;
         }
     }
     ASSERT_NE(boss, nullptr);
     EXPECT_FALSE(destroyed);
     EXPECT_GT(lastRun, 8100 + 6 * 1200); // six cycles of its attacks
-    EXPECT_EQ(StageScratch[3], lastRun); // the last mark, on the frame before it was removed
+    EXPECT_EQ(StageScratch[kMidBossGoneFrame],
+              lastRun); // the last mark, on the frame before it was removed
     EXPECT_EQ(boss->SpawnFrame, lastRun + 400);
     EXPECT_EQ(WarningFrame, lastRun + 200);
 }

@@ -49,6 +49,6 @@ inline LoneEnemy PlaceLoneEnemy(void (*behaviour)(int32_t, int32_t), int32_t typ
     e.SpawnFrame = FrameCounter;
     e.PartCount = partCount;
     e.RemoveOffscreen = -1;
-    Enemies.live += 1;
+    Enemies.Recount();
     return LoneEnemy{index, behaviour};
 }

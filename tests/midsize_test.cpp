@@ -2,6 +2,7 @@
 
 #include "base/shell_flags.h"
 #include "enemies/enemy_shots.h"
+#include "enemies/midsize_slots.h"
 
 #include <cmath>
 #include <utility>
@@ -13,11 +14,11 @@ TEST_F(CraftTest, GunshipCrossesBrakesToItsStopAndLeavesAfter160Frames) {
         float x, stopX;
     } cases[] = {{0, -48, 492}, {1, 688, 148}};
     for (const Case& c : cases) {
-        Enemy& e = Place(0, 100, c.param, c.x, 128, 96, 128);
+        Enemy& e = Place(0, kEnemyGunship, c.param, c.x, 128, 96, 128);
         int32_t activeAt = -1;
         for (int32_t t = 0; t < 160; ++t) {
             Step(0, UpdateMidSizeCraft);
-            if (activeAt < 0 && e.Work[2] != 0) activeAt = t;
+            if (activeAt < 0 && e.Work[gunship::kActive] != 0) activeAt = t;
         }
         EXPECT_EQ(e.X, c.stopX) << c.param;
         EXPECT_EQ(activeAt, 26); // 20 frames at 24, 6 braking, then it holds
@@ -30,10 +31,10 @@ TEST_F(CraftTest, GunshipCrossesBrakesToItsStopAndLeavesAfter160Frames) {
 }
 
 TEST_F(CraftTest, DroppingGunshipBrakesToADriftOfOne) {
-    Enemy& e = Place(0, 100, 2, 320, -64, 96, 128);
+    Enemy& e = Place(0, kEnemyGunship, 2, 320, -64, 96, 128);
     for (int32_t t = 0; t < 20; ++t)
         Step(0, UpdateMidSizeCraft);
-    EXPECT_NE(e.Work[2], 0);
+    EXPECT_NE(e.Work[gunship::kActive], 0);
     EXPECT_EQ(e.VY, 1);
     EXPECT_EQ(e.Y, -64 + (15 + 14 + 13 + 12 + 11 + 10 + 9 + 8 + 7 + 6 + 5 + 4 + 3 + 2 + 1) + 5);
 }
@@ -41,11 +42,11 @@ TEST_F(CraftTest, DroppingGunshipBrakesToADriftOfOne) {
 // The armoured rover's bounce window (y < 64 or y > 48) always holds, so it trembles in place
 // vertically while it drifts sideways; losing a part freezes it for 100 frames, then it sinks.
 TEST_F(CraftTest, ArmouredRoverTremblesAndFreezesWhenAPartIsLost) {
-    Enemy& e = Place(0, 104, 0, 320, -64, 96, 128);
+    Enemy& e = Place(0, kEnemyArmouredRover, 0, 320, -64, 96, 128);
     e.PartCount = 3;
     for (int32_t t = 0; t <= 20; ++t) // brakes from 20 to 0, then picks its drift
         Step(0, UpdateMidSizeCraft);
-    ASSERT_NE(e.Work[0], 0);
+    ASSERT_NE(e.Work[rover::kActive], 0);
     EXPECT_EQ(std::abs(e.VX), 5);
     float lastVy = e.VY;
     const float y0 = e.Y;
@@ -72,7 +73,7 @@ TEST_F(CraftTest, ArmouredRoverTremblesAndFreezesWhenAPartIsLost) {
 }
 
 TEST_F(CraftTest, HoldersStopTheirProgramWhenAPartIsLost) {
-    Enemy& e = Place(0, 104, 1, 320, -64, 96, 128);
+    Enemy& e = Place(0, kEnemyArmouredRover, 1, 320, -64, 96, 128);
     e.PartCount = 3;
     for (int32_t t = 0; t < 30; ++t)
         Step(0, UpdateMidSizeCraft);
@@ -86,34 +87,34 @@ TEST_F(CraftTest, HoldersStopTheirProgramWhenAPartIsLost) {
 }
 
 TEST_F(CraftTest, HeavyGunshipShakesThroughItsAimedPhaseThenPausesForRings) {
-    Enemy& e = Place(0, 101, 0, 320, -64, 96, 128);
+    Enemy& e = Place(0, kEnemyHeavyGunship, 0, 320, -64, 96, 128);
     for (int32_t t = 0; t <= 21; ++t) // 21 frames of braking, then it starts
         Step(0, UpdateMidSizeCraft);
-    EXPECT_EQ(e.Work[1], 1);
+    EXPECT_EQ(e.Work[heavy_gunship::kActive], 1);
     EXPECT_EQ(e.VY, -0.5f);
     // Aimed phase: vx flips every frame while ten pairs go out on frames FC mod 4 = 0.
     int32_t flips = 0;
     float last = e.VX;
-    while (e.Work[3] == 0) {
+    while (e.Work[heavy_gunship::kRingPhase] == 0) {
         Step(0, UpdateMidSizeCraft);
         if (e.VX == -last) ++flips;
         last = e.VX;
     }
     EXPECT_GE(flips, 36); // ten volleys four frames apart
-    EXPECT_EQ(e.Work[2], 2);
+    EXPECT_EQ(e.Work[heavy_gunship::kRingsLeft], 2);
     // Ring phase: it holds still until two double rings are out, then drifts right again.
-    while (e.Work[3] != 0) {
+    while (e.Work[heavy_gunship::kRingPhase] != 0) {
         Step(0, UpdateMidSizeCraft);
-        if (e.Work[3] != 0) {
+        if (e.Work[heavy_gunship::kRingPhase] != 0) {
             ASSERT_EQ(e.VX, 0);
         }
     }
     EXPECT_EQ(e.VX, 1);
-    EXPECT_EQ(e.Work[2], 10);
+    EXPECT_EQ(e.Work[heavy_gunship::kPairsLeft], 10);
 }
 
 TEST_F(CraftTest, OpeningPodRisesBrakesAndOpensItsArms26PixelsIn26Frames) {
-    Enemy& e = Place(0, 113, 0, 320, 560, 96, 128);
+    Enemy& e = Place(0, kEnemyOpeningPod, 0, 320, 560, 96, 128);
     EnemyParts[0] = EnemyPart{};
     EnemyParts[0].InUse = -1;
     EnemyParts[0].X = 320 - 22;
@@ -123,12 +124,12 @@ TEST_F(CraftTest, OpeningPodRisesBrakesAndOpensItsArms26PixelsIn26Frames) {
     e.PartSlots[0] = 0;
     e.PartSlots[1] = 1;
     e.PartCount = 2;
-    while (e.Work[0] == 0)
+    while (e.Work[pod::kStopped] == 0)
         Step(0, UpdateMidSizeCraft);
     EXPECT_LT(e.Y, PlayfieldHeight / 2);
     EXPECT_EQ(e.VY, 0);
     int32_t frames = 0;
-    while (e.Work[2] == 0) {
+    while (e.Work[pod::kArmsOpen] == 0) {
         Step(0, UpdateMidSizeCraft);
         ++frames;
     }
@@ -146,7 +147,8 @@ TEST_F(CraftTest, OpeningPodRisesBrakesAndOpensItsArms26PixelsIn26Frames) {
 }
 
 TEST_F(CraftTest, RisingGunshipCreatedShieldedTurnsVulnerableWhenItReachesMidScreen) {
-    Enemy& e = Place(0, 116, 0, 320, PlayfieldHeight + 96, 192, 192, kEnemyShielded);
+    Enemy& e =
+        Place(0, kEnemyRisingGunship, 0, 320, PlayfieldHeight + 96, 192, 192, kEnemyShielded);
     while (e.State == kEnemyShielded) {
         const float y = e.Y;
         Step(0, UpdateMidSizeCraft);
@@ -184,7 +186,7 @@ TEST_F(CraftTest, EntriesAndStops) {
 
 TEST_F(CraftTest, CurvingCraftCreatedMidPassNeverSetsItselfUp) {
     // Created by a later slot during the pass, its first run already has t = 1.
-    Enemy& e = Place(0, 112, 0, 200, -32, 96, 96);
+    Enemy& e = Place(0, kEnemyCurvingCraft, 0, 200, -32, 96, 96);
     e.Facing = 3;
     e.SpawnFrame = FrameCounter - 1;
     for (int32_t t = 0; t < 50; ++t)
@@ -192,14 +194,19 @@ TEST_F(CraftTest, CurvingCraftCreatedMidPassNeverSetsItselfUp) {
     EXPECT_EQ(e.X, 200);
     EXPECT_EQ(e.Y, -32);
     // Set up normally, it curves from 90 to 146 degrees two at a time.
-    Enemy& f = Place(1, 112, 0, 200, -32, 96, 96);
+    Enemy& f = Place(1, kEnemyCurvingCraft, 0, 200, -32, 96, 96);
     for (int32_t t = 0; t < 60; ++t)
         Step(1, UpdateMidSizeCraft);
     EXPECT_EQ(f.Facing, 146);
 }
 
 TEST_F(CraftTest, ArmouredRoverRestartsItsSideTurretsEveryFrameOfItsStop) {
-    SpawnEnemy(104, 0, 320, -64, 30, 1500, 0, -1, 0, -1);
+    SpawnEnemy({.Type = kEnemyArmouredRover,
+                .X = 320,
+                .Y = -64,
+                .HitPoints = 30,
+                .ScoreValue = 1500,
+                .RemoveOffscreen = -1});
     Enemy& e = Enemies[0];
     ASSERT_EQ(e.PartCount, 3);
     for (int32_t t = 0; t < 40; ++t)
@@ -376,11 +383,11 @@ TEST_F(CraftTest, OpenPodRingsFromTheArmStillStanding) {
     for (const bool armAlive : {true, false}) {
         EnemyShots.Clear();
         FrameCounter = 1200;
-        Enemy& e = Place(0, 113, 0, 300, 150, 96, 128);
+        Enemy& e = Place(0, kEnemyOpeningPod, 0, 300, 150, 96, 128);
         e.SpawnFrame = FrameCounter - 50;
-        e.Work[0] = 1; // stopped
-        e.Work[2] = 1; // arms open
-        e.Work[3] = 1; // the right arm's turn
+        e.Work[pod::kStopped] = 1;      // stopped
+        e.Work[pod::kArmsOpen] = 1;     // arms open
+        e.Work[pod::kRightArmNext] = 1; // the right arm's turn
         EnemyParts[1] = EnemyPart{};
         EnemyParts[1].InUse = armAlive ? -1 : 0;
         EnemyParts[1].X = 348;
@@ -399,6 +406,6 @@ TEST_F(CraftTest, OpenPodRingsFromTheArmStillStanding) {
             EXPECT_FLOAT_EQ(EnemyShots[0].Y, 127);
             EXPECT_EQ(EnemyShots[1].Angle, 24);
         }
-        EXPECT_EQ(e.Work[3], 0); // the turn passes to the other arm either way
+        EXPECT_EQ(e.Work[pod::kRightArmNext], 0); // the turn passes to the other arm either way
     }
 }

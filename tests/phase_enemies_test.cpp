@@ -1,4 +1,5 @@
 #include "enemies/behaviours.h"
+#include "enemies/phase_enemy_slots.h"
 #include "fixture.h"
 #include "lone_enemy.h"
 #include "play/stage_state.h"
@@ -15,23 +16,24 @@ class MidBoss : public GameTest {
     void SetUp() override {
         GameTest::SetUp();
         SeedRandom(149);
-        StageScratch[3] = 99999;
-        boss_ = PlaceLoneEnemy(&UpdatePhaseEnemy, 149, 320, -80, 2000, false, 320, 160);
+        StageScratch[kMidBossGoneFrame] = kMidBossNotGone;
+        boss_ = PlaceLoneEnemy(&UpdatePhaseEnemy, kEnemyMidBoss, 320, -80, 2000, false, 320, 160);
     }
     Enemy& e() { return boss_.e(); }
-    int32_t phase() { return e().Work[0]; }
+    int32_t phase() { return e().Work[phase_enemy::kPhaseNumber]; }
     LoneEnemy boss_;
 };
 
 TEST_F(MidBoss, WingStreamsReachStraightDownTogetherOnThe67thFrame) {
     ASSERT_GT(boss_.RunUntil([&] { return phase() == 1; }), 0);
-    EXPECT_EQ(e().Work[14], std::nearbyint(e().Y));                    // its station
-    ASSERT_EQ(boss_.RunUntil([&] { return e().Work[3] == 224; }), 20); // the set-up
+    EXPECT_EQ(e().Work[midboss::kStationY], std::nearbyint(e().Y)); // its station
+    ASSERT_EQ(boss_.RunUntil([&] { return e().Work[midboss::kLeftStream] == 224; }),
+              20); // the set-up
     std::vector<int32_t> left, right;
     const int32_t frames = boss_.RunUntil([&] {
-        left.push_back(e().Work[3]);
-        right.push_back(e().Work[4]);
-        return e().Work[5] == 1;
+        left.push_back(e().Work[midboss::kLeftStream]);
+        right.push_back(e().Work[midboss::kRightStream]);
+        return e().Work[midboss::kStreamsDown] == 1;
     });
     EXPECT_EQ(frames, 67);
     EXPECT_EQ(left.back(), 90);
@@ -53,11 +55,11 @@ TEST_F(MidBoss, LeavesOverTheTopAfterItsSixthCycleAndLetsTheStageGoOn) {
         if (phase() == 1 && previousPhase != 1) ++cyclesSeen;
         previousPhase = phase();
         if (!onScreen || y >= 0) { // coming in from above does not count
-            ASSERT_EQ(StageScratch[3], 99999) << "frame " << FrameCounter;
+            ASSERT_EQ(StageScratch[kMidBossGoneFrame], kMidBossNotGone) << "frame " << FrameCounter;
         } else {
             // Marked on every frame once its centre is above the top edge.
-            ASSERT_EQ(StageScratch[3], FrameCounter - 1);
-            ASSERT_EQ(e().Work[13], 5);
+            ASSERT_EQ(StageScratch[kMidBossGoneFrame], FrameCounter - 1);
+            ASSERT_EQ(e().Work[midboss::kCyclesDone], 5);
         }
         ASSERT_LT(FrameCounter, 20000);
     }
@@ -71,7 +73,7 @@ TEST_F(MidBoss, OnlyItsOwnTypeMarksTheStage) {
     e().Y = -1;
     e().SpawnFrame = -1000;
     boss_.Frame();
-    EXPECT_EQ(StageScratch[3], 99999);
+    EXPECT_EQ(StageScratch[kMidBossGoneFrame], kMidBossNotGone);
 }
 
 class Harasser : public GameTest {
@@ -81,10 +83,10 @@ class Harasser : public GameTest {
         SeedRandom(205);
         PlayerShip.X = 320;
         PlayerShip.Y = 400;
-        h_ = PlaceLoneEnemy(&UpdatePhaseEnemy, 205, 320, 480 + 40, 99999, true, 80, 80);
+        h_ = PlaceLoneEnemy(&UpdatePhaseEnemy, kEnemyHarasser, 320, 480 + 40, 99999, true, 80, 80);
     }
     Enemy& e() { return h_.e(); }
-    int32_t phase() { return e().Work[0]; }
+    int32_t phase() { return e().Work[phase_enemy::kPhaseNumber]; }
     LoneEnemy h_;
 };
 
@@ -97,16 +99,16 @@ TEST_F(Harasser, RunsItsSevenPhasesAndLeavesOverTheTop) {
     ASSERT_GT(h_.RunUntil([&] { return phase() == 2; }), 0);
     EXPECT_EQ(e().VY, 0.0f);
     EXPECT_GE(e().Y, 80.0f);
-    h_.RunUntil([&] { return e().Work[3] == 260; });
+    h_.RunUntil([&] { return e().Work[harasser::kStreamDown] == 260; });
     int32_t pairs = 0;
     while (phase() == 2) {
-        const int32_t before = e().Work[3];
+        const int32_t before = e().Work[harasser::kStreamDown];
         h_.Frame();
-        if (e().Work[3] != before) ++pairs;
+        if (e().Work[harasser::kStreamDown] != before) ++pairs;
     }
     EXPECT_EQ(pairs, 17); // the first stream swept round to 280, the second to 260
-    EXPECT_EQ(e().Work[3], 280);
-    EXPECT_EQ(e().Work[4], 260);
+    EXPECT_EQ(e().Work[harasser::kStreamDown], 280);
+    EXPECT_EQ(e().Work[harasser::kStreamUp], 260);
 
     std::vector<int32_t> lengths;
     int32_t entered = FrameCounter;
@@ -137,7 +139,7 @@ TEST_F(Harasser, RunsItsSevenPhasesAndLeavesOverTheTop) {
     }
     EXPECT_GT(lowest, 300.0f);
     EXPECT_LT(lowest, 480.0f);
-    EXPECT_EQ(e().Work[4], 1); // its heavy shell went once, on the way out
+    EXPECT_EQ(e().Work[harasser::kShellFired], 1); // its heavy shell went once, on the way out
 }
 
 } // namespace

@@ -81,8 +81,8 @@ TEST_F(PlayLoopTest, PassesDrawInTheirOrder) {
     PreparePlay();
     FrameCounter = 150; // the ship no longer blinks
     SetUpStarField(1, 600, 601, 400, 401, 0, 0, 1, 1);
-    SpawnEffect(0, 100, 100, 0, 0);
-    SpawnEffect(3, 100, 100, 0, 0);
+    SpawnEffect(kEffectSmallBlast, 100, 100, 0, 0);
+    SpawnEffect(kEffectShotHit, 100, 100, 0, 0);
     PlayerShot& shot = PlayerShots[0];
     shot.InUse = -1;
     shot.X = 320;
@@ -90,7 +90,7 @@ TEST_F(PlayLoopTest, PassesDrawInTheirOrder) {
     shot.Width = shot.Height = 32;
     shot.Frame = 2;
     PlayerShip.LiveShots = 1;
-    FireShot(0, 320, 200, 90, 1, 0);
+    FireShot({.Kind = kShotSmall, .X = 320, .Y = 200, .Angle = 90, .Speed = 1});
     StageStartFrame = 100;
     GameOver = -1;
     GameOverFrame = 150;

@@ -1,5 +1,6 @@
 #pragma once
 // The spawns a stage script asks for, caught through StageSpawnSink, with the frame of each.
+#include "enemies/enemy.h"
 #include "play/play_state.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@ struct Made {
 };
 inline std::vector<Made> gMade;
 
-inline void Record(int32_t type, int32_t param, float x, float y, int32_t hitPoints, int32_t score,
-                   int16_t shielded, int16_t removeOffscreen, int32_t, int32_t) {
-    gMade.push_back({FrameCounter, type, param, x, y, hitPoints, score, shielded, removeOffscreen});
+inline void Record(const EnemySpawn& s) {
+    gMade.push_back({FrameCounter, s.Type, s.Param, s.X, s.Y, s.HitPoints, s.ScoreValue, s.Shielded,
+                     s.RemoveOffscreen});
 }

@@ -40,7 +40,7 @@ class StageFlowTest : public GameTest {
         e.HitWidth = e.HitHeight = 48;
         e.HitPoints = 1;
         e.DeathFrame = FrameCounter;
-        ++Enemies.live;
+        Enemies.Recount();
         return e;
     }
     // The steps of a play frame that shooting a boss down, its time limit and the stage clear
@@ -85,7 +85,7 @@ TEST_F(StageFlowTest, DeathSequenceLengthsByTypeFamily) {
         }
         EXPECT_EQ(StageCleared != 0, c.type == 203) << c.type;
         if (c.type == 149) {
-            EXPECT_EQ(StageScratch[3], 1061);
+            EXPECT_EQ(StageScratch[kMidBossGoneFrame], 1061);
         }
     }
 }
@@ -94,7 +94,7 @@ TEST_F(StageFlowTest, DeathSequenceLengthsByTypeFamily) {
 // forward again in steps of 0.1 added in double, and lights the engine once they move forward.
 TEST_F(StageFlowTest, FinalBossDeathRunsTheStarsForwardAgain) {
     FrameCounter = 3000; // a multiple of 3: the first step comes on the death frame
-    Place(0, 203, kEnemyDying);
+    Place(0, kEnemyFinalBoss, kEnemyDying);
     StarSpeed = -4.40000343f; // where the backward run leaves it
     PlayerShip.EngineFlame = 0;
     float expected = StarSpeed;
@@ -122,7 +122,7 @@ TEST_F(StageFlowTest, SmallEnemiesBurstWithARingExceptType99) {
 
 TEST_F(StageFlowTest, WallBoundWreckScrollsWithTheWalls) {
     WallScrollSpeed = 2.5f;
-    Enemy& e = Place(0, 110, kEnemyDying);
+    Enemy& e = Place(0, kEnemyTwinMuzzleCraft, kEnemyDying);
     e.WallBound = -1;
     for (int i = 0; i < 4; ++i, ++FrameCounter)
         UpdateDyingEnemies();
@@ -134,7 +134,7 @@ TEST_F(StageFlowTest, ShotDownAndTimedOutBossesBothClearTheStage) {
         PreparePlay();
         MusicOn = 0;
         FrameCounter = 5000;
-        Enemy& boss = Place(3, 200, kEnemyVulnerable);
+        Enemy& boss = Place(3, kEnemyStage1Boss, kEnemyVulnerable);
         BossTimer.Shown = -1;
         BossTimer.BossIndex = 3;
         BossTimer.SecondsLeft = timedOut ? 0 : 50;

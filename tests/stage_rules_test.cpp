@@ -17,11 +17,11 @@ struct Made {
 };
 std::vector<Made> gMade;
 
-void Record(int32_t type, int32_t param, float x, float y, int32_t hitPoints, int32_t score,
-            int16_t shielded, int16_t removeOffscreen, int32_t workValue, int32_t workIndex) {
-    EXPECT_EQ(workValue, 0);
-    EXPECT_EQ(workIndex, -1);
-    gMade.push_back({type, param, x, y, hitPoints, score, shielded, removeOffscreen});
+void Record(const EnemySpawn& s) {
+    EXPECT_EQ(s.WorkValue, 0);
+    EXPECT_EQ(s.WorkIndex, -1);
+    gMade.push_back(
+        {s.Type, s.Param, s.X, s.Y, s.HitPoints, s.ScoreValue, s.Shielded, s.RemoveOffscreen});
 }
 
 class StageRules : public ::testing::Test {

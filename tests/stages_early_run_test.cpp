@@ -43,7 +43,7 @@ class StageRunTest : public GameTest {
         float target = frame % 240 < 120 ? 120.0f : 520.0f;
         for (const Enemy& e : Enemies.items)
             if ((e.State == kEnemyVulnerable || e.State == kEnemyShielded) &&
-                (e.Type == 200 || e.Type == 201))
+                (e.Type == kEnemyStage1Boss || e.Type == kEnemyStage2Boss))
                 target = e.X;
         headless::SetKey(VK_Z, true);
         headless::SetKey(VK_LEFT, PlayerShip.X > target + 4);
@@ -65,8 +65,8 @@ class StageRunTest : public GameTest {
             if (!StepPlayFrame()) break;
             headless::Advance(25); // the clock the clear's music runs on
             for (const Enemy& e : Enemies.items)
-                if (e.InUse && e.Type >= 200 && e.Type <= 201 && FrameCounter > 3300 &&
-                    (s.bossesSeen.empty() || s.bossesSeen.back() != e.Type))
+                if (e.InUse && e.Type >= kEnemyStage1Boss && e.Type <= kEnemyStage2Boss &&
+                    FrameCounter > 3300 && (s.bossesSeen.empty() || s.bossesSeen.back() != e.Type))
                     s.bossesSeen.push_back(e.Type);
             if (Stage != stage) {
                 s.advances.push_back(played);

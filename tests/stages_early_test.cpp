@@ -233,7 +233,7 @@ TEST_F(StageScripts, AFullPoolStillConsumesTheSameDraws) {
         e.State = kEnemyVulnerable;
         e.Type = 7;
     }
-    Enemies.live = Enemies.kCapacity;
+    Enemies.Recount();
     SeedRandom(77);
     Run(1, 140, 520);
     EXPECT_EQ(RandomStateForTest(), drawn);

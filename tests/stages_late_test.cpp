@@ -145,7 +145,7 @@ TEST_F(LateStageScripts, ExtraDrawsComeBeforeThePosition) {
 
 TEST_F(LateStageScripts, StageFourOpensWithTheEscapeAndNoBanner) {
     Run(4, 0, 3349);
-    EXPECT_EQ(StageScratch[3], 99999);
+    EXPECT_EQ(StageScratch[kMidBossGoneFrame], kMidBossNotGone);
     EXPECT_EQ(StageStartFrame, -100);
     EXPECT_NEAR(StarSpeed, 1.0f, 0.11f); // raced up to 8 and came back down to 1
     const auto harasser = OnFrame(450, {205});
@@ -166,7 +166,7 @@ TEST_F(LateStageScripts, FinalApproachWaitsForTheMidBoss) {
         ASSERT_NE(m.type, 203);
     const float stars = StarSpeed;
 
-    StageScratch[3] = 9100; // the mid-boss is gone
+    StageScratch[kMidBossGoneFrame] = 9100; // the mid-boss is gone
     Run(4, 9001, 9500);
     const auto boss = OnFrame(9500, {203});
     ASSERT_EQ(boss.size(), 1u);

@@ -3,6 +3,7 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
+#include "enemies/wall_slots.h"
 #include "play/math.h"
 #include "play/play_state.h"
 #include "play/stage_state.h"
@@ -24,7 +25,14 @@ class WallsTest : public GameTest {
         UpdateEnemies();
         ++FrameCounter;
     }
-    static void Wall(int32_t n, float y) { SpawnEnemy(900 + n, 0, 320, y, 1, 1, 0, -1, 0, -1); }
+    static void Wall(int32_t n, float y) {
+        SpawnEnemy({.Type = kEnemyWall + n,
+                    .X = 320,
+                    .Y = y,
+                    .HitPoints = 1,
+                    .ScoreValue = 1,
+                    .RemoveOffscreen = -1});
+    }
 };
 
 TEST_F(WallsTest, WallPlacesItsSuccessorOneHeightAboveOnAWholePixel) {
@@ -34,7 +42,7 @@ TEST_F(WallsTest, WallPlacesItsSuccessorOneHeightAboveOnAWholePixel) {
     Step();
     ASSERT_EQ(Enemies.live, 2);
     EXPECT_EQ(Enemies[0].Y, 241.5f);
-    EXPECT_EQ(Enemies[0].Work[15], 1);
+    EXPECT_EQ(Enemies[0].Work[wall::kSuccessorSpawned], 1);
     EXPECT_EQ(Enemies[0].VY, 2.0f);
     const Enemy& next = Enemies[1];
     EXPECT_EQ(next.Type, 903);
@@ -57,7 +65,7 @@ TEST_F(WallsTest, ChainWithoutSuccessorScrollsAwayAndEnds) {
     Wall(5, 240);
     Step();
     EXPECT_EQ(Enemies.live, 1);
-    EXPECT_EQ(Enemies[0].Work[15], 1);
+    EXPECT_EQ(Enemies[0].Work[wall::kSuccessorSpawned], 1);
     NextWall = 2; // too late: this wall has had its turn
     int32_t frames = 0;
     while (Enemies.live > 0 && frames < 100) {
@@ -72,11 +80,13 @@ TEST_F(WallsTest, ChainWithoutSuccessorScrollsAwayAndEnds) {
 TEST_F(WallsTest, SuccessorAtALowerIndexLagsOneFrameOfScroll) {
     WallScrollSpeed = 2;
     NextWall = 1;
-    SpawnEnemy(12, 0, 0, 0, 1, 1, 0, 0, 0, -1); // keeps index 0 until freed below
+    SpawnEnemy({.Type = kEnemyHoverer,
+                .X = 0,
+                .Y = 0,
+                .HitPoints = 1,
+                .ScoreValue = 1}); // keeps index 0 until freed below
     Wall(0, 239);
-    Enemies[0].InUse = 0;
-    Enemies[0].State = kEnemyFree;
-    --Enemies.live;
+    FreeEnemy(Enemies[0]);
     Step();
     ASSERT_EQ(Enemies[0].Type, 901);
     EXPECT_EQ(Enemies[1].Y, 241.0f);
@@ -89,15 +99,15 @@ TEST_F(WallsTest, FullPoolEndsTheGround) {
     NextWall = 1;
     WallScrollSpeed = 1;
     for (int32_t i = 0; i < 63; ++i)
-        SpawnEnemy(12, 0, 0, 0, 1, 1, 0, 0, 0, -1);
+        SpawnEnemy({.Type = kEnemyHoverer, .X = 0, .Y = 0, .HitPoints = 1, .ScoreValue = 1});
     Wall(0, 240);
     Step();
     EXPECT_EQ(Enemies.live, 64);
-    EXPECT_EQ(Enemies[63].Work[15], 1);
+    EXPECT_EQ(Enemies[63].Work[wall::kSuccessorSpawned], 1);
 }
 
 TEST_F(WallsTest, BeamTankDrivesSwingsItsGunAndStreams) {
-    SpawnEnemy(51, 0, 100, 200, 10, 100, 0, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyBeamTank, .X = 100, .Y = 200, .HitPoints = 10, .ScoreValue = 100});
     Enemy& e = Enemies[0];
     for (int32_t k = 0; k < 17; ++k)
         Step();
@@ -119,7 +129,7 @@ TEST_F(WallsTest, BeamTankDrivesSwingsItsGunAndStreams) {
     }
     EXPECT_EQ(e.Facing, 326);
     const Offset o = PolarOffset(326, 48);
-    EXPECT_EQ(EnemyShots[0].Kind, 3);
+    EXPECT_EQ(EnemyShots[0].Kind, kShotMedium);
     EXPECT_EQ(EnemyShots[0].Angle, 326);
     EXPECT_EQ(EnemyShots[0].X, e.X + o.dx);
 }
@@ -127,7 +137,13 @@ TEST_F(WallsTest, BeamTankDrivesSwingsItsGunAndStreams) {
 TEST_F(WallsTest, EmplacementFiresAtMostThreeTimesAndDropsItsShieldWithTheTurret) {
     PlayerShip.X = 320;
     PlayerShip.Y = 400;
-    SpawnEnemy(52, 1, 320, 100, 16, 400, -1, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyShellBase,
+                .Param = 1,
+                .X = 320,
+                .Y = 100,
+                .HitPoints = 16,
+                .ScoreValue = 400,
+                .Shielded = -1});
     Enemy& base = Enemies[0];
     ASSERT_GE(base.PartSlots[0], 0);
     EnemyPart& turret = EnemyParts[base.PartSlots[0]];
@@ -142,12 +158,12 @@ TEST_F(WallsTest, EmplacementFiresAtMostThreeTimesAndDropsItsShieldWithTheTurret
     for (int32_t k = 0; k < 2000; ++k)
         Step();
     EXPECT_EQ(EnemyShots.live, 3);
-    EXPECT_EQ(EnemyShots[0].Kind, 1);
+    EXPECT_EQ(EnemyShots[0].Kind, kShotLarge);
     EXPECT_EQ(EnemyShots[0].Y, 101.0f + 48);
     EXPECT_EQ(base.State, kEnemyShielded);
 
     RemoveEnemyPart(base.PartSlots[0], 0);
-    base.Work[0] = 3; // even with rounds left it stays silent
+    base.Work[shell_base::kShellsLeft] = 3; // even with rounds left it stays silent
     Step();
     EXPECT_EQ(base.State, kEnemyVulnerable);
     for (int32_t k = 0; k < 200; ++k)
@@ -158,7 +174,12 @@ TEST_F(WallsTest, EmplacementFiresAtMostThreeTimesAndDropsItsShieldWithTheTurret
 TEST_F(WallsTest, TwinColumnTankOnlyDrivesUntilItStopsEvenWithoutItsTurret) {
     PlayerShip.X = 202;
     PlayerShip.Y = 400;
-    SpawnEnemy(53, 0, 100, 200, 30, 400, -1, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyTwinColumnTank,
+                .X = 100,
+                .Y = 200,
+                .HitPoints = 30,
+                .ScoreValue = 400,
+                .Shielded = -1});
     Enemy& tank = Enemies[0];
     ASSERT_EQ(tank.Frame, 0);
     for (int32_t k = 0; k < 6; ++k)
@@ -182,7 +203,13 @@ TEST_F(WallsTest, TwinColumnTankOnlyDrivesUntilItStopsEvenWithoutItsTurret) {
 TEST_F(WallsTest, TwinColumnTankFiresTwoStringsBesideItsTurret) {
     PlayerShip.X = 400;
     PlayerShip.Y = 400;
-    SpawnEnemy(53, 1, 400, 100, 30, 400, -1, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemyTwinColumnTank,
+                .Param = 1,
+                .X = 400,
+                .Y = 100,
+                .HitPoints = 30,
+                .ScoreValue = 400,
+                .Shielded = -1});
     const Enemy& tank = Enemies[0];
     while (EnemyShots.live == 0 && FrameCounter < 200)
         Step();
@@ -201,10 +228,16 @@ TEST_F(WallsTest, TwinColumnTankFiresTwoStringsBesideItsTurret) {
 TEST_F(WallsTest, FortressSweepsItsTurretBetweenTheSidesAndOpensWhenItFalls) {
     PlayerShip.X = 100; // down and to the left: the sweep goes 90 -> 180 -> 270
     PlayerShip.Y = 400;
-    SpawnEnemy(152, 0, 320, 10, 25, 800, -1, -1, 0, -1);
+    SpawnEnemy({.Type = kEnemyFortress,
+                .X = 320,
+                .Y = 10,
+                .HitPoints = 25,
+                .ScoreValue = 800,
+                .Shielded = -1,
+                .RemoveOffscreen = -1});
     Enemy& fort = Enemies[0];
     Step();
-    EXPECT_EQ(fort.Work[0], 2);
+    EXPECT_EQ(fort.Work[fortress::kSweepStep], 2);
     ASSERT_EQ(fort.PartCount, 1);
     EnemyPart& turret = EnemyParts[fort.PartSlots[0]];
     EXPECT_EQ(turret.Kind, 50);
@@ -225,7 +258,7 @@ TEST_F(WallsTest, FortressSweepsItsTurretBetweenTheSidesAndOpensWhenItFalls) {
     EXPECT_EQ(turret.Facing, 92);
     EXPECT_EQ(turret.Y, fort.Y - 41);
     EXPECT_GT(EnemyShots.live, 0);
-    EXPECT_EQ(EnemyShots[0].Kind, 6);
+    EXPECT_EQ(EnemyShots[0].Kind, kShotTrailing);
 
     RemoveEnemyPart(fort.PartSlots[0], 0);
     Step();
@@ -240,7 +273,7 @@ TEST_F(WallsTest, FortressSweepsItsTurretBetweenTheSidesAndOpensWhenItFalls) {
 
 TEST_F(WallsTest, SideGunFiresItsSixShellsOnceBelowAThird) {
     WallScrollSpeed = 4;
-    SpawnEnemy(56, 0, 320, 150, 10, 100, 0, 0, 0, -1);
+    SpawnEnemy({.Type = kEnemySideGun, .X = 320, .Y = 150, .HitPoints = 10, .ScoreValue = 100});
     const Enemy& e = Enemies[0];
     std::vector<float> firedAt;
     for (int32_t k = 0; k < 20; ++k) {
@@ -254,7 +287,7 @@ TEST_F(WallsTest, SideGunFiresItsSixShellsOnceBelowAThird) {
     }
     ASSERT_EQ(firedAt.size(), 1u);
     EXPECT_EQ(firedAt[0], 162.0f); // 150, 154, 158 are not below 160
-    EXPECT_EQ(EnemyShots[0].Kind, 10);
+    EXPECT_EQ(EnemyShots[0].Kind, kShotReaiming);
     EXPECT_EQ(EnemyShots[0].X, 312.0f);
     EXPECT_EQ(EnemyShots[3].X, 328.0f);
     EXPECT_EQ(EnemyShots[5].Angle, 315);
@@ -262,8 +295,21 @@ TEST_F(WallsTest, SideGunFiresItsSixShellsOnceBelowAThird) {
 
 TEST_F(WallsTest, SlabsFollowTheWallsOrClimbAway) {
     WallScrollSpeed = 3;
-    SpawnEnemy(114, 0, 320, 100, 1, 1, -1, -1, 0, -1);
-    SpawnEnemy(114, 1, 320, 100, 1, 1, -1, -1, 0, -1);
+    SpawnEnemy({.Type = kEnemySlab,
+                .X = 320,
+                .Y = 100,
+                .HitPoints = 1,
+                .ScoreValue = 1,
+                .Shielded = -1,
+                .RemoveOffscreen = -1});
+    SpawnEnemy({.Type = kEnemySlab,
+                .Param = 1,
+                .X = 320,
+                .Y = 100,
+                .HitPoints = 1,
+                .ScoreValue = 1,
+                .Shielded = -1,
+                .RemoveOffscreen = -1});
     Step();
     EXPECT_EQ(Enemies[0].Y, 103.0f);
     EXPECT_EQ(Enemies[1].Y, 97.0f);

@@ -52,6 +52,7 @@ struct State {
     bool screenSaver = true, cursor = true;
     std::string programDir = "./";
     bool quiet = false;
+    std::function<void(const headless::DrawCall&)> blitWatch;
 };
 
 State& S() {
@@ -206,6 +207,9 @@ void SetQuiet(bool quiet) {
     S().quiet = quiet;
     PicturesUnseen = quiet;
 }
+void WatchBlits(std::function<void(const DrawCall&)> watch) {
+    S().blitWatch = std::move(watch);
+}
 
 } // namespace headless
 
@@ -236,6 +240,8 @@ void DTClear(int32_t, int32_t, int32_t) {
 void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t w, int32_t h, SurfaceId src, int32_t sx,
               int32_t sy, int32_t) {
     if (S().quiet) return;
+    if (S().blitWatch)
+        return S().blitWatch({headless::DrawCall::Blit, x, y, w, h, src, sx, sy, w, h});
     S().surfaces.BitBlt(dest, x, y, w, h, src, sx, sy);
     if (S().contextTaken) ++S().blitsWhileTaken;
     Log({headless::DrawCall::Blit, x, y, w, h, src, sx, sy, w, h});
@@ -243,6 +249,8 @@ void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t w, int32_t h, Surfac
 void DTStretchBlt(SurfaceId dest, int32_t x, int32_t y, int32_t w, int32_t h, SurfaceId src,
                   int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t) {
     if (S().quiet) return;
+    if (S().blitWatch)
+        return S().blitWatch({headless::DrawCall::Stretch, x, y, w, h, src, sx, sy, sw, sh});
     S().surfaces.StretchBlt(dest, x, y, w, h, src, sx, sy, sw, sh);
     if (S().contextTaken) ++S().blitsWhileTaken;
     Log({headless::DrawCall::Stretch, x, y, w, h, src, sx, sy, sw, sh});

@@ -98,5 +98,8 @@ void SetProgramDirectory(const std::string& folderWithSlash);
 // Drawing and sound leave no trace (no pixels, no logs): for tools that need only the game's
 // state, at full speed. Reset() turns it off.
 void SetQuiet(bool quiet);
+// Hands every blit and stretched blit to `watch` instead of drawing and logging it: the source
+// rectangles of a long play, at nearly the speed of a quiet one. An empty function draws again.
+void WatchBlits(std::function<void(const DrawCall&)> watch);
 
 } // namespace headless

@@ -10,6 +10,7 @@
 //   replay_pilot OUT_FOLDER [NAME...]     (no NAME: every scenario)
 #include "base/shell_flags.h"
 #include "base/system.h"
+#include "enemies/boss_slots_late.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "persist/config.h"
@@ -219,7 +220,7 @@ bool Planning(const Scenario& sc) {
 int64_t BigStrength() {
     int64_t sum = 0;
     for (const Enemy& e : Enemies.items)
-        if ((e.Type == 149 || e.Type == 203) && e.State != kEnemyFree)
+        if ((e.Type == kEnemyMidBoss || e.Type == kEnemyFinalBoss) && e.State != kEnemyFree)
             sum += e.State == kEnemyDying ? 0 : e.HitPoints;
     return sum;
 }
@@ -367,7 +368,8 @@ void Progress(const Scenario& sc, int retreats) {
     if (BossUp() && BossTimer.BossIndex >= 0) {
         const Enemy& b = Enemies.items[static_cast<size_t>(BossTimer.BossIndex)];
         std::fprintf(stderr, " boss hp %d secs %d", b.HitPoints, BossTimer.SecondsLeft);
-        if (b.Type == 203) std::fprintf(stderr, " phase %d", b.Work[0]);
+        if (b.Type == kEnemyFinalBoss)
+            std::fprintf(stderr, " phase %d", b.Work[finalboss::kPhaseNumber]);
     }
     std::fprintf(stderr, "\n");
 }

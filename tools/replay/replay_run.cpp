@@ -83,6 +83,10 @@ ReplayOutcome PlayReplayFile(const std::string& path, const RunOptions& options)
     out.played = true;
 
     PrepareReplayMachine(out.fullScreen, out.difficulty);
+    if (options.watchBlits) {
+        headless::SetQuiet(false);
+        headless::WatchBlits(options.watchBlits);
+    }
     PracticeMode = out.practice ? -1 : 0;
     StartStage = out.practice ? out.startStage : 0;
     ReplayMode = kReplayPlayback;
@@ -106,6 +110,7 @@ ReplayOutcome PlayReplayFile(const std::string& path, const RunOptions& options)
     if (options.practiceStage == 0 && out.practice && out.startStage == 1 && Stage == 1)
         out.practice = false;
     EndPlay();
+    headless::WatchBlits({});
     return out;
 }
 

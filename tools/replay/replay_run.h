@@ -3,6 +3,8 @@
 // outcome: per stage the frames, the score at the stage's end and the state hash, and the final
 // score. The replay has no end mark: the play runs on until the game ends it (game over, the end
 // of a practice stage, the clear of stage 4).
+#include "platform/headless/headless.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -60,6 +62,9 @@ struct RunOptions {
     int64_t frameLimit = 4 * 65536 + 4 * 1000;
     // Called after the logic of every frame, for tests that watch a play.
     std::function<void()> afterLogic;
+    // Draws the play and hands every blit to this instead of painting it (the play is the same:
+    // drawing changes nothing the game keeps).
+    std::function<void(const headless::DrawCall&)> watchBlits;
 };
 
 // A fresh headless machine for a play in the given display mode and difficulty, drawing and

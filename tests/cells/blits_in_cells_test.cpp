@@ -1,0 +1,144 @@
+// Every picture the game draws while flying the golden replays is taken from the cells the picture
+// generator lays out: a source rectangle that strays past its cells shows a neighbour's pixels,
+// and one on a sheet the generator does not lay out shows nothing at all. Needs the generated
+// pictures in the build's bin/image.
+#include "base/bitmap.h"
+#include "images/cells.h"
+#include "platform/headless/headless.h"
+#include "render/sheets.h"
+#include "tools/replay/replay_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Source {
+    int32_t sheet, x, y, w, h;
+    auto operator<=>(const Source&) const = default;
+};
+
+// Which pixels of each sheet (by SurfaceId) lie in a cell the generator lays out.
+struct Painted {
+    int32_t width = 0, height = 0;
+    std::vector<bool> inCell;
+};
+
+std::map<int32_t, Painted> PaintedSheets() {
+    std::map<std::string, int32_t> idOfFile;
+    for (const SheetFile& f : kSheetFiles)
+        idOfFile[fs::path(f.path).filename().string()] = f.id;
+    std::map<int32_t, Painted> sheets;
+    for (const assetgen::SheetInfo& info : assetgen::Sheets()) {
+        const auto it = idOfFile.find(info.file);
+        if (it == idOfFile.end()) continue;
+        Painted& p = sheets[it->second];
+        p.width = info.width;
+        p.height = info.height;
+        p.inCell.assign(static_cast<size_t>(info.width) * static_cast<size_t>(info.height), false);
+    }
+    for (const assetgen::Cell& c : assetgen::AllCells()) {
+        const auto it = idOfFile.find(c.file);
+        if (it == idOfFile.end()) continue;
+        Painted& p = sheets[it->second];
+        for (int32_t y = c.y; y < c.y + c.h && y < p.height; ++y)
+            for (int32_t x = c.x; x < c.x + c.w && x < p.width; ++x)
+                p.inCell[static_cast<size_t>(y) * static_cast<size_t>(p.width) +
+                         static_cast<size_t>(x)] = true;
+    }
+    return sheets;
+}
+
+// Every pixel of the source that lies on its sheet lies in a cell. Pixels past the sheet's edges
+// are clipped by the graphics library and show nothing.
+bool InsideCells(const Source& s, const std::map<int32_t, Painted>& sheets) {
+    const auto it = sheets.find(s.sheet);
+    if (it == sheets.end()) return false;
+    const Painted& p = it->second;
+    for (int32_t y = std::max(s.y, 0); y < s.y + s.h && y < p.height; ++y)
+        for (int32_t x = std::max(s.x, 0); x < s.x + s.w && x < p.width; ++x)
+            if (!p.inCell[static_cast<size_t>(y) * static_cast<size_t>(p.width) +
+                          static_cast<size_t>(x)])
+                return false;
+    return true;
+}
+
+// The source shows nothing outside the cells: its sheet is drawn with black as the transparent
+// colour and the generated picture is black wherever the source leaves the cells. A shell's first
+// frame and a bullet whose direction lies past 359 read such gaps, as the drawing rules say.
+bool ShowsOnlyCells(const Source& s, const std::map<int32_t, Painted>& sheets,
+                    std::map<int32_t, Bitmap>& pictures) {
+    const auto file = std::find_if(kSheetFiles.begin(), kSheetFiles.end(),
+                                   [&](const SheetFile& f) { return f.id == s.sheet; });
+    if (file == kSheetFiles.end() || !file->keyed) return false;
+    auto picture = pictures.find(s.sheet);
+    if (picture == pictures.end())
+        picture =
+            pictures.emplace(s.sheet, LoadBitmapFile(std::string(KV_BIN_DIR) + "/" + file->path))
+                .first;
+    const Painted& p = sheets.at(s.sheet);
+    const Bitmap& b = picture->second;
+    for (int32_t y = std::max(s.y, 0); y < s.y + s.h && y < p.height && y < b.height; ++y)
+        for (int32_t x = std::max(s.x, 0); x < s.x + s.w && x < p.width && x < b.width; ++x) {
+            const size_t i =
+                static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x);
+            if (!p.inCell[i] && b.pixels[static_cast<size_t>(y) * static_cast<size_t>(b.width) +
+                                         static_cast<size_t>(x)] != 0)
+                return false;
+        }
+    return true;
+}
+
+std::string Describe(const Source& s) {
+    return "sheet " + std::to_string(s.sheet) + " (" + std::to_string(s.x) + ", " +
+           std::to_string(s.y) + ") " + std::to_string(s.w) + " x " + std::to_string(s.h);
+}
+
+} // namespace
+
+TEST(BlitsInCells, TheCheckTellsCellsFromTheGapsBetweenThem) {
+    const auto sheets = PaintedSheets();
+    EXPECT_TRUE(InsideCells({kSheetTitle, 0, 0, 640, 160}, sheets)) << "the title logo";
+    EXPECT_TRUE(InsideCells({kSheetTitle, 0, 320, 72, 24}, sheets)) << "three shield icons";
+    EXPECT_FALSE(InsideCells({kSheetTitle, 0, 249, 64, 64}, sheets)) << "above the ship's frames";
+    EXPECT_TRUE(InsideCells({kSheetTitle, -64, -64, 64, 64}, sheets)) << "wholly off the sheet";
+    EXPECT_FALSE(InsideCells({-1, 0, 0, 1, 1}, sheets)) << "no such sheet";
+}
+
+TEST(BlitsInCells, EveryBlitOfTheGoldenFlightsShowsOnlyPaintedCells) {
+    const auto sheets = PaintedSheets();
+    std::set<Source> sources;
+    int32_t flights = 0;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(KV_SOURCE_DIR) / "tests" / "replays")) {
+        if (entry.path().extension() != ".kvr") continue;
+        RunOptions options;
+        options.watchBlits = [&](const headless::DrawCall& call) {
+            sources.insert({call.src, call.sx, call.sy, call.sw, call.sh});
+        };
+        const ReplayOutcome outcome = PlayReplayFile(entry.path().string(), options);
+        ASSERT_TRUE(outcome.played) << entry.path() << ": " << outcome.message;
+        ++flights;
+    }
+    ASSERT_GE(flights, 10);
+    // Every kind of enemy, shot, spark and text of four stages: far more than a few places.
+    EXPECT_GT(sources.size(), 1000u);
+    std::map<int32_t, Bitmap> pictures;
+    std::vector<std::string> strays;
+    for (const Source& s : sources)
+        if (!InsideCells(s, sheets) && !ShowsOnlyCells(s, sheets, pictures))
+            strays.push_back(Describe(s));
+    EXPECT_TRUE(strays.empty()) << strays.size() << " source rectangles outside every cell, first "
+                                << (strays.empty() ? "" : strays.front());
+    for (size_t i = 0; i < strays.size() && i < 20; ++i)
+        ADD_FAILURE() << strays[i];
+}
