@@ -70,13 +70,6 @@ struct EnemySpawn {
 
 // Creates one enemy in the lowest free slot; on a full pool nothing happens.
 void SpawnEnemy(const EnemySpawn& spawn);
-// The same in the order of the arguments of the original call, for the launch pad's first wall.
-inline void SpawnEnemy(int32_t type, int32_t param, float x, float y, int32_t hitPoints,
-                       int32_t scoreValue, int16_t shielded, int16_t removeOffscreen,
-                       int32_t workValue, int32_t workIndex) {
-    SpawnEnemy(EnemySpawn{type, param, x, y, hitPoints, scoreValue, shielded, removeOffscreen,
-                          workValue, workIndex});
-}
 // Frees an enemy's record (its parts are the caller's business); the record keeps its values.
 void FreeEnemy(Enemy& e);
 // Runs every live enemy's behaviour and moves it, once per frame.

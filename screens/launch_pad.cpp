@@ -75,7 +75,13 @@ void FirstFrameSetUp(LaunchMenu& menu) {
     PadY = PlayfieldHeight + 84;
     LoadMusic(9);
     StartMusic(-1, 100);
-    SpawnEnemy(900, 0, 320, 240, 1, 1, 0, -1, -1, -1);
+    SpawnEnemy({.Type = kEnemyWall,
+                .X = 320,
+                .Y = 240,
+                .HitPoints = 1,
+                .ScoreValue = 1,
+                .RemoveOffscreen = -1,
+                .WorkValue = -1});
     WallScrollSpeed = 0;
     NextWall = 1;
     menu.cursor = 0;
