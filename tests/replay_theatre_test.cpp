@@ -125,7 +125,8 @@ class ReplayTheatreTest : public GameTest {
     int32_t Watch(const std::string& golden) {
         WriteAssets();
         OpenDisplayWithAssets();
-        fs::copy_file(kFolder / golden, dir_ / "replay_w.kvr");
+        fs::copy_file(kFolder / golden, dir_ / "replay_w.kvr",
+                      fs::copy_options::overwrite_existing);
         EXPECT_EQ(LoadReplayFile((dir_ / "replay_w.kvr").string()).status, 0);
         const int32_t practice = RecordedPracticeStage();
         PracticeMode = practice > 0 ? -1 : 0;
@@ -133,7 +134,8 @@ class ReplayTheatreTest : public GameTest {
         Stage = 0;
         ReplayMode = kReplayPlayback;
         headless::OnUpdate([this](int64_t) {
-            shown_.push_back({Stage, FrameCounter, Score, PlayerShip.Shields, ReplayMode});
+            shown_.push_back(
+                {Stage, FrameCounter, Score, PlayerShip.Shields, ReplayMode, headless::Now()});
         });
         const int32_t next = ReplayScreen();
         headless::OnUpdate(nullptr);
@@ -144,6 +146,7 @@ class ReplayTheatreTest : public GameTest {
 
     struct Shown {
         int32_t stage, frame, score, shields, mode;
+        uint32_t at; // virtual ms
     };
     std::vector<Shown> shown_;
 };
@@ -159,6 +162,28 @@ TEST_F(ReplayTheatreTest, TheFastestSpeedEndsWithTheCheckersScore) {
     EXPECT_EQ(Score, checked.finalScore);
     // Fast, the pictures are only the ones a display can show: far fewer than frames.
     EXPECT_LT(shown_.size(), static_cast<size_t>(checked.stages.at(0).frames / 2));
+}
+
+// At x8 (320 frames a second) a picture is shown at most once a display refresh, and no less:
+// as many a second as the display refreshes, whatever its rate.
+TEST_F(ReplayTheatreTest, FastPicturesFollowTheDisplaysRefreshRate) {
+    for (const int32_t hertz : {60, 144}) {
+        SCOPED_TRACE(hertz);
+        headless::Reset();
+        headless::SetRefreshRate(hertz);
+        shown_.clear();
+        for (uint32_t n = 0; n < 3; ++n) // x1 -> x2 -> x4 -> x8
+            Press(kTheatreSpeed, 100 + 200 * n);
+        Watch("practice1_easy.kvr");
+        std::vector<uint32_t> times;
+        for (const Shown& s : shown_)
+            if (s.at >= 1000 + 1000) times.push_back(s.at);
+        ASSERT_GE(times.size(), 100u);
+        const double seconds = (times.back() - times.front()) / 1000.0;
+        const double rate = static_cast<double>(times.size() - 1) / seconds;
+        EXPECT_LE(rate, hertz * 1.01);
+        EXPECT_GE(rate, hertz * 0.97);
+    }
 }
 
 // Paused with Esc, Space moves the held picture on by one frame and F by ten.

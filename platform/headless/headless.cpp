@@ -50,6 +50,7 @@ struct State {
     bool closePending = false;
     void (*closeHandler)() = nullptr;
     bool screenSaver = true, cursor = true;
+    int32_t refreshRate = 60;
     std::string programDir = "./";
     bool quiet = false;
 };
@@ -192,6 +193,9 @@ void RequestWindowClose() {
 }
 bool ScreenSaverActive() {
     return S().screenSaver;
+}
+void SetRefreshRate(int32_t hertz) {
+    S().refreshRate = hertz;
 }
 void SetScreenSaverActiveState(bool a) {
     S().screenSaver = a;
@@ -435,6 +439,9 @@ void SetScreenSaverActive(bool a) {
 }
 void ShowMouseCursor(bool show) {
     S().cursor = show;
+}
+int32_t DisplayRefreshRate() {
+    return S().refreshRate > 0 ? S().refreshRate : 60;
 }
 std::string ProgramDirectory() {
     return S().programDir;

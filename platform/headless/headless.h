@@ -95,6 +95,8 @@ bool ScreenSaverActive();
 void SetScreenSaverActiveState(bool active);
 bool CursorShown();
 void SetProgramDirectory(const std::string& folderWithSlash);
+// What DisplayRefreshRate answers: 60 unless set (0 or less: the display cannot tell).
+void SetRefreshRate(int32_t hertz);
 // Drawing and sound leave no trace (no pixels, no logs): for tools that need only the game's
 // state, at full speed. Reset() turns it off.
 void SetQuiet(bool quiet);
