@@ -132,7 +132,7 @@ int64_t SeekTarget(int64_t at) {
 }
 
 // Music at x1 only, sound effects up to x2; back at x1 the piece the game asked for starts
-// again where it would be by now.
+// again where it would be by now, and back at x2 the effects still sounding by now.
 void FollowSpeedWithSound() {
     const int32_t speed = Speed();
     const bool atOne = speed == kSpeedOne;
@@ -146,7 +146,9 @@ void FollowSpeedWithSound() {
             MusicOn = 0;
         }
     }
+    const bool effectsWereOn = SoundEffectsOn != 0;
     SoundEffectsOn = speed <= kSpeedTwo ? T->playerEffects : 0;
+    if (SoundEffectsOn && !effectsWereOn) ResumeSoundEffects(T->index);
 }
 
 void DrawBar(bool paused) {
@@ -200,6 +202,7 @@ void Seek(int64_t target) {
     T->index = ReplayToFrame(target, {}, &T->timeline);
     T->deadline = 0;
     if (Speed() == kSpeedOne) ResumeMusicCue(T->index);
+    ResumeSoundEffects(T->index); // on only up to x2
 }
 
 // From the next frame the player flies: the replay keeps the inputs watched so far and records

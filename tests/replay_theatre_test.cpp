@@ -230,6 +230,43 @@ TEST_F(ReplayTheatreTest, AfterASeekTheStagePiecePlaysFromItsPlace) {
     EXPECT_EQ(seek->a, 25 * (jump + 1)->frame);
 }
 
+// After that seek the effects still sounding at the frame reached sound again, each from the
+// place it has reached; with waves too short to last a frame, none does.
+TEST_F(ReplayTheatreTest, AfterASeekTheEffectsStillSoundingPlayOnFromTheirPlace) {
+    std::map<uint32_t, std::map<int32_t, int32_t>> restarted; // wave length -> slot -> ms
+    int64_t target = -1;
+    for (const uint32_t length : {60000u, 20u}) {
+        headless::Reset();
+        shown_.clear();
+        for (int32_t slot = 1; slot <= 6; ++slot)
+            headless::SetWaveLength(slot, length);
+        Press(kTheatreForward10, 3000);
+        headless::HoldKey(VK_F6, 1000 + 3500, 1000 + 3600);
+        Watch("practice1_easy.kvr");
+        const auto jump =
+            std::adjacent_find(shown_.begin(), shown_.end(), [](const auto& a, const auto& b) {
+                return b.frame > a.frame + 100;
+            });
+        ASSERT_NE(jump, shown_.end());
+        target = (jump + 1)->frame;
+        restarted[length] = {};
+        for (const headless::SoundCall& c : headless::SoundLog())
+            if (c.routine == "STPlayFrom") restarted[length][c.a] = c.b;
+    }
+
+    // The effects started before that frame, from a plain silent re-play.
+    PrepareSeekablePlay(kFolder / "practice1_easy.kvr");
+    ASSERT_EQ(ReplayToFrame(target), target);
+    std::map<int32_t, int32_t> expected;
+    for (int32_t slot = 1; slot <= 6; ++slot) {
+        const int64_t at = SoundEffectCue[static_cast<size_t>(slot - 1)];
+        if (at >= 0) expected[slot] = static_cast<int32_t>((target - at) * 25);
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(restarted[60000], expected);
+    EXPECT_TRUE(restarted[20].empty());
+}
+
 // Taken over, the run records on from the watched inputs: kv_replay reaches the take-over frame
 // with the watched replay's state and plays on to the end of the flight; neither the watched
 // file nor the high-score table changes.

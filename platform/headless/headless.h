@@ -75,7 +75,8 @@ int32_t BlitsWhileContextTaken();
 // Sound.
 const std::vector<SoundCall>& SoundLog();
 void ClearSoundLog();
-void SetPieceLength(uint32_t milliseconds); // how long a non-looping piece plays
+void SetPieceLength(uint32_t milliseconds);              // how long a non-looping piece plays
+void SetWaveLength(int32_t slot, uint32_t milliseconds); // STLength's answer: 1000 unless set
 void FailWaveInit(int32_t errorNumber);
 
 // Windows and boxes.
