@@ -20,6 +20,7 @@ std::array<std::string, 6> SoundEffectPaths;
 
 MusicCueRecord MusicCue;
 int64_t MusicCueClock = 0;
+std::array<int64_t, 6> SoundEffectCue = {-1, -1, -1, -1, -1, -1};
 
 void LoadMusic(int32_t number) {
     MusicCue.loaded = number;
@@ -64,5 +65,26 @@ void ResumeMusicCue(int64_t clock) {
 
 void PlaySoundEffect(int32_t slot) {
     if (!SoundEffectsBuild) return;
+    if (slot >= 1 && slot <= static_cast<int32_t>(SoundEffectCue.size()))
+        SoundEffectCue[static_cast<size_t>(slot - 1)] = MusicCueClock;
     if (SoundEffectsOn) STPlay(slot);
+}
+
+void ForgetSoundEffectCue() {
+    SoundEffectCue.fill(-1);
+}
+
+void ResumeSoundEffects(int64_t clock) {
+    if (!SoundEffectsBuild || !SoundEffectsOn) return;
+    for (size_t i = 0; i < SoundEffectCue.size(); ++i) {
+        const int64_t startedAt = SoundEffectCue[i];
+        if (startedAt < 0 || startedAt > clock) continue;
+        const auto slot = static_cast<int32_t>(i + 1);
+        const int64_t ms = (clock - startedAt) * 25;
+        if (ms >= STLength(slot)) continue; // over by then (or an empty slot)
+        if (ms == 0)
+            STPlay(slot);
+        else
+            STPlayFrom(slot, static_cast<uint32_t>(ms));
+    }
 }

@@ -36,3 +36,12 @@ extern int64_t MusicCueClock;
 // Starts the piece of the cue again at the place it reaches by `clock` (frames of 25 ms), when
 // the music is on and the piece had not been stopped.
 void ResumeMusicCue(int64_t clock);
+
+// The frame (on MusicCueClock) each sound-effect slot was last started on, -1 never; noted
+// whether or not the effects are on, so that the replay theatre can sound them again after a
+// seek or a fast run.
+extern std::array<int64_t, 6> SoundEffectCue;
+void ForgetSoundEffectCue();
+// Starts again, each from the place it reaches by `clock`, the effects still sounding then,
+// when the effects are on.
+void ResumeSoundEffects(int64_t clock);

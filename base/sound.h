@@ -24,3 +24,7 @@ void STInit(int32_t windowHandle, int32_t reserved);
 void STReadFile(int32_t slot, const std::string& path, int32_t mode);
 void STSetVolume(int32_t slot, int32_t volume);
 void STPlay(int32_t slot);
+// How long the wave of slot 1..6 sounds, in milliseconds; 0 for an empty slot.
+uint32_t STLength(int32_t slot);
+// As STPlay, but from `milliseconds` after the wave's start (past its end: nothing).
+void STPlayFrom(int32_t slot, uint32_t milliseconds);

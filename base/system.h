@@ -9,10 +9,12 @@ struct Bitmap;
 
 // Virtual-key numbers used by the game.
 enum VirtualKey : int32_t {
+    VK_TAB = 9,
     VK_RETURN = 13,
     VK_SHIFT = 16,
     VK_CONTROL = 17,
     VK_ESCAPE = 27,
+    VK_SPACE = 32,
     VK_PRIOR = 33, // Page Up
     VK_HOME = 36,
     VK_LEFT = 37,
@@ -76,6 +78,9 @@ void DebugWindowBlit(int32_t x, int32_t y, int32_t width, int32_t height, const 
 void DebugWindowRefresh();
 // The debug window's device context for DCRectangle; 0 while the window is not shown.
 int32_t DebugWindowDC();
+
+// Pictures a second the display of the main window shows: 60 when it cannot tell.
+int32_t DisplayRefreshRate();
 
 void SetScreenSaverActive(bool active);
 void ShowMouseCursor(bool show);

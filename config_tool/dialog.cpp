@@ -13,6 +13,7 @@
 #include <FL/Fl_Hor_Value_Slider.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Scroll.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
@@ -282,7 +283,7 @@ void Dialog::Build() {
     window->icon(MakeIcon());
 }
 
-void Dialog::BuildControlsPage(int x, int y, int, int h) {
+void Dialog::BuildControlsPage(int x, int y, int w, int h) {
     const int top = y + kPageTop - 25;
     auto header = [&](int hx, int hw, const char* text) {
         auto* box = new Fl_Box(hx, top, hw, 18, text);
@@ -294,6 +295,11 @@ void Dialog::BuildControlsPage(int x, int y, int, int h) {
     header(x + 182, 170, "Keys (\"Set\" then press a key)");
     header(x + 455, 120, "Pad button");
     constexpr int kRowH = 22;
+    const int bottom = y + h - 30;
+    // More rows than the page holds (the replay theatre's keys follow the game's): they scroll.
+    auto* list = new Fl_Scroll(x, top + 20, w, bottom - 4 - (top + 20));
+    list->type(Fl_Scroll::VERTICAL_ALWAYS);
+    list->box(FL_NO_BOX);
     for (int a = 0; a < kvsdl::kActionCount; ++a) {
         const kvsdl::ActionInfo& action = kvsdl::Actions()[static_cast<size_t>(a)];
         ControlRow& row = rows[static_cast<size_t>(a)];
@@ -317,7 +323,7 @@ void Dialog::BuildControlsPage(int x, int y, int, int h) {
             b->callback([](Fl_Widget* w, void* d) { static_cast<Dialog*>(d)->OnRowButton(w); },
                         this);
         }
-        row.pad = new Fl_Choice(x + 455, ry, 125, kRowH - 2);
+        row.pad = new Fl_Choice(x + 455, ry, 110, kRowH - 2);
         row.pad->textfont(kUiFont);
         row.pad->textsize(kUiFontSize);
         row.pad->add("-");
@@ -327,9 +333,9 @@ void Dialog::BuildControlsPage(int x, int y, int, int h) {
                           this);
         if (action.padRole == kvsdl::PadRole::NoButton) row.pad->deactivate();
     }
+    list->end();
     for (int a = 0; a < kvsdl::kActionCount; ++a)
         rows[static_cast<size_t>(a)].name->tooltip(labels[static_cast<size_t>(a)].c_str());
-    const int bottom = y + h - 30;
     conflicts = new Fl_Box(x + 8, bottom, 440, 24);
     conflicts->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     conflicts->labelfont(kUiFont);

@@ -58,6 +58,7 @@ int64_t Replay(int64_t index, const std::function<void(int64_t)>& eachFrame,
     const SilentReplay quiet;
     PreparePlay(false);
     MusicCue = MusicCueRecord{};
+    ForgetSoundEffectCue();
     int64_t done = 0;
     if (map) {
         const auto entry = std::find_if(map->entries.rbegin(), map->entries.rend(),

@@ -29,7 +29,6 @@ namespace {
 
 constexpr double kPeriods[kSpeedCount] = {50, 25, 12.5, 6.25, 3.125, 0};
 const char* const kSpeedNames[kSpeedCount] = {"X1/2", "X1", "X2", "X4", "X8", "MAX"};
-constexpr uint32_t kRefreshMs = 16; // faster than x1, a picture at most once a display refresh
 constexpr int64_t kTenSeconds = 400, kSixtySeconds = 2400;
 
 enum Action {
@@ -50,7 +49,8 @@ enum Action {
     kActionCount
 };
 
-// Each action's key and pad button (1-based, 0 none): the pad's spare buttons, X (3) holding
+// Each action's virtual key and joystick button (1-based, 0 none). The platform answers both
+// from the player's controls; by default the buttons are the pad's spare ones, X (3) holding
 // fast or stepping, Y (7) the speed, the shoulders (8, 9) and triggers (12, 13) the seeks, the
 // stick presses (10, 11) the bar and taking over.
 struct Control {
@@ -78,7 +78,11 @@ struct Theatre {
     bool takeOver = false, tookOver = false;
     bool soundAtOne = true; // music and effects as at x1
     int16_t playerMusic = 0, playerEffects = 0;
-    uint32_t lastShown = 0;
+    // Faster than x1, a picture at most once a display refresh: the refresh's length, and when
+    // the next picture may be shown, in ms since `shownFrom` (periods are not whole ms).
+    double refreshMs = 1000.0 / 60;
+    uint32_t shownFrom = 0;
+    double nextPicture = 0;
     double deadline = 0;
     std::array<std::array<int32_t, 5>, 3> scores{};
 };
@@ -128,7 +132,7 @@ int64_t SeekTarget(int64_t at) {
 }
 
 // Music at x1 only, sound effects up to x2; back at x1 the piece the game asked for starts
-// again where it would be by now.
+// again where it would be by now, and back at x2 the effects still sounding by now.
 void FollowSpeedWithSound() {
     const int32_t speed = Speed();
     const bool atOne = speed == kSpeedOne;
@@ -142,7 +146,9 @@ void FollowSpeedWithSound() {
             MusicOn = 0;
         }
     }
+    const bool effectsWereOn = SoundEffectsOn != 0;
     SoundEffectsOn = speed <= kSpeedTwo ? T->playerEffects : 0;
+    if (SoundEffectsOn && !effectsWereOn) ResumeSoundEffects(T->index);
 }
 
 void DrawBar(bool paused) {
@@ -196,6 +202,7 @@ void Seek(int64_t target) {
     T->index = ReplayToFrame(target, {}, &T->timeline);
     T->deadline = 0;
     if (Speed() == kSpeedOne) ResumeMusicCue(T->index);
+    ResumeSoundEffects(T->index); // on only up to x2
 }
 
 // From the next frame the player flies: the replay keeps the inputs watched so far and records
@@ -222,8 +229,9 @@ bool TheatreFrame() {
     const uint32_t t0 = timeGetTime();
     MusicCueClock = T->index;
     const int32_t speed = Speed();
-    const bool seen = speed <= kSpeedOne || T->tookOver || Paused ||
-                      t0 - T->lastShown >= kRefreshMs || KeyPressed(VK_ESCAPE);
+    const double sinceStart = t0 - T->shownFrom;
+    const bool seen = speed <= kSpeedOne || T->tookOver || Paused || sinceStart >= T->nextPicture ||
+                      KeyPressed(VK_ESCAPE);
     RunPlayLogic();
     FrameTiming.MathTime = static_cast<int32_t>(timeGetTime() - t0);
     const uint32_t t1 = timeGetTime();
@@ -232,7 +240,12 @@ bool TheatreFrame() {
     DrawPlayFrame();
     PicturesUnseen = false;
     FrameTiming.DrawTime = static_cast<int32_t>(timeGetTime() - t1);
-    if (seen) T->lastShown = t0;
+    if (seen) {
+        // On time, the next refresh; late by more than one, a refresh from now.
+        T->nextPicture = sinceStart - T->nextPicture >= T->refreshMs
+                             ? sinceStart + T->refreshMs
+                             : T->nextPicture + T->refreshMs;
+    }
     if (speed == kSpeedOne) {
         WaitFrameEnd(t0, static_cast<uint32_t>(FramePeriod));
         T->deadline = 0;
@@ -262,6 +275,8 @@ int32_t RunReplayTheatre() {
     theatre.playerMusic = MusicOn;
     theatre.playerEffects = SoundEffectsOn;
     theatre.scores = HighScores;
+    theatre.refreshMs = 1000.0 / std::max(DisplayRefreshRate(), 1);
+    theatre.shownFrom = timeGetTime();
     T = &theatre;
     PlayOverlay = DrawOverlay;
     WhilePaused = WhilePausedInTheatre;

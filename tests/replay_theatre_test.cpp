@@ -125,7 +125,8 @@ class ReplayTheatreTest : public GameTest {
     int32_t Watch(const std::string& golden) {
         WriteAssets();
         OpenDisplayWithAssets();
-        fs::copy_file(kFolder / golden, dir_ / "replay_w.kvr");
+        fs::copy_file(kFolder / golden, dir_ / "replay_w.kvr",
+                      fs::copy_options::overwrite_existing);
         EXPECT_EQ(LoadReplayFile((dir_ / "replay_w.kvr").string()).status, 0);
         const int32_t practice = RecordedPracticeStage();
         PracticeMode = practice > 0 ? -1 : 0;
@@ -133,7 +134,8 @@ class ReplayTheatreTest : public GameTest {
         Stage = 0;
         ReplayMode = kReplayPlayback;
         headless::OnUpdate([this](int64_t) {
-            shown_.push_back({Stage, FrameCounter, Score, PlayerShip.Shields, ReplayMode});
+            shown_.push_back(
+                {Stage, FrameCounter, Score, PlayerShip.Shields, ReplayMode, headless::Now()});
         });
         const int32_t next = ReplayScreen();
         headless::OnUpdate(nullptr);
@@ -144,6 +146,7 @@ class ReplayTheatreTest : public GameTest {
 
     struct Shown {
         int32_t stage, frame, score, shields, mode;
+        uint32_t at; // virtual ms
     };
     std::vector<Shown> shown_;
 };
@@ -159,6 +162,28 @@ TEST_F(ReplayTheatreTest, TheFastestSpeedEndsWithTheCheckersScore) {
     EXPECT_EQ(Score, checked.finalScore);
     // Fast, the pictures are only the ones a display can show: far fewer than frames.
     EXPECT_LT(shown_.size(), static_cast<size_t>(checked.stages.at(0).frames / 2));
+}
+
+// At x8 (320 frames a second) a picture is shown at most once a display refresh, and no less:
+// as many a second as the display refreshes, whatever its rate.
+TEST_F(ReplayTheatreTest, FastPicturesFollowTheDisplaysRefreshRate) {
+    for (const int32_t hertz : {60, 144}) {
+        SCOPED_TRACE(hertz);
+        headless::Reset();
+        headless::SetRefreshRate(hertz);
+        shown_.clear();
+        for (uint32_t n = 0; n < 3; ++n) // x1 -> x2 -> x4 -> x8
+            Press(kTheatreSpeed, 100 + 200 * n);
+        Watch("practice1_easy.kvr");
+        std::vector<uint32_t> times;
+        for (const Shown& s : shown_)
+            if (s.at >= 1000 + 1000) times.push_back(s.at);
+        ASSERT_GE(times.size(), 100u);
+        const double seconds = (times.back() - times.front()) / 1000.0;
+        const double rate = static_cast<double>(times.size() - 1) / seconds;
+        EXPECT_LE(rate, hertz * 1.01);
+        EXPECT_GE(rate, hertz * 0.97);
+    }
 }
 
 // Paused with Esc, Space moves the held picture on by one frame and F by ten.
@@ -203,6 +228,43 @@ TEST_F(ReplayTheatreTest, AfterASeekTheStagePiecePlaysFromItsPlace) {
     EXPECT_GE((jump + 1)->frame, 400 + 3000 / 25 - 5);
     // The piece started on the stage's first frame; its place is the time since then.
     EXPECT_EQ(seek->a, 25 * (jump + 1)->frame);
+}
+
+// After that seek the effects still sounding at the frame reached sound again, each from the
+// place it has reached; with waves too short to last a frame, none does.
+TEST_F(ReplayTheatreTest, AfterASeekTheEffectsStillSoundingPlayOnFromTheirPlace) {
+    std::map<uint32_t, std::map<int32_t, int32_t>> restarted; // wave length -> slot -> ms
+    int64_t target = -1;
+    for (const uint32_t length : {60000u, 20u}) {
+        headless::Reset();
+        shown_.clear();
+        for (int32_t slot = 1; slot <= 6; ++slot)
+            headless::SetWaveLength(slot, length);
+        Press(kTheatreForward10, 3000);
+        headless::HoldKey(VK_F6, 1000 + 3500, 1000 + 3600);
+        Watch("practice1_easy.kvr");
+        const auto jump =
+            std::adjacent_find(shown_.begin(), shown_.end(), [](const auto& a, const auto& b) {
+                return b.frame > a.frame + 100;
+            });
+        ASSERT_NE(jump, shown_.end());
+        target = (jump + 1)->frame;
+        restarted[length] = {};
+        for (const headless::SoundCall& c : headless::SoundLog())
+            if (c.routine == "STPlayFrom") restarted[length][c.a] = c.b;
+    }
+
+    // The effects started before that frame, from a plain silent re-play.
+    PrepareSeekablePlay(kFolder / "practice1_easy.kvr");
+    ASSERT_EQ(ReplayToFrame(target), target);
+    std::map<int32_t, int32_t> expected;
+    for (int32_t slot = 1; slot <= 6; ++slot) {
+        const int64_t at = SoundEffectCue[static_cast<size_t>(slot - 1)];
+        if (at >= 0) expected[slot] = static_cast<int32_t>((target - at) * 25);
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(restarted[60000], expected);
+    EXPECT_TRUE(restarted[20].empty());
 }
 
 // Taken over, the run records on from the watched inputs: kv_replay reaches the take-over frame

@@ -39,11 +39,12 @@ TEST_F(PlayerFilesTest, CapturedKeysAndPadButtonsAreWrittenAndReadBackByTheGame)
     EXPECT_EQ(files.KeysText(kvsdl::kStart), "Return, Keypad Enter");
 
     std::string why;
-    ASSERT_TRUE(files.SetKey(kvsdl::kWide, SDL_SCANCODE_C, &why));
-    EXPECT_EQ(files.KeysText(kvsdl::kWide), "C");
+    ASSERT_TRUE(files.SetKey(kvsdl::kWide, SDL_SCANCODE_V, &why));
+    EXPECT_EQ(files.KeysText(kvsdl::kWide), "V");
     files.ClearKeys(kvsdl::kQuit);
     files.SetPadButton(kvsdl::kWide, SDL_CONTROLLER_BUTTON_X);
-    files.SetPadButton(kvsdl::kPause, SDL_CONTROLLER_BUTTON_Y); // takes no pad button
+    files.SetPadButton(kvsdl::kFastHold, SDL_CONTROLLER_BUTTON_INVALID); // had X
+    files.SetPadButton(kvsdl::kPause, SDL_CONTROLLER_BUTTON_Y);          // takes no pad button
     files.Display().musicVolume = 30;
     ASSERT_TRUE(files.Conflicts().empty());
     ASSERT_TRUE(files.Save().ok);
@@ -51,7 +52,7 @@ TEST_F(PlayerFilesTest, CapturedKeysAndPadButtonsAreWrittenAndReadBackByTheGame)
     const kvsdl::ControlsRead read = kvsdl::ReadControlsFile((dir_ / "controls.ini").string());
     EXPECT_TRUE(read.problems.empty());
     EXPECT_EQ(read.controls, files.Controls());
-    EXPECT_EQ(read.controls.keys[kvsdl::kWide], std::vector<SDL_Scancode>{SDL_SCANCODE_C});
+    EXPECT_EQ(read.controls.keys[kvsdl::kWide], std::vector<SDL_Scancode>{SDL_SCANCODE_V});
     EXPECT_TRUE(read.controls.keys[kvsdl::kQuit].empty());
     EXPECT_TRUE(read.controls.buttons[kvsdl::kPause].empty());
     const std::string display = ReadText(dir_ / "display.ini");

@@ -5,6 +5,7 @@
 #include "base/graphics.h"
 #include "base/sound.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 
@@ -40,6 +41,7 @@ struct State {
     bool playing = false;
     uint32_t stopAt = 0; // 0: plays until stopped
     uint32_t pieceLength = 6000;
+    std::array<uint32_t, 6> waveLengths = {1000, 1000, 1000, 1000, 1000, 1000};
     int32_t failWave = 0;
     bool waveReady = false;
 
@@ -50,6 +52,7 @@ struct State {
     bool closePending = false;
     void (*closeHandler)() = nullptr;
     bool screenSaver = true, cursor = true;
+    int32_t refreshRate = 60;
     std::string programDir = "./";
     bool quiet = false;
     std::function<void(const headless::DrawCall&)> blitWatch;
@@ -193,6 +196,12 @@ void RequestWindowClose() {
 }
 bool ScreenSaverActive() {
     return S().screenSaver;
+}
+void SetWaveLength(int32_t slot, uint32_t milliseconds) {
+    if (slot >= 1 && slot <= 6) S().waveLengths[static_cast<size_t>(slot - 1)] = milliseconds;
+}
+void SetRefreshRate(int32_t hertz) {
+    S().refreshRate = hertz;
 }
 void SetScreenSaverActiveState(bool a) {
     S().screenSaver = a;
@@ -370,6 +379,12 @@ void STSetVolume(int32_t slot, int32_t volume) {
 void STPlay(int32_t slot) {
     LogSound("STPlay", {}, slot);
 }
+uint32_t STLength(int32_t slot) {
+    return slot >= 1 && slot <= 6 ? S().waveLengths[static_cast<size_t>(slot - 1)] : 0;
+}
+void STPlayFrom(int32_t slot, uint32_t ms) {
+    LogSound("STPlayFrom", {}, slot, static_cast<int32_t>(ms));
+}
 
 // ---- system services ----
 
@@ -443,6 +458,9 @@ void SetScreenSaverActive(bool a) {
 }
 void ShowMouseCursor(bool show) {
     S().cursor = show;
+}
+int32_t DisplayRefreshRate() {
+    return S().refreshRate > 0 ? S().refreshRate : 60;
 }
 std::string ProgramDirectory() {
     return S().programDir;

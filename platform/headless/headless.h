@@ -75,7 +75,8 @@ int32_t BlitsWhileContextTaken();
 // Sound.
 const std::vector<SoundCall>& SoundLog();
 void ClearSoundLog();
-void SetPieceLength(uint32_t milliseconds); // how long a non-looping piece plays
+void SetPieceLength(uint32_t milliseconds);              // how long a non-looping piece plays
+void SetWaveLength(int32_t slot, uint32_t milliseconds); // STLength's answer: 1000 unless set
 void FailWaveInit(int32_t errorNumber);
 
 // Windows and boxes.
@@ -95,6 +96,8 @@ bool ScreenSaverActive();
 void SetScreenSaverActiveState(bool active);
 bool CursorShown();
 void SetProgramDirectory(const std::string& folderWithSlash);
+// What DisplayRefreshRate answers: 60 unless set (0 or less: the display cannot tell).
+void SetRefreshRate(int32_t hertz);
 // Drawing and sound leave no trace (no pixels, no logs): for tools that need only the game's
 // state, at full speed. Reset() turns it off.
 void SetQuiet(bool quiet);

@@ -33,6 +33,21 @@ enum Action : int {
     kTitle,
     kQuit,
     kScreenshot,
+    // The replay theatre's keys: they act only while a replay plays back.
+    kFastHold,
+    kSpeedCycle,
+    kStep,
+    kStep10,
+    kBack10,
+    kForward10,
+    kBack60,
+    kForward60,
+    kPrevStage,
+    kStageStart,
+    kNextStage,
+    kLastHit,
+    kTakeOver,
+    kReplayBar,
     kActionCount
 };
 

@@ -107,6 +107,8 @@ struct Audio {
     bool fading = false;
     Uint32 fadeEndsAt = 0;
     std::array<Mix_Chunk*, kSlots> chunks{};
+    // A slot's wave from a place inside it on: a view of the chunk's samples (owns none).
+    std::array<Mix_Chunk*, kSlots> tails{};
 
     std::mutex lock; // guards `request` and `pinned` only, never held while rendering or loading
     Request request;
@@ -530,6 +532,21 @@ Mix_Chunk** Slot(int32_t slot) {
     return &A().chunks[static_cast<size_t>(slot - 1)];
 }
 
+// Bytes of one sample frame of the open mixer; 0 while it is closed.
+uint32_t FrameBytes() {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) == 0) return 0;
+    return static_cast<uint32_t>(SDL_AUDIO_BITSIZE(format) / 8 * std::max(channels, 1));
+}
+
+// Frees the slot's view; its channel must no longer play it.
+void DropTail(int32_t slot) {
+    Mix_Chunk*& tail = A().tails[static_cast<size_t>(slot - 1)];
+    if (tail) Mix_FreeChunk(tail); // a quick-loaded chunk frees no samples
+    tail = nullptr;
+}
+
 } // namespace
 
 namespace kvsdl {
@@ -639,6 +656,7 @@ void STReadFile(int32_t slot, const std::string& path, int32_t) {
     // The player's effects volume on top of the waves' level beside the music.
     Mix_VolumeChunk(loaded, kvsdl::kWaveChunkVolume * A().effectsVolume / 100);
     Mix_HaltChannel(slot - 1);
+    DropTail(slot);
     if (*chunk) Mix_FreeChunk(*chunk);
     *chunk = loaded;
 }
@@ -652,4 +670,37 @@ void STPlay(int32_t slot) {
     Mix_Chunk** chunk = Slot(slot);
     if (!chunk || !*chunk || A().state != 1) return;
     Mix_PlayChannel(slot - 1, *chunk, 0); // restarts the slot's sound if it is still playing
+}
+
+uint32_t STLength(int32_t slot) {
+    Mix_Chunk** chunk = Slot(slot);
+    const uint32_t frameBytes = FrameBytes();
+    if (!chunk || !*chunk || frameBytes == 0) return 0;
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    if (frequency <= 0) return 0;
+    return static_cast<uint32_t>(uint64_t{(*chunk)->alen} / frameBytes * 1000 /
+                                 static_cast<uint64_t>(frequency));
+}
+
+void STPlayFrom(int32_t slot, uint32_t milliseconds) {
+    Mix_Chunk** chunk = Slot(slot);
+    if (!chunk || !*chunk || A().state != 1) return;
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    const uint64_t frameBytes = FrameBytes();
+    const uint64_t skip =
+        uint64_t{milliseconds} * static_cast<uint64_t>(std::max(frequency, 0)) / 1000 * frameBytes;
+    if (frameBytes == 0 || skip >= (*chunk)->alen) return;
+    // The channel lets go of the old view before it goes.
+    Mix_HaltChannel(slot - 1);
+    DropTail(slot);
+    Mix_Chunk* tail =
+        Mix_QuickLoad_RAW((*chunk)->abuf + skip, (*chunk)->alen - static_cast<Uint32>(skip));
+    if (!tail) return;
+    tail->volume = (*chunk)->volume;
+    A().tails[static_cast<size_t>(slot - 1)] = tail;
+    Mix_PlayChannel(slot - 1, tail, 0);
 }

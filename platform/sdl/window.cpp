@@ -498,6 +498,17 @@ void ShowMouseCursor(bool show) {
     ApplyDesktopRequests();
 }
 
+int32_t DisplayRefreshRate() {
+    constexpr int32_t kUnknown = 60;
+    Windows& w = W();
+    // Asking opens no window: before there is one, the first display's.
+    if (w.videoState != 1) return kUnknown;
+    const int display = w.main ? SDL_GetWindowDisplayIndex(w.main) : 0;
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return kUnknown;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : kUnknown;
+}
+
 std::string ProgramDirectory() {
     std::string dir = "./";
     if (char* base = SDL_GetBasePath()) {

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The replay theatre in the real kv under Xvfb: `kv --play` plays the longest golden replay at
 # the fastest speed to the final score kv_replay prints (and says how many frames a second that
-# was); paused, a seek to the next stage shows the HUD kv_replay --at gives for the frame shown;
-# a file that is no replay gets kv_replay's one line and status; taken over, the flight is kept
-# in the replays folder with the watched inputs up to the take-over and never ranked.
+# was); paused, a seek to the next stage on a key given in controls.ini shows the HUD
+# kv_replay --at gives for the frame shown; a file that is no replay gets kv_replay's one line
+# and status; taken over, the flight is kept in the replays folder with the watched inputs up to
+# the take-over and never ranked.
 set -u
 bin="$(cd "$1" && pwd)"
 tools="$(cd "${2:-$1}" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/x11_lib.sh"
 
-HELD_KEYS="shift s Escape 3 c z Left"
+HELD_KEYS="shift s Escape 3 k c z Left"
 prepare_work kv
 cp "$bin/kv_replay" "$work/"
 cp "$here/../replays/normal_run.kvr" "$work/normal_run.kvr"
@@ -61,14 +62,16 @@ kill -0 "$KV_PID" 2>/dev/null || fail "kv ended with the playback instead of goi
 quit_with_f12 kv
 [ ! -e "$work/replay_w.kvr" ] || fail "watching a replay wrote the display mode's replay file"
 
-# 2. Paused, then the start of the next stage: the HUD shows kv_replay's score for that frame.
+# 2. Paused, then the start of the next stage, on a key of the player's own (3 by default): the
+# HUD shows kv_replay's score for that frame.
+printf 'nextstage = K\n' >"$work/controls.ini"
 open_game_with
 read -r ox oy < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF }
     /Absolute upper-left Y/ { y = $NF } END { print x, y }')
 sleep 1
 press Escape
 sleep 0.3
-press 3
+press k
 sleep 1
 import -window root -depth 8 "ppm:$work/seek.ppm" 2>/dev/null || fail "no screenshot"
 convert "$bin/image/number.bmp" "$work/number.ppm"

@@ -16,9 +16,11 @@ using kvsdl::Controls;
 using kvsdl::ParseControls;
 
 // The keys the game polls, and the ones no file can move.
-constexpr int32_t kPolled[] = {VK_UP,    VK_DOWN,    VK_LEFT, VK_RIGHT, VK_Z,      VK_X,  VK_HOME,
-                               VK_PRIOR, VK_RETURN,  VK_Y,    VK_N,     VK_ESCAPE, VK_F6, VK_F12,
-                               VK_SHIFT, VK_CONTROL, VK_F7,   VK_F8,    VK_F9,     VK_F11};
+constexpr int32_t kPolled[] = {
+    VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_Z, VK_X, VK_HOME, VK_PRIOR, VK_RETURN, VK_Y, VK_N,
+    VK_ESCAPE, VK_F6, VK_F12, VK_SHIFT, VK_CONTROL, VK_F7, VK_F8, VK_F9, VK_F11,
+    // the replay theatre's
+    VK_TAB, 'S', VK_SPACE, 'F', 'Q', 'E', 'A', 'D', '1', '2', '3', 'H', 'C', 'B'};
 
 // The game's keys that read as down while `physical` alone is held.
 std::set<int32_t> GameSees(const Controls& controls, SDL_Scancode physical) {
@@ -78,7 +80,7 @@ TEST(ControlsFileTest, WhatTheGameSeesForEachFile) {
         {"one key on two entries: the second line is ignored",
          "wide = Space\nstraight = Space, C\n",
          1,
-         {{SDL_SCANCODE_SPACE, {VK_Z}}, {SDL_SCANCODE_X, {VK_X}}, {SDL_SCANCODE_C, {}}}},
+         {{SDL_SCANCODE_SPACE, {VK_Z}}, {SDL_SCANCODE_X, {VK_X}}, {SDL_SCANCODE_C, {'C'}}}},
         {"unknown entry, key name, pad button; a development key; no '='; repeated entry",
          "fire = Z\nwide = Zed\nstraight = pad zz\npause = F8\njust words\nno = M\nno = B\n"
          "yes = pad a\n",
@@ -88,7 +90,22 @@ TEST(ControlsFileTest, WhatTheGameSeesForEachFile) {
           {SDL_SCANCODE_F8, {VK_F8}},
           {SDL_SCANCODE_M, {VK_N}},
           {SDL_SCANCODE_N, {}},
-          {SDL_SCANCODE_B, {}}}},
+          {SDL_SCANCODE_B, {'B'}}}}, // still the replay bar's
+        {"a replay theatre key remapped",
+         "back10 = J, Keypad 4\n",
+         0,
+         {{SDL_SCANCODE_J, {'Q'}},
+          {SDL_SCANCODE_KP_4, {'Q'}},
+          {SDL_SCANCODE_Q, {}},
+          {SDL_SCANCODE_TAB, {VK_TAB}},
+          {SDL_SCANCODE_SPACE, {VK_SPACE}}}},
+        {"a replay theatre key given to a game entry as well",
+         "fast = Tab\nwide = Z, Tab\nstraight = X\nforward10 = X\n",
+         2,
+         {{SDL_SCANCODE_TAB, {VK_TAB}},
+          {SDL_SCANCODE_Z, {VK_Z}},
+          {SDL_SCANCODE_X, {VK_X}},
+          {SDL_SCANCODE_E, {'E'}}}},
         {"an emptied entry", "quit =\n", 0, {{SDL_SCANCODE_F12, {}}}},
         {"binary", std::string("wide = X\n\0\x01\xff\xfe", 13), 1, {{SDL_SCANCODE_X, {VK_X}}}},
         {"huge", huge, 1, {{SDL_SCANCODE_Z, {VK_Z}}}},
@@ -129,6 +146,9 @@ TEST(ControlsFileTest, WrittenFileReadsBackAsTheSameControls) {
     c.keys[kvsdl::kQuit].clear();
     c.buttons[kvsdl::kWide] = {SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_LEFTSHOULDER};
     c.buttons[kvsdl::kStraight].clear();
+    c.buttons[kvsdl::kFastHold].clear(); // the buttons wide took
+    c.buttons[kvsdl::kBack10].clear();
+    c.keys[kvsdl::kStep10] = {SDL_SCANCODE_F1};
     for (const Controls& controls : {kvsdl::DefaultControls(), c}) {
         const kvsdl::ControlsRead read = ParseControls(kvsdl::FormatControls(controls));
         EXPECT_TRUE(read.problems.empty());
@@ -190,6 +210,16 @@ TEST(ControlsFileTest, PadButtonsOfTheFileDriveTheGameButtonsAndDirections) {
         EXPECT_EQ(r.buttons, c.buttons);
         EXPECT_EQ(r.y, c.y);
     }
+    // The replay theatre's pad buttons are game buttons too: its speed key moved to a stick
+    // press is game button 7 there, and the bar's button it took presses nothing else.
+    const kvsdl::PadMap theatre =
+        kvsdl::MappedPadMap(ParseControls("speed = S, pad leftstick\n").controls);
+    kvsdl::PadState stick;
+    stick.buttons[SDL_CONTROLLER_BUTTON_LEFTSTICK] = true;
+    EXPECT_EQ(kvsdl::MakePadReading(stick, theatre).buttons, 1u << 6);
+    kvsdl::PadState y;
+    y.buttons[SDL_CONTROLLER_BUTTON_Y] = true;
+    EXPECT_EQ(kvsdl::MakePadReading(y, theatre).buttons, 0u);
     // The defaults are the pad's standard layout.
     kvsdl::PadState a;
     a.buttons[SDL_CONTROLLER_BUTTON_A] = true;

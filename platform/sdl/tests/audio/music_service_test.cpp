@@ -264,32 +264,38 @@ TEST_F(MusicServiceTest, DamagedOrOversizedWavesAreRefusedWithTheirReason) {
 
 // Full-scale waves are as loud as a wave can be; six of them at once over the music add up to
 // about four times full scale, which the finished mix must bring back inside it.
+// Half a second of a square wave at full scale (44100 Hz, mono), as a wave file in the folder.
+std::string SquareWave(const fs::path& dir, const std::string& name, int period) {
+    std::vector<int16_t> samples(22050);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (i / static_cast<size_t>(period / 2)) % 2 ? -32767 : 32767;
+    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
+    Bytes wave = {'R', 'I', 'F', 'F'};
+    auto le = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            wave.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    le(36 + bytes, 4);
+    Append(wave, {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    le(16, 4), le(1, 2), le(1, 2), le(44100, 4), le(88200, 4), le(2, 2), le(16, 2);
+    Append(wave, {'d', 'a', 't', 'a'});
+    le(bytes, 4);
+    for (int16_t v : samples)
+        le(static_cast<uint16_t>(v), 2);
+    const fs::path path = dir / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(wave.data()),
+               static_cast<std::streamsize>(wave.size()));
+    return path.string();
+}
+
 TEST_F(MusicServiceTest, SixWavesAtOnceOverTheMusicStayInsideFullScale) {
     STInit(0, 0);
     for (int slot = 1; slot <= 6; ++slot) {
-        // Half a second of a square wave at full scale, each slot at its own pitch.
-        const int period = 60 + 14 * slot;
-        std::vector<int16_t> samples(22050);
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = (i / static_cast<size_t>(period / 2)) % 2 ? -32767 : 32767;
-        const auto bytes = static_cast<uint32_t>(samples.size() * 2);
-        Bytes wave = {'R', 'I', 'F', 'F'};
-        auto le = [&](uint32_t v, int n) {
-            for (int i = 0; i < n; ++i)
-                wave.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        };
-        le(36 + bytes, 4);
-        Append(wave, {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-        le(16, 4), le(1, 2), le(1, 2), le(44100, 4), le(88200, 4), le(2, 2), le(16, 2);
-        Append(wave, {'d', 'a', 't', 'a'});
-        le(bytes, 4);
-        for (int16_t v : samples)
-            le(static_cast<uint16_t>(v), 2);
-        const fs::path path = dir_ / ("loud" + std::to_string(slot) + ".wav");
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(wave.data()),
-                   static_cast<std::streamsize>(wave.size()));
-        STReadFile(slot, path.string(), 2);
+        // Each slot at its own pitch.
+        const std::string path =
+            SquareWave(dir_, "loud" + std::to_string(slot) + ".wav", 60 + 14 * slot);
+        STReadFile(slot, path, 2);
         STSetVolume(slot, 100);
     }
     Start(Piece("under.mid", 2000), true);
@@ -301,6 +307,29 @@ TEST_F(MusicServiceTest, SixWavesAtOnceOverTheMusicStayInsideFullScale) {
     const int32_t mixPeak = kvsdl::TakeMusicStats().mixPeak;
     EXPECT_GT(mixPeak, 16384) << "the waves sound";
     EXPECT_LE(mixPeak, static_cast<int32_t>(kvsdl::OutputLimiter::kCeiling * 32768.0f) + 1);
+}
+
+// A wave knows its length, and started from a place inside it sounds only the rest: nothing from
+// past its end, the last 200 ms from 300 ms on.
+TEST_F(MusicServiceTest, AWaveStartedFromAPlaceSoundsTheRestOfIt) {
+    STInit(0, 0);
+    STReadFile(1, SquareWave(dir_, "rest.wav", 100), 2);
+    STSetVolume(1, 100);
+    EXPECT_NEAR(STLength(1), 500.0, 1.0);
+    EXPECT_EQ(STLength(7), 0u); // no such slot
+    Wait(600);                  // waves of other tests die away
+    kvsdl::TakeMusicStats();
+    STPlayFrom(1, 600);
+    Wait(150);
+    EXPECT_LE(kvsdl::TakeMusicStats().mixPeak, kNoise) << "past its end";
+    STPlayFrom(1, 300);
+    Wait(100);
+    EXPECT_GT(kvsdl::TakeMusicStats().mixPeak, 16384) << "the rest sounds";
+    // 300 to 400 ms on: the whole wave would still sound, its rest is over.
+    Wait(200);
+    kvsdl::TakeMusicStats();
+    Wait(100);
+    EXPECT_LE(kvsdl::TakeMusicStats().mixPeak, kNoise) << "and is over";
 }
 
 } // namespace
