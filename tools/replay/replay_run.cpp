@@ -123,6 +123,7 @@ ReplayOutcome PlayReplayFile(const std::string& path, const RunOptions& options)
     out.played = true;
 
     PrepareReplayMachine(out.fullScreen, out.difficulty);
+    if (options.beforePlay) options.beforePlay();
     PracticeMode = out.practice ? -1 : 0;
     StartStage = out.practice ? out.startStage : 0;
     ReplayMode = kReplayPlayback;

@@ -60,6 +60,9 @@ struct RunOptions {
     int64_t frameLimit = 4 * 65536 + 4 * 1000;
     // Called after the logic of every frame, for tests that watch a play.
     std::function<void()> afterLogic;
+    // Called once the headless machine is set up, before the play starts: a tool that wants the
+    // pictures and sounds loads them here and leaves the quiet mode.
+    std::function<void()> beforePlay;
 };
 
 // A fresh headless machine for a play in the given display mode and difficulty, drawing and
