@@ -42,6 +42,8 @@ const char kUsage[] =
     "  --video-scale N    640N x 480N with sharp pixels (1-8, default 2)\n"
     "  --crf N            the video's quality, 1 (best) to 51, or 0 for lossless pictures\n"
     "                     (default 18)\n"
+    "  --video-preset P   H.264's speed against size: ultrafast (default), superfast,\n"
+    "                     veryfast, faster, fast, medium, slow, slower, veryslow\n"
     "  --no-music, --no-effects   leave the music or the sound effects out of the video\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
@@ -141,6 +143,12 @@ int Parse(int argc, char** argv, Options& o) {
             if (!ParseWhole(next, 0, kvvideo::kMaxCrf, v))
                 return UsageError("--crf needs 0 (lossless) to 51");
             o.videoOptions.crf = static_cast<int>(v);
+            ++i;
+        } else if (a == "--video-preset") {
+            if (!next || !kvvideo::KnownPreset(next))
+                return UsageError("--video-preset needs ultrafast, superfast, veryfast, faster, "
+                                  "fast, medium, slow, slower or veryslow");
+            o.videoOptions.preset = next;
             ++i;
         } else if (a == "--no-music") {
             o.videoOptions.music = false;

@@ -42,6 +42,13 @@ bool KnownVideoExtension(const std::string& extension) {
     return e == "mp4" || e == "mkv" || e == "webm";
 }
 
+bool KnownPreset(const std::string& name) {
+    for (const char* known : {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium",
+                              "slow", "slower", "veryslow"})
+        if (name == known) return true;
+    return false;
+}
+
 struct VideoEncoder::Impl {
     AVFormatContext* format = nullptr;
     AVCodecContext* video = nullptr;
@@ -120,7 +127,7 @@ struct VideoEncoder::Impl {
 };
 
 VideoEncoder::VideoEncoder(const std::string& path, const std::string& extension, int width,
-                           int height, int crf, bool withSound)
+                           int height, int crf, const std::string& preset, bool withSound)
     : impl_(new Impl) {
     try {
         Impl& m = *impl_;
@@ -166,9 +173,7 @@ VideoEncoder::VideoEncoder(const std::string& path, const std::string& extension
             m.video->bit_rate = 0;
             m.video->thread_count = 4;
         } else {
-            // The game's pictures are flat and sharp: the fast presets keep them well and make
-            // a whole run in a few minutes.
-            av_opt_set(m.video->priv_data, "preset", "veryfast", 0);
+            av_opt_set(m.video->priv_data, "preset", preset.c_str(), 0);
             if (lossless)
                 av_opt_set_int(m.video->priv_data, "qp", 0, 0);
             else

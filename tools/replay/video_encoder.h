@@ -22,12 +22,17 @@ bool KnownVideoExtension(const std::string& extension);
 inline constexpr int kDefaultCrf = 18;
 inline constexpr int kMaxCrf = 51;
 
+// The H.264 encoder's speed against file size: x264's presets, ultrafast (the default: a whole
+// run many times faster than real time) to veryslow (the smallest files).
+inline constexpr const char* kDefaultPreset = "ultrafast";
+bool KnownPreset(const std::string& name);
+
 class VideoEncoder {
   public:
     // Opens `path` for writing (the caller picks the name; the format comes from `extension`).
     // Throws VideoError with a one-line reason.
     VideoEncoder(const std::string& path, const std::string& extension, int width, int height,
-                 int crf, bool withSound);
+                 int crf, const std::string& preset, bool withSound);
     ~VideoEncoder();
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;

@@ -28,12 +28,10 @@ inline int ChromaR(uint32_t p) {
               b = static_cast<int>(p & 255);
     return 28784 * r - 26145 * g - 2639 * b;
 }
+// The sum of `count` (1, 2 or 4) samples, averaged and rounded.
 inline uint8_t Chroma(int sum, int count) {
-    // Rounded to nearest, halves away from zero, over `count` samples.
-    const int64_t scaled = static_cast<int64_t>(count) * 65536;
-    const int64_t v = sum >= 0 ? (2 * static_cast<int64_t>(sum) + scaled) / (2 * scaled)
-                               : -((-2 * static_cast<int64_t>(sum) + scaled) / (2 * scaled));
-    return static_cast<uint8_t>(128 + v);
+    const int shift = count == 1 ? 16 : count == 2 ? 17 : 18;
+    return static_cast<uint8_t>(128 + ((sum + (1 << (shift - 1))) >> shift));
 }
 
 // Each source row written once at full width, then copied to the scale's other rows.
@@ -51,7 +49,10 @@ void ScaleRows(int width, int height, int scale, uint8_t* plane, int stride, Put
 void PutYuv420(const uint32_t* px, int w, int h, int n, AVFrame* f) {
     ScaleRows(w, h, n, f->data[0], f->linesize[0], [&](int y, uint8_t* row) {
         const uint32_t* src = px + static_cast<ptrdiff_t>(y) * w;
-        if (n == 2) {
+        if (n == 1) {
+            for (int x = 0; x < w; ++x)
+                row[x] = Luma(src[x]);
+        } else if (n == 2) {
             for (int x = 0; x < w; ++x) {
                 const uint8_t v = Luma(src[x]);
                 row[2 * x] = v;
@@ -86,22 +87,21 @@ void PutYuv420(const uint32_t* px, int w, int h, int n, AVFrame* f) {
         }
         return;
     }
-    // An odd multiple: each chroma sample averages the four output pixels it covers.
-    const int cw = (w * n + 1) / 2, ch = (h * n + 1) / 2;
+    // An odd multiple: each chroma sample averages the four output pixels it covers (fewer at
+    // the edges of an odd size, which these never have: 640N and 480N are even).
+    const int cw = w * n / 2, ch = h * n / 2;
     for (int cy = 0; cy < ch; ++cy)
         for (int cx = 0; cx < cw; ++cx) {
-            int sb = 0, sr = 0, count = 0;
+            int sb = 0, sr = 0;
             for (int dy = 0; dy < 2; ++dy)
                 for (int dx = 0; dx < 2; ++dx) {
                     const int ox = 2 * cx + dx, oy = 2 * cy + dy;
-                    if (ox >= w * n || oy >= h * n) continue;
                     const uint32_t p = px[static_cast<ptrdiff_t>(oy / n) * w + ox / n];
                     sb += ChromaB(p);
                     sr += ChromaR(p);
-                    ++count;
                 }
-            f->data[1][static_cast<ptrdiff_t>(cy) * f->linesize[1] + cx] = Chroma(sb, count);
-            f->data[2][static_cast<ptrdiff_t>(cy) * f->linesize[2] + cx] = Chroma(sr, count);
+            f->data[1][static_cast<ptrdiff_t>(cy) * f->linesize[1] + cx] = Chroma(sb, 4);
+            f->data[2][static_cast<ptrdiff_t>(cy) * f->linesize[2] + cx] = Chroma(sr, 4);
         }
 }
 

@@ -106,11 +106,14 @@ std::string SoundFontChoice() {
 }
 
 // The loading of the game's start-up on the headless machine: pictures, sounds, the display.
-void LoadAssets() {
+void LoadAssets(const std::string& programFolder) {
     // The assets beside the program, or in the installed data folder, as the game finds them.
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) headless::SetProgramDirectory(self.parent_path().string() + "/");
+    if (!programFolder.empty())
+        headless::SetProgramDirectory(programFolder);
+    else if (!ec)
+        headless::SetProgramDirectory(self.parent_path().string() + "/");
     ChooseFolders();
     try {
         MusicCheck();
@@ -189,15 +192,16 @@ ReplayOutcome MakeVideo(const std::string& replay, const std::string& out,
 
         RunOptions drawn = run;
         drawn.beforePlay = [&] {
-            LoadAssets();
+            // Out of the quiet mode first, so the sound set-up's calls are seen too.
             headless::SetQuiet(false);
+            LoadAssets(video.programFolder);
             // Both on, whatever the player's settings: the play is the same either way.
             MusicOn = video.music ? -1 : 0;
             SoundEffectsOn = video.effects ? -1 : 0;
             try {
                 sound.emplace(video.music, video.effects, SoundFontChoice());
                 encoder.emplace(temporary, VideoExtension(out), width, height, video.crf,
-                                video.music || video.effects);
+                                video.preset, video.music || video.effects);
             } catch (const std::exception& e) {
                 throw VideoAbort{e.what()};
             }

@@ -15,9 +15,13 @@ constexpr int kReplayVideoFailed = 8;
 struct VideoOptions {
     int scale = 2; // 640N x 480N
     int crf = kvvideo::kDefaultCrf;
+    std::string preset = kvvideo::kDefaultPreset;
     bool music = true;
     bool effects = true;
     bool progress = false; // a progress line on the terminal, updated in place
+    // Where the game's assets are looked for, as the game looks (ending in "/"); empty: the
+    // running program's folder.
+    std::string programFolder;
 };
 
 struct VideoOutcome {
