@@ -11,6 +11,10 @@ packages=(
     libfluidsynth-dev
     # kv_music_render and the music's loudness tests measure by EBU R128.
     libebur128-dev
+    # kv_replay --video encodes with FFmpeg's libraries (the package's run-time libraries follow).
+    libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
+    # Test only: ffprobe reads the videos' streams back.
+    ffmpeg
     libcairo2-dev
     libfltk1.3-dev fonts-ipafont-gothic
     # The error boxes of the game draw with the X core fonts (Japanese included).
