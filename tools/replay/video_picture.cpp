@@ -71,11 +71,19 @@ void PutYuv420(const uint32_t* px, int w, int h, int n, AVFrame* f) {
             const uint32_t* src = px + static_cast<ptrdiff_t>(y) * w;
             uint8_t* u = f->data[1] + static_cast<ptrdiff_t>(y) * m * f->linesize[1];
             uint8_t* v = f->data[2] + static_cast<ptrdiff_t>(y) * m * f->linesize[2];
-            for (int x = 0; x < w; ++x) {
-                const uint8_t cb = Chroma(ChromaB(src[x]), 1), cr = Chroma(ChromaR(src[x]), 1);
-                for (int k = 0; k < m; ++k) {
-                    u[x * m + k] = cb;
-                    v[x * m + k] = cr;
+            if (m == 1) {
+                for (int x = 0; x < w; ++x) {
+                    u[x] = Chroma(ChromaB(src[x]), 1);
+                    v[x] = Chroma(ChromaR(src[x]), 1);
+                }
+            } else {
+                for (int x = 0; x < w; ++x) {
+                    const uint8_t cb = Chroma(ChromaB(src[x]), 1);
+                    const uint8_t cr = Chroma(ChromaR(src[x]), 1);
+                    for (int k = 0; k < m; ++k) {
+                        u[x * m + k] = cb;
+                        v[x * m + k] = cr;
+                    }
                 }
             }
             for (int k = 1; k < m; ++k) {
