@@ -174,6 +174,9 @@ VideoEncoder::VideoEncoder(const std::string& path, const std::string& extension
             m.video->thread_count = 4;
         } else {
             av_opt_set(m.video->priv_data, "preset", preset.c_str(), 0);
+            // The fastest preset leaves CABAC out; with it the files are a sixth smaller for
+            // hardly any time.
+            if (preset == "ultrafast") av_opt_set(m.video->priv_data, "x264-params", "cabac=1", 0);
             if (lossless)
                 av_opt_set_int(m.video->priv_data, "qp", 0, 0);
             else

@@ -3,7 +3,7 @@
 # read-only output folder, an unknown type and a full disk each give one line, a non-zero status
 # and no file under the output name (nor a temporary one left behind); several replays make one
 # video each in a folder (here VP9 and Opus, checked with ffprobe); a run whose output is not a
-# terminal prints only its summary. Runs as an unprivileged user where one exists, so that a
+# terminal prints only its summary, and one on a terminal shows a progress line. Runs as an unprivileged user where one exists, so that a
 # read-only folder is one.
 set -u
 kv_replay="$1" # in the build's bin folder, beside the assets
@@ -94,4 +94,13 @@ for name in "${short%.kvr}" "${other%.kvr}"; do
     fi
 done
 [ "$(ls -A "$work/out" | wc -l)" -eq 2 ] || fail "the folder holds $(ls -A "$work/out")"
+# On a terminal one progress line is updated in place, and cleared before the outcome.
+if command -v script >/dev/null; then
+    rm -f "$work/out"/*
+    (cd "$work" && script -qec "'$kv_replay' --video out/t.mkv --video-scale 1 --no-music $short" /dev/null) \
+        >"$work/said" 2>&1 || fail "the run on a terminal failed: $(cat "$work/said")"
+    grep -Eq $'\r\e\\[Kframe [0-9]+/2015  [0-9.]+x real time  [0-9]+:[0-9]{2} left' "$work/said" ||
+        fail "no progress line on the terminal: $(head -c 300 "$work/said")"
+    grep -q "^video: out/t.mkv, 2015 frames, 0:50" "$work/said" || fail "no summary after the progress"
+fi
 echo "kv_replay --video: damaged replays, unwritable places, unknown types and folders as expected"
