@@ -177,9 +177,10 @@ ReplayOutcome MakeVideo(const std::string& replay, const std::string& out,
             throw VideoAbort{"unknown video type \"" + VideoExtension(out) +
                              "\" (make a .mp4, .mkv or .webm file)"};
         temporary = MakeTemporary(out);
-        std::signal(SIGINT, RemoveTemporaryAndExit);
-        std::signal(SIGTERM, RemoveTemporaryAndExit);
-        std::signal(SIGHUP, RemoveTemporaryAndExit);
+        // An interruption removes the temporary file (a signal ignored, as in a background job,
+        // stays ignored).
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            if (std::signal(s, RemoveTemporaryAndExit) == SIG_IGN) std::signal(s, SIG_IGN);
         // Past a file-size limit a write fails (EFBIG) instead of ending the program.
         std::signal(SIGXFSZ, SIG_IGN);
 

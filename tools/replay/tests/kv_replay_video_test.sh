@@ -80,6 +80,18 @@ fi
     fail "full disk: $(cat "$work/said")"
 nothing_left "full disk"
 
+# An interrupted video takes its temporary file with it.
+(cd "$work" && exec "$kv_replay" --video out/i.mp4 --video-scale 1 "$short") >/dev/null 2>&1 &
+parent=$!
+for _ in $(seq 200); do
+    [ -n "$(ls -A "$work/out")" ] && break
+    sleep 0.05
+done
+[ -n "$(ls -A "$work/out")" ] || fail "no temporary file while the video is made"
+kill -TERM $(pgrep -P "$parent")
+wait "$parent"
+nothing_left "an interrupted video"
+
 # Two replays side by side, one video each in the folder, named after them; the output is not a
 # terminal, so only the outcome and the summary are printed.
 run -j 2 --video out --video-format webm --video-scale 1 "$short" "$other" >"$work/said" 2>&1 ||

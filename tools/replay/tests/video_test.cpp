@@ -358,6 +358,8 @@ TEST_F(VideoOfReplay, ASoundEffectStartsOnItsFrame) {
             best = lag;
         }
     }
+    std::printf("slot %d of frame %lld found %+lld samples from its frame's start\n", slot,
+                static_cast<long long>(frame), static_cast<long long>(best - expected));
     EXPECT_LE(std::llabs(best - expected), kvvideo::kFrameSamples)
         << "slot " << slot << " played on frame " << frame << " is heard at sample " << best
         << ", its frame starts at " << expected;
