@@ -37,10 +37,14 @@ void PrintHelp() {
                 "Keys held at start: Shift a window, Ctrl (with a window) the debug mirror.\n"
                 "Alt+Enter switches between window and full screen while playing; the replay\n"
                 "file (replay_f.kvr full screen, replay_w.kvr in a window) follows the mode\n"
-                "chosen at start.\n"
+                "chosen at start. PrintScreen or F10 saves a screenshot (PNG) in\n"
+                "$XDG_PICTURES_DIR/korvanth/, else in screenshots/ of the folder below.\n"
                 "\n"
-                "Settings, high scores and replays: %s\n",
-                kName, kName, kWhat, ProgramFolder.c_str());
+                "Settings, high scores and replays: %s\n"
+                "Keys and pad buttons of your own:  %scontrols.ini (kv_cfg edits it)\n"
+                "Display and volumes:               %sdisplay.ini\n",
+                kName, kName, kWhat, ProgramFolder.c_str(), ProgramFolder.c_str(),
+                ProgramFolder.c_str());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "config_state.h"
 
+#include "base/file_io.h"
 #include "base/game_folders.h"
 
 #include <cerrno>
@@ -27,22 +28,10 @@ FileResult LoadError(const fs::path& file, const std::string& what) {
                        ".\nNothing was changed; fix or remove the file and start kv_cfg again."};
 }
 
-FileResult SaveError(const fs::path& file, const std::string& why, bool fileUntouched) {
-    return {false, "The settings could not be saved: " + Quoted(file) + " " + why + ".\n" +
-                       (fileUntouched ? "The file was left unchanged."
-                                      : "The file may now be incomplete; please check it.")};
-}
-
-bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+// A save replaces the file only once the new one is whole, so a failed one leaves it as it was.
+FileResult SaveError(const fs::path& file, const std::string& why) {
+    return {false, "The settings could not be saved: " + Quoted(file) + " " + why +
+                       ".\nThe file was left unchanged."};
 }
 
 } // namespace
@@ -65,7 +54,7 @@ FileResult ConfigState::Load() {
     if (ec) return LoadError(file_, "could not be looked up (" + ec.message() + ")");
     if (!fs::is_regular_file(status)) return LoadError(file_, "is not a regular file");
 
-    const int fd = open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = fileio::OpenRegularFile(file_.string());
     if (fd < 0)
         return LoadError(file_, std::string("could not be opened (") + std::strerror(errno) + ")");
     unsigned char bytes[kConfigFileSize] = {};
@@ -116,7 +105,7 @@ FileResult ConfigState::Press(Command command, bool soundEffectsChecked, bool mu
 FileResult WriteSettings(const fs::path& file, const Settings& values) {
     struct stat info {};
     if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0)
-        return SaveError(file, "is read-only", true);
+        return SaveError(file, "is read-only");
 
     const uint16_t fields[] = {static_cast<uint16_t>(values.level),
                                static_cast<uint16_t>(values.soundEffects),
@@ -129,23 +118,11 @@ FileResult WriteSettings(const fs::path& file, const Settings& values) {
 
     // The player's own folder is made on first need, as the game makes it.
     if (!kvfolders::MakeFolder(file.parent_path().string()))
-        return SaveError(file, "could not be written (its folder could not be made)", true);
+        return SaveError(file, "could not be written (its folder could not be made)");
 
-    // In place from offset 0, the way the game saves it.
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return SaveError(
-            file, std::string("could not be opened for writing (") + std::strerror(errno) + ")",
-            true);
-    if (!WriteAll(fd, bytes, sizeof bytes)) {
-        const int err = errno;
-        close(fd);
-        return SaveError(file, std::string("could not be written (") + std::strerror(err) + ")",
-                         false);
-    }
-    if (close(fd) != 0)
-        return SaveError(file, std::string("could not be written (") + std::strerror(errno) + ")",
-                         false);
+    // The old file stays whole until the new one is complete on the disk, as the game saves it.
+    if (const int e = fileio::ReplaceFile(file.string(), bytes, sizeof bytes))
+        return SaveError(file, std::string("could not be written (") + std::strerror(e) + ")");
     return {};
 }
 

@@ -6,6 +6,7 @@
 namespace kvcfg {
 
 class ConfigState;
+class PlayerFiles;
 
 // Registers the Japanese-capable font the dialog's labels use; call before any drawing.
 void SetUpDialogFont();
@@ -14,6 +15,6 @@ void SetUpDialogFont();
 void ShowError(const std::string& message);
 
 // Runs the dialog until OK, Cancel or closing the window ends it; returns the exit code.
-int RunConfigDialog(ConfigState& state);
+int RunConfigDialog(ConfigState& state, PlayerFiles& files);
 
 } // namespace kvcfg

@@ -2,6 +2,7 @@
 // in the player's folder for an installed game (the rule is base/game_folders.h).
 #include "config_state.h"
 #include "dialog.h"
+#include "player_files.h"
 
 #include "base/game_folders.h"
 
@@ -27,19 +28,24 @@ std::string ThisProgramsFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string file = kvfolders::PlayerFolder(ThisProgramsFolder()) + "config.dat";
+    const std::string folder = kvfolders::PlayerFolder(ThisProgramsFolder());
+    const std::string file = folder + "config.dat";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::printf("Usage: kv_cfg\n"
                         "       kv_cfg --help | --version\n"
                         "\n"
-                        "The settings dialog of KORVANTH: difficulty, sound effects and music.\n"
-                        "OK saves, Cancel leaves the file as it was. Use it while the game is not\n"
-                        "running: the game writes its own settings when it ends.\n"
+                        "The settings dialog of KORVANTH: difficulty, sound effects and music;\n"
+                        "the keys and pad buttons; the window, full screen and volumes.\n"
+                        "OK saves, Cancel leaves the files as they were. Use it while the game is\n"
+                        "not running: the game writes its own settings when it ends.\n"
                         "\n"
-                        "Settings file: %s\n",
-                        file.c_str());
+                        "Settings file: %s\n"
+                        "Controls:      %s%s\n"
+                        "Display:       %s%s\n",
+                        file.c_str(), folder.c_str(), "controls.ini", folder.c_str(),
+                        "display.ini");
             return 0;
         }
         if (arg == "--version") {
@@ -57,5 +63,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!loaded.message.empty()) std::cerr << "kv_cfg: " << loaded.message << '\n';
-    return kvcfg::RunConfigDialog(state);
+    kvcfg::PlayerFiles files(folder);
+    const kvcfg::FileResult filesLoaded = files.Load();
+    if (!filesLoaded.message.empty()) std::cerr << "kv_cfg: " << filesLoaded.message << '\n';
+    return kvcfg::RunConfigDialog(state, files);
 }

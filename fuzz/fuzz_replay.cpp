@@ -50,10 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
         read = false;
         fuzz::Require(e.Number() == kErrInputPastEnd, "a damaged replay is input past its end");
     }
-    // Playback reads the first whole record of a file, so it also takes a longer file that the
-    // launch pad would refuse; it never reads a file shorter than a whole record.
-    fuzz::Require(!usable || read, "playback reads every file the launch pad accepts");
-    fuzz::Require(!read || usable || size > kReplayFileSize, "playback reads only whole records");
+    // The launch pad and playback both read the first whole record of a file, a longer file
+    // included; neither takes a file shorter than a whole record.
+    fuzz::Require(usable == read, "the launch pad accepts exactly the files playback reads");
     if (!read) return 0;
     // What was read is the record of the file (compared field by field: a whole record is large).
     fuzz::Require(ReplayData.Inputs.size() == kReplayFileSize - 18 - 28 &&

@@ -1,10 +1,10 @@
 #include "binary_file.h"
 
 #include "base/errors.h"
+#include "base/file_io.h"
 #include "base/files.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -16,8 +16,10 @@ int32_t ErrorFromErrno(int e) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case fileio::kNotARegularFile:
         return kErrPathFileAccess;
     case ENOSPC:
+    case EDQUOT:
         return 61;
     default:
         return 57;
@@ -25,33 +27,26 @@ int32_t ErrorFromErrno(int e) {
 }
 } // namespace
 
+std::vector<uint8_t> ReadRecordStart(const std::string& path, size_t size) {
+    std::vector<uint8_t> bytes;
+    if (const int e = fileio::ReadFileStart(path, size, bytes)) throw MakeError(ErrorFromErrno(e));
+    return bytes;
+}
+
 std::vector<uint8_t> ReadRecord(const std::string& path, size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) throw MakeError(ErrorFromErrno(errno));
-    std::vector<uint8_t> bytes(size);
-    const size_t got = std::fread(bytes.data(), 1, size, f);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) throw MakeError(57);
-    if (got < size) throw MakeError(kErrInputPastEnd);
+    std::vector<uint8_t> bytes = ReadRecordStart(path, size);
+    if (bytes.size() < size) throw MakeError(kErrInputPastEnd);
     return bytes;
 }
 
 void WriteRecord(const std::string& path, const std::vector<uint8_t>& bytes) {
     MakeFolderFor(path);
     struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         throw MakeError(kErrPathFileAccess);
-    std::FILE* f = std::fopen(path.c_str(), exists ? "r+b" : "wb");
-    if (!f)
-        throw MakeError(ErrorFromErrno(errno) == kErrFileNotFound ? kErrPathFileAccess
-                                                                  : ErrorFromErrno(errno));
-    const size_t put = std::fwrite(bytes.data(), 1, bytes.size(), f);
-    const bool flushed = std::fflush(f) == 0;
-    const int e = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (put != bytes.size() || !flushed || !closed) throw MakeError(ErrorFromErrno(e));
+    if (const int e = fileio::ReplaceFile(path, bytes.data(), bytes.size()))
+        throw MakeError(ErrorFromErrno(e) == kErrFileNotFound ? kErrPathFileAccess
+                                                              : ErrorFromErrno(e));
 }
 
 void PutInt16(std::vector<uint8_t>& out, int16_t v) {

@@ -1,15 +1,19 @@
 #pragma once
-// Whole-record reads and in-place writes of the small settings files, with the game's error
-// numbers: 53 missing, 62 input past end of file, 75 path/file access (read-only included).
+// Whole-record reads and whole-file saves of the small settings files and the replays, with the
+// game's error numbers: 53 missing, 62 input past end of file, 75 path/file access (read-only, a
+// folder or a FIFO included), 61 disk full.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Reads `size` bytes from the start of the file.
+// Reads `size` bytes from the start of the file (a longer file is read as far as the record goes).
 std::vector<uint8_t> ReadRecord(const std::string& path, size_t size);
-// Writes the bytes from offset 0, creating the file (and its folder, the per-user folder on first
-// need) when missing and overwriting an existing one in place. A file with every write permission
-// bit clear counts as read-only, also for root.
+// The same, but a shorter file gives what it holds instead of an error.
+std::vector<uint8_t> ReadRecordStart(const std::string& path, size_t size);
+// Makes the file hold exactly these bytes, creating it (and its folder, the per-user folder on
+// first need) when missing. The old file is replaced only once the new one is whole on the disk,
+// so a failed save leaves it as it was. A file with every write permission bit clear counts as
+// read-only, also for root, and is left untouched.
 void WriteRecord(const std::string& path, const std::vector<uint8_t>& bytes);
 
 void PutInt16(std::vector<uint8_t>& out, int16_t v);

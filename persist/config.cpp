@@ -25,18 +25,18 @@ constexpr SettingsFileMessages kMessages = {
 
 void ConfigLoad() {
     LoadSettingsFile("Config Loading ...", kMessages, [] {
-        if (!DirectoryLookup(ConfigPath())) {
-            Difficulty = 1;
-            SoundEffectsOn = -1;
-            MusicOn = -1;
-        } else {
-            const auto bytes = ReadRecord(ConfigPath(), 6);
-            Difficulty = GetInt16(bytes, 0);
-            SoundEffectsOn = GetInt16(bytes, 2);
-            MusicOn = GetInt16(bytes, 4);
-            // The difficulty indexes the high-score table: an unknown level plays as NORMAL.
-            if (Difficulty < 0 || Difficulty > 2) Difficulty = 1;
-        }
+        Difficulty = 1;
+        SoundEffectsOn = -1;
+        MusicOn = -1;
+        if (!DirectoryLookup(ConfigPath())) return;
+        // A short file (cut by a crash or a full disk) gives the values it holds and the
+        // defaults for the rest, as the settings dialog reads it; the next save writes it whole.
+        const auto bytes = ReadRecordStart(ConfigPath(), 6);
+        int16_t* const fields[] = {&Difficulty, &SoundEffectsOn, &MusicOn};
+        for (size_t i = 0; i < 3 && 2 * i + 2 <= bytes.size(); ++i)
+            *fields[i] = GetInt16(bytes, 2 * i);
+        // The difficulty indexes the high-score table: an unknown level plays as NORMAL.
+        if (Difficulty < 0 || Difficulty > 2) Difficulty = 1;
     });
 }
 

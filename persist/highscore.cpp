@@ -27,14 +27,15 @@ void SetDefaultHighScores() {
 
 void HighScoreLoad() {
     LoadSettingsFile("HighScore Loading ...", kMessages, [] {
-        if (!DirectoryLookup(HighScorePath())) {
-            SetDefaultHighScores();
-        } else {
-            const auto bytes = ReadRecord(HighScorePath(), 60);
-            for (size_t d = 0; d < 3; ++d)
-                for (size_t p = 0; p < 5; ++p)
+        SetDefaultHighScores();
+        if (!DirectoryLookup(HighScorePath())) return;
+        // A short file gives the scores it holds whole and the defaults for the rest; the next
+        // save writes it whole.
+        const auto bytes = ReadRecordStart(HighScorePath(), 60);
+        for (size_t d = 0; d < 3; ++d)
+            for (size_t p = 0; p < 5; ++p)
+                if (4 * (p + 5 * d) + 4 <= bytes.size())
                     HighScores[d][p] = GetInt32(bytes, 4 * (p + 5 * d));
-        }
     });
 }
 

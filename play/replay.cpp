@@ -1,6 +1,7 @@
 #include "replay.h"
 
 #include "base/errors.h"
+#include "base/file_io.h"
 #include "base/files.h"
 #include "base/shell_flags.h"
 #include "persist/binary_file.h"
@@ -10,11 +11,10 @@
 #include "play/play_state.h"
 
 #include <cmath>
-#include <cstdio>
 
 int32_t ReplayMode = kReplayOff;
 ReplayDataRecord ReplayData;
-std::string ReplayFileOverride;
+std::vector<uint8_t> ReplayFileImage;
 
 namespace {
 
@@ -55,8 +55,10 @@ void PrepareReplay(int32_t mode) {
     ClearReplayData();
     if (mode == kReplayRecording) ReplayData.Level = Difficulty;
     if (mode == kReplayPlayback) {
-        const std::vector<uint8_t> bytes = ReadRecord(
-            ReplayFileOverride.empty() ? ReplayFilePath() : ReplayFileOverride, kReplayFileSize);
+        // A file already read by the caller is not opened again (it may have changed since).
+        const std::vector<uint8_t> bytes = ReplayFileImage.empty()
+                                               ? ReadRecord(ReplayFilePath(), kReplayFileSize)
+                                               : ReplayFileImage;
         // The launch pad refuses a file that is not a whole record; one changed since then is a
         // damaged file, not a replay.
         if (!DecodeReplay(bytes)) throw MakeError(kErrInputPastEnd);
@@ -127,11 +129,8 @@ bool ReplayFileExists() {
 
 bool ReplayFileUsable() {
     if (!ReplayFileExists()) return false;
-    std::FILE* f = std::fopen(ReplayFilePath().c_str(), "rb");
-    if (!f) return false;
-    std::vector<uint8_t> head(kReplayFileSize + 1);
-    const size_t got = std::fread(head.data(), 1, head.size(), f);
-    std::fclose(f);
-    head.resize(got);
-    return HeaderIsRight(head);
+    // The record at the start of the file, as playback reads it: a longer file still plays.
+    std::vector<uint8_t> head;
+    return fileio::ReadFileStart(ReplayFilePath(), kReplayFileSize, head) == 0 &&
+           HeaderIsRight(head);
 }

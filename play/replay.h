@@ -26,9 +26,9 @@ struct ReplayDataRecord {
 
 extern int32_t ReplayMode; // 0 off, 1 recording, 2 playback
 extern ReplayDataRecord ReplayData;
-// When set, playback reads this file instead of the display mode's own: the replay checker plays
-// any file it is given.
-extern std::string ReplayFileOverride;
+// When set, playback takes this file image instead of reading the display mode's own file: the
+// replay checker plays any file it is given, read once.
+extern std::vector<uint8_t> ReplayFileImage;
 
 // The byte of (frame, slot); 0 for frames outside the buffer.
 uint8_t ReplayInputByte(int32_t frame, int32_t slot);
@@ -43,11 +43,13 @@ void RecordFrame();
 // A stage's first frame while recording or playing back: recording draws the stage's seed, and
 // both re-seed the generator with it.
 void SeedStage();
-// Writes the whole record over the replay file of the current display mode.
+// Replaces the replay file of the current display mode with the whole record (exactly its
+// 393,262 bytes, whatever was there before).
 void SaveReplay();
 // The replay file of the current display mode is present (a plain directory look-up).
 bool ReplayFileExists();
-// The replay file is present and is a whole record: its size and its two bounds are right.
+// The replay file is present and starts with a whole record: its size and its two bounds are
+// right.
 bool ReplayFileUsable();
 // The file image of the current buffer, and the buffer from a file image (which must be usable).
 std::vector<uint8_t> EncodeReplay();

@@ -114,6 +114,10 @@ void EndPlay() {
     StopMusic(0);
     if (ReplayMode == kReplayRecording) SaveReplay();
     ReplayMode = kReplayOff;
+    RestorePlayerDifficulty();
+}
+
+void RestorePlayerDifficulty() {
     if (PlayerDifficulty >= 0) Difficulty = static_cast<int16_t>(PlayerDifficulty);
     PlayerDifficulty = -1;
 }

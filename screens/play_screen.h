@@ -23,3 +23,6 @@ extern int32_t PlayerDifficulty;
 // After the last frame: the music stops, a recording still running is written and a replay's
 // difficulty gives way to the player's again.
 void EndPlay();
+// The player's own difficulty again after a replay flown at another one; also before the fatal
+// report saves the settings.
+void RestorePlayerDifficulty();

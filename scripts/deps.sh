@@ -17,6 +17,8 @@ packages=(
     ffmpeg
     libcairo2-dev
     libfltk1.3-dev fonts-ipafont-gothic
+    # The screenshot key writes PNG files.
+    libpng-dev
     # The error boxes of the game draw with the X core fonts (Japanese included).
     xvfb xdotool x11-utils xfonts-base imagemagick
     # The install test validates the installed desktop entries and AppStream metadata.

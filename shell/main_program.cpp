@@ -132,8 +132,10 @@ void Shutdown() {
 }
 
 // After the report the session's scores and settings are still saved, so that a failure (a
-// replay that cannot be written, a damaged music piece) does not lose them too.
+// replay that cannot be written, a damaged music piece) does not lose them too; the difficulty
+// saved is the player's own, also when the failure struck while a replay of another one played.
 void ReportFatal(int32_t number, const std::string& description) {
+    RestorePlayerDifficulty();
     ShowErrorBox("KV", std::string("システムメインループ実行中にエラーが発生しました。") + kCrLf +
                            kCrLf + "エラー内容 : " + description + kCrLf +
                            "エラー番号 : " + std::to_string(number));

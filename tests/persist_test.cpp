@@ -1,10 +1,14 @@
 #include "fixture.h"
 
+#include "base/errors.h"
+#include "base/file_io.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "shell/assets.h"
 
 #include <filesystem>
+#include <iterator>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -71,54 +75,130 @@ TEST_F(PersistTest, UnknownDifficultyPlaysAsNormal) {
     EXPECT_EQ(Difficulty, 1);
 }
 
-TEST_F(PersistTest, ShortFilesAreReportedAsReadErrors) {
-    WriteBytes(dir_ / "config.dat", {1, 0, 0});
-    EXPECT_THROW(ConfigLoad(), LoadingAborted);
-    EXPECT_EQ(LastBox(), "コンフィグ設定保存ファイル読み込み中にエラーが発生しました。\r\n\r\n"
-                         "エラー内容 : Input past end of file\r\nエラー番号 : 62");
+// A file cut short (by a crash or a full disk, or an older tool) never blocks the start: it gives
+// the values it holds whole and the defaults for the rest, as the settings dialog reads it, and
+// the next save writes it whole again.
+TEST_F(PersistTest, ShortFilesGiveWhatTheyHoldAndDefaultsForTheRest) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        int16_t difficulty, effects, music;
+    };
+    const Case cases[] = {
+        {{}, 1, -1, -1},          {{2}, 1, -1, -1},
+        {{2, 0, 0}, 2, -1, -1},   {{0, 0, 0, 0, 0}, 0, 0, -1},
+        {{9, 0, 0, 0}, 1, 0, -1}, // an unknown level still plays as NORMAL
+    };
+    for (const Case& c : cases) {
+        WriteBytes(dir_ / "config.dat", c.bytes);
+        ConfigLoad();
+        EXPECT_EQ(Difficulty, c.difficulty) << c.bytes.size() << " bytes";
+        EXPECT_EQ(SoundEffectsOn, c.effects) << c.bytes.size() << " bytes";
+        EXPECT_EQ(MusicOn, c.music) << c.bytes.size() << " bytes";
+    }
 
-    WriteBytes(dir_ / "highscore.dat", std::vector<uint8_t>(59, 0));
-    EXPECT_THROW(HighScoreLoad(), LoadingAborted);
-    EXPECT_EQ(LastBox(), "ハイスコア保存ファイル読み込み中にエラーが発生しました。\r\n\r\n"
-                         "エラー内容 : Input past end of file\r\nエラー番号 : 62");
-}
-
-TEST_F(PersistTest, ReadOnlyFilesLoadButReportOnSaveInOrder) {
-    WriteBytes(dir_ / "config.dat", {2, 0, 0xFF, 0xFF, 0, 0});
-    WriteBytes(dir_ / "highscore.dat", std::vector<uint8_t>(60, 0));
-    MakeReadOnly(dir_ / "config.dat");
-    MakeReadOnly(dir_ / "highscore.dat");
-    ConfigLoad();
+    std::vector<uint8_t> scores(4 * 6 + 3, 0); // EASY whole, NORMAL's first place, and a stub
+    scores[4 * 5] = 7;
+    WriteBytes(dir_ / "highscore.dat", scores);
     HighScoreLoad();
-    EXPECT_EQ(Difficulty, 2);
-    Difficulty = 0;
+    EXPECT_EQ(HighScores[0], (std::array<int32_t, 5>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(HighScores[1], (std::array<int32_t, 5>{7, 20000, 15000, 10000, 5000}));
+    EXPECT_EQ(HighScores[2], (std::array<int32_t, 5>{25000, 20000, 15000, 10000, 5000}));
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+
     HighScoreSave();
     ConfigSave();
-    const auto& boxes = headless::MessageBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].title, "KV");
-    EXPECT_EQ(boxes[0].text,
-              "ハイスコアを保存中にエラーが発生しました。\r\nハイスコアファイル highscore.dat "
-              "が読み取り専用属性になっている可能性があります。\r\n\r\nエラー内容 : Path/File "
-              "access error\r\nエラー番号 : 75");
-    EXPECT_EQ(boxes[1].text,
-              "コンフィグ設定を保存中にエラーが発生しました。\r\n設定ファイル config.dat "
-              "が読み取り専用属性になっている可能性があります。\r\n\r\nエラー内容 : Path/File "
-              "access error\r\nエラー番号 : 75");
-    EXPECT_EQ(ReadBytes(dir_ / "config.dat"), (std::vector<uint8_t>{2, 0, 0xFF, 0xFF, 0, 0}));
+    EXPECT_EQ(ReadBytes(dir_ / "highscore.dat").size(), 60u);
+    EXPECT_EQ(ReadBytes(dir_ / "config.dat"), (std::vector<uint8_t>{1, 0, 0, 0, 0xFF, 0xFF}));
 }
 
-TEST_F(PersistTest, OtherSaveErrorsUseTheGeneralMessage) {
-    fs::create_symlink("/dev/full", dir_ / "config.dat"); // every write fails: disk full
+// What is not a file (a FIFO nobody writes to, a folder) is not the settings file: the start
+// goes on with the defaults instead of hanging, and a save reports it and leaves it alone.
+TEST_F(PersistTest, AFifoOrAFolderInPlaceOfAFileGivesTheDefaultsAndIsNotReplaced) {
+    ASSERT_EQ(mkfifo((dir_ / "config.dat").c_str(), 0644), 0);
+    fs::create_directory(dir_ / "highscore.dat");
+    Difficulty = 2;
+    HighScores[0][0] = 1;
+    ConfigLoad();
+    HighScoreLoad();
+    EXPECT_EQ(Difficulty, 1);
+    EXPECT_EQ(HighScores[0][0], 25000);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
     ConfigSave();
-    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
-    EXPECT_EQ(LastBox(), "コンフィグ設定を保存中にエラーが発生しました。\r\n\r\n"
-                         "エラー内容 : Disk full\r\nエラー番号 : 61");
+    HighScoreSave();
+    EXPECT_EQ(headless::MessageBoxes().size(), 2u);
+    EXPECT_TRUE(fs::is_fifo(dir_ / "config.dat"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "highscore.dat"));
 }
 
-TEST_F(PersistTest, SavingOverwritesInPlace) {
+// Every save writes a new file and renames it over the old one: a failure at any step (a full
+// disk, a crash before the rename) leaves the last good file whole and no stray file behind, and
+// is reported with its own number.
+TEST_F(PersistTest, ASaveThatFailsAtAnyStepLeavesTheOldFileWhole) {
+    using fileio::SaveStep;
+    struct Case {
+        SaveStep step;
+        int error;
+        std::string description;
+        int number;
+    };
+    const Case cases[] = {
+        {SaveStep::Create, ENOSPC, "Disk full", 61},
+        {SaveStep::Write, ENOSPC, "Disk full", 61},
+        {SaveStep::Flush, EIO, ErrorDescription(57), 57},
+        {SaveStep::Rename, EIO, ErrorDescription(57), 57},
+    };
+    const std::vector<uint8_t> oldConfig{0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> oldScores(60, 3);
+    for (const Case& c : cases) {
+        WriteBytes(dir_ / "config.dat", oldConfig);
+        WriteBytes(dir_ / "highscore.dat", oldScores);
+        const size_t before = headless::MessageBoxes().size();
+        Difficulty = 2;
+        HighScores[1][0] = 999;
+        fileio::SaveFailureForTests = {true, c.step, c.error};
+        HighScoreSave();
+        ConfigSave();
+        fileio::SaveFailureForTests = {};
+        const std::string detail = "\r\n\r\nエラー内容 : " + c.description +
+                                   "\r\nエラー番号 : " + std::to_string(c.number);
+        const auto& boxes = headless::MessageBoxes();
+        ASSERT_EQ(boxes.size(), before + 2);
+        EXPECT_EQ(boxes[before].text, "ハイスコアを保存中にエラーが発生しました。" + detail);
+        EXPECT_EQ(boxes[before + 1].text,
+                  "コンフィグ設定を保存中にエラーが発生しました。" + detail);
+        EXPECT_EQ(ReadBytes(dir_ / "config.dat"), oldConfig);
+        EXPECT_EQ(ReadBytes(dir_ / "highscore.dat"), oldScores);
+        for (const auto& entry : fs::directory_iterator(dir_))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+    }
+}
+
+// A folder that takes no new file (one the player may not write to) still lets the player's own
+// writable file be saved, in place and cut to the record.
+TEST_F(PersistTest, AFileInAFolderThatTakesNoNewFileIsRewrittenInPlace) {
+    WriteBytes(dir_ / "config.dat", {0, 0, 0, 0, 0, 0, 5, 5});
+    fileio::SaveFailureForTests = {true, fileio::SaveStep::Create, EACCES};
+    ConfigSave();
+    fileio::SaveFailureForTests = {};
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+    EXPECT_EQ(ReadBytes(dir_ / "config.dat"), (std::vector<uint8_t>{1, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+// A save leaves exactly the record, whatever length the file had; a link to the file stays a
+// link, its target takes the record, and the file keeps its permissions.
+TEST_F(PersistTest, SavingLeavesExactlyTheRecordThroughALinkWithItsPermissions) {
     WriteBytes(dir_ / "config.dat", {9, 9, 9, 9, 9, 9, 7, 7});
+    fs::permissions(dir_ / "config.dat", fs::perms::owner_read | fs::perms::owner_write);
     ConfigSave();
-    EXPECT_EQ(ReadBytes(dir_ / "config.dat"),
-              (std::vector<uint8_t>{1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 7, 7}));
+    EXPECT_EQ(ReadBytes(dir_ / "config.dat"), (std::vector<uint8_t>{1, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(fs::status(dir_ / "config.dat").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::create_directory(dir_ / "elsewhere");
+    WriteBytes(dir_ / "elsewhere" / "scores", std::vector<uint8_t>(80, 1));
+    fs::create_symlink(dir_ / "elsewhere" / "scores", dir_ / "highscore.dat");
+    HighScoreSave();
+    EXPECT_TRUE(fs::is_symlink(dir_ / "highscore.dat"));
+    EXPECT_EQ(ReadBytes(dir_ / "elsewhere" / "scores").size(), 60u);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
 }

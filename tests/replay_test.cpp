@@ -2,6 +2,7 @@
 #include "replay_check/scripted_flight.h"
 
 #include "base/errors.h"
+#include "base/file_io.h"
 #include "base/shell_flags.h"
 #include "persist/config.h"
 #include "play/input.h"
@@ -73,9 +74,9 @@ TEST_F(ReplayTest, OnlyAWholeRecordIsUsable) {
         uint8_t value;
         bool resize;
     } cases[] = {
-        {"short", 393261, 0, true},   {"long", 393263, 0, true},    {"empty", 0, 0, true},
-        {"dimensions", 0, 3, false},  {"frame count", 4, 0, false}, {"frame base", 6, 1, false},
-        {"slot count", 10, 7, false}, {"slot base", 14, 1, false},
+        {"short", 393261, 0, true},   {"empty", 0, 0, true},       {"dimensions", 0, 3, false},
+        {"frame count", 4, 0, false}, {"frame base", 6, 1, false}, {"slot count", 10, 7, false},
+        {"slot base", 14, 1, false},
     };
     EXPECT_TRUE(ReplayFileUsable());
     for (const Case& c : cases) {
@@ -93,6 +94,40 @@ TEST_F(ReplayTest, OnlyAWholeRecordIsUsable) {
     // A record damaged after the launch pad accepted it is a run-time error, not a crash.
     WriteBytes(dir_ / "replay_w.kvr", std::vector<uint8_t>(100, 0));
     EXPECT_THROW(PrepareReplay(kReplayPlayback), KvError);
+}
+
+// A file longer than a record (copied over, or damaged) plays back from its start, as playback
+// reads it, and the next recording leaves exactly the record; a save that fails half-way leaves
+// the last good replay whole, never new moves with old seeds.
+TEST_F(ReplayTest, ALongerFilePlaysFromItsStartAndASaveLeavesExactlyTheRecord) {
+    PrepareReplay(kReplayRecording);
+    ReplayData.Inputs[65536 + 3] = 8;
+    ReplayData.Seeds[1] = 4321;
+    SaveReplay();
+    auto longer = ReadBytes(dir_ / "replay_w.kvr");
+    longer.resize(400000, 0xAB);
+    WriteBytes(dir_ / "replay_w.kvr", longer);
+    EXPECT_TRUE(ReplayFileUsable());
+    ReplayData = {};
+    PrepareReplay(kReplayPlayback);
+    EXPECT_EQ(ReplayInputByte(3, 1), 8);
+    EXPECT_EQ(ReplayData.Seeds[1], 4321);
+
+    PrepareReplay(kReplayRecording);
+    ReplayData.Seeds[1] = 77;
+    SaveReplay();
+    const auto saved = ReadBytes(dir_ / "replay_w.kvr");
+    EXPECT_EQ(saved.size(), 393262u);
+    EXPECT_EQ(Int32At(saved, 393234 + 4), 77);
+
+    ReplayData.Inputs[65536 + 3] = 1;
+    ReplayData.Seeds[1] = 78;
+    for (const auto step : {fileio::SaveStep::Write, fileio::SaveStep::Rename}) {
+        fileio::SaveFailureForTests = {true, step, ENOSPC};
+        EXPECT_THROW(SaveReplay(), KvError);
+        fileio::SaveFailureForTests = {};
+        EXPECT_EQ(ReadBytes(dir_ / "replay_w.kvr"), saved);
+    }
 }
 
 TEST_F(ReplayTest, PastTheLastFrameNothingIsRecordedOrPlayedBack) {

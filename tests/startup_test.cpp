@@ -250,6 +250,35 @@ TEST_F(StartUpTest, RunTimeErrorsReachTheFatalReportWhichStillSavesTheSettingsAn
     EXPECT_FALSE(headless::DisplayOpen());
 }
 
+// A failure while a replay flown at another difficulty plays back: the fatal report saves the
+// player's own difficulty, not the replay's.
+TEST_F(StartUpTest, TheFatalReportDuringPlaybackSavesThePlayersOwnDifficulty) {
+    WriteBytes(dir_ / "config.dat", {0, 0, 0xFF, 0xFF, 0xFF, 0xFF}); // EASY
+    ReplayData = {};
+    ReplayData.Level = 2; // flown on HARD
+    WriteBytes(dir_ / "replay_w.kvr", EncodeReplay());
+    // Shift: windowed. The title's "start", the launch pad's play-back mode, the take-off.
+    const uint32_t t = headless::Now();
+    headless::HoldKey(VK_SHIFT, t, t + 10);
+    headless::HoldKey(VK_Z, t + 25, t + 50);
+    headless::HoldKey(VK_RIGHT, t + 500, t + 525);
+    headless::HoldKey(VK_RIGHT, t + 700, t + 725);
+    headless::HoldKey(VK_RETURN, t + 1000, t + 1025);
+    bool failed = false;
+    headless::OnUpdate([&](int64_t n) {
+        if (!failed && GameScreen == kScreenPlay && Stage == 1 && FrameCounter == 40) {
+            failed = true;
+            EXPECT_EQ(ReplayMode, kReplayPlayback);
+            EXPECT_EQ(Difficulty, 2);
+            throw MakeError(kErrFileNotFound); // as a piece of music gone missing would
+        }
+        if (n == 4000) headless::RequestWindowClose(); // never hang the suite
+    });
+    EXPECT_EQ(Main(false), 1);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(ReadBytes(dir_ / "config.dat"), (std::vector<uint8_t>{0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
 // A recorded flight whose replay cannot be written (a folder stands where replay_w.kvr goes)
 // ends in the fatal report; the session's settings and scores are saved all the same, each save
 // with its own message when it fails.

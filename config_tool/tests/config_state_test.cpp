@@ -1,7 +1,10 @@
 #include "config_state.h"
 
+#include "base/file_io.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -186,6 +189,31 @@ TEST_F(ConfigStateTest, ReadOnlyFileIsReportedAndLeftUnchanged) {
     EXPECT_NE(result.message.find(file_.string()), std::string::npos) << result.message;
     EXPECT_NE(result.message.find("read-only"), std::string::npos) << result.message;
     EXPECT_EQ(Get(), FileBytes(0, 0, 0));
+}
+
+// OK replaces the file only once the new one is whole: a full disk or a failure before the
+// rename leaves the old settings and no stray file, and a longer file becomes exactly six bytes.
+TEST_F(ConfigStateTest, ASaveThatFailsLeavesTheOldFileWholeAndOneThatWorksLeavesSixBytes) {
+    Put(FileBytes(0, 0, 0));
+    for (const auto step : {fileio::SaveStep::Create, fileio::SaveStep::Write,
+                            fileio::SaveStep::Flush, fileio::SaveStep::Rename}) {
+        ConfigState state = Loaded();
+        state.ClickLevel(2);
+        fileio::SaveFailureForTests = {true, step, ENOSPC};
+        const FileResult result = state.Press(Command::Ok, true, true);
+        fileio::SaveFailureForTests = {};
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.message.find("No space left on device"), std::string::npos)
+            << result.message;
+        EXPECT_EQ(Get(), FileBytes(0, 0, 0));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    }
+    Bytes longer = FileBytes(0, 0, 0);
+    longer.resize(20, 9);
+    Put(longer);
+    ConfigState state = Loaded();
+    EXPECT_TRUE(state.Press(Command::Ok, true, false).ok);
+    EXPECT_EQ(Get(), FileBytes(0, -1, 0));
 }
 
 TEST_F(ConfigStateTest, FileThatCannotBeCreatedIsReported) {

@@ -56,11 +56,12 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Centres of the controls in window pixels (twips / 15).
-HARD="166 32"
-BGM="150 86"
-OK="64 128"
-CANCEL="164 128"
+# Centres of the controls in window pixels (twips / 15; the settings page's frames start 40
+# pixels in, below the tabs).
+HARD="206 72"
+BGM="190 126"
+OK="444 446"
+CANCEL="544 446"
 
 put_config() { printf "$1" >"$work/config.dat"; }
 config_values() { od -An -v -td2 --endian=little "$work/config.dat" 2>/dev/null | xargs; }
@@ -121,7 +122,7 @@ case_name="HARD, BGM off, OK"
 put_config '\x00\x00\xff\xff\xff\xff'
 if open_dialog; then
     geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
-    [ "$geometry" = "230x151" ] || fail "window size $geometry, want 230x151"
+    [ "$geometry" = "600x470" ] || fail "window size $geometry, want 600x470"
     click "$win" "$HARD"
     click "$win" "$BGM"
     import -window root "$shots/kv_cfg_dialog.png" || fail "screenshot failed"
@@ -166,6 +167,53 @@ if open_dialog; then
     grep -q "$work/config.dat" "$work/stderr" || fail "the error does not name $work/config.dat: $(cat "$work/stderr")"
 fi
 chmod 644 "$work/config.dat"
+
+# The controls page: its tab, "Set" on the rows of the wide volley and of the pause, and
+# "Restore defaults".
+CONTROLS_TAB="120 18"
+SET_WIDE="384 158"
+SET_PAUSE="384 312"
+RESTORE="522 402"
+
+case_name="a captured key, then Cancel"
+rm -f "$work/controls.ini" "$work/display.ini"
+put_config '\x01\x00\xff\xff\xff\xff'
+if open_dialog; then
+    click "$win" "$CONTROLS_TAB"
+    click "$win" "$SET_WIDE"
+    xdotool key c
+    sleep 0.1
+    click "$win" "$CANCEL"
+    expect_exit 0
+    [ -e "$work/controls.ini" ] && fail "Cancel wrote controls.ini"
+    [ -e "$work/display.ini" ] && fail "Cancel wrote display.ini"
+    expect_config "1 -1 -1"
+fi
+
+case_name="a shared key refuses OK until the defaults are restored"
+if open_dialog; then
+    click "$win" "$CONTROLS_TAB"
+    click "$win" "$SET_PAUSE"
+    xdotool key z # the wide volley's key
+    sleep 0.1
+    import -window root "$shots/kv_cfg_controls_conflict.png" || fail "screenshot failed"
+    click "$win" "$OK"
+    if alert=$(find_window 'Config: error'); then
+        sleep 0.2
+        xdotool mousemove --window "$alert" 10 10 key Return
+        sleep 0.2
+    else
+        fail "no box told of the shared key"
+    fi
+    kill -0 "$tool_pid" 2>/dev/null || fail "OK ended the dialog although two actions share Z"
+    [ -e "$work/controls.ini" ] && fail "OK wrote controls.ini although two actions share Z"
+    click "$win" "$RESTORE"
+    click "$win" "$OK"
+    expect_exit 0
+    grep -qx "pause = Escape" "$work/controls.ini" || fail "controls.ini: $(cat "$work/controls.ini")"
+    grep -qx "wide = Z, pad a" "$work/controls.ini" || fail "controls.ini: $(cat "$work/controls.ini")"
+    expect_config "1 -1 -1"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

@@ -1,7 +1,11 @@
 #include "display_settings.h"
 
-#include <fstream>
+#include "base/file_io.h"
+
+#include <cstdint>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace kvsdl {
 
@@ -47,6 +51,14 @@ DisplaySettings ParseDisplaySettings(const std::string& text) {
         } else if (key == "fullscreen_fill") {
             if (word == "whole") settings.smoothFill = false;
             if (word == "smooth") settings.smoothFill = true;
+        } else if (key == "music_volume" || key == "effects_volume") {
+            if (!word.empty() && word.size() <= 3 &&
+                word.find_first_not_of("0123456789") == std::string::npos) {
+                const int volume = std::stoi(word);
+                if (volume <= 100)
+                    (key == "music_volume" ? settings.musicVolume : settings.effectsVolume) =
+                        volume;
+            }
         } else if (key == "soundfont") {
             if (!value.empty() && value.find('\0') == std::string::npos) settings.soundFont = value;
         }
@@ -54,17 +66,50 @@ DisplaySettings ParseDisplaySettings(const std::string& text) {
     return settings;
 }
 
-DisplaySettings LoadDisplaySettings(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    // A settings file of a few lines; anything this large is not one.
-    constexpr size_t kLargest = 64 * 1024;
-    std::string text;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-        if (text.size() > kLargest) return {};
+std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySettings& settings) {
+    const std::pair<const char*, std::string> lines[] = {
+        {"window", settings.windowScale > 0 ? std::to_string(settings.windowScale) : "auto"},
+        {"fullscreen_fill", settings.smoothFill ? "smooth" : "whole"},
+        {"music_volume", std::to_string(settings.musicVolume)},
+        {"effects_volume", std::to_string(settings.effectsVolume)},
+    };
+    bool written[std::size(lines)] = {};
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        const bool lastLine = end == std::string::npos;
+        if (lastLine) end = text.size();
+        const std::string raw = text.substr(at, end - at);
+        at = end + 1;
+        const std::string line = Trim(raw);
+        const size_t equals = line.find('=');
+        bool replaced = false;
+        if (!line.empty() && line[0] != '#' && line[0] != ';' && equals != std::string::npos) {
+            const std::string key = Lower(Trim(line.substr(0, equals)));
+            for (size_t i = 0; i < std::size(lines); ++i) {
+                if (key != lines[i].first) continue;
+                if (!written[i])
+                    out += std::string(lines[i].first) + " = " + lines[i].second + "\n";
+                written[i] = true;
+                replaced = true;
+            }
+        }
+        if (!replaced) out += raw + (lastLine ? "" : "\n");
     }
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    for (size_t i = 0; i < std::size(lines); ++i)
+        if (!written[i]) out += std::string(lines[i].first) + " = " + lines[i].second + "\n";
+    return out;
+}
+
+DisplaySettings LoadDisplaySettings(const std::string& path) {
+    // A settings file of a few lines; anything this large is not one. Only a regular file is
+    // read: a FIFO in its place must not hold the start.
+    constexpr size_t kLargest = 64 * 1024;
+    std::vector<uint8_t> bytes;
+    if (fileio::ReadFileStart(path, kLargest + 1, bytes) != 0 || bytes.size() > kLargest) return {};
+    const std::string text(bytes.begin(), bytes.end());
     return ParseDisplaySettings(text);
 }
 

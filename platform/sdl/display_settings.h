@@ -15,12 +15,20 @@ struct DisplaySettings {
     bool smoothFill = false;
     // The General MIDI soundfont the music plays with.
     std::string soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+    // The player's volumes in percent, on top of the game's levelled mix (config.dat's switches
+    // still turn each off).
+    int musicVolume = 100;
+    int effectsVolume = 100;
 };
 
 constexpr const char* kDisplaySettingsFile = "display.ini";
 constexpr int kMaxWindowScale = 16;
 
 DisplaySettings ParseDisplaySettings(const std::string& text);
+// `text` with the window, full-screen fill and volume lines set to `settings` (each first line
+// rewritten in place, later repeats dropped, missing ones added); every other line is kept as the
+// player wrote it.
+std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySettings& settings);
 // Reads the file at `path`; defaults when it cannot be read or is larger than any such file.
 DisplaySettings LoadDisplaySettings(const std::string& path);
 // window.cpp: display.ini in the player's folder, beside config.dat.

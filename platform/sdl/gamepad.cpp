@@ -4,6 +4,7 @@
 // next reading, and without one the reading is centred with no button held, so a pad pulled out
 // reads as released rather than as an error.
 #include "base/system.h"
+#include "screen_saver.h"
 #include "sdl_mapping.h"
 
 #include <SDL.h>
@@ -81,8 +82,10 @@ int32_t JoystickRead(int32_t id, JoystickReading* reading) {
     }
     if (!d.ready) return kJoyErrUnplugged;
     SDL_GameControllerUpdate(); // also finds devices plugged in or pulled out
+    const bool had = d.joystick != nullptr;
     if (d.joystick && !SDL_JoystickGetAttached(d.joystick)) Close(d);
     if (!d.joystick) OpenFirst(d);
+    if ((d.joystick != nullptr) != had) kvsdl::ApplyScreenSaver();
     if (d.pad) {
         *reading = ReadPad(d.pad);
     } else if (d.joystick) {

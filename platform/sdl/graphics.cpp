@@ -139,6 +139,7 @@ void DTUpdate(int32_t) {
     SDL_UpdateTexture(g.screen, nullptr, back.pixels.data(),
                       back.width * static_cast<int>(sizeof(uint32_t)));
     Present(g.renderer, g.screen);
+    kvsdl::TakeScreenshotIfAsked(back.pixels.data(), back.width, back.height);
     if (!g.pictureShown) {
         // Start-up is over: its progress text is gone for good, and the decoded pictures and
         // file buffers it freed go back to the system instead of staying in the heap.
@@ -148,7 +149,20 @@ void DTUpdate(int32_t) {
     g.pictureShown = true;
 }
 
+namespace kvsdl {
+
+void ServeLateScreenshot() {
+    Display& g = G();
+    // Only once a picture was shown: before, the back buffer holds no picture of the game.
+    if (!g.screen || !g.surfaces.IsOpen() || !g.pictureShown) return;
+    const Surface& back = g.surfaces.BackBuffer();
+    TakeScreenshotIfLate(back.pixels.data(), back.width, back.height);
+}
+
+} // namespace kvsdl
+
 void DTEnd() {
+    kvsdl::FinishScreenshots();
     G().surfaces.Close();
     kvsdl::CloseWindows();
 }

@@ -42,6 +42,8 @@ int SDLCALL CountPress(void*, SDL_Event* e) {
         }
         const auto code = static_cast<size_t>(scancode);
         if (code < K().presses.size()) ++K().presses[code];
+        // The screenshot is the platform's own: the game sees nothing of it.
+        if (kvsdl::IsScreenshotKey(scancode)) kvsdl::AskScreenshot();
     }
     return 1;
 }
@@ -82,7 +84,8 @@ void WatchKeyPresses() {
 
 int16_t GetAsyncKeyState(int32_t virtualKey) {
     if (virtualKey < 0 || virtualKey > 255) return 0;
-    const kvsdl::KeyBinding binding = kvsdl::BindingOf(virtualKey);
+    // The player's controls answer for the game's keys.
+    const kvsdl::KeyBinding& binding = kvsdl::PlayerBinding(virtualKey);
     if (!binding.Known()) return 0;
     Keys& k = K();
     bool down = false;

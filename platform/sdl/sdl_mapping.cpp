@@ -13,9 +13,26 @@ namespace {
 KeyBinding Bind(SDL_Scancode a, unsigned long symA, SDL_Scancode b = SDL_SCANCODE_UNKNOWN,
                 unsigned long symB = 0) {
     KeyBinding k;
-    k.scancodes = {a, b};
-    k.keysyms = {symA, symB};
+    k.scancodes[0] = a;
+    k.scancodes[1] = b;
+    k.keysyms[0] = symA;
+    k.keysyms[1] = symB;
     return k;
+}
+
+// The X keysym of a physical key, from the game's own key table (0 when it holds none; such a
+// key is then read only once a window of ours has the keyboard).
+unsigned long KeysymOf(SDL_Scancode key) {
+    for (int32_t vk = 1; vk < 256; ++vk) {
+        const KeyBinding b = BindingOf(vk);
+        for (size_t i = 0; i < b.scancodes.size(); ++i)
+            if (b.scancodes[i] == key && b.keysyms[i] != 0) return b.keysyms[i];
+    }
+    return 0;
+}
+
+uint32_t Bit(SDL_GameControllerButton b) {
+    return 1u << static_cast<unsigned>(b);
 }
 
 } // namespace
@@ -95,6 +112,87 @@ KeyBinding BindingOf(int32_t vk) {
     }
 }
 
+KeyBinding MappedBinding(const Controls& controls, int32_t virtualKey) {
+    for (size_t a = 0; a < kActionCount; ++a) {
+        if (Actions()[a].virtualKey != virtualKey || virtualKey == 0) continue;
+        KeyBinding k;
+        const auto& keys = controls.keys[a];
+        for (size_t i = 0; i < keys.size() && i < k.scancodes.size(); ++i) {
+            k.scancodes[i] = keys[i];
+            k.keysyms[i] = KeysymOf(keys[i]);
+        }
+        return k;
+    }
+    return BindingOf(virtualKey);
+}
+
+PadMap DefaultPadMap() {
+    PadMap map;
+    for (size_t i = 0; i < kPadButtons.size(); ++i)
+        map.gameButtons[i] = Bit(kPadButtons[i]);
+    map.up = Bit(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    map.down = Bit(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    map.left = Bit(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    map.right = Bit(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    return map;
+}
+
+PadMap MappedPadMap(const Controls& controls) {
+    PadMap map = DefaultPadMap();
+    std::array<bool, 11> named{};
+    for (size_t a = 0; a < kActionCount; ++a) {
+        const ActionInfo& action = Actions()[a];
+        uint32_t mask = 0;
+        for (SDL_GameControllerButton b : controls.buttons[a])
+            mask |= Bit(b);
+        switch (action.padRole) {
+        case PadRole::GameButton: {
+            const auto i = static_cast<size_t>(action.gameButton - 1);
+            if (!named[i]) map.gameButtons[i] = 0;
+            named[i] = true;
+            map.gameButtons[i] |= mask;
+            break;
+        }
+        case PadRole::Up:
+            map.up = mask;
+            break;
+        case PadRole::Down:
+            map.down = mask;
+            break;
+        case PadRole::Left:
+            map.left = mask;
+            break;
+        case PadRole::Right:
+            map.right = mask;
+            break;
+        case PadRole::NoButton:
+            break;
+        }
+    }
+    // A pad button an entry took presses nothing else.
+    uint32_t taken = map.up | map.down | map.left | map.right;
+    for (size_t i = 0; i < named.size(); ++i)
+        if (named[i]) taken |= map.gameButtons[i];
+    for (size_t i = 0; i < named.size(); ++i)
+        if (!named[i]) map.gameButtons[i] &= ~taken;
+    return map;
+}
+
+namespace {
+PadMap& PadMapSlot() {
+    static PadMap map = DefaultPadMap();
+    return map;
+}
+} // namespace
+
+void UsePadMap(const PadMap& map) {
+    PadMapSlot() = map;
+}
+
+const PadMap& PadMapInUse() {
+    return PadMapSlot();
+}
+
 int16_t KeyLatch::Poll(bool downNow, uint32_t presses) {
     // Presses counted before the first poll belong to no previous call.
     const bool pressed = (downNow && !wasDown_) || (primed_ && presses != seenPresses_);
@@ -118,18 +216,18 @@ JoystickReading MakeJoystickReading(int16_t axisX, int16_t axisY, uint8_t hat, u
     return r;
 }
 
-JoystickReading MakePadReading(const PadState& pad) {
-    const auto held = [&](SDL_GameControllerButton b) {
-        return pad.buttons[static_cast<size_t>(b)];
-    };
+JoystickReading MakePadReading(const PadState& pad, const PadMap& map) {
+    uint32_t heldMask = 0;
+    for (size_t b = 0; b < pad.buttons.size(); ++b)
+        if (pad.buttons[b]) heldMask |= 1u << b;
     uint8_t hat = SDL_HAT_CENTERED;
-    if (held(SDL_CONTROLLER_BUTTON_DPAD_UP)) hat |= SDL_HAT_UP;
-    if (held(SDL_CONTROLLER_BUTTON_DPAD_DOWN)) hat |= SDL_HAT_DOWN;
-    if (held(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) hat |= SDL_HAT_LEFT;
-    if (held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) hat |= SDL_HAT_RIGHT;
+    if (heldMask & map.up) hat |= SDL_HAT_UP;
+    if (heldMask & map.down) hat |= SDL_HAT_DOWN;
+    if (heldMask & map.left) hat |= SDL_HAT_LEFT;
+    if (heldMask & map.right) hat |= SDL_HAT_RIGHT;
     uint32_t buttons = 0;
-    for (size_t i = 0; i < kPadButtons.size(); ++i)
-        if (held(kPadButtons[i])) buttons |= 1u << i;
+    for (size_t i = 0; i < map.gameButtons.size(); ++i)
+        if (heldMask & map.gameButtons[i]) buttons |= 1u << i;
     constexpr int16_t kHalfway = 16384;
     if (pad.leftTrigger >= kHalfway) buttons |= 1u << kPadButtons.size();
     if (pad.rightTrigger >= kHalfway) buttons |= 1u << (kPadButtons.size() + 1);

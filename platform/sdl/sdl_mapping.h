@@ -2,6 +2,7 @@
 // The SDL platform's conversions that need no display: virtual keys to physical keys, the key
 // state word and joystick readings (the wave volume scale is in output_mix.h).
 #include "base/system.h"
+#include "controls_file.h"
 #include "output_mix.h" // MixerVolume
 
 #include <SDL_gamecontroller.h>
@@ -11,15 +12,18 @@
 
 namespace kvsdl {
 
-// The physical keys behind one virtual key: up to two SDL scancodes and the matching X keysyms
-// (for reading the keyboard before a window of ours has the focus).
+// The physical keys behind one virtual key: SDL scancodes and the matching X keysyms (for
+// reading the keyboard before a window of ours has the focus), unused places SDL_SCANCODE_UNKNOWN.
 struct KeyBinding {
-    std::array<SDL_Scancode, 2> scancodes{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_UNKNOWN};
-    std::array<unsigned long, 2> keysyms{0, 0};
+    std::array<SDL_Scancode, kMaxKeysPerAction> scancodes{};
+    std::array<unsigned long, kMaxKeysPerAction> keysyms{};
     bool Known() const { return scancodes[0] != SDL_SCANCODE_UNKNOWN; }
 };
-// Keys without a binding report "up".
+// The game's own keys. Keys without a binding report "up".
 KeyBinding BindingOf(int32_t virtualKey);
+// The same under the player's controls: a virtual key that is an entry of controls.ini reads
+// the keys the entry lists (none: it is never down), every other one its own key.
+KeyBinding MappedBinding(const Controls& controls, int32_t virtualKey);
 
 // Turns successive polls of one key into GetAsyncKeyState's word: bit 15 while down, bit 0 when
 // it went down since the previous poll. `presses` counts the key-down events seen so far, so a
@@ -64,8 +68,22 @@ constexpr std::array<SDL_GameControllerButton, 11> kPadButtons = {
 };
 // The triggers are buttons 12 and 13 once pressed halfway.
 
-// The left stick and the d-pad are the joystick's axes (a pressed d-pad direction wins over the
-// stick), the buttons as above.
-JoystickReading MakePadReading(const PadState& pad);
+// Which pad buttons press each game button 1..13 and each direction, as masks of
+// SDL_GameControllerButton bits. The defaults are kPadButtons and the d-pad; the triggers
+// (buttons 12 and 13) are always the triggers.
+struct PadMap {
+    std::array<uint32_t, 11> gameButtons{};
+    uint32_t up = 0, down = 0, left = 0, right = 0;
+};
+PadMap DefaultPadMap();
+// The pad buttons of controls.ini's entries; the game buttons no entry names keep their default.
+PadMap MappedPadMap(const Controls& controls);
+// The map pads are read with: the defaults until the player's controls are read.
+void UsePadMap(const PadMap& map);
+const PadMap& PadMapInUse();
+
+// The left stick and the pad's direction buttons are the joystick's axes (a pressed direction
+// button wins over the stick), the buttons as the map says.
+JoystickReading MakePadReading(const PadState& pad, const PadMap& map = PadMapInUse());
 
 } // namespace kvsdl

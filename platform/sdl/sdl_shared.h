@@ -3,6 +3,7 @@
 // the hooks between the window code (window.cpp), the display (graphics.cpp) and the keys
 // (input.cpp).
 #include "display_settings.h"
+#include "sdl_mapping.h"
 
 #include <SDL.h>
 
@@ -50,6 +51,27 @@ void ReleaseScreenTexture();
 // window.cpp: outlines a rectangle on the debug window's picture.
 void OutlineOnMirror(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t penWidth,
                      uint32_t rgb);
+
+// controls.cpp: controls.ini beside config.dat; the player's controls are read on first use (or by
+// ReadPlayerControls), the pad map with them.
+std::string ControlsPath();
+void ReadPlayerControls();
+const KeyBinding& PlayerBinding(int32_t virtualKey);
+bool IsScreenshotKey(SDL_Scancode key);
+
+// screenshot.cpp: asks for a screenshot of the next picture presented (from the key watch).
+void AskScreenshot();
+// screenshot.cpp: on presenting `pixels` (640 x 480, 0x00RRGGBB), writes it when one was asked
+// for; the file is written on a thread of its own.
+void TakeScreenshotIfAsked(const uint32_t* pixels, int width, int height);
+// screenshot.cpp: the same for a loop that presents no more pictures (the pause presents once
+// and waits): once a screenshot has waited kLateScreenshotMs, `pixels` is taken as it stands.
+constexpr uint32_t kLateScreenshotMs = 60;
+void TakeScreenshotIfLate(const uint32_t* pixels, int width, int height);
+// screenshot.cpp: waits for the screenshots still being written (at the display's end).
+void FinishScreenshots();
+// graphics.cpp: a late screenshot of the back buffer, from the message pump.
+void ServeLateScreenshot();
 
 // input.cpp: starts counting key-down events once SDL's events run.
 void WatchKeyPresses();

@@ -25,6 +25,7 @@
 #include "music_synth.h"
 #include "output_mix.h"
 #include "sdl_mapping.h"
+#include "wave_file.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -111,6 +112,7 @@ struct Audio {
     std::deque<std::shared_ptr<const Piece>> toLoad;
     bool loaderQuits = false;
     std::vector<std::string> soundFonts; // the player's choice, then the usual places
+    int effectsVolume = 100;             // the player's, in percent
     std::atomic<int32_t> soundFontLoads{0};
     std::atomic<int32_t> restarts{0};
     std::atomic<int32_t> peak{0};
@@ -309,7 +311,12 @@ void OpenSynth() {
     s.synth = new_fluid_synth(s.settings);
     if (!s.synth) return;
     s.music = std::make_unique<kvsdl::PiecePlayer>(s.synth, s.rate);
-    a.soundFonts = {kvsdl::LoadDisplaySettings(kvsdl::DisplaySettingsPath()).soundFont};
+    const kvsdl::DisplaySettings player = kvsdl::LoadDisplaySettings(kvsdl::DisplaySettingsPath());
+    // The player's music volume on top of the levelled pieces.
+    fluid_synth_set_gain(s.synth,
+                         static_cast<float>(kvsdl::kMusicGain * player.musicVolume / 100.0));
+    a.effectsVolume = player.effectsVolume;
+    a.soundFonts = {player.soundFont};
     a.soundFonts.insert(a.soundFonts.end(), std::begin(kvsdl::kFallbackSoundFonts),
                         std::end(kvsdl::kFallbackSoundFonts));
     a.loader = std::thread(LoadSounds);
@@ -530,9 +537,12 @@ void STReadFile(int32_t slot, const std::string& path, int32_t) {
     if (!chunk) throw KvError(5, "Invalid sound slot " + std::to_string(slot));
     RequireAudio();
     if (!FileExists(path)) FailLoad(path, {});
-    Mix_Chunk* loaded = Mix_LoadWAV(path.c_str());
-    if (!loaded) FailLoad(path, Mix_GetError());
-    Mix_VolumeChunk(loaded, kvsdl::kWaveChunkVolume);
+    std::string problem;
+    const std::vector<uint8_t> bytes = kvsdl::ReadWaveFile(path, problem);
+    Mix_Chunk* loaded = problem.empty() ? kvsdl::DecodeWave(bytes, problem) : nullptr;
+    if (!loaded) FailLoad(path, problem);
+    // The player's effects volume on top of the waves' level beside the music.
+    Mix_VolumeChunk(loaded, kvsdl::kWaveChunkVolume * A().effectsVolume / 100);
     Mix_HaltChannel(slot - 1);
     if (*chunk) Mix_FreeChunk(*chunk);
     *chunk = loaded;

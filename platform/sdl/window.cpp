@@ -6,6 +6,7 @@
 #include "mirror_picture.h"
 #include "platform/common/software_surfaces.h"
 #include "scaling.h"
+#include "screen_saver.h"
 #include "sdl_shared.h"
 
 #include <SDL_ttf.h>
@@ -43,7 +44,6 @@ struct Windows {
     bool fontTried = false;
     void (*closeHandler)() = nullptr;
     Uint32 lastPump = 0;
-    int screenSaverRequest = -1; // -1: never asked, leave the desktop's setting
     int cursorRequest = -1;
     bool fullScreen = false;
     bool switchAsked = false;
@@ -59,8 +59,7 @@ Windows& W() {
 void ApplyDesktopRequests() {
     const Windows& w = W();
     if (w.videoState != 1) return;
-    if (w.screenSaverRequest == 1) SDL_EnableScreenSaver();
-    if (w.screenSaverRequest == 0) SDL_DisableScreenSaver();
+    kvsdl::ApplyScreenSaver();
     if (w.cursorRequest >= 0) SDL_ShowCursor(w.cursorRequest ? SDL_ENABLE : SDL_DISABLE);
 }
 
@@ -429,12 +428,15 @@ void DoEvents() {
     const Uint32 now = SDL_GetTicks();
     if (now == w.lastPump) return;
     w.lastPump = now;
+    kvsdl::ServeLateScreenshot();
     const Uint32 mainId = w.main ? SDL_GetWindowID(w.main) : 0;
     const Uint32 debugId = w.debug ? SDL_GetWindowID(w.debug) : 0;
     bool close = false, repaintMain = false, repaintDebug = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) close = true;
+        if (e.type == SDL_JOYDEVICEADDED || e.type == SDL_JOYDEVICEREMOVED)
+            kvsdl::ApplyScreenSaver();
         if (e.type != SDL_WINDOWEVENT) continue;
         const bool ours = e.window.windowID == mainId || e.window.windowID == debugId;
         switch (e.window.event) {
@@ -488,8 +490,7 @@ void ShowErrorBox(const std::string& title, const std::string& text) {
 }
 
 void SetScreenSaverActive(bool active) {
-    W().screenSaverRequest = active ? 1 : 0;
-    ApplyDesktopRequests();
+    kvsdl::AskScreenSaverActive(active);
 }
 
 void ShowMouseCursor(bool show) {

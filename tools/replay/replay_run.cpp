@@ -1,6 +1,7 @@
 #include "tools/replay/replay_run.h"
 
 #include "base/errors.h"
+#include "base/file_io.h"
 #include "base/shell_flags.h"
 #include "base/system.h"
 #include "persist/binary_file.h"
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace {
 
@@ -38,20 +38,15 @@ ReplayOutcome Failed(int status, std::string message) {
     return out;
 }
 
-// Reads the file whole, or says in one line why it cannot be a replay.
+// Reads the file whole, once, or says in one line why it cannot be a replay. Only a regular file
+// is opened: a FIFO or a device would hold the check forever.
 ReplayOutcome ReadReplayBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return Failed(kReplayUnreadable, std::string("cannot read: ") + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) return Failed(kReplayUnreadable, "cannot read: it is a folder");
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return Failed(kReplayUnreadable, std::string("cannot read: ") + std::strerror(errno));
-    bytes.resize(kReplayFileSize + 1);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) return Failed(kReplayUnreadable, "cannot read: input error");
-    bytes.resize(got);
+    const int e = fileio::ReadFileStart(path, kReplayFileSize + 1, bytes);
+    if (e == EISDIR) return Failed(kReplayUnreadable, "cannot read: it is a folder");
+    if (e == fileio::kNotARegularFile)
+        return Failed(kReplayUnreadable, "cannot read: not a file (a FIFO, a device or a socket)");
+    if (e != 0) return Failed(kReplayUnreadable, std::string("cannot read: ") + std::strerror(e));
+    const size_t got = bytes.size();
     if (got == 0) return Failed(kReplayDamaged, "not a replay: the file is empty");
     if (got > kReplayFileSize)
         return Failed(kReplayDamaged, "not a replay: longer than a replay's " +
@@ -127,16 +122,16 @@ ReplayOutcome PlayReplayFile(const std::string& path, const RunOptions& options)
     PracticeMode = out.practice ? -1 : 0;
     StartStage = out.practice ? out.startStage : 0;
     ReplayMode = kReplayPlayback;
-    ReplayFileOverride = path;
+    ReplayFileImage = std::move(bytes);
     try {
         PreparePlay();
-        ReplayFileOverride.clear();
+        ReplayFileImage.clear();
         PlayFrames(options, out);
     } catch (const std::exception& caught) {
         const KvError e = dynamic_cast<const KvError*>(&caught)
                               ? *dynamic_cast<const KvError*>(&caught)
                               : AsKvError(caught);
-        ReplayFileOverride.clear();
+        ReplayFileImage.clear();
         out.status = kReplayPlayError;
         out.message =
             "the game stopped with error " + std::to_string(e.Number()) + ": " + e.Description();

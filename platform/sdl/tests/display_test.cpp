@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -81,7 +83,8 @@ TEST(DisplaySettingsTest, ReadsChoicesAndIgnoresDamage) {
     }
 }
 
-TEST(DisplaySettingsTest, MissingOrOversizedFileGivesDefaults) {
+// Also a FIFO nobody writes to or a folder in its place: the start never waits on it.
+TEST(DisplaySettingsTest, MissingOversizedOrSpecialFileGivesDefaults) {
     namespace fs = std::filesystem;
     const fs::path path = fs::temp_directory_path() / "kv-display-settings-test.ini";
     EXPECT_EQ(kvsdl::LoadDisplaySettings((path / "missing").string()).windowScale, 0);
@@ -90,6 +93,60 @@ TEST(DisplaySettingsTest, MissingOrOversizedFileGivesDefaults) {
     std::ofstream(path) << "window = 2\n" << std::string(100 * 1024, '#') << "\n";
     EXPECT_EQ(kvsdl::LoadDisplaySettings(path.string()).windowScale, 0);
     fs::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    EXPECT_EQ(kvsdl::LoadDisplaySettings(path.string()).windowScale, 0);
+    fs::remove(path);
+    fs::create_directory(path);
+    EXPECT_EQ(kvsdl::LoadDisplaySettings(path.string()).windowScale, 0);
+    fs::remove(path);
 }
 
 } // namespace
+
+TEST(DisplaySettingsTest, VolumesInPercent) {
+    const struct {
+        std::string text;
+        int music, effects;
+    } cases[] = {
+        {"", 100, 100},
+        {"music_volume = 40\neffects_volume=0\n", 40, 0},
+        {"Music_Volume = 100\n", 100, 100},
+        {"music_volume = 101\neffects_volume = -5\n", 100, 100},
+        {"music_volume = 50%\neffects_volume = 1000\n", 100, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const kvsdl::DisplaySettings s = kvsdl::ParseDisplaySettings(c.text);
+        EXPECT_EQ(s.musicVolume, c.music);
+        EXPECT_EQ(s.effectsVolume, c.effects);
+    }
+}
+
+TEST(DisplaySettingsTest, WritingChoicesKeepsThePlayersOtherLines) {
+    kvsdl::DisplaySettings chosen;
+    chosen.windowScale = 3;
+    chosen.smoothFill = true;
+    chosen.musicVolume = 60;
+    chosen.effectsVolume = 25;
+    const struct {
+        const char* name;
+        std::string text, written;
+    } cases[] = {
+        {"no file", "",
+         "window = 3\nfullscreen_fill = smooth\nmusic_volume = 60\neffects_volume = 25\n"},
+        {"comments, the soundfont and an unknown line stay; repeats go",
+         "# mine\nWindow = auto\nsoundfont = /x.sf2\nmy_own = 7\nwindow = 2\n; end",
+         "# mine\nwindow = 3\nsoundfont = /x.sf2\nmy_own = 7\n; end\nfullscreen_fill = "
+         "smooth\nmusic_volume = 60\neffects_volume = 25\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string written = kvsdl::UpdateDisplaySettingsText(c.text, chosen);
+        EXPECT_EQ(written, c.written);
+        const kvsdl::DisplaySettings back = kvsdl::ParseDisplaySettings(written);
+        EXPECT_EQ(back.windowScale, 3);
+        EXPECT_TRUE(back.smoothFill);
+        EXPECT_EQ(back.musicVolume, 60);
+        EXPECT_EQ(back.effectsVolume, 25);
+    }
+}

@@ -2,6 +2,7 @@
 // while the game runs is read through its standard layout, one pulled out reads as released, and
 // a plain joystick still reads by its own axes and buttons.
 #include "base/system.h"
+#include "screen_saver.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,44 @@ TEST_F(GamepadTest, PlainJoystickReadsItsOwnAxesHatAndButtons) {
     EXPECT_EQ(r.y, 0u) << "hat up";
     EXPECT_EQ(r.buttons, 1u << 3);
     SDL_JoystickClose(stick);
+}
+
+} // namespace
+
+namespace {
+
+// The screen saver follows the devices actually connected, on SDL's display-free video driver.
+TEST_F(GamepadTest, ScreenSaverIsHeldOffOnlyWhileADeviceIsConnected) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    Read(); // the joystick service starts, with no device
+    SDL_EnableScreenSaver();
+    kvsdl::AskScreenSaverActive(false);
+    EXPECT_FALSE(kvsdl::ScreenSaverHeldOff());
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled()) << "with no device the desktop keeps its screen saver";
+
+    SDL_Joystick* pad = Plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                             SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_NE(pad, nullptr);
+    Read();
+    EXPECT_TRUE(kvsdl::ScreenSaverHeldOff());
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled()) << "a pad plugged in holds it off";
+
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(0);
+    Read();
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled()) << "the last device pulled out releases it";
+
+    pad = Plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX,
+               0);
+    Read();
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled()) << "a pad plugged in again takes it again";
+    kvsdl::AskScreenSaverActive(true);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled()) << "the game's own release wins";
+    EXPECT_FALSE(kvsdl::ScreenSaverHeldOff());
+    SDL_JoystickClose(pad);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace

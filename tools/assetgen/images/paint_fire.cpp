@@ -119,8 +119,9 @@ void PaintBlast(cairo_t* cr, const Blast& b, int frame) {
             const double tail = std::max(1.5, half * 0.12 * (1 - t));
             cairo_move_to(cr, x - std::cos(a) * tail, y - std::sin(a) * tail);
             cairo_line_to(cr, x, y);
-            StrokeRgb(cr, Flame(0.75 - 0.4 * t / life), b.size >= 48 ? 1.6 : 1.0);
-            Box(cr, std::round(x) - 0.5, std::round(y) - 0.5, 1, 1, Flame(1.0 - 0.3 * t));
+            // Orange rather than white-hot: flung over the play area, they stay below the bullets.
+            StrokeRgb(cr, Flame(0.6 - 0.35 * t / life), b.size >= 48 ? 1.6 : 1.0);
+            Box(cr, std::round(x) - 0.5, std::round(y) - 0.5, 1, 1, Flame(0.72 - 0.3 * t));
         } else {
             const double sz = b.size >= 96 ? 3 : 2;
             cairo_save(cr);
@@ -162,19 +163,21 @@ void PaintFireball(cairo_t* cr, const CellInfo& c) {
 void PaintPuff(cairo_t* cr, const CellInfo& c) {
     const double t = c.index / 4.0;
     if (c.variant == 3) {
-        // A shot striking armour: a white-cyan flash with a few hot chips flying off.
+        // A shot striking armour: a muted aqua flash (the player's colour, drawn above the
+        // bullets, so it stays dim and small) with a few chips flying off.
         PixelCell(cr, 24, 24, [&](int x, int y) -> Pixel {
             const double u = x + 0.5 - 12, v = y + 0.5 - 12;
             const double r = std::hypot(u, v);
             const double ang = std::atan2(v, u);
             const double rays = 0.5 + 0.5 * std::cos(ang * 4 + t * 1.5);
-            const double reach = (7.5 - 4.5 * t) * (0.55 + 0.45 * rays * (1 - t * 0.5));
+            const double reach = (6.0 - 3.5 * t) * (0.55 + 0.45 * rays * (1 - t * 0.5));
             if (r > reach) return {{0, 0, 0}, false};
             const double k = 1 - r / reach;
             if (t > 0.5 && Hash01(x, y, 90 + c.index) > 1.6 - 1.2 * t + k)
                 return {{0, 0, 0}, false};
-            const Rgb hot = Mix({0.35, 0.85, 1.0}, {1, 1, 1}, std::pow(k, 0.6) * (1 - t * 0.6));
-            return {Mix(hot, Flame(0.6), t * 0.7 * (1 - k)), true};
+            const Rgb hot =
+                Mix({0.16, 0.42, 0.48}, {0.50, 0.72, 0.74}, std::pow(k, 0.6) * (1 - t * 0.6));
+            return {Mix(hot, Flame(0.35), t * 0.6 * (1 - k)), true};
         });
         Rng rng(4242);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -184,7 +187,7 @@ void PaintPuff(cairo_t* cr, const CellInfo& c) {
             const double d = 3 + sp * t;
             if (d > 11) continue;
             Box(cr, std::round(12 + std::cos(a) * d), std::round(12 + std::sin(a) * d), 1, 1,
-                Flame(0.9 - 0.4 * t));
+                Flame(0.6 - 0.3 * t));
         }
     } else {
         // An enemy bullet wiped out: a pink ring that widens and falls apart into specks.
@@ -203,11 +206,12 @@ void PaintPuff(cairo_t* cr, const CellInfo& c) {
 }
 
 void PaintSpark(cairo_t* cr, const CellInfo& c) {
-    // Embers in three fire colours, kept below the brightness of the shots and bullets: no white
-    // core. Each loops through a slow tumble and flicker.
+    // Embers in three dull fire colours, well below the brightness of the enemy bullets: no white
+    // or yellow-hot core, and small, so a burst of them never hides a bullet. Each loops through a
+    // slow tumble and flicker.
     const int kind = c.index / 8;
     const int frame = c.index % 8;
-    static const Rgb colours[3] = {{1.0, 0.55, 0.12}, {0.95, 0.80, 0.30}, {0.92, 0.28, 0.08}};
+    static const Rgb colours[3] = {{0.78, 0.38, 0.10}, {0.74, 0.56, 0.20}, {0.70, 0.20, 0.07}};
     const Rgb col = colours[kind];
     const double flicker = 0.8 + 0.2 * std::cos(frame * M_PI / 4 + kind * 2);
     const double a = frame * M_PI / 4 + kind;
@@ -216,10 +220,11 @@ void PaintSpark(cairo_t* cr, const CellInfo& c) {
         // A small four-pointed ember turning one eighth of a turn a frame.
         const double p = std::fabs(u * std::cos(a) + v * std::sin(a));
         const double q = std::fabs(-u * std::sin(a) + v * std::cos(a));
-        const double len = 3.2 + 1.3 * flicker;
-        const double shape = std::min(p / len + q / 1.3, q / (len * 0.6) + p / 1.3);
+        const double len = 2.6 + 1.0 * flicker;
+        const double shape = std::min(p / len + q / 1.2, q / (len * 0.6) + p / 1.2);
         if (shape > 1) return {{0, 0, 0}, false};
-        return {Mix(col, {1.0, 0.95, 0.7}, 0.45 * (1 - shape) * flicker), true};
+        return {Mix(Shade(col, 0.8), Mix(col, {0.92, 0.78, 0.5}, 0.3), (1 - shape) * flicker),
+                true};
     });
 }
 

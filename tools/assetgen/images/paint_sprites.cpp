@@ -182,7 +182,7 @@ void Beetle(cairo_t* cr, double b, int frame) {
     cairo_scale(cr, 1, 0.32);
     cairo_arc(cr, 0.1, 0, 0.85, 0, 2 * M_PI);
     cairo_restore(cr);
-    FillMetal(cr, {0.55, 0.85, 0.40}, 0.9, -0.2, -0.8, 0.2);
+    FillMetal(cr, {0.50, 0.82, 0.76}, 0.9, -0.2, -0.8, 0.2);
     const double blink = (frame >= 3 && frame <= 5) ? 0.08 + 0.03 * (frame - 3) : 0.08;
     Glow(cr, 0.75, -0.1 * b, blink + 0.04, {1, 0.6, 0.1}, {1, 1, 0.7});
 }
@@ -211,8 +211,8 @@ void Crab(cairo_t* cr, Rgb body) {
 void Boomerang(cairo_t* cr, Rgb body) {
     Hull(cr, {{0.6, 0}, {0.3, 0.3}, {-0.3, 0.75}, {-0.95, 0.95}, {-0.55, 0.45}, {-0.62, 0}}, body,
          kEdge, 0);
-    Engine(cr, -0.8, 0.8, 0.1, {0.7, 1.0, 0.3});
-    Engine(cr, -0.8, -0.8, 0.1, {0.7, 1.0, 0.3});
+    Engine(cr, -0.8, 0.8, 0.1, {1.0, 0.6, 0.2});
+    Engine(cr, -0.8, -0.8, 0.1, {1.0, 0.6, 0.2});
     Cockpit(cr, 0.15, 0, 0.2, 0.12, {0.9, 0.9, 0.3});
 }
 
@@ -423,7 +423,8 @@ void ShipBody(cairo_t* cr, const CellInfo& c) {
     // Five pixels clear all round: the last frame shares its corner with the star cell and the
     // bottom row with the shield icons.
     UnitSpace(cr, c, 5, kUp);
-    const Rgb white = {0.88, 0.90, 0.95};
+    // A light steel hull, a step below the bullets; the aqua halo, canopy and engines find it.
+    const Rgb white = {0.70, 0.75, 0.83};
     Hull(cr,
          {{1, 0},
           {0.55, 0.14},
@@ -443,9 +444,41 @@ void ShipBody(cairo_t* cr, const CellInfo& c) {
         FillRgb(cr, {0.25, 0.40, 0.85});
     }
     cairo_restore(cr);
-    Engine(cr, -0.88, 0.15, 0.12, {0.4, 0.7, 1.0});
-    Engine(cr, -0.88, -0.15, 0.12, {0.4, 0.7, 1.0});
-    Cockpit(cr, 0.38, -0.12 * b, 0.3, 0.11, {0.3, 0.75, 1.0});
+    // Engines and canopy glow in the player's aqua, lit enough to find the ship at a glance.
+    Engine(cr, -0.86, 0.15, 0.16, {0.35, 0.85, 1.0});
+    Engine(cr, -0.86, -0.15, 0.16, {0.35, 0.85, 1.0});
+    Cockpit(cr, 0.38, -0.12 * b, 0.32, 0.12, {0.55, 0.95, 1.0});
+}
+
+// A one-pixel aqua line just outside the craft's dark rim: dark against bright walls and fire,
+// bright against space, so the ship stands out from every stage's background.
+void Halo(cairo_t* cr, const CellInfo& c, Rgb colour) {
+    double ox = 0, oy = 0;
+    cairo_user_to_device(cr, &ox, &oy);
+    const int x0 = static_cast<int>(std::lround(ox)), y0 = static_cast<int>(std::lround(oy));
+    cairo_surface_t* s = cairo_get_target(cr);
+    cairo_surface_flush(s);
+    uint8_t* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    auto at = [&](int x, int y) -> uint32_t& {
+        return *reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y0 + y) * stride +
+                                            (x0 + x) * 4);
+    };
+    auto solid = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < c.w && y < c.h && (at(x, y) >> 24) >= 128;
+    };
+    std::vector<std::pair<int, int>> ring;
+    for (int y = 1; y < c.h - 1; ++y)
+        for (int x = 1; x < c.w - 1; ++x)
+            if (!solid(x, y) &&
+                (solid(x - 1, y) || solid(x + 1, y) || solid(x, y - 1) || solid(x, y + 1)))
+                ring.emplace_back(x, y);
+    const uint32_t p = 0xFF000000u | static_cast<uint32_t>(std::lround(colour.r * 255)) << 16 |
+                       static_cast<uint32_t>(std::lround(colour.g * 255)) << 8 |
+                       static_cast<uint32_t>(std::lround(colour.b * 255));
+    for (const auto& [x, y] : ring)
+        at(x, y) = p;
+    cairo_surface_mark_dirty(s);
 }
 
 } // namespace
@@ -455,6 +488,7 @@ void PaintShip(cairo_t* cr, const CellInfo& c) {
     ShipBody(cr, c);
     cairo_restore(cr);
     FinishCraft(cr, c, SeedOf(c, 64), 0.06, 0);
+    Halo(cr, c, {0.45, 0.85, 0.95});
 }
 
 void PaintFlame(cairo_t* cr, const CellInfo& c) {
@@ -477,77 +511,105 @@ void PaintFlame(cairo_t* cr, const CellInfo& c) {
 }
 
 void PaintPlayerShot(cairo_t* cr, const CellInfo& c) {
-    // A bolt of aqua light with a white-hot core: the player's own colour, which no bullet, spark
-    // or star uses, and among the brightest things on screen.
+    // The player's own fire steps back behind the enemy bullets: a muted sky blue, the player's
+    // colour, thin, darker than any bullet and without a white core. The straight volley is one
+    // slim line; the wide volley a light spray of droplets, so the fan never walls off the
+    // bullets coming down through it.
     static const double angles[5] = {240, 255, 270, 285, 300};
+    const Rgb tail = {0.09, 0.25, 0.33}, head = {0.30, 0.66, 0.80};
     UnitSpace(cr, c, 2, angles[c.index]);
-    MirrorX(cr, {{1.0, 0}, {0.55, 0.2}, {-0.2, 0.24}, {-0.95, 0.1}, {-1.0, 0}});
-    cairo_pattern_t* pat = cairo_pattern_create_linear(1, 0, -1, 0);
-    cairo_pattern_add_color_stop_rgb(pat, 0, 0.75, 1.0, 1.0);
-    cairo_pattern_add_color_stop_rgb(pat, 0.45, 0.20, 0.95, 0.95);
-    cairo_pattern_add_color_stop_rgb(pat, 1, 0.05, 0.45, 0.55);
-    cairo_set_source(cr, pat);
-    cairo_fill(cr);
-    cairo_pattern_destroy(pat);
-    MirrorX(cr, {{0.85, 0}, {0.45, 0.1}, {-0.35, 0.1}, {-0.5, 0}});
-    FillRgb(cr, {1, 1, 1});
+    if (c.index == 2) {
+        MirrorX(cr, {{0.98, 0}, {0.72, 0.085}, {-0.8, 0.07}, {-0.95, 0}});
+        cairo_pattern_t* pat = cairo_pattern_create_linear(1, 0, -1, 0);
+        cairo_pattern_add_color_stop_rgb(pat, 0, head.r, head.g, head.b);
+        cairo_pattern_add_color_stop_rgb(pat, 0.5, head.r, head.g, head.b);
+        cairo_pattern_add_color_stop_rgb(pat, 1, tail.r, tail.g, tail.b);
+        cairo_set_source(cr, pat);
+        cairo_fill(cr);
+        cairo_pattern_destroy(pat);
+        return;
+    }
+    // Droplets strung along the flight line, the leading ones the largest; every other frame
+    // staggers them a little so neighbouring shots of the fan do not line up into a wall.
+    const double shift = (c.index % 2) * 0.12;
+    const double at[4] = {0.78, 0.28 - shift, -0.22, -0.7 + shift};
+    const double radius[4] = {0.17, 0.14, 0.1, 0.08};
+    for (int k = 0; k < 4; ++k)
+        Disc(cr, at[k], 0, radius[k], k < 3 ? head : Mix(head, tail, 0.6));
 }
 
 void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
     const bool hi = c.variant >= 100;
     const int kind = c.variant % 100;
+    // Bullets lead the picture: a pale body around a wide white-hot core, brighter than the
+    // player's shots, the sparks and the pop-ups, inside a thin dark outline that keeps them
+    // apart from bright walls and fire. Their hues (magenta, violet, lime) are ones no enemy
+    // craft wears, so a bullet never melts into the craft that fires it.
+    const Rgb magenta = {1.0, 0.35, 0.90}, violet = {0.70, 0.40, 1.0}, lime = {0.62, 1.0, 0.30};
+    const Rgb white = {1, 1, 1};
     // A grazed bullet is drawn washed towards white with a white rim.
-    auto col = [&](Rgb x) { return hi ? Mix(x, {1, 1, 1}, 0.55) : x; };
-    const Rgb rim = hi ? Rgb{1, 1, 1} : Rgb{0.3, 0.1, 0.2};
+    auto col = [&](Rgb x) { return hi ? Mix(x, white, 0.55) : x; };
+    auto rim = [&](Rgb dark) { return hi ? white : dark; };
+    auto pale = [&](Rgb x, double k) { return col(Mix(x, white, k)); };
     switch (kind) {
     case 0: {
-        UnitSpace(cr, c, 2, c.angle);
+        UnitSpace(cr, c, 1.5, c.angle);
         cairo_save(cr);
-        cairo_scale(cr, 1, 0.82);
+        cairo_scale(cr, 1, 0.84);
         cairo_arc(cr, 0, 0, 0.95, 0, 2 * M_PI);
         cairo_restore(cr);
-        FillRgb(cr, col({1.0, 0.22, 0.42}), true);
-        StrokeRgb(cr, hi ? rim : Rgb{0.35, 0.03, 0.12}, 1.2 * Px(cr));
-        Glow(cr, 0.15, 0, 0.55, col({1.0, 0.65, 0.75}), {1, 1, 1});
+        FillRgb(cr, pale(magenta, 0.5), true);
+        StrokeRgb(cr, rim({0.26, 0.02, 0.21}), Px(cr));
+        Glow(cr, 0.1, 0, 0.8, pale(magenta, 0.75), white);
         break;
     }
     case 1: {
         UnitSpace(cr, c, 3, c.angle);
         cairo_save(cr);
-        cairo_scale(cr, 1, 0.62);
+        cairo_scale(cr, 1, 0.64);
         cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
         cairo_restore(cr);
-        FillRgb(cr, col({0.80, 0.25, 1.0}), true);
-        StrokeRgb(cr, hi ? rim : Rgb{0.25, 0.05, 0.35}, 1.5 * Px(cr));
-        Glow(cr, 0.2, 0, 0.5, col({0.95, 0.65, 1.0}), {1, 1, 1});
+        FillRgb(cr, pale(violet, 0.5), true);
+        StrokeRgb(cr, rim({0.14, 0.04, 0.28}), 1.2 * Px(cr));
+        cairo_save(cr);
+        cairo_scale(cr, 1, 0.8);
+        Glow(cr, 0.15, 0, 0.72, pale(violet, 0.8), white);
+        cairo_restore(cr);
         break;
     }
     case 2: {
         UnitSpace(cr, c, 3, c.index * 36);
-        Glow(cr, 0, 0, 0.8, col({0.60, 0.15, 0.80}), {1.0, 0.92, 1.0});
+        cairo_arc(cr, 0, 0, 0.8, 0, 2 * M_PI);
+        StrokeRgb(cr, rim({0.18, 0.05, 0.35}), 1.6 * Px(cr));
+        Glow(cr, 0, 0, 0.78, pale(violet, 0.4), white);
         cairo_save(cr);
         cairo_scale(cr, 1, 0.35);
         cairo_arc(cr, 0, 0, 0.98, 0, 2 * M_PI);
         cairo_restore(cr);
-        StrokeRgb(cr, col({1.0, 0.85, 0.3}), 2 * Px(cr));
+        StrokeRgb(cr, pale(violet, 0.8), 2 * Px(cr));
         break;
     }
     case 3: {
         UnitSpace(cr, c, 2, c.angle);
-        MirrorX(cr, {{1, 0}, {0.2, 0.32}, {-0.9, 0.22}, {-0.9, 0}});
-        FillRgb(cr, col({0.70, 1.0, 0.25}), true);
-        StrokeRgb(cr, hi ? rim : Rgb{0.15, 0.3, 0.05}, Px(cr));
-        Glow(cr, 0.2, 0, 0.22, col({0.9, 1, 0.6}), {1, 1, 1});
+        MirrorX(cr, {{1, 0}, {0.2, 0.34}, {-0.9, 0.24}, {-0.9, 0}});
+        FillRgb(cr, pale(lime, 0.6), true);
+        StrokeRgb(cr, rim({0.05, 0.18, 0.03}), Px(cr));
+        cairo_save(cr);
+        cairo_scale(cr, 1.6, 0.8);
+        Glow(cr, 0.05, 0, 0.46, pale(lime, 0.85), white);
+        cairo_restore(cr);
         break;
     }
     case 4: {
         // Beam segment, running the full height so segments join into one beam.
         cairo_rectangle(cr, 7, 0, c.w - 14, c.h);
         cairo_pattern_t* pat = cairo_pattern_create_linear(7, 0, c.w - 7, 0);
-        const Rgb edge = col({0.85, 0.15, 0.75});
-        const Rgb mid = col({1.0, 0.90, 1.0});
+        const Rgb edge = rim({0.30, 0.02, 0.24});
+        const Rgb body = pale(magenta, 0.3);
         cairo_pattern_add_color_stop_rgb(pat, 0, edge.r, edge.g, edge.b);
-        cairo_pattern_add_color_stop_rgb(pat, 0.5, mid.r, mid.g, mid.b);
+        cairo_pattern_add_color_stop_rgb(pat, 0.1, body.r, body.g, body.b);
+        cairo_pattern_add_color_stop_rgb(pat, 0.5, 1, 1, 1);
+        cairo_pattern_add_color_stop_rgb(pat, 0.9, body.r, body.g, body.b);
         cairo_pattern_add_color_stop_rgb(pat, 1, edge.r, edge.g, edge.b);
         cairo_set_source(cr, pat);
         cairo_fill(cr);
@@ -555,12 +617,13 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         break;
     }
     default: {
+        const Rgb plum = {0.85, 0.30, 1.0};
         UnitSpace(cr, c, 3, 0);
-        Glow(cr, 0, 0, 0.95, col({0.75, 0.12, 0.05}), col({1.0, 0.75, 0.3}));
+        Glow(cr, 0, 0, 0.95, pale(plum, 0.35), white);
         cairo_arc(cr, 0, 0, 0.93, 0, 2 * M_PI);
-        StrokeRgb(cr, hi ? rim : Rgb{0.45, 0.08, 0.05}, 2 * Px(cr));
-        cairo_arc(cr, 0, 0, 0.55, 0, 2 * M_PI);
-        StrokeRgb(cr, col({1.0, 0.9, 0.5}), 1.5 * Px(cr));
+        StrokeRgb(cr, rim({0.25, 0.04, 0.32}), 2 * Px(cr));
+        cairo_arc(cr, 0, 0, 0.6, 0, 2 * M_PI);
+        StrokeRgb(cr, pale(plum, 0.75), 1.5 * Px(cr));
         break;
     }
     }
@@ -586,7 +649,7 @@ void EnemyBody(cairo_t* cr, const CellInfo& c) {
         break;
     case 3:
         UnitSpace(cr, c, 3, 0);
-        Spinner(cr, spin / 3, {0.85, 0.30, 0.80}, 3);
+        Spinner(cr, spin / 3, {0.95, 0.50, 0.20}, 3);
         break;
     case 4:
         UnitSpace(cr, c, 3, 0);
@@ -602,7 +665,7 @@ void EnemyBody(cairo_t* cr, const CellInfo& c) {
         break;
     case 7:
         UnitSpace(cr, c, 3, 0);
-        Mine(cr, spin, {0.60, 0.35, 0.90});
+        Mine(cr, spin, {0.85, 0.70, 0.20});
         break;
     case 8: {
         // Frames 0..2 bank left, 3..5 level, 6..8 bank right.
@@ -617,7 +680,7 @@ void EnemyBody(cairo_t* cr, const CellInfo& c) {
         break;
     case 10:
         UnitSpace(cr, c, 3, c.angle);
-        Boomerang(cr, {0.60, 0.85, 0.25});
+        Boomerang(cr, {0.90, 0.72, 0.22});
         break;
     case 11:
         UnitSpace(cr, c, 3, 0);
@@ -814,7 +877,7 @@ void PartBody(cairo_t* cr, const CellInfo& c) {
         break;
     case 53:
         UnitSpace(cr, c, 4, c.angle);
-        Cannon(cr, {0.30, 0.70, 0.35}, 2, 0.98);
+        Cannon(cr, {0.75, 0.62, 0.25}, 2, 0.98);
         break;
     default:
         break;

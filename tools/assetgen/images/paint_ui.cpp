@@ -106,12 +106,14 @@ void PaintStar(cairo_t* cr, const CellInfo&) {
 }
 
 void PaintGrazeSpark(cairo_t* cr, const CellInfo& c) {
+    // A grazed bullet's ring: pale blue rather than white, so it never outshines the bullet it
+    // springs from.
     const double t = c.index / 9.0;
     cairo_translate(cr, 8, 8);
     const double r = 1.5 + 5.0 * t;
     cairo_arc(cr, 0, 0, r, 0, 2 * M_PI);
-    StrokeRgb(cr, Mix({1, 1, 1}, {0.25, 0.45, 1.0}, t), std::max(1.0, 2.6 - 1.8 * t));
-    if (c.index < 4) Glow(cr, 0, 0, 2.0 - 0.4 * c.index, {0.7, 0.85, 1.0}, {1, 1, 1});
+    StrokeRgb(cr, Mix({0.62, 0.70, 0.82}, {0.18, 0.30, 0.66}, t), std::max(1.0, 2.2 - 1.4 * t));
+    if (c.index < 4) Glow(cr, 0, 0, 1.8 - 0.35 * c.index, {0.40, 0.52, 0.72}, {0.66, 0.74, 0.86});
 }
 
 void PaintShieldIcon(cairo_t* cr, const CellInfo& c) {
@@ -212,7 +214,9 @@ void Glyph(cairo_t* cr, const std::string& s, Rgb top, Rgb bottom, Rgb outline) 
 void PaintGlyph(cairo_t* cr, const CellInfo& c) {
     const char ch = static_cast<char>(32 + c.index);
     if (ch == ' ') return;
-    Glyph(cr, std::string(1, ch), {1, 1, 1}, {0.60, 0.78, 1.0}, kNavy);
+    // A soft blue-grey rather than white: the same letters pop up over the play area, where they
+    // must stay below the bullets; the navy outline keeps the HUD lines as easy to read.
+    Glyph(cr, std::string(1, ch), {0.80, 0.84, 0.90}, {0.50, 0.62, 0.82}, kNavy);
 }
 
 void PaintDigit(cairo_t* cr, const CellInfo& c) {

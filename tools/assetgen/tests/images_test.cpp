@@ -318,6 +318,7 @@ namespace {
 struct Lit {
     int count = 0;
     double brightest = 0; // highest channel of the brightest pixel, 0..255
+    double peakLuma = 0;
     double meanLuma = 0;
     double hue = 0; // of the summed colour of the lit pixels, degrees
 };
@@ -332,7 +333,9 @@ Lit Measure(const assetgen::Bitmap& bmp, int x0, int y0, int w, int h) {
             const double pr = Channels(p, 0), pg = Channels(p, 1), pb = Channels(p, 2);
             ++l.count;
             l.brightest = std::max({l.brightest, pr, pg, pb});
-            l.meanLuma += 0.299 * pr + 0.587 * pg + 0.114 * pb;
+            const double luma = 0.299 * pr + 0.587 * pg + 0.114 * pb;
+            l.peakLuma = std::max(l.peakLuma, luma);
+            l.meanLuma += luma;
             r += pr;
             g += pg;
             b += pb;
@@ -354,17 +357,18 @@ double HueGap(double a, double b) {
 TEST_F(ImagesTest, ShotsStarsSparksAndBulletsAreSetApart) {
     const assetgen::Bitmap title = assetgen::ReadBmp24(Image("title.bmp"));
     const assetgen::Bitmap shots = assetgen::ReadBmp24(Image("emshot.bmp"));
+    const assetgen::Bitmap font = assetgen::ReadBmp24(Image("font.bmp"));
     const Lit star = Measure(title, 444, 304, 16, 16);
     const Lit shot = Measure(title, 449 + 2 * 32, 257, 32, 32); // the straight-up shot
     const Lit sparks = Measure(title, 464, 288, 128, 48);
+    const Lit letters = Measure(font, 0, 0, 240, 240);
     ASSERT_GT(star.count, 0);
     ASSERT_GT(shot.count, 0);
     // The stars stay dim and small: behind everything else.
     EXPECT_LT(star.brightest, 190);
     EXPECT_LT(star.count, 20);
-    // The player's shots and the bullets are the brightest things; sparks sit below them.
-    EXPECT_GE(shot.brightest, 250);
-    EXPECT_LT(sparks.meanLuma, shot.meanLuma);
+    // The enemy bullets are the brightest things; the player's own shots (every frame of the
+    // volley), the sparks and the pop-up letters all sit below every kind of bullet.
     struct Bullet {
         const char* what;
         int x, y, size;
@@ -375,10 +379,68 @@ TEST_F(ImagesTest, ShotsStarsSparksAndBulletsAreSetApart) {
         const Lit l = Measure(shots, b.x, b.y, b.size, b.size);
         EXPECT_GE(l.brightest, 250);
         EXPECT_GT(HueGap(l.hue, shot.hue), 60) << "bullet hue " << l.hue << ", shot " << shot.hue;
+        for (int f = 0; f < 5; ++f) {
+            const Lit own = Measure(title, 449 + f * 32, 257, 32, 32);
+            EXPECT_LT(own.peakLuma, l.peakLuma - 50) << "shot frame " << f;
+            EXPECT_LT(own.meanLuma, l.meanLuma - 20) << "shot frame " << f;
+        }
+        EXPECT_LT(sparks.peakLuma, l.peakLuma - 40);
+        EXPECT_LT(sparks.meanLuma, l.meanLuma - 20);
+        EXPECT_LT(letters.meanLuma, l.meanLuma - 20);
     }
     // Told apart by hue as well: the shots from the stars and the sparks.
     EXPECT_GT(HueGap(shot.hue, sparks.hue), 90);
     EXPECT_GT(HueGap(shot.hue, star.hue), 25);
+}
+
+TEST_F(ImagesTest, BulletsWearHuesThatNoEnemyCraftWears) {
+    // A bullet must never melt into the craft that fires it: no sheet of craft may put more than
+    // a sliver of its strongly coloured paint near the hue of any bullet kind.
+    const assetgen::Bitmap shots = assetgen::ReadBmp24(Image("emshot.bmp"));
+    struct Kind {
+        const char* what;
+        int x, y, w, h;
+    };
+    std::vector<std::pair<const char*, double>> hues;
+    for (const Kind& k : {Kind{"small", 0, 0, 160, 96}, Kind{"large", 0, 97, 320, 192},
+                          Kind{"shell", 0, 288, 320, 32}, Kind{"needle", 321, 193, 240, 144},
+                          Kind{"beam", 177, 0, 32, 64}, Kind{"heavy shell", 208, 0, 64, 64}})
+        hues.emplace_back(k.what, Measure(shots, k.x, k.y, k.w, k.h).hue);
+    struct Craft {
+        std::string file;
+        int x = 0, y = 0, w = 0, h = 0; // 0 × 0: the whole sheet
+    };
+    std::vector<Craft> craft = {{"emshot.bmp", 321, 0, 320, 192}}; // the seeker, type 99
+    for (const char* name : kNames) {
+        const std::string n = name;
+        if (n.rfind("enemy", 0) == 0 || n.rfind("boss", 0) == 0 || n.rfind("parts", 0) == 0 ||
+            n.rfind("rock", 0) == 0)
+            craft.push_back({n});
+    }
+    for (const Craft& c : craft) {
+        const assetgen::Bitmap bmp = assetgen::ReadBmp24(Image(c.file));
+        const int w = c.w ? c.w : bmp.width, h = c.h ? c.h : bmp.height;
+        int lit = 0;
+        std::vector<int> near(hues.size());
+        for (int y = c.y; y < c.y + h; ++y) {
+            for (int x = c.x; x < c.x + w; ++x) {
+                const uint32_t p = bmp.At(x, y);
+                if (p == 0) continue;
+                ++lit;
+                const double r = Channels(p, 0), g = Channels(p, 1), b = Channels(p, 2);
+                const double top = std::max({r, g, b}), low = std::min({r, g, b});
+                if (top < 90 || (top - low) < 0.45 * top) continue; // dark or greyish
+                const double hue = std::fmod(
+                    std::atan2(std::sqrt(3.0) * (g - b), 2 * r - g - b) * 180 / M_PI + 360, 360);
+                for (size_t k = 0; k < hues.size(); ++k)
+                    near[k] += HueGap(hue, hues[k].second) < 20;
+            }
+        }
+        for (size_t k = 0; k < hues.size(); ++k)
+            EXPECT_LT(near[k], lit / 50 + 1)
+                << c.file << " wears the " << hues[k].first << " bullet's hue " << hues[k].second
+                << ": " << near[k] << " of " << lit << " pixels";
+    }
 }
 
 TEST_F(ImagesTest, EachBlastBurnsWhiteHotThenCoolsAndThinsIntoSmoke) {

@@ -18,7 +18,8 @@ as_player=()
 if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
     as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 fi
-run() { (cd "$work" && "${as_player[@]}" ./kv_replay "$@"); }
+# A ceiling, so a check that would hang (on a FIFO) fails instead.
+run() { (cd "$work" && timeout 120 "${as_player[@]}" ./kv_replay "$@"); }
 
 # The corpus, two files at a time, prints what outcomes.txt holds.
 cp "$corpus"/*.kvr "$work/"
@@ -56,6 +57,7 @@ head -c 1000 "$good" >"$work/truncated.kvr"
 { cat "$good"; printf 'x'; } >"$work/longer.kvr"
 : >"$work/empty.kvr"
 mkdir "$work/folder.kvr"
+mkfifo "$work/fifo.kvr"
 cp "$good" "$work/locked.kvr"
 chmod 000 "$work/locked.kvr"
 cp "$good" "$work/bounds.kvr"
@@ -71,6 +73,7 @@ while IFS='|' read -r file status message; do
 done <<'TABLE'
 missing.kvr|3|cannot read: No such file or directory
 folder.kvr|3|cannot read: it is a folder
+fifo.kvr|3|cannot read: not a file (a FIFO, a device or a socket)
 truncated.kvr|4|not a replay: 1000 bytes, a replay has 393262
 longer.kvr|4|not a replay: longer than a replay's 393262 bytes
 empty.kvr|4|not a replay: the file is empty

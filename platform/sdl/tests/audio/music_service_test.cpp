@@ -208,6 +208,44 @@ TEST_F(MusicServiceTest, UnreadablePiecesAreReportedAndTheMusicGoesOn) {
     EXPECT_EQ(MTIsPlay(), 1) << "a failed load leaves the playing piece alone";
 }
 
+// A sound-effect file that is not a wave, is larger than any sound effect, or claims a length no
+// sound effect has, is refused with its reason before the mixer converts it.
+TEST_F(MusicServiceTest, DamagedOrOversizedWavesAreRefusedWithTheirReason) {
+    STInit(0, 0);
+    auto put = [](const std::string& name, const Bytes& bytes) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    };
+    Bytes huge = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    huge.resize((4u << 20) + 1, 0);
+    // Eight-bit mono at 4 kHz whose data chunk claims (and holds) a minute of sound.
+    Bytes longest = {'R', 'I', 'F', 'F', 0, 0, 0,   0,   'W', 'A',  'V',  'E',  'f', 'm',  't',
+                     ' ', 16,  0,   0,   0, 1, 0,   1,   0,   0xA0, 0x0F, 0,    0,   0xA0, 0x0F,
+                     0,   0,   1,   0,   8, 0, 'd', 'a', 't', 'a',  0x80, 0xA9, 3,   0};
+    longest.resize(longest.size() + 240000, 128);
+    const struct {
+        std::string path, reason;
+    } cases[] = {
+        {put("ogg.wav", Bytes{'O', 'g', 'g', 'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+         "not a wave file"},
+        {put("huge.wav", huge), "not a sound effect: too large"},
+        {put("minute.wav", longest), "not a sound effect: unusual rate, channels or length"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            STReadFile(1, c.path, 2);
+            ADD_FAILURE() << "no error";
+        } catch (const KvError& e) {
+            EXPECT_EQ(e.Number(), kErrPathFileAccess);
+            EXPECT_NE(e.Description().find(c.reason), std::string::npos) << e.Description();
+        }
+    }
+}
+
 // Full-scale waves are as loud as a wave can be; six of them at once over the music add up to
 // about four times full scale, which the finished mix must bring back inside it.
 TEST_F(MusicServiceTest, SixWavesAtOnceOverTheMusicStayInsideFullScale) {

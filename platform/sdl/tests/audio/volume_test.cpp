@@ -1,0 +1,136 @@
+// The player's volumes of display.ini on the real sound library (SDL's silent audio driver, the
+// real synthesizer): music and sound effects sound at their percentage of the levelled mix. The
+// output opens once per process, so each setting is measured in a process of its own.
+#include "../midi_bytes.h"
+#include "base/shell_flags.h"
+#include "base/sound.h"
+#include "music_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace midibytes;
+
+namespace {
+
+constexpr const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+
+void Wait(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// A held organ note of `ms` milliseconds (120 beats a minute, 480 ticks a beat). GCC 12 warns
+// falsely (-Warray-bounds) about a copy inside the byte helpers here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+Bytes HeldNote(uint32_t ms) {
+    const Bytes file =
+        File(0, 480, {Track(Join({Program(0, 19), NoteOn(0, 0, ms * 480 / 500), EndOfTrack()}))});
+    return file;
+}
+#pragma GCC diagnostic pop
+
+// Half a second of a square wave at full scale, 16-bit mono.
+Bytes SquareWave() {
+    std::vector<int16_t> samples(22050);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (i / 50) % 2 ? -32767 : 32767;
+    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
+    Bytes wave = {'R', 'I', 'F', 'F'};
+    auto le = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            wave.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    le(36 + bytes, 4);
+    Append(wave, {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    le(16, 4), le(1, 2), le(1, 2), le(44100, 4), le(88200, 4), le(2, 2), le(16, 2);
+    Append(wave, {'d', 'a', 't', 'a'});
+    le(bytes, 4);
+    for (int16_t v : samples)
+        le(static_cast<uint16_t>(v), 2);
+    return wave;
+}
+
+enum class Source { Music, Wave };
+
+// The loudest sample of the finished mix while the source plays, in a new process whose
+// display.ini holds `volumes`; -1 when it did not sound.
+int32_t PeakWith(const std::string& volumes, Source source) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("kvvolume-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "display.ini") << volumes;
+    WriteFile(dir / "note.mid", HeldNote(2000));
+    WriteFile(dir / "square.wav", SquareWave());
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        ProgramFolder = dir.string() + "/";
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        int32_t peak = -1;
+        if (source == Source::Music) {
+            MTReadFile((dir / "note.mid").string());
+            MTSetLoop(-1);
+            MTSetPlayCount(1);
+            for (int waited = 0; waited < 5000 && kvsdl::TakeMusicStats().peak < 64; waited += 10)
+                Wait(10);
+            Wait(200); // past the note's attack
+            kvsdl::TakeMusicStats();
+            Wait(500);
+            peak = kvsdl::TakeMusicStats().mixPeak;
+        } else {
+            STInit(0, 0);
+            STReadFile(1, (dir / "square.wav").string(), 2);
+            STSetVolume(1, 100);
+            kvsdl::TakeMusicStats();
+            STPlay(1);
+            Wait(300);
+            peak = kvsdl::TakeMusicStats().mixPeak;
+        }
+        const ssize_t written = write(fds[1], &peak, sizeof peak);
+        _exit(written == sizeof peak ? 0 : 1);
+    }
+    close(fds[1]);
+    int32_t peak = -1;
+    if (read(fds[0], &peak, sizeof peak) != sizeof peak) peak = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::remove_all(dir);
+    return peak;
+}
+
+TEST(VolumeTest, MusicAndEffectsSoundAtThePlayersPercentage) {
+    if (!fs::exists(kSoundFont)) GTEST_SKIP() << "the General MIDI soundfont is not installed";
+    const int32_t music = PeakWith("", Source::Music);
+    const int32_t quieterMusic = PeakWith("music_volume = 25\neffects_volume = 0\n", Source::Music);
+    ASSERT_GT(music, 1000) << "the music did not sound";
+    EXPECT_NEAR(static_cast<double>(quieterMusic) / music, 0.25, 0.05);
+
+    const int32_t wave = PeakWith("music_volume = 0\n", Source::Wave);
+    const int32_t quieterWave = PeakWith("effects_volume = 50\n", Source::Wave);
+    ASSERT_GT(wave, 1000) << "the wave did not sound";
+    EXPECT_NEAR(static_cast<double>(quieterWave) / wave, 0.5, 0.05);
+    EXPECT_EQ(PeakWith("effects_volume = 0\n", Source::Wave), 0);
+}
+
+} // namespace
