@@ -230,7 +230,7 @@ ReplayOutcome MakeVideo(const std::string& replay, const std::string& out,
         result = PlayReplayFile(replay, drawn);
         headless::OnUpdate(nullptr);
         progress.End();
-        if (result.status != checked.status || result.stages != checked.stages)
+        if (!encoder || result.status != checked.status || result.stages != checked.stages)
             throw VideoAbort{"the play with pictures and sound went another way than its check"};
         try {
             encoder->Finish();
