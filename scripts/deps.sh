@@ -24,6 +24,8 @@ player_packages=(
     xfonts-base
     # kv_assetgen paints the pictures and the icon with Cairo.
     libcairo2-dev
+    # kv_replay --video encodes with FFmpeg's libraries (the package's run-time libraries follow).
+    libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
     # The screenshot key writes PNG files.
     libpng-dev
 )
@@ -39,6 +41,8 @@ test_packages=(
     libebur128-dev
     # The real programs under Xvfb, driven by xdotool, their screens read with ImageMagick.
     xvfb xdotool x11-utils imagemagick
+    # ffprobe reads the videos of kv_replay back.
+    ffmpeg
     # The install test validates the installed desktop entries and AppStream metadata.
     desktop-file-utils appstream
     # The package test runs Debian's package checker.

@@ -6,6 +6,7 @@
 
 #include <fluidsynth.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace kvsdl {
@@ -31,5 +32,48 @@ fluid_settings_t* NewMusicSettings(int rate);
 // Every piece starts on channels in their initial state, as on a new synthesizer, without loading
 // sounds it does not use (`presets`, as MeasureMidi lists them).
 void ResetMusicChannels(fluid_synth_t* synth, const std::vector<MidiPreset>& presets);
+
+// One piece at a time on a synthesizer, as the game plays it: from its beginning on reset
+// channels, looping, or played once up to its last event and faded out there over
+// kMusicEndFadeMs; a fade on request stops it at the fade's end. The sound library renders the
+// game's music with it, and the video of a replay renders its sound track with it.
+class PiecePlayer {
+  public:
+    PiecePlayer(fluid_synth_t* synth, int rate) : synth_(synth), rate_(rate) {}
+    ~PiecePlayer() { Stop(); }
+    PiecePlayer(const PiecePlayer&) = delete;
+    PiecePlayer& operator=(const PiecePlayer&) = delete;
+
+    // Starts the piece (a standard MIDI file of `milliseconds` up to its last event, using
+    // `presets`); false, and silence, when the synthesizer cannot play it.
+    bool Start(const std::vector<uint8_t>& midi, const std::vector<MidiPreset>& presets,
+               uint32_t milliseconds, bool loop);
+    void Stop();
+    // A running fade keeps its pace.
+    void BeginFade(int milliseconds);
+    bool Playing() const { return player_ != nullptr; }
+    // Moves the piece to `tick`, `playedFrames` from its start, once the player has played on
+    // (the synthesizer's player takes a seek only while it plays).
+    void Seek(int tick, int64_t playedFrames);
+    // The player's place in the piece, in MIDI ticks.
+    int CurrentTick() const { return lastTick_; }
+    // Writes `frames` stereo frames at `out`: the piece, then silence once it has ended.
+    // Returns the times a looping piece started again from its beginning.
+    int Render(float* out, int frames);
+
+  private:
+    bool RenderPart(float* out, int count);
+
+    fluid_synth_t* synth_;
+    int rate_;
+    fluid_player_t* player_ = nullptr;
+    bool loop_ = false;
+    int64_t played_ = 0; // frames since the piece started
+    int64_t length_ = 0; // frames up to the last event
+    int64_t fadeLeft_ = 0;
+    int64_t fadeTotal_ = 0; // 0: not fading
+    int lastTick_ = 0;
+    int seekTick_ = -1; // a seek the player has not taken yet
+};
 
 } // namespace kvsdl

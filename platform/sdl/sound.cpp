@@ -80,18 +80,11 @@ struct Synth {
     int soundFont = -1;
     int rate = 44100;
     int channels = 2;
-    fluid_player_t* player = nullptr;
-    std::shared_ptr<const Piece> piece;
+    std::unique_ptr<kvsdl::PiecePlayer> music;
+    std::shared_ptr<const Piece> piece; // the piece playing, nullptr once it ended
     uint64_t serial = 0;
     uint64_t fadeSerial = 0;
     uint64_t seekSerial = 0;
-    bool loop = false;
-    int64_t played = 0; // frames since the piece started
-    int seekTick = -1;  // a seek the player has not taken yet (it takes one once it plays)
-    int64_t length = 0; // frames up to the last event
-    int64_t fadeLeft = 0;
-    int64_t fadeTotal = 0; // 0: not fading
-    int lastTick = 0;
     std::vector<float> stereo; // for outputs that are not two-channel
 };
 
@@ -143,82 +136,26 @@ Audio& A() {
 // --- the mixer's thread ------------------------------------------------------------------
 
 void StopPiece(Synth& s) {
-    if (s.player) {
-        fluid_player_stop(s.player);
-        delete_fluid_player(s.player);
-        s.player = nullptr;
-    }
-    fluid_synth_all_sounds_off(s.synth, -1);
+    if (s.music) s.music->Stop();
     s.piece.reset();
-    s.fadeTotal = 0;
-    s.seekTick = -1;
 }
 
 void StartPiece(Synth& s, std::shared_ptr<const Piece> piece, bool loop) {
     StopPiece(s);
-    if (!piece || s.soundFont < 0) return;
-    kvsdl::ResetMusicChannels(s.synth, piece->presets);
-    s.player = new_fluid_player(s.synth);
-    if (!s.player) return;
-    if (fluid_player_add_mem(s.player, piece->bytes.data(), piece->bytes.size()) != FLUID_OK ||
-        fluid_player_set_loop(s.player, loop ? -1 : 1) != FLUID_OK ||
-        fluid_player_play(s.player) != FLUID_OK) {
-        delete_fluid_player(s.player);
-        s.player = nullptr;
-        return;
-    }
-    s.piece = std::move(piece);
-    s.loop = loop;
-    s.played = 0;
-    s.length = static_cast<int64_t>(s.piece->milliseconds) * s.rate / 1000;
-    s.lastTick = 0;
+    if (!piece || s.soundFont < 0 || !s.music) return;
+    if (s.music->Start(piece->bytes, piece->presets, piece->milliseconds, loop))
+        s.piece = std::move(piece);
 }
 
 void BeginFade(Synth& s, int milliseconds) {
-    if (s.fadeTotal > 0 || !s.piece) return; // a running fade keeps its pace
-    s.fadeTotal = std::max<int64_t>(1, static_cast<int64_t>(milliseconds) * s.rate / 1000);
-    s.fadeLeft = s.fadeTotal;
+    if (s.piece) s.music->BeginFade(milliseconds);
 }
 
-// Writes `count` stereo frames of music at `out`, following the fade; false once it ended.
-bool Render(Synth& s, float* out, int count) {
-    fluid_synth_write_float(s.synth, count, out, 0, 2, out, 1, 2);
-    if (s.fadeTotal > 0) {
-        for (int i = 0; i < count; ++i) {
-            const int64_t left = std::max<int64_t>(s.fadeLeft - i, 0);
-            const float gain = static_cast<float>(left) / static_cast<float>(s.fadeTotal);
-            for (int c = 0; c < 2; ++c)
-                out[2 * i + c] *= gain;
-        }
-        s.fadeLeft -= count;
-        if (s.fadeLeft <= 0) {
-            StopPiece(s);
-            return false;
-        }
-    }
-    return true;
-}
-
-// Fills `out` with `frames` stereo frames: the piece in parts cut where it reaches its end or
-// its fade ends, then silence.
+// Fills `out` with `frames` stereo frames of the piece, then silence.
 void RenderBlock(Synth& s, float* out, int frames) {
-    int done = 0;
-    while (done < frames && s.piece) {
-        if (!s.loop && s.played >= s.length) BeginFade(s, kvsdl::kMusicEndFadeMs);
-        int64_t part = frames - done;
-        if (!s.loop && s.fadeTotal == 0) part = std::min(part, s.length - s.played);
-        if (s.fadeTotal > 0) part = std::min(part, s.fadeLeft);
-        part = std::max<int64_t>(part, 1);
-        const bool more = Render(s, out + 2 * done, static_cast<int>(part));
-        done += static_cast<int>(part);
-        s.played += part;
-        if (!more) break;
-        const int tick = s.player ? fluid_player_get_current_tick(s.player) : 0;
-        if (tick < s.lastTick) ++A().restarts;
-        s.lastTick = tick;
-        A().tick = tick;
-    }
-    std::fill(out + 2 * done, out + 2 * frames, 0.0f);
+    A().restarts += s.music->Render(out, frames);
+    if (!s.music->Playing()) s.piece.reset();
+    A().tick = s.music->CurrentTick();
 }
 
 // Keeps the loudest of `count` samples in `peak`, on the 16-bit scale (full scale 32768).
@@ -261,9 +198,9 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
     }
     if (want.seekSerial == s.serial && want.seekSerial != s.seekSerial) {
         s.seekSerial = want.seekSerial;
-        s.seekTick =
-            s.piece ? static_cast<int>(kvsdl::MidiTickAt(s.piece->timing, want.seekMs)) : -1;
-        s.played = static_cast<int64_t>(want.seekMs) * s.rate / 1000;
+        if (s.piece)
+            s.music->Seek(static_cast<int>(kvsdl::MidiTickAt(s.piece->timing, want.seekMs)),
+                          static_cast<int64_t>(want.seekMs) * s.rate / 1000);
     }
     if (want.fadeSerial == s.serial && want.fadeSerial != s.fadeSerial) {
         s.fadeSerial = want.fadeSerial;
@@ -279,10 +216,6 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
         stereo = s.stereo.data();
     }
     RenderBlock(s, stereo, frames);
-    if (s.seekTick >= 0 && s.player && fluid_player_seek(s.player, s.seekTick) == FLUID_OK) {
-        s.seekTick = -1;
-        s.lastTick = 0; // not a restart: the player goes on from the tick it was sent to
-    }
     if (s.channels == 1) {
         for (int i = 0; i < frames; ++i)
             out[i] = (stereo[2 * i] + stereo[2 * i + 1]) / 2;
@@ -391,6 +324,7 @@ void OpenSynth() {
     if (!s.settings) return;
     s.synth = new_fluid_synth(s.settings);
     if (!s.synth) return;
+    s.music = std::make_unique<kvsdl::PiecePlayer>(s.synth, s.rate);
     const kvsdl::DisplaySettings player = kvsdl::LoadDisplaySettings(kvsdl::DisplaySettingsPath());
     // The player's music volume on top of the levelled pieces.
     fluid_synth_set_gain(s.synth,
@@ -418,7 +352,7 @@ void CloseAudioAtExit() {
     }
     Mix_CloseAudio();
     Synth& s = a.synth;
-    if (s.player) delete_fluid_player(s.player);
+    s.music.reset();
     if (s.synth) delete_fluid_synth(s.synth);
     if (s.settings) delete_fluid_settings(s.settings);
     s = Synth{};

@@ -2,6 +2,7 @@
 // and score tables. Each file is checked in a process of its own, so files run side by side and
 // one file can never disturb another.
 #include "tools/replay/replay_run.h"
+#include "tools/replay/video_run.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,12 +34,24 @@ const char kUsage[] =
     "                     (without either: a replay that holds one stage only is that stage's\n"
     "                     practice run, any other a normal run)\n"
     "  -j N               check N files at a time, one process each (default: one per core)\n"
+    "  --video OUT        also write the play as a video: OUT.mp4 (H.264, AAC), OUT.mkv\n"
+    "                     (the same in Matroska) or OUT.webm (VP9, Opus); with several\n"
+    "                     files OUT is a folder that gets one video per replay\n"
+    "  --video-format EXT the type of the videos written into a folder (mp4, mkv, webm;\n"
+    "                     default mp4)\n"
+    "  --video-scale N    640N x 480N with sharp pixels (1-8, default 2)\n"
+    "  --crf N            the video's quality, 1 (best) to 51, or 0 for lossless pictures\n"
+    "                     (default 18)\n"
+    "  --video-preset P   H.264's speed against size: ultrafast (default), superfast,\n"
+    "                     veryfast, faster, fast, medium, slow, slower, veryslow\n"
+    "  --no-music, --no-effects   leave the music or the sound effects out of the video\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
     "Exit status: the highest of the files': 0 as expected, 1 final score differs from\n"
     "--expect-score, 2 usage, 3 unreadable file, 4 damaged file, 5 the play did not end,\n"
-    "6 the game stopped with an error, 7 the check itself failed.\n";
+    "6 the game stopped with an error, 7 the check itself failed, 8 the video could not be\n"
+    "written.\n";
 
 constexpr int kCheckFailed = 7;
 
@@ -48,7 +62,19 @@ struct Options {
     long long expected = 0;
     long jobs = 0;
     std::vector<std::string> files;
+    std::string video;               // empty: no video
+    std::string videoFormat = "mp4"; // of the videos written into a folder
+    bool videoFolder = false;
+    VideoOptions videoOptions;
 };
+
+// The video of `file`: OUT itself, or the replay's name with the format's extension in OUT.
+std::string VideoPathFor(const Options& o, const std::string& file) {
+    if (!o.videoFolder) return o.video;
+    return (std::filesystem::path(o.video) /
+            (std::filesystem::path(file).stem().string() + "." + o.videoFormat))
+        .string();
+}
 
 bool ParseWhole(const char* text, long long low, long long high, long long& value) {
     if (!text || !*text) return false;
@@ -100,6 +126,34 @@ int Parse(int argc, char** argv, Options& o) {
                 return UsageError("-j needs a number of files, 1 to 256");
             o.jobs = static_cast<long>(v);
             if (a == "-j") ++i;
+        } else if (a == "--video") {
+            if (!next || !*next) return UsageError("--video needs a file or folder name");
+            o.video = next;
+            ++i;
+        } else if (a == "--video-format") {
+            if (!next || !kvvideo::KnownVideoExtension(next))
+                return UsageError("--video-format needs mp4, mkv or webm");
+            o.videoFormat = next;
+            ++i;
+        } else if (a == "--video-scale") {
+            if (!ParseWhole(next, 1, 8, v)) return UsageError("--video-scale needs 1 to 8");
+            o.videoOptions.scale = static_cast<int>(v);
+            ++i;
+        } else if (a == "--crf") {
+            if (!ParseWhole(next, 0, kvvideo::kMaxCrf, v))
+                return UsageError("--crf needs 0 (lossless) to 51");
+            o.videoOptions.crf = static_cast<int>(v);
+            ++i;
+        } else if (a == "--video-preset") {
+            if (!next || !kvvideo::KnownPreset(next))
+                return UsageError("--video-preset needs ultrafast, superfast, veryfast, faster, "
+                                  "fast, medium, slow, slower or veryslow");
+            o.videoOptions.preset = next;
+            ++i;
+        } else if (a == "--no-music") {
+            o.videoOptions.music = false;
+        } else if (a == "--no-effects") {
+            o.videoOptions.effects = false;
         } else if (a == "--at") {
             const char* colon = next ? std::strchr(next, ':') : nullptr;
             long long stage = 0, frame = 0;
@@ -116,6 +170,24 @@ int Parse(int argc, char** argv, Options& o) {
         }
     }
     if (o.files.empty()) return UsageError("no replay file given");
+    if (!o.video.empty()) {
+        std::error_code ec;
+        o.videoFolder = o.files.size() > 1 || std::filesystem::is_directory(o.video, ec);
+        if (o.videoFolder && !std::filesystem::is_directory(o.video, ec)) {
+            std::fprintf(stderr,
+                         "kv_replay: %s: not a folder (with several files --video "
+                         "names the folder of their videos)\n",
+                         o.video.c_str());
+            return kReplayUsage;
+        }
+        if (!o.videoFolder && !kvvideo::KnownVideoExtension(VideoExtension(o.video))) {
+            std::fprintf(stderr,
+                         "kv_replay: %s: unknown video type (make a .mp4, .mkv or .webm "
+                         "file)\n",
+                         o.video.c_str());
+            return kReplayUsage;
+        }
+    }
     return -1;
 }
 
@@ -128,14 +200,21 @@ struct Job {
 
 // In the child: checks one file and writes its report.
 [[noreturn]] void CheckInChild(const Options& o, const std::string& file, std::FILE* out) {
-    ReplayOutcome outcome = PlayReplayFile(file, o.run);
+    VideoOutcome made;
+    const std::string video = o.video.empty() ? std::string() : VideoPathFor(o, file);
+    ReplayOutcome outcome = video.empty() ? PlayReplayFile(file, o.run)
+                                          : MakeVideo(file, video, o.videoOptions, o.run, made);
     if (outcome.status == kReplayOk && o.expectScore && outcome.finalScore != o.expected) {
         outcome.status = kReplayScoreDiffers;
         outcome.message = "final score " + std::to_string(outcome.finalScore) + ", expected " +
                           std::to_string(o.expected);
     }
-    const std::string text =
+    std::string text =
         o.json ? FormatOutcomeJson(file, outcome) + "\n" : FormatOutcome(file, outcome);
+    if (outcome.status == kReplayVideoFailed && !o.json)
+        text = file + ": error: " + outcome.message + "\n";
+    else if (!video.empty() && made.frames > 0 && !o.json)
+        text += FormatVideoSummary(video, made);
     std::fwrite(text.data(), 1, text.size(), out);
     std::fflush(out);
     std::_Exit(outcome.status);
@@ -170,6 +249,9 @@ int main(int argc, char** argv) {
     Options o;
     if (const int status = Parse(argc, argv, o); status >= 0) return status;
     if (o.jobs <= 0) o.jobs = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    // The progress line of a video, on a terminal, when one video is made at a time.
+    o.videoOptions.progress = !o.video.empty() && ::isatty(STDOUT_FILENO) &&
+                              (o.files.size() == 1 || o.jobs == 1) && !o.json;
 
     std::vector<Job> jobs(o.files.size());
     size_t started = 0, printed = 0;

@@ -87,6 +87,7 @@ ReplayOutcome PlayReplayFile(const std::string& path, const RunOptions& options)
         headless::SetQuiet(false);
         headless::WatchBlits(options.watchBlits);
     }
+    if (options.beforePlay) options.beforePlay();
     PracticeMode = out.practice ? -1 : 0;
     StartStage = out.practice ? out.startStage : 0;
     ReplayMode = kReplayPlayback;

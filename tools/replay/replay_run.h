@@ -65,6 +65,9 @@ struct RunOptions {
     // Draws the play and hands every blit to this instead of painting it (the play is the same:
     // drawing changes nothing the game keeps).
     std::function<void(const headless::DrawCall&)> watchBlits;
+    // Called once the headless machine is set up, before the play starts: a tool that wants the
+    // pictures and sounds loads them here and leaves the quiet mode.
+    std::function<void()> beforePlay;
 };
 
 // A fresh headless machine for a play in the given display mode and difficulty, drawing and
