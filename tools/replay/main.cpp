@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,6 +180,19 @@ int Parse(int argc, char** argv, Options& o) {
                          "names the folder of their videos)\n",
                          o.video.c_str());
             return kReplayUsage;
+        }
+        // Two replays of one name from two folders would write one video over the other.
+        if (o.videoFolder) {
+            std::map<std::string, std::string> made;
+            for (const std::string& file : o.files) {
+                const auto [at, fresh] = made.emplace(VideoPathFor(o, file), file);
+                if (fresh) continue;
+                std::fprintf(stderr,
+                             "kv_replay: %s and %s would both make %s; give them different "
+                             "names\n",
+                             at->second.c_str(), file.c_str(), at->first.c_str());
+                return kReplayUsage;
+            }
         }
         if (!o.videoFolder && !kvvideo::KnownVideoExtension(VideoExtension(o.video))) {
             std::fprintf(stderr,

@@ -62,6 +62,14 @@ run --video out/v.avi "$short" >"$work/said" 2>&1
     fail "unknown type: $(cat "$work/said")"
 nothing_left "unknown type"
 
+# Two replays of one name from two folders would make one video: refused before anything runs.
+mkdir -p "$work/twin"
+cp "$work/$short" "$work/twin/$short"
+run --video out "$short" "twin/$short" >"$work/said" 2>&1
+[ $? -eq 2 ] || fail "two replays of one name did not exit 2"
+grep -q "would both make out/${short%.kvr}.mp4" "$work/said" || fail "same names: $(cat "$work/said")"
+nothing_left "two replays of one name"
+
 # A read-only folder.
 if [ ${#as_player[@]} -gt 0 ]; then
     mkdir "$work/locked"
