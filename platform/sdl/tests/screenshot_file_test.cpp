@@ -49,8 +49,8 @@ TEST(ScreenshotFileTest, NameAndFolderWithItsFallback) {
     // A file where the folder should be, a relative path, none: the player's folder.
     std::FILE* f = std::fopen((dir / "file").c_str(), "w");
     std::fclose(f);
-    for (const char* pictures :
-         {(dir / "file").c_str(), "relative", static_cast<const char*>(nullptr)})
+    const std::string file = (dir / "file").string(); // outlives the loop's list
+    for (const char* pictures : {file.c_str(), "relative", static_cast<const char*>(nullptr)})
         EXPECT_EQ(kvsdl::ScreenshotFolder(pictures, player), player + "/screenshots/");
     EXPECT_TRUE(fs::is_directory(dir / "player" / "screenshots"));
 
