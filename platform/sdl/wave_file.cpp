@@ -1,7 +1,12 @@
 #include "wave_file.h"
 
 #include "base/file_io.h"
+#include "music_synth.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdlib>
 #include <cstring>
 
 namespace kvsdl {
@@ -68,19 +73,19 @@ Mix_Chunk* DecodeWave(const std::vector<uint8_t>& bytes, std::string& problem) {
     if (!ChunksFit(bytes, problem)) return nullptr;
     // Decoded once by SDL to learn its length before the mixer converts it: a header may claim a
     // rate or a length that would swell the converted sound beyond any memory.
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wave{};
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &spec,
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &wave,
                         &samples, &length)) {
         problem = SDL_GetError();
         return nullptr;
     }
     SDL_FreeWAV(samples);
-    const uint64_t frameBytes = uint64_t{SDL_AUDIO_BITSIZE(spec.format) / 8u} * spec.channels;
-    if (spec.freq < 4000 || spec.freq > 192000 || spec.channels < 1 || spec.channels > 2 ||
+    const uint64_t frameBytes = uint64_t{SDL_AUDIO_BITSIZE(wave.format) / 8u} * wave.channels;
+    if (wave.freq < 4000 || wave.freq > 192000 || wave.channels < 1 || wave.channels > 2 ||
         frameBytes == 0 ||
-        uint64_t{length} * 1000 / frameBytes / static_cast<uint64_t>(spec.freq) > kLongestWaveMs) {
+        uint64_t{length} * 1000 / frameBytes / static_cast<uint64_t>(wave.freq) > kLongestWaveMs) {
         problem = "not a sound effect: unusual rate, channels or length";
         return nullptr;
     }
@@ -88,6 +93,28 @@ Mix_Chunk* DecodeWave(const std::vector<uint8_t>& bytes, std::string& problem) {
         Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!chunk) problem = Mix_GetError();
     return chunk;
+}
+
+bool OpenSilentMixer() {
+    static const bool open = [] {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (SDL_Init(SDL_INIT_AUDIO) != 0) return false;
+        if (Mix_OpenAudio(kMusicRate, AUDIO_F32SYS, 2, 1024) != 0) return false;
+        std::atexit([] {
+            Mix_CloseAudio();
+            SDL_Quit();
+        });
+        return true;
+    }();
+    return open;
+}
+
+std::optional<size_t> DecodedWaveBytes(const std::vector<uint8_t>& bytes, std::string& problem) {
+    Mix_Chunk* chunk = DecodeWave(bytes, problem);
+    if (!chunk) return std::nullopt;
+    const size_t size = chunk->alen;
+    Mix_FreeChunk(chunk);
+    return size;
 }
 
 } // namespace kvsdl
