@@ -2,6 +2,7 @@
 
 #include "base/file_io.h"
 #include "base/system.h"
+#include "display_settings.h"
 
 #include <SDL_keyboard.h>
 
@@ -19,19 +20,6 @@ using B = SDL_GameControllerButton;
 constexpr size_t kLargestFile = 64 * 1024;
 // A damaged file could fill the terminal; the first few problems tell the story.
 constexpr size_t kMostProblemsTold = 8;
-
-std::string Trim(const std::string& s) {
-    const char* space = " \t\r\n";
-    const size_t first = s.find_first_not_of(space);
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(space) - first + 1);
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 // Shown in a message in quotes: printable ASCII only, and short.
 std::string Quoted(const std::string& s) {
@@ -65,13 +53,13 @@ EntryLine ReadItems(const ActionInfo& action, const std::string& value) {
     while (at <= value.size()) {
         size_t end = value.find(',', at);
         if (end == std::string::npos) end = value.size();
-        const std::string item = Trim(value.substr(at, end - at));
+        const std::string item = TrimSpaces(value.substr(at, end - at));
         at = end + 1;
         if (item.empty()) continue;
-        const std::string lower = Lower(item);
+        const std::string lower = LowerAscii(item);
         if (lower.starts_with("pad ")) {
-            const std::string name = Trim(item.substr(4));
-            const B button = SDL_GameControllerGetButtonFromString(Lower(name).c_str());
+            const std::string name = TrimSpaces(item.substr(4));
+            const B button = SDL_GameControllerGetButtonFromString(LowerAscii(name).c_str());
             if (button == SDL_CONTROLLER_BUTTON_INVALID) {
                 line.problem = "unknown pad button " + Quoted(name);
                 return line;
@@ -290,7 +278,7 @@ ControlsRead ParseControls(const std::string& text) {
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
-        const std::string line = Trim(text.substr(at, end - at));
+        const std::string line = TrimSpaces(text.substr(at, end - at));
         at = end + 1;
         ++lineNumber;
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
@@ -299,7 +287,7 @@ ControlsRead ParseControls(const std::string& text) {
             tell(lineNumber, "not of the form 'entry = keys'");
             continue;
         }
-        const std::string name = Lower(Trim(line.substr(0, equals)));
+        const std::string name = LowerAscii(TrimSpaces(line.substr(0, equals)));
         const int action = ActionNamed(name);
         if (action < 0) {
             tell(lineNumber, "unknown entry " + Quoted(name));
@@ -310,7 +298,7 @@ ControlsRead ParseControls(const std::string& text) {
             tell(lineNumber, "'" + name + "' is given again (its first line holds)");
             continue;
         }
-        const EntryLine entry = ReadItems(Actions()[index], Trim(line.substr(equals + 1)));
+        const EntryLine entry = ReadItems(Actions()[index], TrimSpaces(line.substr(equals + 1)));
         if (!entry.problem.empty()) {
             tell(lineNumber, entry.problem);
             continue;
@@ -406,7 +394,7 @@ std::string KeyName(SDL_Scancode key) {
 }
 
 bool KeyFromName(const std::string& name, SDL_Scancode* key) {
-    if (Lower(name) == "comma") {
+    if (LowerAscii(name) == "comma") {
         *key = SDL_SCANCODE_COMMA;
         return true;
     }

@@ -9,22 +9,18 @@
 
 namespace kvsdl {
 
-namespace {
-
-std::string Trim(const std::string& s) {
+std::string TrimSpaces(const std::string& s) {
     const char* space = " \t\r\n";
     const size_t first = s.find_first_not_of(space);
     if (first == std::string::npos) return {};
     return s.substr(first, s.find_last_not_of(space) - first + 1);
 }
 
-std::string Lower(std::string s) {
+std::string LowerAscii(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
-
-} // namespace
 
 DisplaySettings ParseDisplaySettings(const std::string& text) {
     DisplaySettings settings;
@@ -32,14 +28,14 @@ DisplaySettings ParseDisplaySettings(const std::string& text) {
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
-        const std::string line = Trim(text.substr(at, end - at));
+        const std::string line = TrimSpaces(text.substr(at, end - at));
         at = end + 1;
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         const size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
-        const std::string key = Lower(Trim(line.substr(0, equals)));
-        const std::string value = Trim(line.substr(equals + 1));
-        const std::string word = Lower(value);
+        const std::string key = LowerAscii(TrimSpaces(line.substr(0, equals)));
+        const std::string value = TrimSpaces(line.substr(equals + 1));
+        const std::string word = LowerAscii(value);
         if (key == "window") {
             if (word == "auto") {
                 settings.windowScale = 0;
@@ -82,11 +78,11 @@ std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySett
         if (lastLine) end = text.size();
         const std::string raw = text.substr(at, end - at);
         at = end + 1;
-        const std::string line = Trim(raw);
+        const std::string line = TrimSpaces(raw);
         const size_t equals = line.find('=');
         bool replaced = false;
         if (!line.empty() && line[0] != '#' && line[0] != ';' && equals != std::string::npos) {
-            const std::string key = Lower(Trim(line.substr(0, equals)));
+            const std::string key = LowerAscii(TrimSpaces(line.substr(0, equals)));
             for (size_t i = 0; i < std::size(lines); ++i) {
                 if (key != lines[i].first) continue;
                 if (!written[i])

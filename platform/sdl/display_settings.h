@@ -34,4 +34,9 @@ DisplaySettings LoadDisplaySettings(const std::string& path);
 // window.cpp: display.ini in the player's folder, beside config.dat.
 std::string DisplaySettingsPath();
 
+// The words of the player's text files (display.ini, controls.ini): spaces trimmed at both ends,
+// ASCII letters in lower case.
+std::string TrimSpaces(const std::string& s);
+std::string LowerAscii(std::string s);
+
 } // namespace kvsdl
