@@ -3,6 +3,7 @@
 // a whole multiple on black or, by the player's choice in full screen, smoothly.
 #include "base/graphics.h"
 #include "base/errors.h"
+#include "frame_cost.h"
 #include "platform/common/software_surfaces.h"
 #include "sdl_shared.h"
 
@@ -30,6 +31,7 @@ Display& G() {
 }
 
 void Present(SDL_Renderer* r, SDL_Texture* picture) {
+    kvsdl::PhaseTimer timer(kvsdl::FramePhase::kPresent);
     const SDL_Rect place = kvsdl::PicturePlacement(r);
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(r, &width, &height);
@@ -41,6 +43,26 @@ void Present(SDL_Renderer* r, SDL_Texture* picture) {
                             kvsdl::SmoothPicture() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_RenderCopy(r, picture, nullptr, &place);
     SDL_RenderPresent(r);
+}
+
+kvsdl::PictureBytes PictureMemory(const Display& g) {
+    kvsdl::PictureBytes bytes;
+    bytes.backBuffer = g.surfaces.BackBuffer().pixels.capacity() * sizeof(uint32_t);
+    for (int id = 1; id < SoftwareSurfaces::kCount; ++id) {
+        const Surface& sheet = g.surfaces.Get(id);
+        if (!sheet.Exists()) continue;
+        bytes.sheets += sheet.pixels.capacity() * sizeof(uint32_t);
+        ++bytes.sheetCount;
+    }
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(g.screen, nullptr, nullptr, &w, &h) == 0)
+        bytes.window += static_cast<size_t>(w) * h * sizeof(uint32_t);
+    // SDL's software renderer draws into the window's own surface in memory.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(g.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+        SDL_GetRendererOutputSize(g.renderer, &w, &h) == 0)
+        bytes.window += static_cast<size_t>(w) * h * sizeof(uint32_t);
+    return bytes;
 }
 
 } // namespace
@@ -102,17 +124,20 @@ void DTSetColorKey(SurfaceId id, int32_t colour) {
 
 void DTClear(int32_t, int32_t, int32_t) {
     if (PicturesUnseen) return;
+    kvsdl::PhaseTimer timer(kvsdl::FramePhase::kClear);
     G().surfaces.Clear();
 }
 
 void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t height, SurfaceId src,
               int32_t srcX, int32_t srcY, int32_t) {
+    kvsdl::PhaseTimer timer(kvsdl::FramePhase::kDraw);
     G().surfaces.BitBlt(dest, x, y, width, height, src, srcX, srcY);
 }
 
 void DTStretchBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t height,
                   SurfaceId src, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
                   int32_t) {
+    kvsdl::PhaseTimer timer(kvsdl::FramePhase::kDraw);
     G().surfaces.StretchBlt(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight);
 }
 
@@ -126,6 +151,7 @@ void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t b
                  int32_t penWidth, int32_t colour) {
     const uint32_t rgb = ColourRefToRgb(colour);
     if (dc == kBackBufferDC) {
+        kvsdl::PhaseTimer timer(kvsdl::FramePhase::kDraw);
         Surface& back = G().surfaces.BackBuffer();
         OutlineRectangle(back.pixels, back.width, back.height, left, top, right, bottom, penWidth,
                          rgb);
@@ -140,8 +166,11 @@ void DTUpdate(int32_t) {
     if (!g.screen || !g.surfaces.IsOpen()) return;
     kvsdl::SwitchIfAsked();
     const Surface& back = g.surfaces.BackBuffer();
-    SDL_UpdateTexture(g.screen, nullptr, back.pixels.data(),
-                      back.width * static_cast<int>(sizeof(uint32_t)));
+    {
+        kvsdl::PhaseTimer timer(kvsdl::FramePhase::kUpload);
+        SDL_UpdateTexture(g.screen, nullptr, back.pixels.data(),
+                          back.width * static_cast<int>(sizeof(uint32_t)));
+    }
     Present(g.renderer, g.screen);
     kvsdl::TakeScreenshotIfAsked(back.pixels.data(), back.width, back.height);
     if (!g.pictureShown) {
@@ -151,6 +180,7 @@ void DTUpdate(int32_t) {
         malloc_trim(0);
     }
     g.pictureShown = true;
+    if (kvsdl::FrameCostOn()) kvsdl::EndFrameCost(PictureMemory(g));
 }
 
 namespace kvsdl {

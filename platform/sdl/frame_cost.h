@@ -1,0 +1,42 @@
+#pragma once
+// Opt-in timing of the picture's way to the window, for the benchmarks: with KV_FRAME_COST set in
+// the environment, the main thread times the clear, the draw calls, the copy to the window and the
+// present of every frame shown, and every kFramesPerReport frames writes one line to standard
+// error with the median of each (microseconds), the main thread's processor time per frame and
+// the bytes of the pictures it holds. Off, each hook costs one test of a flag.
+#include <cstddef>
+#include <cstdint>
+
+namespace kvsdl {
+
+enum class FramePhase { kClear, kDraw, kUpload, kPresent, kCount };
+
+constexpr int kFramesPerReport = 200;
+
+bool FrameCostOn();
+
+// Times its own life into `phase` of the frame being made.
+class PhaseTimer {
+  public:
+    explicit PhaseTimer(FramePhase phase);
+    ~PhaseTimer();
+    PhaseTimer(const PhaseTimer&) = delete;
+    PhaseTimer& operator=(const PhaseTimer&) = delete;
+
+  private:
+    FramePhase phase_;
+    int64_t start_ = -1;
+};
+
+// The picture memory the display holds, reported with the timings.
+struct PictureBytes {
+    size_t backBuffer = 0;
+    size_t sheets = 0;
+    int sheetCount = 0;
+    size_t window = 0; // the screen texture and the renderer's own copies, as far as known
+};
+
+// Closes the frame just shown (its phases and the processor time since the last one).
+void EndFrameCost(const PictureBytes& bytes);
+
+} // namespace kvsdl
