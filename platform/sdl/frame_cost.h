@@ -9,7 +9,7 @@
 
 namespace kvsdl {
 
-enum class FramePhase { kClear, kDraw, kUpload, kPresent, kCount };
+enum class FramePhase { kClear, kDraw, kCopy, kPresent, kCount };
 
 constexpr int kFramesPerReport = 200;
 
@@ -33,7 +33,9 @@ struct PictureBytes {
     size_t backBuffer = 0;
     size_t sheets = 0;
     int sheetCount = 0;
-    size_t window = 0; // the screen texture and the renderer's own copies, as far as known
+    size_t texture = 0; // the screen texture, where there is one
+    // The software renderer's window surface (shared with the X server where it can be).
+    size_t windowSurface = 0;
 };
 
 // Closes the frame just shown (its phases and the processor time since the last one).

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The picture the window shows is the game's picture pixel for pixel: a replay paused in the
+# window at 640 x 480, then in full screen on a 1024 x 768 screen (centred on black) and back in
+# the window, each time against the screenshot of the same paused frame. While paused nothing is
+# drawn, so the switches show the picture only by repainting it.
+set -u
+bin="$(cd "$1" && pwd)"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/x11_lib.sh"
+
+HELD_KEYS="alt Return Escape Print"
+prepare_work kv
+mkdir "$work/pictures"
+export XDG_PICTURES_DIR="$work/pictures"
+start_xvfb 1024x768
+
+"$work/kv" --window --play "$here/../replays/normal_run.kvr" >"$work/out.txt" 2>&1 &
+KV_PID=$!
+win=$(poll_output search_window KORVANTH)
+[ -n "$win" ] || fail "no KORVANTH window appeared: $(cat "$work/out.txt")"
+xdotool windowfocus "$win" 2>/dev/null || true
+wait_picture 0.008 "the playback never showed"
+sleep 2
+press Escape
+sleep 0.5
+press Print
+wait_until 10 "no screenshot was written" compgen -G "$work/pictures/korvanth/kv-*.png"
+shot=$(compgen -G "$work/pictures/korvanth/kv-*.png" | head -n 1)
+
+# Differing pixels between the screenshot and the WIDTHxHEIGHT+X+Y area ($2) of the picture $1.
+differing() {
+    convert "$1" -crop "$2" +repage "$work/area.png"
+    compare -metric AE "$shot" "$work/area.png" null: 2>&1
+}
+# Pixels that are not black in the area $2 of the picture $1.
+lit() {
+    convert "$1" -crop "$2" +repage -fill white +opaque black -format '%[fx:int(mean*w*h)]' info:
+}
+alt_enter() {
+    xdotool keydown alt
+    sleep 0.05
+    xdotool keydown Return
+    sleep 0.4
+    xdotool keyup Return
+    sleep 0.05
+    xdotool keyup alt
+}
+window_picture() {
+    window_origin
+    import -window root -depth 8 "$work/$1.png" 2>/dev/null || fail "cannot capture the screen"
+    n=$(differing "$work/$1.png" "640x480+$ox+$oy")
+    [ "$n" = 0 ] || fail "$1: the window differs from the screenshot in $n pixels"
+}
+
+lights=$(convert "$shot" -colorspace Gray -format '%[fx:mean]' info:)
+awk -v m="$lights" 'BEGIN { exit !(m > 0.005) }' || fail "the screenshot is black (mean $lights)"
+window_picture window
+
+alt_enter
+sleep 1.5
+import -window root -depth 8 "$work/full.png" 2>/dev/null || fail "cannot capture the screen"
+n=$(differing "$work/full.png" 640x480+192+144)
+[ "$n" = 0 ] || fail "full screen: the centred picture differs from the screenshot in $n pixels"
+for border in 1024x144+0+0 1024x144+0+624 192x480+0+144 192x480+832+144; do
+    [ "$(lit "$work/full.png" "$border")" = 0 ] || fail "full screen: the border $border is not black"
+done
+
+alt_enter
+sleep 1.5
+window_picture again
+kill -0 "$KV_PID" 2>/dev/null || fail "kv ended: $(cat "$work/out.txt")"
+quit_with_f12 kv
+echo "PASS"
