@@ -53,15 +53,20 @@ bool FrameCostOn() {
     return on;
 }
 
-// Wall time: the phases are far shorter than a time slice, and the processor clock of a thread is
-// a system call, too slow for every draw call.
+// The thread's processor time, which a busy machine does not stretch, except for the draw calls:
+// that clock is a system call, too slow for every one of them, and they are far shorter than a
+// time slice, so their wall time is their processor time nearly always.
+clockid_t PhaseClock(FramePhase phase) {
+    return phase == FramePhase::kDraw ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID;
+}
+
 PhaseTimer::PhaseTimer(FramePhase phase) : phase_(phase) {
-    if (FrameCostOn()) start_ = Nanoseconds(CLOCK_MONOTONIC);
+    if (FrameCostOn()) start_ = Nanoseconds(PhaseClock(phase));
 }
 
 PhaseTimer::~PhaseTimer() {
     if (start_ >= 0)
-        C().frame[static_cast<size_t>(phase_)] += Nanoseconds(CLOCK_MONOTONIC) - start_;
+        C().frame[static_cast<size_t>(phase_)] += Nanoseconds(PhaseClock(phase_)) - start_;
 }
 
 void EndFrameCost(const PictureBytes& bytes) {
