@@ -80,8 +80,9 @@ for i in "${!pids[@]}"; do
         per_slice=$(for s in $(seq "$slices"); do group_percent "$i" $((s - 1)) "$s"; done |
             awk -v g="$g" '$1 == g { print $2 }' | median)
         all=$(awk -v g="$g" '$1 == g { print $2 }' <<<"$total")
-        printf '%-6s thread: %5.2f %% of a core (median of %d slices of %d s: %.2f %%)\n' \
-            "$g" "${all:-0}" "$slices" "$slice" "${per_slice:-0}"
+        label=$(case $g in main) echo "main thread" ;; sound) echo "sound thread" ;; *) echo "other threads" ;; esac)
+        printf '%-14s %5.2f %% of a core (median of %d slices of %d s: %.2f %%)\n' \
+            "$label:" "${all:-0}" "$slices" "$slice" "${per_slice:-0}"
     done
     awk '/^(VmHWM|VmRSS|RssAnon|RssFile|RssShmem):/ { printf "%s %.1f MiB  ", $1, $2 / 1024 }
         END { print "" }' "/proc/$pid/status"
@@ -90,17 +91,22 @@ for i in "${!pids[@]}"; do
     awk '
         /^[0-9a-f]+-[0-9a-f]+ / {
             name = (NF >= 6) ? $6 : ""
-            n++; names[n] = name; next
+            n++; names[n] = name; perms[n] = $2; next
         }
         /^Size:/ { sizes[n] = $2 }
         /^Anonymous:/ { anon[n] = $2 }
         END {
+            # A thread of its own allocates from an arena of 64 MiB: the part in use, then the
+            # reserved rest (the main thread allocates from [heap]).
+            for (k = 2; k <= n; k++)
+                if (names[k] == "" && perms[k] == "---p" && names[k - 1] == "" &&
+                    perms[k - 1] ~ /^rw/ && sizes[k - 1] + sizes[k] == 65536) arena[k - 1] = 1
             for (k = 1; k <= n; k++) {
                 if (!anon[k]) continue
                 name = names[k]; v = sizes[k]
                 if (name == "") {
                     if (v == 1204 || v == 1200) kind = "a 640 x 480 32-bit picture"
-                    else if (v == 65536 || (v > 60000 && v <= 65536)) kind = "malloc arena of a thread"
+                    else if (k in arena) kind = "malloc arena of another thread (music loader, sound)"
                     else if (v == 8192 || v == 8196) kind = "stack of a thread"
                     else kind = "anonymous mmap"
                 } else if (name ~ /^\[/) kind = name
