@@ -40,6 +40,20 @@ window_picture() {
     [ "$n" = 0 ] || fail "$1: the window differs from the screenshot in $n pixels"
 }
 
+# Pauses the playback: a press a busy machine let pass unseen is made again until two captures
+# of the window a moment apart are the same.
+pause_playback() {
+    for _ in 1 2 3 4; do
+        press Escape
+        sleep 0.5
+        import -window "$win" -depth 8 "$work/still1.png" 2>/dev/null || fail "no window capture"
+        sleep 0.4
+        import -window "$win" -depth 8 "$work/still2.png" 2>/dev/null || fail "no window capture"
+        [ "$(compare -metric AE "$work/still1.png" "$work/still2.png" null: 2>&1)" = 0 ] && return
+    done
+    fail "the playback never paused"
+}
+
 shot_written() {
     compgen -G "$work/pictures/korvanth/kv-*.png" >/dev/null
 }
@@ -57,8 +71,7 @@ check_switches() {
     xdotool windowfocus "$win" 2>/dev/null || true
     wait_picture 0.008 "the playback never showed"
     sleep 2
-    press Escape
-    sleep 0.5
+    pause_playback
     press Print
     wait_until 10 "no screenshot was written" shot_written
     shot=$(compgen -G "$work/pictures/korvanth/kv-*.png" | head -n 1)
