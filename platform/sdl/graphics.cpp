@@ -60,20 +60,23 @@ SDL_Surface* BackSurface(Display& g) {
 }
 
 // The back buffer onto the window's surface at the picture's place, black around it: the pixels
-// the software renderer's clear and copy of the texture give.
-bool CopyOntoWindow(Display& g, SDL_Surface* target) {
+// the software renderer's clear and copy of the texture give. Only this draws on the surface
+// once it holds a picture, so the borders stay black until the surface or its size changes.
+bool CopyOntoWindow(Display& g, SDL_Surface* target, bool bordersBlack) {
     SDL_Surface* back = BackSurface(g);
     if (!back) return false;
     const SDL_Rect place = kvsdl::PicturePlacement(g.renderer);
-    const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
-    const SDL_Rect borders[] = {
-        {0, 0, target->w, place.y},
-        {0, place.y + place.h, target->w, target->h - place.y - place.h},
-        {0, place.y, place.x, place.h},
-        {place.x + place.w, place.y, target->w - place.x - place.w, place.h},
-    };
-    for (const SDL_Rect& border : borders)
-        if (border.w > 0 && border.h > 0) SDL_FillRect(target, &border, black);
+    if (!bordersBlack) {
+        const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
+        const SDL_Rect borders[] = {
+            {0, 0, target->w, place.y},
+            {0, place.y + place.h, target->w, target->h - place.y - place.h},
+            {0, place.y, place.x, place.h},
+            {place.x + place.w, place.y, target->w - place.x - place.w, place.h},
+        };
+        for (const SDL_Rect& border : borders)
+            if (border.w > 0 && border.h > 0) SDL_FillRect(target, &border, black);
+    }
     SDL_Rect to = place;
     if (place.w == back->w && place.h == back->h)
         return SDL_BlitSurface(back, nullptr, target, &to) == 0;
@@ -103,7 +106,7 @@ bool ShowPicture(Display& g, bool fresh) {
                 target == g.shownOn && target->w == g.shownWidth && target->h == g.shownHeight;
             if (fresh || !same) {
                 kvsdl::PhaseTimer timer(kvsdl::FramePhase::kCopy);
-                if (!CopyOntoWindow(g, target)) return false;
+                if (!CopyOntoWindow(g, target, same)) return false;
             }
             g.shownOn = target;
             g.shownWidth = target->w;
