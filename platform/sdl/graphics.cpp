@@ -8,9 +8,12 @@
 #include "base/errors.h"
 #include "frame_cost.h"
 #include "platform/common/software_surfaces.h"
+#include "scaling.h"
 #include "sdl_shared.h"
 
 #include <malloc.h>
+
+#include <cstddef>
 #include <string>
 
 namespace {
@@ -80,6 +83,19 @@ bool CopyOntoWindow(Display& g, SDL_Surface* target, bool bordersBlack) {
     SDL_Rect to = place;
     if (place.w == back->w && place.h == back->h)
         return SDL_BlitSurface(back, nullptr, target, &to) == 0;
+    // A whole multiple on a surface of the picture's own format: the same pixels as SDL's stretch
+    // gives, written row by row rather than pixel by pixel.
+    const int factor = place.w / back->w;
+    if (factor >= 2 && place.w == back->w * factor && place.h == back->h * factor &&
+        target->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(target) && place.x >= 0 &&
+        place.y >= 0 && place.x + place.w <= target->w && place.y + place.h <= target->h) {
+        const int pitch = target->pitch / static_cast<int>(sizeof(uint32_t));
+        uint32_t* at = static_cast<uint32_t*>(target->pixels) +
+                       static_cast<std::ptrdiff_t>(place.y) * pitch + place.x;
+        kvsdl::ScaleWhole(static_cast<const uint32_t*>(back->pixels), back->w, back->h, back->w,
+                          factor, at, pitch);
+        return true;
+    }
     return SDL_BlitScaled(back, nullptr, target, &to) == 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace kvsdl {
 
@@ -28,6 +30,22 @@ PictureRect PlacePicture(int outputWidth, int outputHeight, bool smooth) {
     r.x = (outputWidth - r.width) / 2;
     r.y = (outputHeight - r.height) / 2;
     return r;
+}
+
+void ScaleWhole(const uint32_t* from, int width, int height, int fromPitch, int factor,
+                uint32_t* to, int toPitch) {
+    if (width <= 0 || height <= 0 || factor < 1) return;
+    const size_t rowBytes = static_cast<size_t>(width) * factor * sizeof(uint32_t);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* in = from + static_cast<std::ptrdiff_t>(y) * fromPitch;
+        uint32_t* first = to + static_cast<std::ptrdiff_t>(y) * factor * toPitch;
+        uint32_t* out = first;
+        for (int x = 0; x < width; ++x)
+            out = std::fill_n(out, factor, in[x]);
+        // The other rows of the block are copies of the first.
+        for (int copy = 1; copy < factor; ++copy)
+            std::memcpy(first + static_cast<std::ptrdiff_t>(copy) * toPitch, first, rowBytes);
+    }
 }
 
 } // namespace kvsdl
