@@ -6,7 +6,9 @@
 # mapping (/proc/PID/smaps) and the main thread's cost per frame, which the program reports itself
 # when KV_FRAME_COST is set (a program built without it reports none).
 # Usage: measure_run.sh [BIN...]: each folder's kv runs at the same time on the same Xvfb, so
-# their figures are measured under the same machine load (default build/bin).
+# their figures are measured under the same machine load (default build/bin). The screen is
+# 1024 x 768 (the window at 640 x 480) unless SCREEN gives another (1600x1200: the window at
+# twice the size).
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
 replay="$here/../tests/replays/normal_run.kvr"
@@ -26,7 +28,7 @@ finish() {
     rm -rf "$work"
 }
 trap finish EXIT
-start_xvfb
+start_xvfb "${SCREEN:-1024x768}"
 
 for i in "${!bins[@]}"; do
     mkdir -p "$work/$i"
