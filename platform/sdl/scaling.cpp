@@ -32,16 +32,38 @@ PictureRect PlacePicture(int outputWidth, int outputHeight, bool smooth) {
     return r;
 }
 
+namespace {
+
+// One row `factor` times as wide; with the factor known to the compiler the loop vectorises.
+template <int kFactor> void WidenRow(const uint32_t* in, int width, uint32_t* out) {
+    for (int x = 0; x < width; ++x)
+        for (int k = 0; k < kFactor; ++k)
+            out[x * kFactor + k] = in[x];
+}
+
+void WidenRow(const uint32_t* in, int width, int factor, uint32_t* out) {
+    switch (factor) {
+    case 2:
+        return WidenRow<2>(in, width, out);
+    case 3:
+        return WidenRow<3>(in, width, out);
+    case 4:
+        return WidenRow<4>(in, width, out);
+    default:
+        for (int x = 0; x < width; ++x)
+            out = std::fill_n(out, factor, in[x]);
+    }
+}
+
+} // namespace
+
 void ScaleWhole(const uint32_t* from, int width, int height, int fromPitch, int factor,
                 uint32_t* to, int toPitch) {
     if (width <= 0 || height <= 0 || factor < 1) return;
     const size_t rowBytes = static_cast<size_t>(width) * factor * sizeof(uint32_t);
     for (int y = 0; y < height; ++y) {
-        const uint32_t* in = from + static_cast<std::ptrdiff_t>(y) * fromPitch;
         uint32_t* first = to + static_cast<std::ptrdiff_t>(y) * factor * toPitch;
-        uint32_t* out = first;
-        for (int x = 0; x < width; ++x)
-            out = std::fill_n(out, factor, in[x]);
+        WidenRow(from + static_cast<std::ptrdiff_t>(y) * fromPitch, width, factor, first);
         // The other rows of the block are copies of the first.
         for (int copy = 1; copy < factor; ++copy)
             std::memcpy(first + static_cast<std::ptrdiff_t>(copy) * toPitch, first, rowBytes);
