@@ -3,8 +3,10 @@
 #include "errors.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -84,31 +86,58 @@ Layout ReadLayout(const std::vector<uint8_t>& b) {
     return l;
 }
 
-void DecodeRows(const Layout& l, const std::vector<uint8_t>& b, uint32_t* pixels) {
-    for (int32_t row = 0; row < l.height; ++row) {
-        const int32_t y = l.topDown ? row : l.height - 1 - row;
-        const size_t base = l.dataOffset + static_cast<size_t>(l.stride) * static_cast<size_t>(row);
-        uint32_t* out = pixels + static_cast<size_t>(y) * static_cast<size_t>(l.width);
-        if (l.bpp == 24) { // the usual case, kept free of per-pixel branches
-            const uint8_t* p = &b[base];
-            for (int32_t x = 0; x < l.width; ++x, p += 3)
-                out[x] = (static_cast<uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
-            continue;
-        }
-        for (int32_t x = 0; x < l.width; ++x) {
-            uint32_t c = 0;
-            if (l.bpp == 32) {
-                c = U32(b, base + 4 * static_cast<size_t>(x)) & 0xFFFFFF;
-            } else {
-                const size_t bit = static_cast<size_t>(x) * l.bpp;
-                const uint8_t byte = b[base + bit / 8];
-                const uint32_t index = (byte >> (8 - l.bpp - bit % 8)) & ((1u << l.bpp) - 1);
-                if (index >= l.palette.size()) Invalid();
-                c = l.palette[index];
-            }
-            out[x] = c;
-        }
+// The bytes of row y (0 = the top).
+const uint8_t* RowBytes(const Layout& l, const std::vector<uint8_t>& b, int32_t y) {
+    const int32_t row = l.topDown ? y : l.height - 1 - y;
+    return &b[l.dataOffset + static_cast<size_t>(l.stride) * static_cast<size_t>(row)];
+}
+
+uint32_t Pixel24(const uint8_t* row, int32_t x) {
+    const uint8_t* p = row + 3 * static_cast<size_t>(x);
+    return (static_cast<uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
+}
+
+bool EightBlack(const uint8_t* p) {
+    uint64_t a, b, c;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + 8, 8);
+    std::memcpy(&c, p + 16, 8);
+    return (a | b | c) == 0;
+}
+
+// Decodes row y (0 = the top) into out.
+void DecodeRow(const Layout& l, const std::vector<uint8_t>& b, int32_t y, uint32_t* out) {
+    const uint8_t* bytes = RowBytes(l, b, y);
+    if (l.bpp == 24) { // the usual case, kept free of per-pixel branches
+        const uint8_t* p = bytes;
+        for (int32_t x = 0; x < l.width; ++x, p += 3)
+            out[x] = (static_cast<uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
+        return;
     }
+    for (int32_t x = 0; x < l.width; ++x) {
+        uint32_t c = 0;
+        if (l.bpp == 32) {
+            const uint8_t* p = bytes + 4 * static_cast<size_t>(x);
+            c = (static_cast<uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
+        } else {
+            const size_t bit = static_cast<size_t>(x) * l.bpp;
+            const uint8_t byte = bytes[bit / 8];
+            const uint32_t index = (byte >> (8 - l.bpp - bit % 8)) & ((1u << l.bpp) - 1);
+            if (index >= l.palette.size()) Invalid();
+            c = l.palette[index];
+        }
+        out[x] = c;
+    }
+}
+
+void DecodeRows(const Layout& l, const std::vector<uint8_t>& b, uint32_t* pixels) {
+    for (int32_t y = 0; y < l.height; ++y)
+        DecodeRow(l, b, y, pixels + static_cast<size_t>(y) * static_cast<size_t>(l.width));
+}
+
+size_t PackedBytes(size_t pixels, size_t runs, int32_t height) {
+    return pixels * sizeof(uint32_t) + runs * sizeof(PixelRun) +
+           (static_cast<size_t>(height) + 1) * sizeof(uint32_t);
 }
 
 // Calls run(x, length) for each stretch of row[0, width) that differs from the background.
@@ -139,9 +168,7 @@ bool Pack(const uint32_t* plain, int32_t width, int32_t height, uint32_t backgro
                    });
     const size_t plainBytes =
         static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint32_t);
-    const size_t packedBytes = pixelCount * sizeof(uint32_t) + runCount * sizeof(PixelRun) +
-                               (static_cast<size_t>(height) + 1) * sizeof(uint32_t);
-    if (packedBytes >= plainBytes) return false;
+    if (PackedBytes(pixelCount, runCount, height) >= plainBytes) return false;
     to = Bitmap{};
     to.width = width;
     to.height = height;
@@ -193,16 +220,77 @@ Bitmap DecodeBitmap(const std::vector<uint8_t>& b) {
     return bmp;
 }
 
+template <typename T>
+T* PackedPictureReader::Room(std::unique_ptr<T[]>& buffer, size_t& size, size_t needed) {
+    // Left uninitialised: only what a picture writes is ever read.
+    if (size < needed) {
+        buffer.reset(new T[needed]);
+        size = needed;
+    }
+    return buffer.get();
+}
+
 Bitmap PackedPictureReader::Decode(const std::vector<uint8_t>& b, uint32_t background) {
     const Layout l = ReadLayout(b);
-    plain_.resize(static_cast<size_t>(l.width) * static_cast<size_t>(l.height));
-    DecodeRows(l, b, plain_.data());
+    const size_t width = static_cast<size_t>(l.width);
+    const size_t count = width * static_cast<size_t>(l.height);
+    // One pass: each row is decoded into a small buffer and its runs gather in buffers that can
+    // hold those of a whole picture; they are copied out at their final size.
+    uint32_t* row = Room(row_, rowSize_, width);
+    uint32_t* pixels = Room(pixels_, pixelsSize_, count);
+    PixelRun* runs = Room(runs_, runsSize_, (width + 1) / 2 * static_cast<size_t>(l.height));
     Bitmap bmp;
-    if (!Pack(plain_.data(), l.width, l.height, background, bmp)) {
-        bmp.width = l.width;
-        bmp.height = l.height;
-        bmp.pixels = plain_; // a copy of its own size; the buffer stays for the next picture
+    bmp.width = l.width;
+    bmp.height = l.height;
+    bmp.background = background;
+    bmp.rowRuns.reserve(static_cast<size_t>(l.height) + 1);
+    bmp.rowRuns.push_back(0);
+    size_t pixelCount = 0, runCount = 0;
+    const auto addRun = [&](int32_t x, int32_t length) {
+        runs[runCount++] = {static_cast<uint16_t>(x), static_cast<uint16_t>(length),
+                            static_cast<uint32_t>(pixelCount)};
+    };
+    for (int32_t y = 0; y < l.height; ++y) {
+        if (l.bpp == 24) {
+            // Straight from the file's bytes: background is passed over undecoded, black (the
+            // usual background) eight pixels at a time.
+            const uint8_t* p = RowBytes(l, b, y);
+            int32_t x = 0;
+            while (x < l.width) {
+                if (background == 0)
+                    while (x + 8 <= l.width && EightBlack(p + 3 * static_cast<size_t>(x)))
+                        x += 8;
+                while (x < l.width && Pixel24(p, x) == background)
+                    ++x;
+                if (x == l.width) break;
+                const int32_t start = x;
+                const size_t at = pixelCount;
+                for (uint32_t c; x < l.width && (c = Pixel24(p, x)) != background; ++x)
+                    pixels[pixelCount++] = c;
+                runs[runCount++] = {static_cast<uint16_t>(start), static_cast<uint16_t>(x - start),
+                                    static_cast<uint32_t>(at)};
+            }
+        } else {
+            DecodeRow(l, b, y, row);
+            ForEachRun(row, l.width, background, [&](int32_t x, int32_t length) {
+                addRun(x, length);
+                std::copy_n(row + x, length, pixels + pixelCount);
+                pixelCount += static_cast<size_t>(length);
+            });
+        }
+        bmp.rowRuns.push_back(static_cast<uint32_t>(runCount));
     }
+    if (PackedBytes(pixelCount, runCount, l.height) < count * sizeof(uint32_t)) {
+        bmp.pixels.assign(pixels, pixels + pixelCount);
+        bmp.runs.assign(runs, runs + runCount);
+        return bmp;
+    }
+    // Few pixels are background: plain is smaller, decoded again straight into place.
+    bmp = Bitmap{};
+    bmp.width = l.width;
+    bmp.height = l.height;
+    bmp.pixels.resize(count);
+    DecodeRows(l, b, bmp.pixels.data());
     return bmp;
 }
 

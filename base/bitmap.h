@@ -1,6 +1,8 @@
 #pragma once
 // A decoded picture: what a "bitmap handle" points at when a sprite sheet is created.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,8 +42,11 @@ class PackedPictureReader {
     Bitmap Decode(const std::vector<uint8_t>& bytes, uint32_t background);
 
   private:
+    template <typename T> static T* Room(std::unique_ptr<T[]>& buffer, size_t& size, size_t needed);
     std::vector<uint8_t> file_;
-    std::vector<uint32_t> plain_;
+    std::unique_ptr<uint32_t[]> row_, pixels_;
+    std::unique_ptr<PixelRun[]> runs_;
+    size_t rowSize_ = 0, pixelsSize_ = 0, runsSize_ = 0;
 };
 
 // The cheaper form of a plain picture for the given background (the picture itself if plain is).

@@ -324,6 +324,8 @@ TEST(SheetBlits, PicturesReadPackedHoldTheDecodedPixels) {
         EXPECT_EQ(packed.width, plain.width);
         EXPECT_EQ(packed.height, plain.height);
         EXPECT_EQ(UnpackBitmap(packed).pixels, plain.pixels);
+        // Around another background (black is then a colour like any other).
+        EXPECT_EQ(UnpackBitmap(reader.Decode(c.file, Ink(1, 1))).pixels, plain.pixels);
         if (packed.Packed()) { // only what differs from black is stored
             EXPECT_EQ(packed.pixels.size(),
                       plain.pixels.size() - static_cast<size_t>(std::count(
