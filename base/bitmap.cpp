@@ -159,6 +159,10 @@ void ForEachRun(const uint32_t* row, int32_t width, uint32_t background, Run run
 // `to` untouched). The sizes are counted first so that every vector is allocated once at its
 // final size.
 bool Pack(const uint32_t* plain, int32_t width, int32_t height, uint32_t background, Bitmap& to) {
+    // A run's column and length and a pixel's index must fit their fields; no sheet comes near.
+    if (width > UINT16_MAX ||
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > UINT32_MAX)
+        return false;
     size_t runCount = 0, pixelCount = 0;
     for (int32_t y = 0; y < height; ++y)
         ForEachRun(plain + static_cast<size_t>(y) * static_cast<size_t>(width), width, background,

@@ -251,6 +251,21 @@ TEST(SheetBlits, APackedSheetDrawnIntoBecomesPlainAndKeepsItsPixels) {
     EXPECT_TRUE(p.Same());
 }
 
+TEST(SheetBlits, ASheetTooWideForRunsStaysPlain) {
+    Bitmap wide;
+    wide.width = 70000;
+    wide.height = 1;
+    wide.pixels.assign(70000, 0);
+    wide.pixels[69990] = 0x00FF00;
+    SoftwareSurfaces surfaces;
+    surfaces.Open();
+    surfaces.CreateSprite(5, &wide, wide.width, wide.height);
+    surfaces.SetColorKey(5, 0);
+    EXPECT_FALSE(surfaces.Get(5).Packed());
+    surfaces.BitBlt(0, 0, 0, 20, 1, 5, 69980, 0);
+    EXPECT_EQ(surfaces.BackBuffer().pixels[10], 0x00FF00u);
+}
+
 // BMP files of the kinds the decoder reads, with black as most of the picture.
 std::vector<uint8_t> Bmp(int32_t width, int32_t height, int bpp, bool topDown,
                          const std::function<uint32_t(int32_t, int32_t)>& pixel) {
