@@ -7,6 +7,7 @@
 #include "platform/common/software_surfaces.h"
 #include "platform/headless/headless.h"
 #include "render/sheets.h"
+#include "tests/plain_blits.h"
 #include "tools/replay/replay_run.h"
 
 #include <benchmark/benchmark.h>
@@ -29,72 +30,6 @@ bool Keyed(int32_t id) {
     return id <= 42;
 }
 
-// The plain sheets and their copy loops as they were before the sheets were packed.
-struct PlainSheet {
-    int32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    bool keyed = false;
-    uint32_t key = 0;
-};
-
-void PlainBitBlt(std::vector<uint32_t>& back, int32_t x, int32_t y, int32_t w, int32_t h,
-                 const PlainSheet& s, int32_t sx, int32_t sy) {
-    if (s.width == 0 || w <= 0 || h <= 0) return;
-    if (sx < 0) {
-        x -= sx;
-        w += sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        y -= sy;
-        h += sy;
-        sy = 0;
-    }
-    w = std::min(w, s.width - sx);
-    h = std::min(h, s.height - sy);
-    if (x < 0) {
-        sx -= x;
-        w += x;
-        x = 0;
-    }
-    if (y < 0) {
-        sy -= y;
-        h += y;
-        y = 0;
-    }
-    w = std::min(w, 640 - x);
-    h = std::min(h, 480 - y);
-    if (w <= 0 || h <= 0) return;
-    for (int32_t row = 0; row < h; ++row) {
-        const uint32_t* sp = &s.pixels[static_cast<size_t>(sy + row) * s.width + sx];
-        uint32_t* dp = &back[static_cast<size_t>(y + row) * 640 + x];
-        if (!s.keyed) {
-            std::copy_n(sp, w, dp);
-        } else {
-            const uint32_t key = s.key;
-            for (int32_t i = 0; i < w; ++i)
-                dp[i] = sp[i] != key ? sp[i] : dp[i];
-        }
-    }
-}
-
-void PlainStretchBlt(std::vector<uint32_t>& back, int32_t x, int32_t y, int32_t w, int32_t h,
-                     const PlainSheet& s, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
-    if (s.width == 0 || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
-    const int32_t x0 = std::max(x, 0), x1 = std::min(x + w, 640);
-    const int32_t y0 = std::max(y, 0), y1 = std::min(y + h, 480);
-    for (int32_t dy = y0; dy < y1; ++dy) {
-        const int32_t py = sy + static_cast<int32_t>(static_cast<int64_t>(dy - y) * sh / h);
-        if (py < 0 || py >= s.height) continue;
-        for (int32_t dx = x0; dx < x1; ++dx) {
-            const int32_t px = sx + static_cast<int32_t>(static_cast<int64_t>(dx - x) * sw / w);
-            if (px < 0 || px >= s.width) continue;
-            const uint32_t c = s.pixels[static_cast<size_t>(py) * s.width + px];
-            if (!s.keyed || c != s.key) back[static_cast<size_t>(dy) * 640 + dx] = c;
-        }
-    }
-}
-
 struct Sheets {
     std::array<PlainSheet, SoftwareSurfaces::kCount> plain;
     SoftwareSurfaces packed;
@@ -104,13 +39,20 @@ struct Sheets {
     std::string fault; // empty when both forms draw every frame alike
 };
 
+PlainSheet BackBuffer() {
+    PlainSheet back;
+    back.width = 640;
+    back.height = 480;
+    back.pixels.resize(640 * 480);
+    return back;
+}
+
 double MiB(size_t bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
-void DrawPlain(Sheets& s, const std::vector<headless::DrawCall>& frame,
-               std::vector<uint32_t>& back) {
-    std::fill(back.begin(), back.end(), 0u);
+void DrawPlain(Sheets& s, const std::vector<headless::DrawCall>& frame, PlainSheet& back) {
+    std::fill(back.pixels.begin(), back.pixels.end(), 0u);
     for (const headless::DrawCall& d : frame) {
         const PlainSheet& sheet = s.plain.at(static_cast<size_t>(d.src));
         if (d.kind == headless::DrawCall::Blit)
@@ -168,11 +110,11 @@ Sheets& TheSheets() {
         s.plainMiB = MiB(plainBytes);
         s.packedMiB = MiB(packedBytes);
 
-        std::vector<uint32_t> back(640 * 480);
+        PlainSheet back = BackBuffer();
         for (size_t i = 0; i < s.frames.size() && s.fault.empty(); ++i) {
             DrawPlain(s, s.frames[i], back);
             DrawPacked(s, s.frames[i]);
-            if (back != s.packed.BackBuffer().pixels)
+            if (back.pixels != s.packed.BackBuffer().pixels)
                 s.fault = "frame " + std::to_string(i * kEveryNthFrame) + " differs";
         }
         if (s.fault.empty() && s.blits == 0) s.fault = "the flight drew nothing";
@@ -191,11 +133,11 @@ void Report(benchmark::State& state, const Sheets& s) {
 void BM_FlightBlitsPlainSheets(benchmark::State& state) {
     Sheets& s = TheSheets();
     if (!s.fault.empty()) return state.SkipWithError(s.fault.c_str());
-    std::vector<uint32_t> back(640 * 480);
+    PlainSheet back = BackBuffer();
     for (auto _ : state)
         for (const auto& frame : s.frames) {
             DrawPlain(s, frame, back);
-            benchmark::DoNotOptimize(back.data());
+            benchmark::DoNotOptimize(back.pixels.data());
         }
     Report(state, s);
 }

@@ -1,9 +1,11 @@
 // Sheets are held packed (the runs of pixels that are not the colour key) where that is smaller.
-// Every copy from them must give the pixels the plain sheets gave: the oracle below is the plain
-// copy loop, run on the same rectangles, clipped at every edge and reaching off the sheet.
+// Every copy from them must give the pixels the plain sheets gave: the oracle is the plain copy
+// loop (plain_blits.h), run on the same rectangles, clipped at every edge and reaching off the
+// sheet.
 #include "base/bitmap.h"
 #include "base/errors.h"
 #include "platform/common/software_surfaces.h"
+#include "tests/plain_blits.h"
 
 #include <gtest/gtest.h>
 
@@ -14,64 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The plain sheets and the copy loops the packed ones must match.
-struct PlainSheet {
-    int32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    bool keyed = false;
-    uint32_t key = 0;
-};
-
-void ReferenceBitBlt(PlainSheet& d, int32_t x, int32_t y, int32_t w, int32_t h, const PlainSheet& s,
-                     int32_t sx, int32_t sy) {
-    if (w <= 0 || h <= 0) return;
-    if (sx < 0) {
-        x -= sx;
-        w += sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        y -= sy;
-        h += sy;
-        sy = 0;
-    }
-    w = std::min(w, s.width - sx);
-    h = std::min(h, s.height - sy);
-    if (x < 0) {
-        sx -= x;
-        w += x;
-        x = 0;
-    }
-    if (y < 0) {
-        sy -= y;
-        h += y;
-        y = 0;
-    }
-    w = std::min(w, d.width - x);
-    h = std::min(h, d.height - y);
-    for (int32_t row = 0; row < h; ++row)
-        for (int32_t i = 0; i < w; ++i) {
-            const uint32_t c = s.pixels[static_cast<size_t>(sy + row) * s.width + sx + i];
-            if (!s.keyed || c != s.key)
-                d.pixels[static_cast<size_t>(y + row) * d.width + x + i] = c;
-        }
-}
-
-void ReferenceStretchBlt(PlainSheet& d, int32_t x, int32_t y, int32_t w, int32_t h,
-                         const PlainSheet& s, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
-    if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
-    for (int32_t dy = std::max(y, 0); dy < std::min(y + h, d.height); ++dy) {
-        const int32_t py = sy + static_cast<int32_t>(static_cast<int64_t>(dy - y) * sh / h);
-        if (py < 0 || py >= s.height) continue;
-        for (int32_t dx = std::max(x, 0); dx < std::min(x + w, d.width); ++dx) {
-            const int32_t px = sx + static_cast<int32_t>(static_cast<int64_t>(dx - x) * sw / w);
-            if (px < 0 || px >= s.width) continue;
-            const uint32_t c = s.pixels[static_cast<size_t>(py) * s.width + px];
-            if (!s.keyed || c != s.key) d.pixels[static_cast<size_t>(dy) * d.width + dx] = c;
-        }
-    }
-}
 
 // A 40 x 9 sheet, mostly transparent as sheets are: a transparent row, an opaque row, single
 // pixels, runs touching either edge, and a diagonal pattern in the first 13 columns. `hole` is
@@ -199,7 +143,7 @@ TEST(SheetBlits, CopiesMatchThePlainLoopAtEveryEdge) {
                     for (int32_t sy : sys)
                         for (const auto& size : sizes) {
                             p.surfaces.BitBlt(0, x, y, size.w, size.h, 5, sx, sy);
-                            ReferenceBitBlt(p.reference, x, y, size.w, size.h, p.sheet, sx, sy);
+                            PlainBitBlt(p.reference, x, y, size.w, size.h, p.sheet, sx, sy);
                             ASSERT_TRUE(p.Same())
                                 << "BitBlt to (" << x << ", " << y << ") " << size.w << " x "
                                 << size.h << " from (" << sx << ", " << sy << ")";
@@ -223,8 +167,7 @@ TEST(SheetBlits, StretchedCopiesMatchThePlainLoop) {
         for (const auto& d : dests)
             for (const auto& s : sources) {
                 p.surfaces.StretchBlt(0, d.x, d.y, d.w, d.h, 5, s.sx, s.sy, s.sw, s.sh);
-                ReferenceStretchBlt(p.reference, d.x, d.y, d.w, d.h, p.sheet, s.sx, s.sy, s.sw,
-                                    s.sh);
+                PlainStretchBlt(p.reference, d.x, d.y, d.w, d.h, p.sheet, s.sx, s.sy, s.sw, s.sh);
                 ASSERT_TRUE(p.Same())
                     << "StretchBlt to (" << d.x << ", " << d.y << ") " << d.w << " x " << d.h
                     << " from (" << s.sx << ", " << s.sy << ") " << s.sw << " x " << s.sh;
@@ -241,13 +184,13 @@ TEST(SheetBlits, APackedSheetDrawnIntoBecomesPlainAndKeepsItsPixels) {
     PlainSheet ref = p.sheet;
     const PlainSheet fromRef = ReferenceSheet(from);
     p.surfaces.BitBlt(5, 3, -2, 40, 9, 6, 1, 0);
-    ReferenceBitBlt(ref, 3, -2, 40, 9, fromRef, 1, 0);
+    PlainBitBlt(ref, 3, -2, 40, 9, fromRef, 1, 0);
     p.surfaces.StretchBlt(5, -1, 4, 7, 7, 6, 0, 0, 40, 9);
-    ReferenceStretchBlt(ref, -1, 4, 7, 7, fromRef, 0, 0, 40, 9);
+    PlainStretchBlt(ref, -1, 4, 7, 7, fromRef, 0, 0, 40, 9);
     EXPECT_FALSE(p.surfaces.Get(5).Packed());
     EXPECT_EQ(p.surfaces.Get(5).pixels, ref.pixels);
     p.surfaces.BitBlt(0, 610, 1, 40, 9, 5, 0, 0);
-    ReferenceBitBlt(p.reference, 610, 1, 40, 9, ref, 0, 0);
+    PlainBitBlt(p.reference, 610, 1, 40, 9, ref, 0, 0);
     EXPECT_TRUE(p.Same());
 }
 
