@@ -1,5 +1,6 @@
 #include "enemies/behaviours.h"
 #include "enemies/boss_slots_late.h"
+#include "enemies/part_kinds.h"
 #include "enemies/parts.h"
 #include "fixture.h"
 #include "lone_enemy.h"
@@ -90,8 +91,13 @@ TEST_F(StageThreeBoss, WalksThroughItsFormsOnTime) {
 // the same and never touches a part that is not there.
 TEST_F(StageThreeBoss, FullPartPoolLeavesItsGunsMissing) {
     for (int32_t i = 0; i < EnemyParts.kCapacity; ++i)
-        CreateEnemyPart(
-            {.Kind = 1, .X = 0, .Y = 0, .Owner = 63, .HitPoints = 10, .ScoreValue = 10, .Held = 1});
+        CreateEnemyPart({.Kind = kPartTwinTurret,
+                         .X = 0,
+                         .Y = 0,
+                         .Owner = 63,
+                         .HitPoints = 10,
+                         .ScoreValue = 10,
+                         .Held = 1});
     ASSERT_EQ(EnemyParts.live, EnemyParts.kCapacity);
     const auto before = EnemyParts;
     PlayToLastStand();
