@@ -5,6 +5,7 @@
 #include "base/bitmap.h"
 #include "images/cells.h"
 #include "platform/headless/headless.h"
+#include "render/sheet_cells.h"
 #include "render/sheets.h"
 #include "tools/replay/replay_run.h"
 
@@ -107,9 +108,15 @@ std::string Describe(const Source& s) {
 
 TEST(BlitsInCells, TheCheckTellsCellsFromTheGapsBetweenThem) {
     const auto sheets = PaintedSheets();
-    EXPECT_TRUE(InsideCells({kSheetTitle, 0, 0, 640, 160}, sheets)) << "the title logo";
-    EXPECT_TRUE(InsideCells({kSheetTitle, 0, 320, 72, 24}, sheets)) << "three shield icons";
-    EXPECT_FALSE(InsideCells({kSheetTitle, 0, 249, 64, 64}, sheets)) << "above the ship's frames";
+    const CellRun& logo = cell::kTitleLogo;
+    EXPECT_TRUE(InsideCells({kSheetTitle, logo.x, logo.y, logo.w, logo.h}, sheets))
+        << "the title logo";
+    const CellRun& icon = cell::kShieldIcon;
+    EXPECT_TRUE(InsideCells({kSheetTitle, icon.x, icon.y, 3 * icon.w, icon.h}, sheets))
+        << "three shield icons";
+    const CellRun& ship = cell::kShipBank;
+    EXPECT_FALSE(InsideCells({kSheetTitle, ship.x, ship.y - 8, ship.w, ship.h}, sheets))
+        << "above the ship's frames";
     EXPECT_TRUE(InsideCells({kSheetTitle, -64, -64, 64, 64}, sheets)) << "wholly off the sheet";
     EXPECT_FALSE(InsideCells({-1, 0, 0, 1, 1}, sheets)) << "no such sheet";
 }
