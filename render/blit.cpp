@@ -29,7 +29,10 @@ void BlitUnmirrored(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, i
 }
 
 void MirrorWholeSheet(int32_t sheet) {
-    if (DebugMirror) DebugWindowBlit(0, 0, 640, 480, SheetImage(sheet), 0, 0, 640, 480, true);
+    const CellRun& wall = cell::kWall;
+    if (DebugMirror)
+        DebugWindowBlit(0, 0, wall.w, wall.h, SheetImage(sheet), wall.x, wall.y, wall.w, wall.h,
+                        true);
 }
 
 void BeginFrame() {
