@@ -32,7 +32,7 @@ PartShape ShapeOfKind(int32_t kind) {
         return {48, 48, 24, 24, 0};
     case kPartTwinTurret:
         return {32, 32, 16, 16, 0};
-    case kPartSpinningPod:
+    case kPartSpinningRing:
         return {48, 48, 44, 44, 5};
     case kPartRoverHolder:
         return {56, 88, 32, 88, 0};

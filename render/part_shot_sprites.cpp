@@ -74,8 +74,8 @@ void DrawPart(EnemyPart& p) {
         BlitCentred(p.X, p.Y, w, h, kSheetParts1, c.sx, c.sy);
         break;
     }
-    case kPartSpinningPod: {
-        const CellRun& run = cell::kSpinningPodFrame;
+    case kPartSpinningRing: {
+        const CellRun& run = cell::kSpinningRingFrame;
         if (FrameCounter % 2 == 0) {
             p.Frame += p.Work[kFrameStep];
             if (p.Frame > p.MaxFrame) p.Frame = 0;

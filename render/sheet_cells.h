@@ -46,25 +46,22 @@ struct CellRun {
 constexpr CellRun OneCell(int32_t x, int32_t y, int32_t w, int32_t h) {
     return {.x = x, .y = y, .w = w, .h = h};
 }
+// `count` cells in a row; with `first`, the cells before it have no picture.
 constexpr CellRun CellStrip(int32_t x, int32_t y, int32_t w, int32_t h, int32_t count,
                             int32_t first = 0) {
-    return {.layout = CellLayout::kStrip,
-            .x = x,
-            .y = y,
-            .w = w,
-            .h = h,
-            .first = first,
-            .count = count};
+    CellRun run = OneCell(x, y, w, h);
+    run.layout = CellLayout::kStrip;
+    run.first = first;
+    run.count = count;
+    return run;
 }
+// `count` cells, `columns` to a row.
 constexpr CellRun CellGrid(int32_t x, int32_t y, int32_t w, int32_t h, int32_t count,
                            int32_t columns) {
-    return {.layout = CellLayout::kGrid,
-            .x = x,
-            .y = y,
-            .w = w,
-            .h = h,
-            .count = count,
-            .columns = columns};
+    CellRun run = CellStrip(x, y, w, h, count);
+    run.layout = CellLayout::kGrid;
+    run.columns = columns;
+    return run;
 }
 // `count` headings `step` degrees apart, `columns` to a row; heading 0 points right.
 constexpr CellRun Headings(int32_t x, int32_t y, int32_t w, int32_t h, int32_t count,
@@ -76,14 +73,10 @@ constexpr CellRun Headings(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c
 // Cells 0..split on the row at y, the rest from the second cell of the row at y2.
 constexpr CellRun TwoRows(int32_t x, int32_t y, int32_t y2, int32_t w, int32_t h, int32_t split,
                           int32_t count) {
-    return {.layout = CellLayout::kTwoRows,
-            .x = x,
-            .y = y,
-            .w = w,
-            .h = h,
-            .count = count,
-            .columns = split,
-            .y2 = y2};
+    CellRun run = CellGrid(x, y, w, h, count, split);
+    run.layout = CellLayout::kTwoRows;
+    run.y2 = y2;
+    return run;
 }
 
 namespace cell {
@@ -177,7 +170,7 @@ inline constexpr CellRun kSideCruiser = OneCell(192, 0, 160, 240);
 // ---- enemy parts: parts1..parts5, enemy8, enemye ----
 inline constexpr CellRun kCannonHeading = Headings(0, 0, 48, 48, 60, 10, 6);
 inline constexpr CellRun kTwinTurretHeading = Headings(0, 289, 32, 32, 60, 10, 6);
-inline constexpr CellRun kSpinningPodFrame = CellGrid(321, 378, 48, 48, 6, 3);
+inline constexpr CellRun kSpinningRingFrame = CellGrid(321, 378, 48, 48, 6, 3);
 inline constexpr CellRun kRoverHolder = OneCell(320, 288, 56, 88);
 inline constexpr CellRun kSpreadGunHeading = Headings(0, 0, 56, 56, 60, 10, 6);        // parts2
 inline constexpr CellRun kFourGunHeading = Headings(0, 0, 56, 56, 60, 10, 6);          // parts3

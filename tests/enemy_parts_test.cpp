@@ -85,7 +85,7 @@ TEST_F(EnemyPartsTest, CreationTakesSizesFromTheKindAndTheLowestFreeSlots) {
     // A freed record is reused first; its old work values are gone.
     EnemyParts[0].Work[3] = 77;
     RemoveEnemyPart(0, 0);
-    EXPECT_EQ(CreateEnemyPart({.Kind = kPartSpinningPod,
+    EXPECT_EQ(CreateEnemyPart({.Kind = kPartSpinningRing,
                                .X = 0,
                                .Y = 0,
                                .Owner = 5,
@@ -103,10 +103,11 @@ TEST_F(EnemyPartsTest, WallTurretHitBoxDoublesOnlyWithAPositiveFlagInWorkValueFi
     struct Case {
         int32_t kind, value, index, hit;
     };
-    for (const Case c :
-         {Case{kPartThreePhaseGun, 1, 15, 80}, Case{kPartThreePhaseGun, 0, 15, 40},
-          Case{kPartThreePhaseGun, 1, 14, 40}, Case{kPartTwinColumnTurret, 2, 15, 96},
-          Case{kPartTwinTurret, 1, 15, 16}}) {
+    for (const Case c : {Case{kPartThreePhaseGun, 1, kDoubleSize, 80},
+                         Case{kPartThreePhaseGun, 0, kDoubleSize, 40},
+                         Case{kPartThreePhaseGun, 1, kDoubleSize - 1, 40},
+                         Case{kPartTwinColumnTurret, 2, kDoubleSize, 96},
+                         Case{kPartTwinTurret, 1, kDoubleSize, 16}}) {
         EnemyParts.Clear();
         CreateEnemyPart({.Kind = c.kind,
                          .X = 0,
@@ -414,13 +415,7 @@ class EnemyPartDrawTest : public EnemyPartsTest {
 
 TEST_F(EnemyPartDrawTest, EachPassDrawsItsKindsAndSkipsHitZones) {
     Owner(0);
-    CreateEnemyPart({.Kind = kPartShellBaseTurret,
-                     .X = 100,
-                     .Y = 100,
-                     .Owner = 0,
-                     .HitPoints = 1,
-                     .ScoreValue = 1,
-                     .Held = 1});
+    Armed(kPartShellBaseTurret, 0, 100, 100, 0, 1);
     CreateEnemyPart({.Kind = kPartThreePhaseGun,
                      .X = 200,
                      .Y = 200.5f,
@@ -429,31 +424,13 @@ TEST_F(EnemyPartDrawTest, EachPassDrawsItsKindsAndSkipsHitZones) {
                      .ScoreValue = 1,
                      .Held = 1,
                      .WorkValue = 1,
-                     .WorkIndex = 15}); // double size
+                     .WorkIndex = kDoubleSize});
     CreateEnemyPart(
         {.HitZone = 1, .X = 300, .Y = 300, .Owner = 0, .HitWidth = 50, .HitHeight = 50});
     CreateEnemyPart({.X = 50, .Y = 60, .Owner = 0, .HitPoints = 1, .ScoreValue = 1, .Held = 1});
-    CreateEnemyPart({.Kind = kPartTwinTurret,
-                     .X = 50,
-                     .Y = 60,
-                     .Owner = 0,
-                     .HitPoints = 1,
-                     .ScoreValue = 1,
-                     .Held = 1});
-    CreateEnemyPart({.Kind = kPartUnpictured,
-                     .X = 50,
-                     .Y = 60,
-                     .Owner = 0,
-                     .HitPoints = 1,
-                     .ScoreValue = 1,
-                     .Held = 1});
-    CreateEnemyPart({.Kind = kPartMine,
-                     .X = 50,
-                     .Y = 60,
-                     .Owner = 0,
-                     .HitPoints = 1,
-                     .ScoreValue = 1,
-                     .Held = 1});
+    Armed(kPartTwinTurret, 0, 50, 60, 0, 1);
+    Armed(kPartUnpictured, 0, 50, 60, 0, 1);
+    Armed(kPartMine, 0, 50, 60, 0, 1);
     EnemyParts[0].Facing = 250; // cell 25: column 1, row 4
     EnemyParts[3].Facing = 357; // 60 directions: cell 59
     EnemyParts[4].Facing = 66;
@@ -475,7 +452,7 @@ TEST_F(EnemyPartDrawTest, EachPassDrawsItsKindsAndSkipsHitZones) {
 
 TEST_F(EnemyPartDrawTest, SpinningRingStepsOnEvenFramesAndWrapsBothWays) {
     Owner(0);
-    CreateEnemyPart({.Kind = kPartSpinningPod,
+    CreateEnemyPart({.Kind = kPartSpinningRing,
                      .X = 100,
                      .Y = 100,
                      .Owner = 0,
@@ -483,7 +460,7 @@ TEST_F(EnemyPartDrawTest, SpinningRingStepsOnEvenFramesAndWrapsBothWays) {
                      .ScoreValue = 1,
                      .Held = 1,
                      .WorkValue = -1,
-                     .WorkIndex = 15});
+                     .WorkIndex = kFrameStep});
     std::vector<int32_t> frames;
     for (FrameCounter = 10; FrameCounter < 16; ++FrameCounter) {
         DrawEnemyParts();

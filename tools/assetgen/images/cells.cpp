@@ -141,7 +141,7 @@ std::vector<CellGroup> BuildGroups() {
     const char* p1 = "parts1.bmp";
     g.push_back(Paint(p1, "part 0 heading", kCannonHeading, PaintPart, 0));
     g.push_back(Paint(p1, "part 1 heading", kTwinTurretHeading, PaintPart, 1));
-    g.push_back(Paint(p1, "part 2 frame", kSpinningPodFrame, PaintPart, 2));
+    g.push_back(Paint(p1, "part 2 frame", kSpinningRingFrame, PaintPart, 2));
     g.push_back(Paint(p1, "part 3", kRoverHolder, PaintPart, 3));
     // Kinds 5 and 6 are read from the same corner as kinds 50 and 51; no enemy creates them.
     g.push_back(Shadowed(Paint("parts2.bmp", "part 5 heading", kSpreadGunHeading, PaintPart, 5)));
