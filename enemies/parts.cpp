@@ -90,6 +90,15 @@ void FireFrom(const EnemyPart& p, const MuzzleShot& shot) {
               .Speed = shot.Speed});
 }
 
+// A speed-6 bullet along the part's facing from a muzzle `distance` out along it.
+void FireAhead(const EnemyPart& p, int32_t kind, float distance) {
+    FireFrom(p, {.Kind = kind,
+                 .MuzzleAngle = p.Facing,
+                 .MuzzleDistance = distance,
+                 .Angle = p.Facing,
+                 .Speed = 6});
+}
+
 // ---- Cannon (kind 0) -----------------------------------------------------------------------
 
 void Cannon(EnemyPart& p, int32_t pt) {
@@ -286,12 +295,7 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
             if (pt - w[three_phase_gun::kRunFrom] < w[three_phase_gun::kRunLength]) {
                 p.Facing = kit::Wrap(p.Facing + w[three_phase_gun::kTurnStep]);
                 if (w[three_phase_gun::kPhase] == 0) {
-                    if (pt % 3 == 0)
-                        FireFrom(p, {.Kind = kShotLarge,
-                                     .MuzzleAngle = p.Facing,
-                                     .MuzzleDistance = muzzle,
-                                     .Angle = p.Facing,
-                                     .Speed = 6});
+                    if (pt % 3 == 0) FireAhead(p, kShotLarge, muzzle);
                     if (pt % 30 == 0)
                         FireRing({.Kind = kShotTrailing,
                                   .X = p.X,
@@ -299,12 +303,7 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
                                   .Speed = 6,
                                   .Ways = Rnd(6, 8)});
                 } else {
-                    if (pt % 6 == 0)
-                        FireFrom(p, {.Kind = kShotTrailing,
-                                     .MuzzleAngle = p.Facing,
-                                     .MuzzleDistance = muzzle,
-                                     .Angle = p.Facing,
-                                     .Speed = 6});
+                    if (pt % 6 == 0) FireAhead(p, kShotTrailing, muzzle);
                     if (pt % 20 == 0)
                         FireRing({.Kind = kShotShell, .X = p.X, .Y = p.Y, .Speed = 6, .Ways = 15});
                 }
@@ -327,12 +326,7 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
         } else if (running) {
             if (pt - w[three_phase_gun::kRunFrom] < w[three_phase_gun::kRunLength]) {
                 p.Facing = kit::Wrap(p.Facing + 2 * Turn(p.Facing, AimWhole(p)));
-                if (pt % 20 == 0 && Rnd(2, 12) <= 6)
-                    FireFrom(p, {.Kind = kShotTrailing,
-                                 .MuzzleAngle = p.Facing,
-                                 .MuzzleDistance = muzzle,
-                                 .Angle = p.Facing,
-                                 .Speed = 6});
+                if (pt % 20 == 0 && Rnd(2, 12) <= 6) FireAhead(p, kShotTrailing, muzzle);
                 w[three_phase_gun::kStreamAngle] =
                     kit::Wrap(w[three_phase_gun::kStreamAngle] + w[three_phase_gun::kStreamStep]);
                 if (pt % 2 == 0) {

@@ -58,40 +58,36 @@ Cell TwoGridRows(const Enemy& e, const CellRun& run) {
     return {run.x + (e.Frame - run.columns) * e.Width, run.y + e.Height};
 }
 
-Cell HullCell(int32_t type) {
-    switch (type) {
-    case kEnemyTurretCarrier:
-        return Place(cell::kTurretCarrier);
-    case kEnemyArmouredRover:
-        return Place(cell::kArmouredRover);
-    default:
-        // The empty hull is read from below the rover's cell, where nothing is painted.
-        return {cell::kArmouredRover.x, cell::kArmouredRover.y + cell::kArmouredRover.h};
-    }
-}
-
-const CellRun& GunshipBank(int32_t type) {
+// The cells of the types that share one drawing rule (the passes ask only for these).
+const CellRun& RunOf(int32_t type) {
     switch (type) {
     case kEnemyGunship:
         return cell::kGunshipBank;
     case kEnemyHeavyGunship:
         return cell::kHeavyGunshipBank;
-    default:
+    case kEnemyBeamGunship:
         return cell::kBeamGunshipBank;
-    }
-}
-
-const CellRun& BaseFrames(int32_t type) {
-    switch (type) {
+    case kEnemyTurretCarrier:
+        return cell::kTurretCarrier;
+    case kEnemyArmouredRover:
+        return cell::kArmouredRover;
     case kEnemyShellBase:
         return cell::kShellBaseFrame;
     case kEnemyTwinColumnTank:
         return cell::kTwinColumnTankFrame;
     case kEnemyQuadBase:
         return cell::kQuadBaseFrame;
+    case kEnemyWallHatch:
     default:
         return cell::kWallHatchFrame;
     }
+}
+
+Cell HullCell(int32_t type) {
+    // The empty hull is read from below the rover's cell, where nothing is painted.
+    if (type == kEnemyEmptyHull)
+        return {cell::kArmouredRover.x, cell::kArmouredRover.y + cell::kArmouredRover.h};
+    return Place(RunOf(type));
 }
 
 // Rolls toward the rest frame while still, toward 0 or `top` while moving left or right.
@@ -228,7 +224,7 @@ void DrawMidSize(Enemy& e) {
     case kEnemyHeavyGunship:
     case kEnemyBeamGunship:
         Bank(e, 1, e.MaxFrame);
-        DrawCentred(e, kSheetEnemy3, FrameStrip(e, GunshipBank(e.Type)));
+        DrawCentred(e, kSheetEnemy3, FrameStrip(e, RunOf(e.Type)));
         break;
     case kEnemyTurretCarrier:
     case kEnemyArmouredRover:
@@ -322,7 +318,7 @@ void DrawEmplacement(Enemy& e) {
     case kEnemyTwinColumnTank:
     case kEnemyQuadBase:
     case kEnemyWallHatch:
-        DrawCentred(e, kSheetEnemyC, FrameStrip(e, BaseFrames(e.Type)));
+        DrawCentred(e, kSheetEnemyC, FrameStrip(e, RunOf(e.Type)));
         break;
     case kEnemySideGun:
         DrawCentred(e, kSheetEnemyC, FrameStrip(e, cell::kSideGunFrame));

@@ -27,6 +27,13 @@ Cell FacingCell(int32_t facing, const CellRun& run, int32_t w, int32_t h) {
     return {run.x + (i % run.columns) * w, run.y + (i / run.columns) * h};
 }
 
+// The cell of a heading, centred on (x, y).
+void DrawHeading(float x, float y, int32_t w, int32_t h, int32_t sheet, int32_t facing,
+                 const CellRun& run) {
+    const Cell c = FacingCell(facing, run, w, h);
+    BlitCentred(x, y, w, h, sheet, c.sx, c.sy);
+}
+
 struct SheetCells {
     int32_t sheet;
     const CellRun& run;
@@ -64,16 +71,12 @@ void DrawPart(EnemyPart& p) {
     const int32_t w = p.Width;
     const int32_t h = p.Height;
     switch (p.Kind) {
-    case kPartCannon: {
-        const Cell c = FacingCell(p.Facing, cell::kCannonHeading, w, h);
-        BlitCentred(p.X, p.Y, w, h, kSheetParts1, c.sx, c.sy);
+    case kPartCannon:
+        DrawHeading(p.X, p.Y, w, h, kSheetParts1, p.Facing, cell::kCannonHeading);
         break;
-    }
-    case kPartTwinTurret: {
-        const Cell c = FacingCell(p.Facing, cell::kTwinTurretHeading, w, h);
-        BlitCentred(p.X, p.Y, w, h, kSheetParts1, c.sx, c.sy);
+    case kPartTwinTurret:
+        DrawHeading(p.X, p.Y, w, h, kSheetParts1, p.Facing, cell::kTwinTurretHeading);
         break;
-    }
     case kPartSpinningRing: {
         const CellRun& run = cell::kSpinningRingFrame;
         if (FrameCounter % 2 == 0) {
@@ -92,13 +95,11 @@ void DrawPart(EnemyPart& p) {
         BlitCentred(p.X, p.Y, w, h, kSheetParts1, cell::kRoverHolder.x, cell::kRoverHolder.y);
         break;
     case kPartSpreadGun:
-    case kPartFourGun: {
-        const bool spread = p.Kind == kPartSpreadGun;
-        const Cell c =
-            FacingCell(p.Facing, spread ? cell::kSpreadGunHeading : cell::kFourGunHeading, w, h);
-        BlitCentred(p.X, p.Y, w, h, spread ? kSheetParts2 : kSheetParts3, c.sx, c.sy);
+        DrawHeading(p.X, p.Y, w, h, kSheetParts2, p.Facing, cell::kSpreadGunHeading);
         break;
-    }
+    case kPartFourGun:
+        DrawHeading(p.X, p.Y, w, h, kSheetParts3, p.Facing, cell::kFourGunHeading);
+        break;
     case kPartLeftArm:
         BlitCentred(p.X, p.Y, w, h, kSheetEnemy8, cell::kLeftArm.x, cell::kLeftArm.y);
         break;
@@ -156,16 +157,12 @@ void DrawEnemyShots() {
         const int32_t w = s.Width;
         const int32_t h = s.Height;
         switch (s.Kind) {
-        case kShotSmall: {
-            const Cell c = FacingCell(s.Angle, cell::kShotSmall, w, h);
-            BlitCentred(s.X, s.Y, w, h, sheet, c.sx, c.sy);
+        case kShotSmall:
+            DrawHeading(s.X, s.Y, w, h, sheet, s.Angle, cell::kShotSmall);
             break;
-        }
-        case kShotLarge: {
-            const Cell c = FacingCell(s.Angle, cell::kShotLarge, w, h);
-            BlitCentred(s.X, s.Y, w, h, sheet, c.sx, c.sy);
+        case kShotLarge:
+            DrawHeading(s.X, s.Y, w, h, sheet, s.Angle, cell::kShotLarge);
             break;
-        }
         case kShotShell:
             // A shell needs no direction: its angle field counts its animation.
             BlitCentred(s.X, s.Y, w, h, sheet, cell::kShotShell.x + s.Angle * w,
@@ -175,11 +172,9 @@ void DrawEnemyShots() {
             break;
         case kShotMedium:
         case kShotTrailing:
-        case kShotTrailPiece: {
-            const Cell c = FacingCell(s.Angle, cell::kShotMedium, w, h);
-            BlitCentred(s.X, s.Y, w, h, sheet, c.sx, c.sy);
+        case kShotTrailPiece:
+            DrawHeading(s.X, s.Y, w, h, sheet, s.Angle, cell::kShotMedium);
             break;
-        }
         case kShotBeam:
             BlitCentred(s.X, s.Y, w, h, sheet, cell::kShotBeam.x, cell::kShotBeam.y);
             break;

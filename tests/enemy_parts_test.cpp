@@ -125,13 +125,8 @@ TEST_F(EnemyPartsTest, WallTurretHitBoxDoublesOnlyWithAPositiveFlagInWorkValueFi
 
 TEST_F(EnemyPartsTest, HardRaisesHitPointsOfEveryPartAndTheFullPoolRefuses) {
     Difficulty = 2;
-    EXPECT_EQ(CreateEnemyPart({.Kind = kPartTwinTurret,
-                               .X = 0,
-                               .Y = 0,
-                               .Owner = 0,
-                               .HitPoints = 15,
-                               .ScoreValue = 1}),
-              0);
+    const PartSpawn turret{.Kind = kPartTwinTurret, .HitPoints = 15, .ScoreValue = 1};
+    EXPECT_EQ(CreateEnemyPart(turret), 0);
     EXPECT_EQ(EnemyParts[0].HitPoints, 19); // 18.75
     CreateEnemyPart({.Kind = 99, .X = 0, .Y = 0, .Owner = 0, .HitPoints = 10, .ScoreValue = 1});
     EXPECT_EQ(EnemyParts[1].HitPoints, 12); // 12.5 rounds to even
@@ -139,13 +134,7 @@ TEST_F(EnemyPartsTest, HardRaisesHitPointsOfEveryPartAndTheFullPoolRefuses) {
     EXPECT_EQ(EnemyParts[2].HitPoints, 0);
     for (int32_t i = 3; i < 32; ++i)
         CreateEnemyPart({.HitZone = 1, .X = 0, .Y = 0, .Owner = 0, .HitWidth = 8, .HitHeight = 8});
-    EXPECT_EQ(CreateEnemyPart({.Kind = kPartTwinTurret,
-                               .X = 0,
-                               .Y = 0,
-                               .Owner = 0,
-                               .HitPoints = 15,
-                               .ScoreValue = 1}),
-              -1);
+    EXPECT_EQ(CreateEnemyPart(turret), -1);
     EXPECT_EQ(EnemyParts.live, 32);
 }
 
