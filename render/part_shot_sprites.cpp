@@ -39,14 +39,24 @@ struct SheetCells {
     const CellRun& run;
 };
 
-SheetCells WallPartCells(int32_t kind) {
+// The headings of the turning parts.
+SheetCells HeadingCells(int32_t kind) {
     switch (kind) {
+    case kPartCannon:
+        return {kSheetParts1, cell::kCannonHeading};
+    case kPartTwinTurret:
+        return {kSheetParts1, cell::kTwinTurretHeading};
+    case kPartSpreadGun:
+        return {kSheetParts2, cell::kSpreadGunHeading};
+    case kPartFourGun:
+        return {kSheetParts3, cell::kFourGunHeading};
     case kPartThreePhaseGun:
         return {kSheetParts2, cell::kThreePhaseGunHeading};
     case kPartShellBaseTurret:
         return {kSheetParts3, cell::kShellBaseTurretHeading};
     case kPartQuadBaseTurret:
         return {kSheetParts4, cell::kQuadBaseTurretHeading};
+    case kPartTwinColumnTurret:
     default:
         return {kSheetParts5, cell::kTwinColumnTurretHeading};
     }
@@ -55,7 +65,7 @@ SheetCells WallPartCells(int32_t kind) {
 void DrawWallPart(EnemyPart& p) {
     const int32_t w = p.Width;
     const int32_t h = p.Height;
-    const SheetCells cells = WallPartCells(p.Kind);
+    const SheetCells cells = HeadingCells(p.Kind);
     const Cell c = FacingCell(p.Facing, cells.run, w, h);
     const int32_t sheet = cells.sheet;
     if (p.Work[kDoubleSize] != 0) {
@@ -72,11 +82,13 @@ void DrawPart(EnemyPart& p) {
     const int32_t h = p.Height;
     switch (p.Kind) {
     case kPartCannon:
-        DrawHeading(p.X, p.Y, w, h, kSheetParts1, p.Facing, cell::kCannonHeading);
-        break;
     case kPartTwinTurret:
-        DrawHeading(p.X, p.Y, w, h, kSheetParts1, p.Facing, cell::kTwinTurretHeading);
+    case kPartSpreadGun:
+    case kPartFourGun: {
+        const SheetCells cells = HeadingCells(p.Kind);
+        DrawHeading(p.X, p.Y, w, h, cells.sheet, p.Facing, cells.run);
         break;
+    }
     case kPartSpinningRing: {
         const CellRun& run = cell::kSpinningRingFrame;
         if (FrameCounter % 2 == 0) {
@@ -93,12 +105,6 @@ void DrawPart(EnemyPart& p) {
     }
     case kPartRoverHolder:
         BlitCentred(p.X, p.Y, w, h, kSheetParts1, cell::kRoverHolder.x, cell::kRoverHolder.y);
-        break;
-    case kPartSpreadGun:
-        DrawHeading(p.X, p.Y, w, h, kSheetParts2, p.Facing, cell::kSpreadGunHeading);
-        break;
-    case kPartFourGun:
-        DrawHeading(p.X, p.Y, w, h, kSheetParts3, p.Facing, cell::kFourGunHeading);
         break;
     case kPartLeftArm:
         BlitCentred(p.X, p.Y, w, h, kSheetEnemy8, cell::kLeftArm.x, cell::kLeftArm.y);
