@@ -67,10 +67,10 @@ void DrawExplosions() {
             const CellRun& spark = cell::kSpark;
             Blit(x, y, spark.w, spark.h, kSheetTitle, spark.x + spark.w * e.AnimFrame,
                  spark.y + spark.h * e.Kind);
-            e.AnimFrame = e.AnimFrame >= 7 ? 0 : e.AnimFrame + 1;
+            e.AnimFrame = e.AnimFrame >= spark.columns - 1 ? 0 : e.AnimFrame + 1;
         } else if (e.Kind == kSparkGraze) {
-            // Freed before its last picture, which is still shown.
-            if (e.AnimFrame > 8) {
+            // Freed at its last picture, which is still shown.
+            if (e.AnimFrame >= cell::kGrazeSpark.Last()) {
                 Explosions.Release(e);
             }
             const CellCorner c = cell::kGrazeSpark.At(e.AnimFrame);

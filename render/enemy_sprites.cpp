@@ -113,7 +113,7 @@ void Cycle(Enemy& e) {
 void DrawSmallFlier(Enemy& e) {
     switch (e.Type) {
     case kEnemyDiver:
-        Bank(e, 3, e.MaxFrame);
+        Bank(e, cell::kDiverBank.Middle(), e.MaxFrame);
         DrawCentred(e, kSheetEnemy1, FrameStrip(e, cell::kDiverBank));
         break;
     case kEnemyCircler: {
@@ -156,17 +156,19 @@ void DrawSmallFlier(Enemy& e) {
         DrawCentred(e, kSheetEnemy2, TwoRowStrip(e, cell::kDrifterFrame));
         Cycle(e);
         break;
-    case kEnemyTracker:
-        // Comes to rest anywhere in 3..5.
+    case kEnemyTracker: {
+        // Comes to rest anywhere within a frame of the level one.
+        const CellRun& bank = cell::kTrackerBank;
         if (e.VX == 0) {
-            if (e.Frame < 3) e.Frame += 1;
-            if (e.Frame >= 6) e.Frame -= 1;
+            if (e.Frame < bank.Middle() - 1) e.Frame += 1;
+            if (e.Frame > bank.Middle() + 1) e.Frame -= 1;
         } else {
-            if (e.VX > 0 && e.Frame < 8) e.Frame += 1;
-            if (e.VX < 0 && e.Frame >= 1) e.Frame -= 1;
+            if (e.VX > 0 && e.Frame < bank.Last()) e.Frame += 1;
+            if (e.VX < 0 && e.Frame > 0) e.Frame -= 1;
         }
-        DrawCentred(e, kSheetEnemy6, FrameStrip(e, cell::kTrackerBank));
+        DrawCentred(e, kSheetEnemy6, FrameStrip(e, bank));
         break;
+    }
     case kEnemyCurvingGunner:
         DrawCentred(e, kSheetEnemy7, FacingCell(e, cell::kCurvingGunnerHeading));
         break;
@@ -177,21 +179,21 @@ void DrawSmallFlier(Enemy& e) {
         DrawCentred(e, kSheetEnemy6, TwoRowStrip(e, cell::kOpenerFrame));
         break;
     case kEnemyHoverer:
-        Bank(e, 3, e.MaxFrame);
+        Bank(e, cell::kHovererBank.Middle(), e.MaxFrame);
         DrawCentred(e, kSheetEnemy8, FrameStrip(e, cell::kHovererBank));
         break;
     case kEnemySideRunner:
         DrawCentred(e, kSheetEnemy8, FacingCell(e, cell::kSideRunnerHeading));
         break;
     case kEnemySideBraker:
-        Bank(e, 3, e.MaxFrame);
+        Bank(e, cell::kSideBrakerBank.Middle(), e.MaxFrame);
         DrawCentred(e, kSheetEnemyA, FrameStrip(e, cell::kSideBrakerBank));
         break;
     case kEnemyTumbler:
         DrawCentred(e, kSheetEnemyA, TwoGridRows(e, cell::kTumble));
         break;
     case kEnemyFormationLeader:
-        Bank(e, 3, e.MaxFrame);
+        Bank(e, cell::kFormationLeaderBank.Middle(), e.MaxFrame);
         DrawCentred(e, kSheetEnemyA, FrameStrip(e, cell::kFormationLeaderBank));
         break;
     case kEnemyRisingHunter:
@@ -223,7 +225,7 @@ void DrawMidSize(Enemy& e) {
     case kEnemyGunship:
     case kEnemyHeavyGunship:
     case kEnemyBeamGunship:
-        Bank(e, 1, e.MaxFrame);
+        Bank(e, RunOf(e.Type).Middle(), e.MaxFrame);
         DrawCentred(e, kSheetEnemy3, FrameStrip(e, RunOf(e.Type)));
         break;
     case kEnemyTurretCarrier:
@@ -232,21 +234,27 @@ void DrawMidSize(Enemy& e) {
         DrawCentred(e, kSheetEnemy3, HullCell(e.Type));
         break;
     case kEnemyTwinMuzzleCraft:
-        Bank(e, 3, 6);
+        Bank(e, cell::kTwinMuzzleCraftBank.Middle(), cell::kTwinMuzzleCraftBank.Last());
         DrawCentred(e, kSheetEnemy6, TwoGridRows(e, cell::kTwinMuzzleCraftBank));
         break;
-    case kEnemyRingCruiser:
+    case kEnemyRingCruiser: {
         // Counts as still while it says it is level or drifts by less than half a pixel.
-        Bank(e, 3, 6, e.Work[ring_cruiser::kLevel] != 0 || RoundEven(e.VX) == 0);
-        DrawCentred(e, kSheetEnemy7, TwoGridRows(e, cell::kRingCruiserBank));
+        const CellRun& bank = cell::kRingCruiserBank;
+        Bank(e, bank.Middle(), bank.Last(),
+             e.Work[ring_cruiser::kLevel] != 0 || RoundEven(e.VX) == 0);
+        DrawCentred(e, kSheetEnemy7, TwoGridRows(e, bank));
         break;
+    }
     case kEnemyCurvingCraft: {
-        Bank(e, 3, 6);
-        // Three frames a row; frame 6 and any other out-of-row frame show the third row's first.
         const CellRun& run = cell::kCurvingCraftBank;
+        Bank(e, run.Middle(), run.Last());
+        // A row of frames at a time; the last frame and any frame out of the rows show the
+        // third row's first.
+        const int32_t row = run.columns;
         Cell c{run.x, run.y + 2 * e.Height};
-        if (e.Frame >= 0 && e.Frame <= 2) c = {run.x + e.Frame * e.Width, run.y};
-        if (e.Frame >= 3 && e.Frame <= 5) c = {run.x + (e.Frame - 3) * e.Width, run.y + e.Height};
+        if (e.Frame >= 0 && e.Frame < row) c = {run.x + e.Frame * e.Width, run.y};
+        if (e.Frame >= row && e.Frame < 2 * row)
+            c = {run.x + (e.Frame - row) * e.Width, run.y + e.Height};
         DrawCentred(e, kSheetEnemy8, c);
         break;
     }
@@ -297,7 +305,7 @@ void DrawBoss(Enemy& e) {
         break;
     case kEnemyHarasser:
     case kEnemyBossShadow:
-        Bank(e, 3, e.MaxFrame);
+        Bank(e, cell::kHarasserBank.Middle(), e.MaxFrame);
         DrawCentred(e, kSheetBoss3, FrameStrip(e, cell::kHarasserBank));
         break;
     default:

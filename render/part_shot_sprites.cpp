@@ -174,7 +174,7 @@ void DrawEnemyShots() {
             BlitCentred(s.X, s.Y, w, h, sheet, cell::kShotShell.x + s.Angle * w,
                         cell::kShotShell.y);
             s.Angle += 1;
-            if (s.Angle > 9) s.Angle = 0;
+            if (s.Angle > cell::kShotShell.Last()) s.Angle = 0;
             break;
         case kShotMedium:
         case kShotTrailing:

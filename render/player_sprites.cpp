@@ -22,7 +22,8 @@ void DrawPlayerShip() {
     if (!s.Present) return;
     const int32_t sinceHit = FrameCounter - s.InvulnerableSince;
     if (s.EngineFlame) {
-        const float o = s.BankFrame != 3 ? 1.0f : 0.0f; // a banked ship shows its flames closer
+        // A banked ship shows its flames closer.
+        const float o = s.BankFrame != cell::kShipBank.Middle() ? 1.0f : 0.0f;
         if (sinceHit > 99 || FrameCounter % 3 == 0) {
             const CellRun& flame = cell::kEngineFlame;
             const CellCorner c = flame.At(s.FlameFrame);

@@ -26,6 +26,11 @@ struct CellRun {
     int32_t y2 = 0;       // two rows: top of the second row
     int32_t step = 0;     // rotated cells: degrees from one heading to the next; 0 when not rotated
 
+    // The last cell with a picture.
+    constexpr int32_t Last() const { return first + count - 1; }
+    // The middle cell: in a bank of frames, the one flying level.
+    constexpr int32_t Middle() const { return first + count / 2; }
+
     // Top left of cell i (counted from cell 0, not from `first`).
     constexpr CellCorner At(int32_t i) const {
         switch (layout) {
