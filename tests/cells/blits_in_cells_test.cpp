@@ -34,10 +34,16 @@ struct Painted {
     std::vector<bool> inCell;
 };
 
-std::map<int32_t, Painted> PaintedSheets() {
-    std::map<std::string, int32_t> idOfFile;
+// The game's SurfaceId of each picture file.
+std::map<std::string, int32_t> SheetIdsByFile() {
+    std::map<std::string, int32_t> ids;
     for (const SheetFile& f : kSheetFiles)
-        idOfFile[fs::path(f.path).filename().string()] = f.id;
+        ids[fs::path(f.path).filename().string()] = f.id;
+    return ids;
+}
+
+std::map<int32_t, Painted> PaintedSheets() {
+    const std::map<std::string, int32_t> idOfFile = SheetIdsByFile();
     std::map<int32_t, Painted> sheets;
     for (const assetgen::SheetInfo& info : assetgen::Sheets()) {
         const auto it = idOfFile.find(info.file);
@@ -103,9 +109,7 @@ bool ShowsOnlyCells(const Source& s, const std::map<int32_t, Painted>& sheets,
 using Corner = std::tuple<int32_t, int32_t, int32_t, int32_t>;
 
 std::set<Corner> CellCorners() {
-    std::map<std::string, int32_t> idOfFile;
-    for (const SheetFile& f : kSheetFiles)
-        idOfFile[fs::path(f.path).filename().string()] = f.id;
+    const std::map<std::string, int32_t> idOfFile = SheetIdsByFile();
     std::set<Corner> corners;
     for (const assetgen::Cell& c : assetgen::AllCells()) {
         const auto it = idOfFile.find(c.file);
