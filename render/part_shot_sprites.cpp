@@ -164,28 +164,28 @@ void DrawEnemyShots() {
         const int32_t h = s.Height;
         switch (s.Kind) {
         case kShotSmall:
-            DrawHeading(s.X, s.Y, w, h, sheet, s.Angle, cell::kShotSmall);
+            DrawHeading(s.X, s.Y, w, h, sheet, s.Angle, cell::kSmallBulletHeading);
             break;
         case kShotLarge:
-            DrawHeading(s.X, s.Y, w, h, sheet, s.Angle, cell::kShotLarge);
+            DrawHeading(s.X, s.Y, w, h, sheet, s.Angle, cell::kLargeBulletHeading);
             break;
         case kShotShell:
             // A shell needs no direction: its angle field counts its animation.
-            BlitCentred(s.X, s.Y, w, h, sheet, cell::kShotShell.x + s.Angle * w,
-                        cell::kShotShell.y);
+            BlitCentred(s.X, s.Y, w, h, sheet, cell::kShellFrame.x + s.Angle * w,
+                        cell::kShellFrame.y);
             s.Angle += 1;
-            if (s.Angle > cell::kShotShell.Last()) s.Angle = 0;
+            if (s.Angle > cell::kShellFrame.Last()) s.Angle = 0;
             break;
         case kShotMedium:
         case kShotTrailing:
         case kShotTrailPiece:
-            DrawHeading(s.X, s.Y, w, h, sheet, s.Angle, cell::kShotMedium);
+            DrawHeading(s.X, s.Y, w, h, sheet, s.Angle, cell::kMediumBulletHeading);
             break;
         case kShotBeam:
-            BlitCentred(s.X, s.Y, w, h, sheet, cell::kShotBeam.x, cell::kShotBeam.y);
+            BlitCentred(s.X, s.Y, w, h, sheet, cell::kBeam.x, cell::kBeam.y);
             break;
         case kShotHeavyShell:
-            BlitCentred(s.X, s.Y, w, h, sheet, cell::kShotHeavyShell.x, cell::kShotHeavyShell.y);
+            BlitCentred(s.X, s.Y, w, h, sheet, cell::kHeavyShell.x, cell::kHeavyShell.y);
             break;
         default:
             break;

@@ -143,12 +143,13 @@ inline constexpr CellRun kRisingHunterHeading = Headings(0, 320, 64, 64, 36, 6, 
 inline constexpr CellRun kGliderHeading = Headings(0, 0, 64, 64, 18, 6, 20);
 
 // ---- enemy shots: emshot.bmp, and emshot_m.bmp (the grazed look) in the same places ----
-inline constexpr CellRun kShotSmall = Headings(0, 0, 16, 16, 60, 10, 6);
-inline constexpr CellRun kShotLarge = Headings(0, 97, 32, 32, 60, 10, 6);
-inline constexpr CellRun kShotShell = CellStrip(0, 288, 32, 32, 10);
-inline constexpr CellRun kShotMedium = Headings(321, 193, 24, 24, 60, 10, 6); // also trailing
-inline constexpr CellRun kShotBeam = OneCell(177, 0, 32, 64);
-inline constexpr CellRun kShotHeavyShell = OneCell(208, 0, 64, 64);
+inline constexpr CellRun kSmallBulletHeading = Headings(0, 0, 16, 16, 60, 10, 6);
+inline constexpr CellRun kLargeBulletHeading = Headings(0, 97, 32, 32, 60, 10, 6);
+inline constexpr CellRun kShellFrame = CellStrip(0, 288, 32, 32, 10);
+inline constexpr CellRun kMediumBulletHeading =
+    Headings(321, 193, 24, 24, 60, 10, 6); // also trailing
+inline constexpr CellRun kBeam = OneCell(177, 0, 32, 64);
+inline constexpr CellRun kHeavyShell = OneCell(208, 0, 64, 64);
 inline constexpr CellRun kSeekerHeading = Headings(321, 0, 32, 32, 60, 10, 6); // emshot.bmp only
 
 // ---- mid-size craft: enemy3, enemy6, enemy7, enemy8, enemy9 ----

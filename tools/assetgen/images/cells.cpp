@@ -4,6 +4,10 @@
 
 #include "images/paint.h"
 
+#include "enemies/enemy_types.h"
+#include "enemies/part_kinds.h"
+#include "enemies/shot_kinds.h"
+
 #include <string>
 
 namespace assetgen {
@@ -75,107 +79,122 @@ std::vector<CellGroup> BuildGroups() {
 
     // ---- small fliers ----
     const char* e1 = "enemy1.bmp";
-    g.push_back(Paint(e1, "type 0 bank", kDiverBank, PaintEnemy, 0));
-    g.push_back(Paint(e1, "type 1 heading", kCirclerHeading, PaintEnemy, 1));
-    g.push_back(Paint(e1, "type 2 heading", kDasherHeading, PaintEnemy, 2));
-    g.push_back(Paint(e1, "type 3 frame", kWeaverFrame, PaintEnemy, 3));
+    g.push_back(Paint(e1, "type 0 bank", kDiverBank, PaintEnemy, kEnemyDiver));
+    g.push_back(Paint(e1, "type 1 heading", kCirclerHeading, PaintEnemy, kEnemyCircler));
+    g.push_back(Paint(e1, "type 2 heading", kDasherHeading, PaintEnemy, kEnemyDasher));
+    g.push_back(Paint(e1, "type 3 frame", kWeaverFrame, PaintEnemy, kEnemyWeaver));
     const char* e2 = "enemy2.bmp";
-    g.push_back(Paint(e2, "type 4 frame", kWandererFrame, PaintEnemy, 4));
-    g.push_back(Paint(e2, "type 5 frame", kSatelliteFrame, PaintEnemy, 5));
-    g.push_back(Paint(e2, "type 6 frame", kSpinnerFrame, PaintEnemy, 6));
-    g.push_back(Paint(e2, "type 7 frame", kDrifterFrame, PaintEnemy, 7));
+    g.push_back(Paint(e2, "type 4 frame", kWandererFrame, PaintEnemy, kEnemyWanderer));
+    g.push_back(Paint(e2, "type 5 frame", kSatelliteFrame, PaintEnemy, kEnemySatellite));
+    g.push_back(Paint(e2, "type 6 frame", kSpinnerFrame, PaintEnemy, kEnemySpinner));
+    g.push_back(Paint(e2, "type 7 frame", kDrifterFrame, PaintEnemy, kEnemyDrifter));
     const char* e6 = "enemy6.bmp";
-    g.push_back(Paint(e6, "type 8 bank", kTrackerBank, PaintEnemy, 8));
-    g.push_back(Paint(e6, "type 110 bank", kTwinMuzzleCraftBank, PaintLarge, 110));
-    g.push_back(Paint(e6, "type 11 opening", kOpenerFrame, PaintEnemy, 11));
+    g.push_back(Paint(e6, "type 8 bank", kTrackerBank, PaintEnemy, kEnemyTracker));
+    g.push_back(
+        Paint(e6, "type 110 bank", kTwinMuzzleCraftBank, PaintLarge, kEnemyTwinMuzzleCraft));
+    g.push_back(Paint(e6, "type 11 opening", kOpenerFrame, PaintEnemy, kEnemyOpener));
     const char* e7 = "enemy7.bmp";
-    g.push_back(Paint(e7, "type 9 heading", kCurvingGunnerHeading, PaintEnemy, 9));
-    g.push_back(Paint(e7, "type 10 heading", kUTurnerHeading, PaintEnemy, 10));
-    g.push_back(Paint(e7, "type 111 bank", kRingCruiserBank, PaintLarge, 111));
-    g.push_back(Paint(e7, "type 114 top", kSlabTop, PaintLarge, 1140));
+    g.push_back(
+        Paint(e7, "type 9 heading", kCurvingGunnerHeading, PaintEnemy, kEnemyCurvingGunner));
+    g.push_back(Paint(e7, "type 10 heading", kUTurnerHeading, PaintEnemy, kEnemyUTurner));
+    g.push_back(Paint(e7, "type 111 bank", kRingCruiserBank, PaintLarge, kEnemyRingCruiser));
+    g.push_back(Paint(e7, "type 114 top", kSlabTop, PaintLarge, kSlabTopPicture));
     const char* e8 = "enemy8.bmp";
-    g.push_back(Shadowed(Paint(e8, "type 12 bank", kHovererBank, PaintEnemy, 12)));
-    g.push_back(Shadowed(Paint(e8, "type 13 heading", kSideRunnerHeading, PaintEnemy, 13)));
-    g.push_back(Paint(e8, "type 112 bank", kCurvingCraftBank, PaintLarge, 112));
-    g.push_back(Paint(e8, "type 113", kOpeningPod, PaintLarge, 113));
-    g.push_back(Paint(e8, "type 117 (plain, mirrored)", kBeamCruiser, PaintLarge, 117));
-    g.push_back(Paint(e8, "type 149", kMidBoss, PaintLarge, 149));
-    g.push_back(Paint(e8, "part 7 (left arm)", kLeftArm, PaintPart, 7));
-    g.push_back(Paint(e8, "part 8 (right arm)", kRightArm, PaintPart, 8));
+    g.push_back(Shadowed(Paint(e8, "type 12 bank", kHovererBank, PaintEnemy, kEnemyHoverer)));
+    g.push_back(
+        Shadowed(Paint(e8, "type 13 heading", kSideRunnerHeading, PaintEnemy, kEnemySideRunner)));
+    g.push_back(Paint(e8, "type 112 bank", kCurvingCraftBank, PaintLarge, kEnemyCurvingCraft));
+    g.push_back(Paint(e8, "type 113", kOpeningPod, PaintLarge, kEnemyOpeningPod));
+    g.push_back(
+        Paint(e8, "type 117 (plain, mirrored)", kBeamCruiser, PaintLarge, kEnemyBeamCruiser));
+    g.push_back(Paint(e8, "type 149", kMidBoss, PaintLarge, kEnemyMidBoss));
+    g.push_back(Paint(e8, "part 7 (left arm)", kLeftArm, PaintPart, kPartLeftArm));
+    g.push_back(Paint(e8, "part 8 (right arm)", kRightArm, PaintPart, kPartRightArm));
     const char* ea = "enemya.bmp";
-    g.push_back(Paint(ea, "type 14 bank", kSideBrakerBank, PaintEnemy, 14));
-    g.push_back(Paint(ea, "type 15 tumble", kTumble, PaintEnemy, 15));
-    g.push_back(Paint(ea, "type 16 bank", kFormationLeaderBank, PaintEnemy, 16));
-    g.push_back(Paint(ea, "type 17 heading", kRisingHunterHeading, PaintEnemy, 17));
+    g.push_back(Paint(ea, "type 14 bank", kSideBrakerBank, PaintEnemy, kEnemySideBraker));
+    g.push_back(Paint(ea, "type 15 tumble", kTumble, PaintEnemy, kEnemyTumbler));
+    g.push_back(Paint(ea, "type 16 bank", kFormationLeaderBank, PaintEnemy, kEnemyFormationLeader));
+    g.push_back(Paint(ea, "type 17 heading", kRisingHunterHeading, PaintEnemy, kEnemyRisingHunter));
     const char* ee = "enemye.bmp";
-    g.push_back(Paint(ee, "type 19 heading", kGliderHeading, PaintEnemy, 19));
-    g.push_back(Paint(ee, "part 9 frame", kMineFrame, PaintPart, 9));
+    g.push_back(Paint(ee, "type 19 heading", kGliderHeading, PaintEnemy, kEnemyGlider));
+    g.push_back(Paint(ee, "part 9 frame", kMineFrame, PaintPart, kPartMine));
 
     // ---- enemy shots (and the seeker, type 99) ----
     for (const char* s : {"emshot.bmp", "emshot_m.bmp"}) {
         const int hi = s[6] == '_' ? 100 : 0;
-        g.push_back(Paint(s, "shot 0 heading", kShotSmall, PaintEnemyShot, hi + 0));
-        g.push_back(Paint(s, "shot 1 heading", kShotLarge, PaintEnemyShot, hi + 1));
-        g.push_back(Paint(s, "shot 2 frame", kShotShell, PaintEnemyShot, hi + 2));
-        g.push_back(Paint(s, "shot 3/6/7 heading", kShotMedium, PaintEnemyShot, hi + 3));
-        g.push_back(Paint(s, "shot 4 (beam)", kShotBeam, PaintEnemyShot, hi + 4));
-        g.push_back(Paint(s, "shot 5 (heavy shell)", kShotHeavyShell, PaintEnemyShot, hi + 5));
+        g.push_back(
+            Paint(s, "shot 0 heading", kSmallBulletHeading, PaintEnemyShot, hi + kShotSmall));
+        g.push_back(
+            Paint(s, "shot 1 heading", kLargeBulletHeading, PaintEnemyShot, hi + kShotLarge));
+        g.push_back(Paint(s, "shot 2 frame", kShellFrame, PaintEnemyShot, hi + kShotShell));
+        g.push_back(
+            Paint(s, "shot 3/6/7 heading", kMediumBulletHeading, PaintEnemyShot, hi + kShotMedium));
+        g.push_back(Paint(s, "shot 4 (beam)", kBeam, PaintEnemyShot, hi + kShotBeam));
+        g.push_back(
+            Paint(s, "shot 5 (heavy shell)", kHeavyShell, PaintEnemyShot, hi + kShotHeavyShell));
     }
-    g.push_back(Paint("emshot.bmp", "type 99 heading", kSeekerHeading, PaintEnemy, 99));
+    g.push_back(Paint("emshot.bmp", "type 99 heading", kSeekerHeading, PaintEnemy, kEnemySeeker));
 
     // ---- mid-size craft ----
     const char* e3 = "enemy3.bmp";
-    g.push_back(Paint(e3, "type 100 bank", kGunshipBank, PaintLarge, 100));
-    g.push_back(Paint(e3, "type 101 bank", kHeavyGunshipBank, PaintLarge, 101));
-    g.push_back(Paint(e3, "type 102 bank", kBeamGunshipBank, PaintLarge, 102));
-    g.push_back(Paint(e3, "type 103", kTurretCarrier, PaintLarge, 103));
-    g.push_back(Paint(e3, "type 104", kArmouredRover, PaintLarge, 104));
+    g.push_back(Paint(e3, "type 100 bank", kGunshipBank, PaintLarge, kEnemyGunship));
+    g.push_back(Paint(e3, "type 101 bank", kHeavyGunshipBank, PaintLarge, kEnemyHeavyGunship));
+    g.push_back(Paint(e3, "type 102 bank", kBeamGunshipBank, PaintLarge, kEnemyBeamGunship));
+    g.push_back(Paint(e3, "type 103", kTurretCarrier, PaintLarge, kEnemyTurretCarrier));
+    g.push_back(Paint(e3, "type 104", kArmouredRover, PaintLarge, kEnemyArmouredRover));
     const char* e9 = "enemy9.bmp";
-    g.push_back(Paint(e9, "type 400", kCarrierHulk, PaintLarge, 400));
-    g.push_back(Paint(e9, "type 401", kSideCruiser, PaintLarge, 401));
-    g.push_back(Paint(e9, "type 116", kRisingGunship, PaintLarge, 116));
-    g.push_back(Paint(e9, "type 114 slab", kSlab, PaintLarge, 114));
-    g.push_back(Paint(e9, "type 115", kRisingCarrier, PaintLarge, 115));
+    g.push_back(Paint(e9, "type 400", kCarrierHulk, PaintLarge, kEnemyCarrierHulk));
+    g.push_back(Paint(e9, "type 401", kSideCruiser, PaintLarge, kEnemySideCruiser));
+    g.push_back(Paint(e9, "type 116", kRisingGunship, PaintLarge, kEnemyRisingGunship));
+    g.push_back(Paint(e9, "type 114 slab", kSlab, PaintLarge, kEnemySlab));
+    g.push_back(Paint(e9, "type 115", kRisingCarrier, PaintLarge, kEnemyRisingCarrier));
 
     // ---- parts ----
     const char* p1 = "parts1.bmp";
-    g.push_back(Paint(p1, "part 0 heading", kCannonHeading, PaintPart, 0));
-    g.push_back(Paint(p1, "part 1 heading", kTwinTurretHeading, PaintPart, 1));
-    g.push_back(Paint(p1, "part 2 frame", kSpinningRingFrame, PaintPart, 2));
-    g.push_back(Paint(p1, "part 3", kRoverHolder, PaintPart, 3));
+    g.push_back(Paint(p1, "part 0 heading", kCannonHeading, PaintPart, kPartCannon));
+    g.push_back(Paint(p1, "part 1 heading", kTwinTurretHeading, PaintPart, kPartTwinTurret));
+    g.push_back(Paint(p1, "part 2 frame", kSpinningRingFrame, PaintPart, kPartSpinningRing));
+    g.push_back(Paint(p1, "part 3", kRoverHolder, PaintPart, kPartRoverHolder));
     // Kinds 5 and 6 are read from the same corner as kinds 50 and 51; no enemy creates them.
-    g.push_back(Shadowed(Paint("parts2.bmp", "part 5 heading", kSpreadGunHeading, PaintPart, 5)));
-    g.push_back(Paint("parts2.bmp", "part 50 heading", kThreePhaseGunHeading, PaintPart, 50));
-    g.push_back(Shadowed(Paint("parts3.bmp", "part 6 heading", kFourGunHeading, PaintPart, 6)));
-    g.push_back(Paint("parts3.bmp", "part 51 heading", kShellBaseTurretHeading, PaintPart, 51));
-    g.push_back(Paint("parts4.bmp", "part 52 heading", kQuadBaseTurretHeading, PaintPart, 52));
-    g.push_back(Paint("parts5.bmp", "part 53 heading", kTwinColumnTurretHeading, PaintPart, 53));
+    g.push_back(Shadowed(
+        Paint("parts2.bmp", "part 5 heading", kSpreadGunHeading, PaintPart, kPartSpreadGun)));
+    g.push_back(Paint("parts2.bmp", "part 50 heading", kThreePhaseGunHeading, PaintPart,
+                      kPartThreePhaseGun));
+    g.push_back(
+        Shadowed(Paint("parts3.bmp", "part 6 heading", kFourGunHeading, PaintPart, kPartFourGun)));
+    g.push_back(Paint("parts3.bmp", "part 51 heading", kShellBaseTurretHeading, PaintPart,
+                      kPartShellBaseTurret));
+    g.push_back(Paint("parts4.bmp", "part 52 heading", kQuadBaseTurretHeading, PaintPart,
+                      kPartQuadBaseTurret));
+    g.push_back(Paint("parts5.bmp", "part 53 heading", kTwinColumnTurretHeading, PaintPart,
+                      kPartTwinColumnTurret));
 
     // ---- wall-bound enemies ----
     const char* eb = "enemyb.bmp";
-    g.push_back(Paint(eb, "type 50 heading", kWallGunHeading, PaintEnemy, 50));
-    g.push_back(Paint(eb, "type 51 heading", kBeamTankHeading, PaintEnemy, 51));
+    g.push_back(Paint(eb, "type 50 heading", kWallGunHeading, PaintEnemy, kEnemyWallGun));
+    g.push_back(Paint(eb, "type 51 heading", kBeamTankHeading, PaintEnemy, kEnemyBeamTank));
     const char* ec = "enemyc.bmp";
-    g.push_back(Paint(ec, "type 52 base", kShellBaseFrame, PaintEnemy, 52));
-    g.push_back(Paint(ec, "type 53 base", kTwinColumnTankFrame, PaintEnemy, 53));
-    g.push_back(Paint(ec, "type 54 base", kQuadBaseFrame, PaintEnemy, 54));
-    g.push_back(Paint(ec, "type 55 base", kWallHatchFrame, PaintEnemy, 55));
-    g.push_back(Paint(ec, "type 56 frame", kSideGunFrame, PaintEnemy, 56));
-    g.push_back(Paint(ec, "type 57 heading", kBeamTurretHeading, PaintEnemy, 57));
+    g.push_back(Paint(ec, "type 52 base", kShellBaseFrame, PaintEnemy, kEnemyShellBase));
+    g.push_back(Paint(ec, "type 53 base", kTwinColumnTankFrame, PaintEnemy, kEnemyTwinColumnTank));
+    g.push_back(Paint(ec, "type 54 base", kQuadBaseFrame, PaintEnemy, kEnemyQuadBase));
+    g.push_back(Paint(ec, "type 55 base", kWallHatchFrame, PaintEnemy, kEnemyWallHatch));
+    g.push_back(Paint(ec, "type 56 frame", kSideGunFrame, PaintEnemy, kEnemySideGun));
+    g.push_back(Paint(ec, "type 57 heading", kBeamTurretHeading, PaintEnemy, kEnemyBeamTurret));
     const char* ed = "enemyd.bmp";
-    g.push_back(Paint(ed, "type 150", kBlockhouse, PaintLarge, 150));
-    g.push_back(Paint(ed, "type 151 (closed, open)", kRingTower, PaintLarge, 151));
-    g.push_back(Paint(ed, "type 152", kFortress, PaintLarge, 152));
-    g.push_back(Paint("rock1.bmp", "type 300 frame", kSmallRockFrame, PaintEnemy, 300));
-    g.push_back(Paint("rock1.bmp", "type 301 frame", kLargeRockFrame, PaintEnemy, 301));
+    g.push_back(Paint(ed, "type 150", kBlockhouse, PaintLarge, kEnemyBlockhouse));
+    g.push_back(Paint(ed, "type 151 (closed, open)", kRingTower, PaintLarge, kEnemyRingTower));
+    g.push_back(Paint(ed, "type 152", kFortress, PaintLarge, kEnemyFortress));
+    g.push_back(Paint("rock1.bmp", "type 300 frame", kSmallRockFrame, PaintEnemy, kEnemySmallRock));
+    g.push_back(Paint("rock1.bmp", "type 301 frame", kLargeRockFrame, PaintEnemy, kEnemyLargeRock));
 
     // ---- bosses ----
-    g.push_back(Paint("boss1.bmp", "type 200", kStage1Boss, PaintLarge, 200));
-    g.push_back(Paint("boss1.bmp", "type 201", kStage2Boss, PaintLarge, 201));
-    g.push_back(
-        Paint("boss1.bmp", "type 202 (upright, turned over)", kStage3Boss, PaintLarge, 202));
-    g.push_back(Paint("boss2.bmp", "type 203 (upright, turned over)", kFinalBoss, PaintLarge, 203));
-    g.push_back(Paint("boss3.bmp", "type 205 bank", kHarasserBank, PaintLarge, 205));
+    g.push_back(Paint("boss1.bmp", "type 200", kStage1Boss, PaintLarge, kEnemyStage1Boss));
+    g.push_back(Paint("boss1.bmp", "type 201", kStage2Boss, PaintLarge, kEnemyStage2Boss));
+    g.push_back(Paint("boss1.bmp", "type 202 (upright, turned over)", kStage3Boss, PaintLarge,
+                      kEnemyStage3Boss));
+    g.push_back(Paint("boss2.bmp", "type 203 (upright, turned over)", kFinalBoss, PaintLarge,
+                      kEnemyFinalBoss));
+    g.push_back(Paint("boss3.bmp", "type 205 bank", kHarasserBank, PaintLarge, kEnemyHarasser));
 
     // ---- title2.bmp: prompts, banners, gauges, launch pad ----
     const char* t2 = "title2.bmp";
