@@ -33,7 +33,7 @@ void DrawPlayerShip() {
                  c.y);
         }
         // The flame animates also while the blink hides it.
-        if (FrameCounter % 2 == 0 && ++s.FlameFrame > 2) s.FlameFrame = 0;
+        if (FrameCounter % 2 == 0 && ++s.FlameFrame > cell::kEngineFlame.Last()) s.FlameFrame = 0;
     }
     bool visible = sinceHit >= 100 || FrameCounter % 3 == 0;
     if (Stage == 0) {
