@@ -15,6 +15,11 @@ void BlitCell(int32_t x, int32_t y, int32_t sheet, const CellRun& run) {
     Blit(x, y, run.w, run.h, sheet, run.x, run.y);
 }
 
+void BlitCellAt(int32_t x, int32_t y, int32_t sheet, const CellRun& run, int32_t i) {
+    const CellCorner c = run.At(i);
+    Blit(x, y, run.w, run.h, sheet, c.x, c.y);
+}
+
 void StretchBlit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy,
                  int32_t sw, int32_t sh) {
     if (PicturesUnseen) return;

@@ -11,6 +11,8 @@ void StretchBlit(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sh
                  int32_t srcY, int32_t srcWidth, int32_t srcHeight);
 // A whole cell of a sheet with its top left at (x, y).
 void BlitCell(int32_t x, int32_t y, int32_t sheet, const CellRun& run);
+// Cell i of a run (counted from its cell 0) with its top left at (x, y).
+void BlitCellAt(int32_t x, int32_t y, int32_t sheet, const CellRun& run, int32_t i);
 // Blit without the mirror (pictures the mirror leaves out).
 void BlitUnmirrored(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sheet,
                     int32_t srcX, int32_t srcY);
