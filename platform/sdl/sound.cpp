@@ -1,16 +1,21 @@
 // The sound library on SDL2_mixer: six wave slots, each on its own mixer channel, and the music
 // from one FluidSynth synthesizer that lives for the whole run, rendered into the mixer's music
-// stream. The soundfont is opened once, when the output opens; only the sounds the pieces use
-// are read from it, and they stay loaded for the next piece.
+// stream. The soundfont is opened once, when the output opens; only the sounds the piece uses
+// are read from it.
 //
 // The mixer works in floats: music and waves add up without being cut at full scale, and a
 // limiter on the finished mix turns the sum down where it would pass it (output_mix.h).
 //
 // Neither the game thread nor the mixer's thread waits for the disk: a loader thread opens the
-// soundfont and reads the sounds a piece needs (the first time it is played); the game thread
+// soundfont and reads the sounds a piece needs (when they are not loaded yet); the game thread
 // reads and checks a piece and leaves a request that the mixer's thread takes up before its next
 // block, once the piece's sounds are there. Whether the music plays (MTIsPlay) is kept on the
 // game thread by the clock, as the pieces play at real speed.
+//
+// Only the sounds of the piece last read stay loaded: the loader lets the others go before it
+// reads the next piece's, once the mixer's thread has stopped the piece that used them, so the
+// samples held are those of one piece at a time (10 to 23 MiB of the usual soundfont) rather
+// than of every piece played so far. Sounds two pieces share stay loaded across the change.
 //
 // The MTSetPlayCount number is accepted and not used: the loop flag alone decides whether the
 // piece repeats, and a piece always starts from its beginning at full volume. The mode argument
@@ -34,6 +39,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -41,6 +47,7 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,6 +80,12 @@ struct Request {
     uint32_t seekMs = 0;
 };
 
+// A piece for the loader, and the request that stopped the music before it.
+struct LoadJob {
+    std::shared_ptr<const Piece> piece;
+    uint64_t stopSerial = 0;
+};
+
 // The synthesizer's side, touched by the mixer's thread only once the output is open.
 struct Synth {
     fluid_settings_t* settings = nullptr;
@@ -85,6 +98,7 @@ struct Synth {
     uint64_t serial = 0;
     uint64_t fadeSerial = 0;
     uint64_t seekSerial = 0;
+    bool channelsClear = true; // no channel holds a sound of a stopped piece
     std::vector<float> stereo; // for outputs that are not two-channel
 };
 
@@ -103,9 +117,14 @@ struct Audio {
     // A slot's wave from a place inside it on: a view of the chunk's samples (owns none).
     std::array<Mix_Chunk*, kSlots> tails{};
 
-    std::mutex lock; // guards `request` and `pinned` only, never held while rendering or loading
+    // Guards `request`, `pinned` and `latest` only, never held while rendering or loading.
+    std::mutex lock;
     Request request;
-    std::set<kvsdl::MidiPreset> pinned; // sounds loaded for good
+    std::set<kvsdl::MidiPreset> pinned;  // sounds kept loaded
+    std::shared_ptr<const Piece> latest; // the piece last read, whose sounds stay
+    // Every request up to this one has been taken up by the mixer's thread, and a stopped
+    // piece's sounds are no longer chosen on any channel.
+    std::atomic<uint64_t> served{0};
     // Held by the mixer's thread while it renders and by the loader while it reads one sound;
     // the mixer's thread never waits for it.
     std::mutex synthLock;
@@ -115,7 +134,7 @@ struct Audio {
     std::thread loader;
     std::mutex loaderLock;
     std::condition_variable loaderWake;
-    std::deque<std::shared_ptr<const Piece>> toLoad;
+    std::deque<LoadJob> toLoad;
     bool loaderQuits = false;
     std::vector<std::string> soundFonts; // the player's choice, then the usual places
     int effectsVolume = 100;             // the player's, in percent
@@ -135,14 +154,22 @@ Audio& A() {
 
 // --- the mixer's thread ------------------------------------------------------------------
 
+// Stops the piece and lets go of its sounds on every channel, so that the loader can unload
+// them (a new piece chooses its own again).
 void StopPiece(Synth& s) {
     if (s.music) s.music->Stop();
     s.piece.reset();
+    if (!s.channelsClear && s.synth) {
+        for (int channel = 0; channel < 16; ++channel)
+            fluid_synth_unset_program(s.synth, channel);
+        s.channelsClear = true;
+    }
 }
 
 void StartPiece(Synth& s, std::shared_ptr<const Piece> piece, bool loop) {
     StopPiece(s);
     if (!piece || s.soundFont < 0 || !s.music) return;
+    s.channelsClear = false;
     if (s.music->Start(piece->bytes, piece->presets, piece->milliseconds, loop))
         s.piece = std::move(piece);
 }
@@ -189,12 +216,14 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
     if (want.serial != s.serial) {
         if (want.piece && !want.piece->ready) {
             // The next piece's sounds are still being read: silence until they are there.
-            if (s.piece) StopPiece(s);
+            if (s.piece || !s.channelsClear) StopPiece(s);
+            a.served = want.serial - 1;
             std::fill(out, out + frames * s.channels, 0.0f);
             return;
         }
         s.serial = want.serial;
         StartPiece(s, std::move(want.piece), want.loop);
+        a.served = s.serial;
     }
     if (want.seekSerial == s.serial && want.seekSerial != s.seekSerial) {
         s.seekSerial = want.seekSerial;
@@ -248,7 +277,7 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Loads one sound for good, letting the mixer's thread render between two sounds.
+// Loads one sound and keeps it, letting the mixer's thread render between two sounds.
 void Pin(const kvsdl::MidiPreset& p) {
     Audio& a = A();
     {
@@ -261,6 +290,43 @@ void Pin(const kvsdl::MidiPreset& p) {
     }
     std::lock_guard<std::mutex> hold(a.lock);
     a.pinned.insert(p);
+}
+
+// Unloads the sounds that neither `piece` nor the piece last read uses, once the mixer's thread
+// has taken up the stop before `piece` (so no channel still chooses them and they are freed here,
+// not on the mixer's thread), and hands the freed memory back to the system.
+void ReleaseOtherSounds(const LoadJob& job) {
+    Audio& a = A();
+    // The stop is taken up within a block; a stalled output must not hold up the music.
+    for (int waited = 0; a.served < job.stopSerial && waited < 500; waited += 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::vector<kvsdl::MidiPreset> drop;
+    {
+        std::lock_guard<std::mutex> hold(a.lock);
+        auto used = [&](const kvsdl::MidiPreset& p) {
+            auto in = [&](const std::shared_ptr<const Piece>& piece) {
+                return piece && std::count(piece->presets.begin(), piece->presets.end(), p) > 0;
+            };
+            return in(job.piece) || in(a.latest);
+        };
+        for (auto it = a.pinned.begin(); it != a.pinned.end();) {
+            if (used(*it)) {
+                ++it;
+                continue;
+            }
+            drop.push_back(*it);
+            it = a.pinned.erase(it);
+        }
+    }
+    if (drop.empty()) return;
+    {
+        std::lock_guard<std::mutex> synth(a.synthLock);
+        for (const kvsdl::MidiPreset& p : drop)
+            fluid_synth_unpin_preset(a.synth.synth, a.synth.soundFont, p.bank, p.program);
+    }
+#ifdef __GLIBC__
+    malloc_trim(0); // the samples are large: give their pages back rather than keep them
+#endif
 }
 
 // The loader thread: opens the soundfont, then reads the sounds of each piece it is handed.
@@ -286,18 +352,20 @@ void LoadSounds() {
         a.synthReady = true;
     }
     for (;;) {
-        std::shared_ptr<const Piece> piece;
+        LoadJob job;
         {
             std::unique_lock<std::mutex> hold(a.loaderLock);
             a.loaderWake.wait(hold, [&] { return a.loaderQuits || !a.toLoad.empty(); });
             if (a.loaderQuits) return;
-            piece = std::move(a.toLoad.front());
+            job = std::move(a.toLoad.front());
             a.toLoad.pop_front();
         }
-        if (s.soundFont >= 0)
-            for (const kvsdl::MidiPreset& p : piece->presets)
+        if (s.soundFont >= 0) {
+            ReleaseOtherSounds(job);
+            for (const kvsdl::MidiPreset& p : job.piece->presets)
                 Pin(p);
-        piece->ready = true;
+        }
+        job.piece->ready = true;
     }
 }
 
@@ -432,33 +500,33 @@ std::shared_ptr<Piece> ReadPiece(const std::string& path) {
 }
 
 // Makes sure the piece's sounds are loaded before it plays: at once when they all are already,
-// else by the loader thread.
-void PrepareSounds(const std::shared_ptr<const Piece>& piece) {
+// else by the loader thread, which also lets go of the sounds of earlier pieces. `stopSerial` is
+// the request that stopped the music before it.
+void PrepareSounds(const std::shared_ptr<const Piece>& piece, uint64_t stopSerial) {
     Audio& a = A();
     {
         std::lock_guard<std::mutex> hold(a.lock);
+        a.latest = piece;
         bool all = a.synthReady;
         for (const kvsdl::MidiPreset& p : piece->presets)
             all = all && a.pinned.count(p) > 0;
-        if (all) {
-            piece->ready = true;
-            return;
-        }
+        if (all) piece->ready = true;
     }
     {
         std::lock_guard<std::mutex> hold(a.loaderLock);
-        a.toLoad.push_back(piece);
+        a.toLoad.push_back({piece, stopSerial});
     }
     a.loaderWake.notify_one();
 }
 
-// Hands the mixer's thread a new start (a piece) or a stop (nullptr).
-void RequestPiece(std::shared_ptr<const Piece> piece, bool loop) {
+// Hands the mixer's thread a new start (a piece) or a stop (nullptr); returns its serial.
+uint64_t RequestPiece(std::shared_ptr<const Piece> piece, bool loop) {
     Audio& a = A();
     std::lock_guard<std::mutex> hold(a.lock);
     ++a.request.serial;
     a.request.piece = std::move(piece);
     a.request.loop = loop;
+    return a.request.serial;
 }
 
 Mix_Chunk** Slot(int32_t slot) {
@@ -494,6 +562,10 @@ MusicStats TakeMusicStats() {
     stats.frames = a.frames.load();
     stats.mixPeak = a.mixPeak.exchange(0);
     stats.tick = a.tick.load();
+    {
+        std::lock_guard<std::mutex> hold(a.lock);
+        stats.soundsLoaded = static_cast<int32_t>(a.pinned.size());
+    }
     return stats;
 }
 
@@ -504,12 +576,12 @@ void MTReadFile(const std::string& path) {
     Audio& a = A();
     if (!FileExists(path)) FailLoad(path, {});
     std::shared_ptr<Piece> piece = ReadPiece(path);
-    PrepareSounds(piece);
     // Loading a piece ends the one that plays.
     a.playing = false;
     a.fading = false;
+    const uint64_t stop = RequestPiece(nullptr, false);
+    PrepareSounds(piece, stop);
     a.loaded = std::move(piece);
-    RequestPiece(nullptr, false);
 }
 
 void MTSetLoop(int32_t loop) {

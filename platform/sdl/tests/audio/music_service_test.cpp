@@ -170,6 +170,26 @@ TEST_F(MusicServiceTest, ChangingPiecesKeepsTheSoundFontAndCostsTheGameNothing) 
     EXPECT_GT(PeakOver(200), kNoise) << "the new piece sounds";
 }
 
+// Only the sounds of the piece last read stay loaded; those of the pieces before it are let go,
+// and come back when such a piece is read again.
+TEST_F(MusicServiceTest, OnlyThePieceLastReadKeepsItsSoundsLoaded) {
+    const std::string piano = Piece("piano.mid", 1000, 0), strings = Piece("strings.mid", 1000, 48);
+    // The loader lets the earlier sounds go in the background, after the piece has started.
+    auto loadedSoon = [](int32_t count) {
+        for (int waited = 0; waited < 3000; waited += 10) {
+            if (kvsdl::TakeMusicStats().soundsLoaded == count) return true;
+            Wait(10);
+        }
+        return false;
+    };
+    for (const std::string& piece : {piano, strings, piano}) {
+        SCOPED_TRACE(piece);
+        Start(piece, true);
+        EXPECT_TRUE(SoundWithin(3000));
+        EXPECT_TRUE(loadedSoon(1)) << kvsdl::TakeMusicStats().soundsLoaded << " sounds loaded";
+    }
+}
+
 TEST_F(MusicServiceTest, ChannelsWithoutAProgramChangePlayTheDefaultSounds) {
     // Each piece starts on fresh channels: what an earlier piece chose does not carry over, and
     // notes played before any program change use the first piano, or the standard drum kit on
