@@ -17,7 +17,6 @@ WARMUP="${WARMUP:-8}"
 SPAN="${SPAN:-20}"
 hz=$(getconf CLK_TCK)
 
-bin="${bins[0]}"
 source "$here/../tests/x11/x11_lib.sh"
 work="$(mktemp -d)"
 trap 'kill "${KV_PID:-}" 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
@@ -31,6 +30,7 @@ thread_ticks() {
         # Fields 14 and 15 (user, system) counted after the parenthesised name.
         read -r rest <"$task/stat" 2>/dev/null || continue
         rest=${rest##*) }
+        # shellcheck disable=SC2086 # the fields, split on purpose
         set -- $rest
         echo "${task##*/} $name $((${12} + ${13}))"
     done
