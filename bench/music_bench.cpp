@@ -83,7 +83,7 @@ void BM_MusicMemoryOverAFlight(benchmark::State& state) {
                             "dregsofs", "Battle", "dregsofs", "Edge",     "2300", "01jdrive"};
     for (auto _ : state) {
         const long before = AnonymousKiB();
-        STInit(0, 0); // opens the output and the synthesizer; the soundfont opens on its thread
+        STInit(0, 0); // opens the output and the synthesizer; the soundfont opens with a piece
         MTReadFile(std::string(KV_BIN_DIR) + "/mid/" + flight[0] + ".mid");
         MTSetLoop(-1);
         MTSetPlayCount(1);

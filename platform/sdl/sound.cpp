@@ -30,6 +30,7 @@
 #include "music_synth.h"
 #include "output_mix.h"
 #include "sdl_mapping.h"
+#include "soundfont_subset.h"
 #include "wave_file.h"
 
 #include <SDL.h>
@@ -128,7 +129,7 @@ struct Audio {
     // Held by the mixer's thread while it renders and by the loader while it reads one sound;
     // the mixer's thread never waits for it.
     std::mutex synthLock;
-    std::atomic<bool> synthReady{false}; // the soundfont was tried
+    std::atomic<bool> synthReady{false}; // the soundfont was tried (with the first piece)
     Synth synth;
 
     std::thread loader;
@@ -139,6 +140,10 @@ struct Audio {
     std::vector<std::string> soundFonts; // the player's choice, then the usual places
     int effectsVolume = 100;             // the player's, in percent
     std::atomic<int32_t> soundFontLoads{0};
+    // The loader's: the soundfont opened and the sounds it was reduced to (or all of them).
+    std::string soundFontPath;
+    std::set<kvsdl::MidiPreset> covered;
+    bool wholeFont = false;
     std::atomic<int32_t> restarts{0};
     std::atomic<int32_t> peak{0};
     std::atomic<int64_t> frames{0};
@@ -329,17 +334,46 @@ void ReleaseOtherSounds(const LoadJob& job) {
 #endif
 }
 
-// The loader thread: opens the soundfont, then reads the sounds of each piece it is handed.
-void LoadSounds() {
+// The presets of the piece and of the piece last read, each once.
+std::vector<kvsdl::MidiPreset> NeededBy(const LoadJob& job) {
+    Audio& a = A();
+    std::set<kvsdl::MidiPreset> needed(job.piece->presets.begin(), job.piece->presets.end());
+    std::lock_guard<std::mutex> hold(a.lock);
+    if (a.latest) needed.insert(a.latest->presets.begin(), a.latest->presets.end());
+    return {needed.begin(), needed.end()};
+}
+
+// Loads the soundfont at `path` reduced to the sounds in `a.covered` (whole when it cannot be
+// reduced); its number, or -1.
+int LoadSoundFont(const std::string& path) {
+    Audio& a = A();
+    std::string problem;
+    a.wholeFont = !kvsdl::ReduceSoundFont(path, {a.covered.begin(), a.covered.end()}, problem);
+    ++a.soundFontLoads;
+    std::lock_guard<std::mutex> synth(a.synthLock);
+    int font = fluid_synth_sfload(a.synth.synth, path.c_str(), 0);
+    if (font < 0 && !a.wholeFont) {
+        kvsdl::ReadSoundFontWhole(path);
+        a.wholeFont = true;
+        font = fluid_synth_sfload(a.synth.synth, path.c_str(), 0);
+    }
+    return font;
+}
+
+// The first piece opens the soundfont: the player's choice, else the usual places.
+void OpenSoundFont(const LoadJob& job) {
     Audio& a = A();
     Synth& s = a.synth;
-    {
+    for (const kvsdl::MidiPreset& p : NeededBy(job))
+        a.covered.insert(p);
+    for (const std::string& path : a.soundFonts) {
+        if (!FileExists(path)) continue;
+        const int font = LoadSoundFont(path);
         std::lock_guard<std::mutex> synth(a.synthLock);
-        for (const std::string& path : a.soundFonts) {
-            if (!FileExists(path)) continue;
-            ++a.soundFontLoads;
-            s.soundFont = fluid_synth_sfload(s.synth, path.c_str(), 0);
-            if (s.soundFont >= 0) break;
+        s.soundFont = font;
+        if (font >= 0) {
+            a.soundFontPath = path;
+            break;
         }
     }
     if (s.soundFont < 0)
@@ -347,10 +381,49 @@ void LoadSounds() {
                      "KORVANTH: no General MIDI soundfont could be read (tried %s); the "
                      "music is silent.\n",
                      a.soundFonts.front().c_str());
+    std::lock_guard<std::mutex> hold(a.lock);
+    a.synthReady = true;
+}
+
+// A piece with sounds the reduced soundfont lacks: the soundfont opens again, reduced to every
+// sound asked for so far, and takes the place of the one before once the sounds still wanted
+// are loaded from it (the samples both share are not read again).
+void WidenSoundFont(const LoadJob& job) {
+    Audio& a = A();
+    Synth& s = a.synth;
+    const std::vector<kvsdl::MidiPreset> needed = NeededBy(job);
+    const size_t before = a.covered.size();
+    a.covered.insert(needed.begin(), needed.end());
+    if (a.wholeFont || a.covered.size() == before) return;
+    const int font = LoadSoundFont(a.soundFontPath);
+    if (font < 0) return; // the sounds it lacks fall back to others, as in any soundfont
+    for (const kvsdl::MidiPreset& p : needed) {
+        std::lock_guard<std::mutex> synth(a.synthLock);
+        fluid_synth_pin_preset(s.synth, font, p.bank, p.program);
+    }
+    std::set<kvsdl::MidiPreset> pinned;
     {
         std::lock_guard<std::mutex> hold(a.lock);
-        a.synthReady = true;
+        pinned.swap(a.pinned);
+        a.pinned.insert(needed.begin(), needed.end());
     }
+    {
+        std::lock_guard<std::mutex> synth(a.synthLock);
+        for (const kvsdl::MidiPreset& p : pinned)
+            fluid_synth_unpin_preset(s.synth, s.soundFont, p.bank, p.program);
+        fluid_synth_sfunload(s.synth, s.soundFont, 0);
+        s.soundFont = font;
+    }
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// The loader thread: opens the soundfont with the first piece, then reads the sounds of each
+// piece it is handed.
+void LoadSounds() {
+    Audio& a = A();
+    Synth& s = a.synth;
     for (;;) {
         LoadJob job;
         {
@@ -360,8 +433,18 @@ void LoadSounds() {
             job = std::move(a.toLoad.front());
             a.toLoad.pop_front();
         }
+        {
+            // A piece read before the last one can no longer start: nothing to load for it.
+            std::lock_guard<std::mutex> hold(a.lock);
+            if (job.piece != a.latest) {
+                job.piece->ready = true;
+                continue;
+            }
+        }
+        if (!a.synthReady) OpenSoundFont(job);
         if (s.soundFont >= 0) {
             ReleaseOtherSounds(job);
+            WidenSoundFont(job);
             for (const kvsdl::MidiPreset& p : job.piece->presets)
                 Pin(p);
         }
@@ -370,8 +453,8 @@ void LoadSounds() {
 }
 
 // The synthesizer, made once the mixer's format is known; its soundfont opens on the loader
-// thread. Without a soundfont the music is silent but keeps its timing, so the game runs the
-// same.
+// thread with the first piece, reduced to the sounds asked for. Without a soundfont the music is
+// silent but keeps its timing, so the game runs the same.
 void OpenSynth() {
     Audio& a = A();
     Synth& s = a.synth;
@@ -392,6 +475,7 @@ void OpenSynth() {
     if (!s.settings) return;
     s.synth = new_fluid_synth(s.settings);
     if (!s.synth) return;
+    kvsdl::AddReducingLoader(s.synth, s.settings);
     s.music = std::make_unique<kvsdl::PiecePlayer>(s.synth, s.rate);
     const kvsdl::DisplaySettings player = kvsdl::LoadDisplaySettings(kvsdl::DisplaySettingsPath());
     // The player's music volume on top of the levelled pieces.
