@@ -387,7 +387,8 @@ void OpenSoundFont(const LoadJob& job) {
 
 // A piece with sounds the reduced soundfont lacks: the soundfont opens again, reduced to every
 // sound asked for so far, and takes the place of the one before once the sounds still wanted
-// are loaded from it (the samples both share are not read again).
+// are loaded from it (the samples both share come from the synthesizer's sample cache, not from
+// the disk).
 void WidenSoundFont(const LoadJob& job) {
     Audio& a = A();
     Synth& s = a.synth;
@@ -415,7 +416,7 @@ void WidenSoundFont(const LoadJob& job) {
         s.soundFont = font;
     }
 #ifdef __GLIBC__
-    malloc_trim(0);
+    malloc_trim(0); // the tables and samples of the soundfont before
 #endif
 }
 
