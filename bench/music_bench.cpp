@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -63,19 +64,23 @@ long AnonymousKiB() {
     return 0;
 }
 
-// Waits up to five seconds for the piece started last to sound.
-void WaitForMusic() {
+// Waits up to five seconds for the piece started last to sound; returns the milliseconds waited.
+double WaitForMusic() {
+    const auto start = std::chrono::steady_clock::now();
     kvsdl::TakeMusicStats();
-    for (int waited = 0; waited < 5000; waited += 10) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (kvsdl::TakeMusicStats().peak > 64) return;
+    for (int waited = 0; waited < 5000; waited += 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (kvsdl::TakeMusicStats().peak > 64) break;
     }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 // What the music holds in memory over a whole flight: the synthesizer and its soundfont once the
 // output is open, then the sounds of each piece, in the order a NORMAL flight plays them (title,
 // launch pad, take-off, four stages with their bosses and clears, stage 4's middle piece, back to
-// the title). Reports the anonymous memory the music adds, at its peak and at the end, in MiB.
+// the title). Reports the anonymous memory the music adds, at its peak and at the end, in MiB, and
+// how long a new piece takes to sound (its sounds are read first when they are not loaded).
 // Meaningful once per process: run it alone (--benchmark_filter=MemoryOverAFlight).
 void BM_MusicMemoryOverAFlight(benchmark::State& state) {
     const char* flight[] = {"01jdrive", "tk_f01", "mission",  "dayandda", "Edge", "2300",
@@ -90,11 +95,12 @@ void BM_MusicMemoryOverAFlight(benchmark::State& state) {
         WaitForMusic();
         const long opened = AnonymousKiB();
         long peak = opened;
+        std::vector<double> starts; // milliseconds from a change of piece to its first sound
         for (const char* piece : flight) {
             MTReadFile(std::string(KV_BIN_DIR) + "/mid/" + piece + ".mid");
             MTSetLoop(-1);
             MTSetPlayCount(1);
-            WaitForMusic();
+            starts.push_back(WaitForMusic());
             // The sounds of the pieces before are let go in the background.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             peak = std::max(peak, AnonymousKiB());
@@ -103,6 +109,9 @@ void BM_MusicMemoryOverAFlight(benchmark::State& state) {
         state.counters["first_piece_MiB"] = static_cast<double>(opened - before) / 1024;
         state.counters["peak_MiB"] = static_cast<double>(peak - before) / 1024;
         state.counters["end_MiB"] = static_cast<double>(AnonymousKiB() - before) / 1024;
+        std::sort(starts.begin(), starts.end());
+        state.counters["start_ms_median"] = starts[starts.size() / 2];
+        state.counters["start_ms_max"] = starts.back();
     }
 }
 BENCHMARK(BM_MusicMemoryOverAFlight)->Unit(benchmark::kSecond)->Iterations(1);

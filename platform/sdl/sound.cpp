@@ -12,10 +12,11 @@
 // block, once the piece's sounds are there. Whether the music plays (MTIsPlay) is kept on the
 // game thread by the clock, as the pieces play at real speed.
 //
-// Only the sounds of the piece last read stay loaded: the loader lets the others go before it
-// reads the next piece's, once the mixer's thread has stopped the piece that used them, so the
+// Only the sounds of the piece last read stay loaded: once the loader has read the next piece's
+// sounds (and the mixer's thread has stopped the piece before), it lets the others go, so the
 // samples held are those of one piece at a time (10 to 23 MiB of the usual soundfont) rather
-// than of every piece played so far. Sounds two pieces share stay loaded across the change.
+// than of every piece played so far. Sounds two pieces share stay loaded across the change. The
+// soundfont itself is read reduced to the sounds the pieces have asked for (soundfont_subset.h).
 //
 // The MTSetPlayCount number is accepted and not used: the loop flag alone decides whether the
 // piece repeats, and a piece always starts from its beginning at full volume. The mode argument
@@ -297,14 +298,20 @@ void Pin(const kvsdl::MidiPreset& p) {
     a.pinned.insert(p);
 }
 
-// Unloads the sounds that neither `piece` nor the piece last read uses, once the mixer's thread
-// has taken up the stop before `piece` (so no channel still chooses them and they are freed here,
-// not on the mixer's thread), and hands the freed memory back to the system.
-void ReleaseOtherSounds(const LoadJob& job) {
+// Waits until the mixer's thread has taken up the stop before the job's piece, so that no channel
+// still chooses the sounds of the piece before and they are freed here, not on the mixer's thread.
+void WaitForTheStop(const LoadJob& job) {
     Audio& a = A();
-    // The stop is taken up within a block; a stalled output must not hold up the music.
+    // The stop is taken up within a block; a stalled output must not hold up the loader.
     for (int waited = 0; a.served < job.stopSerial && waited < 500; waited += 2)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// Unloads the sounds that neither `piece` nor the piece last read uses and hands the freed
+// memory back to the system.
+void ReleaseOtherSounds(const LoadJob& job) {
+    Audio& a = A();
+    WaitForTheStop(job);
     std::vector<kvsdl::MidiPreset> drop;
     {
         std::lock_guard<std::mutex> hold(a.lock);
@@ -387,8 +394,8 @@ void OpenSoundFont(const LoadJob& job) {
 
 // A piece with sounds the reduced soundfont lacks: the soundfont opens again, reduced to every
 // sound asked for so far, and takes the place of the one before once the sounds still wanted
-// are loaded from it (the samples both share come from the synthesizer's sample cache, not from
-// the disk).
+// are loaded from it and the piece before has stopped (the samples both share come from the
+// synthesizer's sample cache, not from the disk).
 void WidenSoundFont(const LoadJob& job) {
     Audio& a = A();
     Synth& s = a.synth;
@@ -402,6 +409,7 @@ void WidenSoundFont(const LoadJob& job) {
         std::lock_guard<std::mutex> synth(a.synthLock);
         fluid_synth_pin_preset(s.synth, font, p.bank, p.program);
     }
+    WaitForTheStop(job);
     std::set<kvsdl::MidiPreset> pinned;
     {
         std::lock_guard<std::mutex> hold(a.lock);
@@ -444,12 +452,12 @@ void LoadSounds() {
         }
         if (!a.synthReady) OpenSoundFont(job);
         if (s.soundFont >= 0) {
-            ReleaseOtherSounds(job);
             WidenSoundFont(job);
             for (const kvsdl::MidiPreset& p : job.piece->presets)
                 Pin(p);
         }
         job.piece->ready = true;
+        if (s.soundFont >= 0) ReleaseOtherSounds(job);
     }
 }
 
