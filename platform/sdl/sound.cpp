@@ -12,11 +12,10 @@
 // block, once the piece's sounds are there. Whether the music plays (MTIsPlay) is kept on the
 // game thread by the clock, as the pieces play at real speed.
 //
-// Only the sounds of the piece last read stay loaded: once the loader has read the next piece's
-// sounds (and the mixer's thread has stopped the piece before), it lets the others go, so the
-// samples held are those of one piece at a time (10 to 23 MiB of the usual soundfont) rather
-// than of every piece played so far. Sounds two pieces share stay loaded across the change. The
-// soundfont itself is read reduced to the sounds the pieces have asked for (soundfont_subset.h).
+// The soundfont is read reduced to the sounds the pieces have asked for (soundfont_subset.h),
+// which keeps its preset tables small; a piece asking for a sound none asked for before opens it
+// again, reduced to the wider set, and the samples both share come from the synthesizer's cache.
+// Every sound once read stays loaded, so a piece played again starts without waiting for them.
 //
 // The MTSetPlayCount number is accepted and not used: the loop flag alone decides whether the
 // piece repeats, and a piece always starts from its beginning at full volume. The mode argument
@@ -123,7 +122,7 @@ struct Audio {
     std::mutex lock;
     Request request;
     std::set<kvsdl::MidiPreset> pinned;  // sounds kept loaded
-    std::shared_ptr<const Piece> latest; // the piece last read, whose sounds stay
+    std::shared_ptr<const Piece> latest; // the piece last read
     // Every request up to this one has been taken up by the mixer's thread, and a stopped
     // piece's sounds are no longer chosen on any channel.
     std::atomic<uint64_t> served{0};
@@ -161,7 +160,7 @@ Audio& A() {
 // --- the mixer's thread ------------------------------------------------------------------
 
 // Stops the piece and lets go of its sounds on every channel, so that the loader can unload
-// them (a new piece chooses its own again).
+// the soundfont they came from when it opens a wider one (a new piece chooses its own again).
 void StopPiece(Synth& s) {
     if (s.music) s.music->Stop();
     s.piece.reset();
@@ -307,40 +306,6 @@ void WaitForTheStop(const LoadJob& job) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
-// Unloads the sounds that neither `piece` nor the piece last read uses and hands the freed
-// memory back to the system.
-void ReleaseOtherSounds(const LoadJob& job) {
-    Audio& a = A();
-    WaitForTheStop(job);
-    std::vector<kvsdl::MidiPreset> drop;
-    {
-        std::lock_guard<std::mutex> hold(a.lock);
-        auto used = [&](const kvsdl::MidiPreset& p) {
-            auto in = [&](const std::shared_ptr<const Piece>& piece) {
-                return piece && std::count(piece->presets.begin(), piece->presets.end(), p) > 0;
-            };
-            return in(job.piece) || in(a.latest);
-        };
-        for (auto it = a.pinned.begin(); it != a.pinned.end();) {
-            if (used(*it)) {
-                ++it;
-                continue;
-            }
-            drop.push_back(*it);
-            it = a.pinned.erase(it);
-        }
-    }
-    if (drop.empty()) return;
-    {
-        std::lock_guard<std::mutex> synth(a.synthLock);
-        for (const kvsdl::MidiPreset& p : drop)
-            fluid_synth_unpin_preset(a.synth.synth, a.synth.soundFont, p.bank, p.program);
-    }
-#ifdef __GLIBC__
-    malloc_trim(0); // the samples are large: give their pages back rather than keep them
-#endif
-}
-
 // The presets of the piece and of the piece last read, each once.
 std::vector<kvsdl::MidiPreset> NeededBy(const LoadJob& job) {
     Audio& a = A();
@@ -405,7 +370,9 @@ void WidenSoundFont(const LoadJob& job) {
     if (a.wholeFont || a.covered.size() == before) return;
     const int font = LoadSoundFont(a.soundFontPath);
     if (font < 0) return; // the sounds it lacks fall back to others, as in any soundfont
-    for (const kvsdl::MidiPreset& p : needed) {
+    // Every sound read so far stays loaded, as with the whole soundfont: a piece played again
+    // starts at once instead of waiting for its samples.
+    for (const kvsdl::MidiPreset& p : a.covered) {
         std::lock_guard<std::mutex> synth(a.synthLock);
         fluid_synth_pin_preset(s.synth, font, p.bank, p.program);
     }
@@ -414,7 +381,7 @@ void WidenSoundFont(const LoadJob& job) {
     {
         std::lock_guard<std::mutex> hold(a.lock);
         pinned.swap(a.pinned);
-        a.pinned.insert(needed.begin(), needed.end());
+        a.pinned = a.covered;
     }
     {
         std::lock_guard<std::mutex> synth(a.synthLock);
@@ -457,7 +424,6 @@ void LoadSounds() {
                 Pin(p);
         }
         job.piece->ready = true;
-        if (s.soundFont >= 0) ReleaseOtherSounds(job);
     }
 }
 

@@ -174,23 +174,23 @@ TEST_F(MusicServiceTest, ChangingPiecesKeepsTheSoundFontAndCostsTheGameNothing) 
     EXPECT_GT(PeakOver(200), kNoise) << "the new piece sounds";
 }
 
-// Only the sounds of the piece last read stay loaded; those of the pieces before it are let go,
-// and come back when such a piece is read again.
-TEST_F(MusicServiceTest, OnlyThePieceLastReadKeepsItsSoundsLoaded) {
+// A sound once read stays loaded: a piece played again reads nothing and opens no soundfont.
+TEST_F(MusicServiceTest, SoundsOnceReadStayLoaded) {
     const std::string piano = Piece("piano.mid", 1000, 0), strings = Piece("strings.mid", 1000, 48);
-    // The loader lets the earlier sounds go in the background, after the piece has started.
-    auto loadedSoon = [](int32_t count) {
-        for (int waited = 0; waited < 3000; waited += 10) {
-            if (kvsdl::TakeMusicStats().soundsLoaded == count) return true;
-            Wait(10);
-        }
-        return false;
-    };
-    for (const std::string& piece : {piano, strings, piano}) {
+    Start(piano, true);
+    ASSERT_TRUE(SoundWithin(3000));
+    const kvsdl::MusicStats first = kvsdl::TakeMusicStats();
+    Start(strings, true);
+    ASSERT_TRUE(SoundWithin(3000));
+    const kvsdl::MusicStats second = kvsdl::TakeMusicStats();
+    EXPECT_GT(second.soundsLoaded, first.soundsLoaded) << "the strings were read";
+    for (const std::string& piece : {piano, strings}) {
         SCOPED_TRACE(piece);
         Start(piece, true);
         EXPECT_TRUE(SoundWithin(3000));
-        EXPECT_TRUE(loadedSoon(1)) << kvsdl::TakeMusicStats().soundsLoaded << " sounds loaded";
+        const kvsdl::MusicStats now = kvsdl::TakeMusicStats();
+        EXPECT_EQ(now.soundsLoaded, second.soundsLoaded);
+        EXPECT_EQ(now.soundFontLoads, second.soundFontLoads);
     }
 }
 
