@@ -5,6 +5,9 @@
 BUILD ?= build
 JOBS ?= 2
 BUILD_TYPE ?= Release
+# Tests run at a time: the Xvfb scripts mostly wait on the game's real-time frames, so twice as
+# many tests as build jobs keep the cores busy.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 # make install: where the game goes (DESTDIR, when given, is put in front for a staged install).
 PREFIX ?= /usr/local
 # More configure options, e.g. CMAKE_ARGS=-DKV_WERROR=ON (the CI build).
@@ -49,7 +52,7 @@ run: player
 	cd $(BUILD)/bin && ./kv
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j$(TEST_JOBS)
 
 # The fast unit tests only, for everyday work.
 check: configure

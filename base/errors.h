@@ -48,8 +48,20 @@ struct LoadingAborted {
 // The Windows line break the game's messages use.
 inline constexpr const char* kCrLf = "\r\n";
 
+// The two lines of an error report that say what went wrong.
+inline std::string ErrorDescriptionLine(const std::string& description) {
+    return "エラー内容 : " + description;
+}
+inline std::string ErrorNumberLine(int32_t number) {
+    return "エラー番号 : " + std::to_string(number);
+}
+
 // The last two lines of an error report: "エラー内容 : " with the description, a line break,
 // "エラー番号 : " with the number.
 inline std::string ErrorDetail(const std::string& description, int32_t number) {
-    return "エラー内容 : " + description + kCrLf + "エラー番号 : " + std::to_string(number);
+    return ErrorDescriptionLine(description) + kCrLf + ErrorNumberLine(number);
+}
+// The same two lines with the number first, as the display set-up's message has them.
+inline std::string ErrorDetailNumberFirst(const std::string& description, int32_t number) {
+    return ErrorNumberLine(number) + kCrLf + ErrorDescriptionLine(description);
 }

@@ -22,6 +22,15 @@ function(kv_gtest target)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES LABELS "${arg_LABELS}")
 endfunction()
 
+# kv_test_program(TARGET): a GoogleTest program builds at -Og with the test framework's header
+# precompiled, which halves the time its sources take to compile. The game it drives keeps its
+# optimised build in libraries of its own; no floating-point result depends on the level, since
+# every build keeps -ffp-contract=off and exact maths.
+function(kv_test_program target)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <string> <vector>)
+    target_compile_options(${target} PRIVATE -Og)
+endfunction()
+
 # kv_default_test_label(LABEL): every test added with add_test in the current folder that has no
 # label when the folder's CMakeLists.txt ends gets LABEL.
 function(kv_default_test_label label)

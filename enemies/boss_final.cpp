@@ -63,12 +63,18 @@ void SoftEdgeTurn(Enemy& e, double step, double limit) {
     if (e.X > PlayfieldWidth - margin && e.VX > -limit) e.VX -= step;
 }
 
-// A pair of parallel bullets along `angle`, 8 pixels either side of (x, y).
-void ParallelPair(int32_t kind, float x, float y, int32_t angle, float speed) {
-    const Offset a = PolarOffset(angle + 90, 8);
-    const Offset b = PolarOffset(angle - 90, 8);
-    FireShot({.Kind = kind, .X = x + a.dx, .Y = y + a.dy, .Angle = angle, .Speed = speed});
-    FireShot({.Kind = kind, .X = x + b.dx, .Y = y + b.dy, .Angle = angle, .Speed = speed});
+// A pair of parallel bullets along the shot's angle, 8 pixels either side of its (X, Y).
+void ParallelPair(const EnemyFire& shot) {
+    const Offset a = PolarOffset(shot.Angle + 90, 8);
+    const Offset b = PolarOffset(shot.Angle - 90, 8);
+    EnemyFire left = shot;
+    left.X = shot.X + a.dx;
+    left.Y = shot.Y + a.dy;
+    FireShot(left);
+    EnemyFire right = shot;
+    right.X = shot.X + b.dx;
+    right.Y = shot.Y + b.dy;
+    FireShot(right);
 }
 
 void Boss203ShellRule(Enemy& e, int32_t t, float lx, float rx, float ay) {
@@ -92,8 +98,11 @@ void Boss203ShellRule(Enemy& e, int32_t t, float lx, float rx, float ay) {
 void Boss203Sweep(Enemy& e, int32_t t, int32_t kind, float lx, float rx, float ay) {
     auto& w = e.Work;
     if (t % 2 != 0) return;
-    ParallelPair(kind, w[finalboss::kSweepOnRight] != 0 ? rx : lx, ay, w[finalboss::kSweepAngle],
-                 6);
+    ParallelPair({.Kind = kind,
+                  .X = w[finalboss::kSweepOnRight] != 0 ? rx : lx,
+                  .Y = ay,
+                  .Angle = w[finalboss::kSweepAngle],
+                  .Speed = 6});
     int32_t c;
     if (w[finalboss::kSweepOnRight] != 0) {
         w[finalboss::kSweepAngle] += 20;

@@ -1,6 +1,7 @@
 // The stage-2 boss.
 #include "enemies/behaviours.h"
 #include "enemies/boss_slots_early.h"
+#include "enemies/part_kinds.h"
 
 #include "audio/sound_service.h"
 #include "base/shell_flags.h"
@@ -23,14 +24,14 @@ void Transform(Enemy& e, int32_t index) {
     PlaySoundEffect(kSoundBlast);
     PlaySoundEffect(kSoundBlast);
     e.State = kEnemyVulnerable;
-    e.PartSlots[0] = CreateEnemyPart({.Kind = 1,
+    e.PartSlots[0] = CreateEnemyPart({.Kind = kPartTwinTurret,
                                       .Variant = 1,
                                       .X = e.X + 34,
                                       .Y = e.Y + 29,
                                       .Owner = index,
                                       .HitPoints = 25,
                                       .ScoreValue = 400});
-    e.PartSlots[1] = CreateEnemyPart({.Kind = 1,
+    e.PartSlots[1] = CreateEnemyPart({.Kind = kPartTwinTurret,
                                       .X = e.X - 34,
                                       .Y = e.Y + 29,
                                       .Owner = index,

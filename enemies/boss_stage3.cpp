@@ -4,6 +4,7 @@
 #include "enemies/behaviours.h"
 #include "enemies/boss_slots_late.h"
 #include "enemies/enemy_shots.h"
+#include "enemies/part_kinds.h"
 #include "enemies/parts.h"
 #include "enemies/phase_machine.h"
 #include "play/effects.h"
@@ -135,7 +136,7 @@ void Boss202SproutGuns(Enemy& e, int32_t index) {
                                       .HitPoints = 100,
                                       .ScoreValue = 600,
                                       .Held = 1});
-    e.PartSlots[2] = CreateEnemyPart({.Kind = 1,
+    e.PartSlots[2] = CreateEnemyPart({.Kind = kPartTwinTurret,
                                       .Variant = 1,
                                       .X = x - 47,
                                       .Y = y + 12,
@@ -143,7 +144,7 @@ void Boss202SproutGuns(Enemy& e, int32_t index) {
                                       .HitPoints = 9999,
                                       .ScoreValue = 600,
                                       .Held = 1});
-    e.PartSlots[3] = CreateEnemyPart({.Kind = 1,
+    e.PartSlots[3] = CreateEnemyPart({.Kind = kPartTwinTurret,
                                       .X = x + 46,
                                       .Y = y + 11,
                                       .Owner = index,

@@ -1,4 +1,5 @@
 #include "enemies/parts.h"
+#include "enemies/part_kinds.h"
 #include "enemies/part_slots.h"
 
 #include "audio/sound_service.h"
@@ -27,31 +28,31 @@ struct PartShape {
 
 PartShape ShapeOfKind(int32_t kind) {
     switch (kind) {
-    case 0:
+    case kPartCannon:
         return {48, 48, 24, 24, 0};
-    case 1:
+    case kPartTwinTurret:
         return {32, 32, 16, 16, 0};
-    case 2:
+    case kPartSpinningRing:
         return {48, 48, 44, 44, 5};
-    case 3:
+    case kPartRoverHolder:
         return {56, 88, 32, 88, 0};
-    case 4:
+    case kPartUnpictured:
         return {72, 64, 48, 42, 0};
-    case 5:
-    case 6:
+    case kPartSpreadGun:
+    case kPartFourGun:
         return {56, 56, 48, 48, 0};
-    case 7:
-    case 8:
+    case kPartLeftArm:
+    case kPartRightArm:
         return {56, 128, 44, 96, 0};
-    case 9:
+    case kPartMine:
         return {64, 64, 0, 0, 5};
-    case 50:
+    case kPartThreePhaseGun:
         return {90, 90, 40, 40, 0};
-    case 51:
-    case 52:
-    case 53:
+    case kPartShellBaseTurret:
+    case kPartQuadBaseTurret:
+    case kPartTwinColumnTurret:
         return {96, 96, 48, 48, 0};
-    case 54:
+    case kPartColumnSpinner:
         return {80, 80, 64, 64, 5};
     default:
         return {0, 0, 0, 0, 0};
@@ -71,11 +72,31 @@ int32_t Turn(int32_t current, int32_t target) {
     return TurnDirection(static_cast<int16_t>(current), static_cast<int16_t>(target));
 }
 
-// A shot leaving from the part's centre shifted by polar(offsetAngle, distance).
-void FireFrom(const EnemyPart& p, int32_t offsetAngle, float distance, int32_t kind, int32_t angle,
-              float speed) {
-    const Offset o = PolarOffset(offsetAngle, distance);
-    FireShot({.Kind = kind, .X = p.X + o.dx, .Y = p.Y + o.dy, .Angle = angle, .Speed = speed});
+// One bullet from a muzzle away from the part's centre.
+struct MuzzleShot {
+    int32_t Kind = kShotSmall;
+    int32_t MuzzleAngle = 0; // from the part's centre to the muzzle, degrees
+    float MuzzleDistance = 0;
+    int32_t Angle = 0; // the bullet's heading
+    float Speed = 0;
+};
+
+void FireFrom(const EnemyPart& p, const MuzzleShot& shot) {
+    const Offset o = PolarOffset(shot.MuzzleAngle, shot.MuzzleDistance);
+    FireShot({.Kind = shot.Kind,
+              .X = p.X + o.dx,
+              .Y = p.Y + o.dy,
+              .Angle = shot.Angle,
+              .Speed = shot.Speed});
+}
+
+// A speed-6 bullet along the part's facing from a muzzle `distance` out along it.
+void FireAhead(const EnemyPart& p, int32_t kind, float distance) {
+    FireFrom(p, {.Kind = kind,
+                 .MuzzleAngle = p.Facing,
+                 .MuzzleDistance = distance,
+                 .Angle = p.Facing,
+                 .Speed = 6});
 }
 
 // ---- Cannon (kind 0) -----------------------------------------------------------------------
@@ -154,17 +175,33 @@ void TwinTurret(EnemyPart& p, int32_t pt) {
     p.Facing = kit::Wrap(p.Facing + w[twin_turret::kSpinStep]);
     if (FrameCounter % 4 == 0) {
         const float s = Rndf(4, 6);
-        FireFrom(p, p.Facing - 90, 4, 0, p.Facing, s);
-        FireFrom(p, p.Facing + 90, 4, 0, p.Facing, s);
+        FireFrom(p, {.Kind = kShotSmall,
+                     .MuzzleAngle = p.Facing - 90,
+                     .MuzzleDistance = 4,
+                     .Angle = p.Facing,
+                     .Speed = s});
+        FireFrom(p, {.Kind = kShotSmall,
+                     .MuzzleAngle = p.Facing + 90,
+                     .MuzzleDistance = 4,
+                     .Angle = p.Facing,
+                     .Speed = s});
     }
 }
 
 // ---- Spread gun (kind 5) -------------------------------------------------------------------
 // Three speed-6 bullets, the outer two 14 pixels out to the sides and 10 degrees apart.
 void Spread(const EnemyPart& p) {
-    FireFrom(p, p.Facing + 100, 14, 0, p.Facing + 10, 6);
+    FireFrom(p, {.Kind = kShotSmall,
+                 .MuzzleAngle = p.Facing + 100,
+                 .MuzzleDistance = 14,
+                 .Angle = p.Facing + 10,
+                 .Speed = 6});
     FireShot({.Kind = kShotSmall, .X = p.X, .Y = p.Y, .Angle = p.Facing, .Speed = 6});
-    FireFrom(p, p.Facing - 100, 14, 0, p.Facing - 10, 6);
+    FireFrom(p, {.Kind = kShotSmall,
+                 .MuzzleAngle = p.Facing - 100,
+                 .MuzzleDistance = 14,
+                 .Angle = p.Facing - 10,
+                 .Speed = 6});
 }
 
 void SpreadGun(EnemyPart& p, int32_t pt) {
@@ -206,10 +243,26 @@ void FourGun(EnemyPart& p, int32_t pt) {
     }
     w[four_gun::kVolleyLeft] -= 1;
     if (w[four_gun::kVolleyLeft] <= 0) {
-        FireFrom(p, p.Facing + 90, 8, 0, p.Facing, 5);
-        FireFrom(p, p.Facing + 110, 16, 0, p.Facing + 20, 5);
-        FireFrom(p, p.Facing - 90, 8, 0, p.Facing, 5);
-        FireFrom(p, p.Facing - 110, 16, 0, p.Facing - 20, 5);
+        FireFrom(p, {.Kind = kShotSmall,
+                     .MuzzleAngle = p.Facing + 90,
+                     .MuzzleDistance = 8,
+                     .Angle = p.Facing,
+                     .Speed = 5});
+        FireFrom(p, {.Kind = kShotSmall,
+                     .MuzzleAngle = p.Facing + 110,
+                     .MuzzleDistance = 16,
+                     .Angle = p.Facing + 20,
+                     .Speed = 5});
+        FireFrom(p, {.Kind = kShotSmall,
+                     .MuzzleAngle = p.Facing - 90,
+                     .MuzzleDistance = 8,
+                     .Angle = p.Facing,
+                     .Speed = 5});
+        FireFrom(p, {.Kind = kShotSmall,
+                     .MuzzleAngle = p.Facing - 110,
+                     .MuzzleDistance = 16,
+                     .Angle = p.Facing - 20,
+                     .Speed = 5});
         w[four_gun::kVolleyLeft] = interval;
     }
     p.Facing = kit::Wrap(p.Facing + w[four_gun::kSpinStep]);
@@ -242,7 +295,7 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
             if (pt - w[three_phase_gun::kRunFrom] < w[three_phase_gun::kRunLength]) {
                 p.Facing = kit::Wrap(p.Facing + w[three_phase_gun::kTurnStep]);
                 if (w[three_phase_gun::kPhase] == 0) {
-                    if (pt % 3 == 0) FireFrom(p, p.Facing, muzzle, 1, p.Facing, 6);
+                    if (pt % 3 == 0) FireAhead(p, kShotLarge, muzzle);
                     if (pt % 30 == 0)
                         FireRing({.Kind = kShotTrailing,
                                   .X = p.X,
@@ -250,7 +303,7 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
                                   .Speed = 6,
                                   .Ways = Rnd(6, 8)});
                 } else {
-                    if (pt % 6 == 0) FireFrom(p, p.Facing, muzzle, 6, p.Facing, 6);
+                    if (pt % 6 == 0) FireAhead(p, kShotTrailing, muzzle);
                     if (pt % 20 == 0)
                         FireRing({.Kind = kShotShell, .X = p.X, .Y = p.Y, .Speed = 6, .Ways = 15});
                 }
@@ -273,14 +326,20 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
         } else if (running) {
             if (pt - w[three_phase_gun::kRunFrom] < w[three_phase_gun::kRunLength]) {
                 p.Facing = kit::Wrap(p.Facing + 2 * Turn(p.Facing, AimWhole(p)));
-                if (pt % 20 == 0 && Rnd(2, 12) <= 6) FireFrom(p, p.Facing, muzzle, 6, p.Facing, 6);
+                if (pt % 20 == 0 && Rnd(2, 12) <= 6) FireAhead(p, kShotTrailing, muzzle);
                 w[three_phase_gun::kStreamAngle] =
                     kit::Wrap(w[three_phase_gun::kStreamAngle] + w[three_phase_gun::kStreamStep]);
                 if (pt % 2 == 0) {
-                    FireFrom(p, w[three_phase_gun::kStreamAngle] - 90, 6, 0,
-                             w[three_phase_gun::kStreamAngle], 6);
-                    FireFrom(p, w[three_phase_gun::kStreamAngle] + 90, 6, 0,
-                             w[three_phase_gun::kStreamAngle], 6);
+                    FireFrom(p, {.Kind = kShotSmall,
+                                 .MuzzleAngle = w[three_phase_gun::kStreamAngle] - 90,
+                                 .MuzzleDistance = 6,
+                                 .Angle = w[three_phase_gun::kStreamAngle],
+                                 .Speed = 6});
+                    FireFrom(p, {.Kind = kShotSmall,
+                                 .MuzzleAngle = w[three_phase_gun::kStreamAngle] + 90,
+                                 .MuzzleDistance = 6,
+                                 .Angle = w[three_phase_gun::kStreamAngle],
+                                 .Speed = 6});
                 }
             } else {
                 w[three_phase_gun::kPhase] = 3;
@@ -324,22 +383,22 @@ void ColumnSpinner(EnemyPart& p, int32_t pt) {
 void RunBehaviour(EnemyPart& p) {
     const int32_t pt = FrameCounter - p.SpawnFrame;
     switch (p.Kind) {
-    case 0:
+    case kPartCannon:
         Cannon(p, pt);
         break;
-    case 1:
+    case kPartTwinTurret:
         TwinTurret(p, pt);
         break;
-    case 5:
+    case kPartSpreadGun:
         SpreadGun(p, pt);
         break;
-    case 6:
+    case kPartFourGun:
         FourGun(p, pt);
         break;
-    case 50:
+    case kPartThreePhaseGun:
         ThreePhaseGun(p, pt);
         break;
-    case 54:
+    case kPartColumnSpinner:
         ColumnSpinner(p, pt);
         break;
     default:
@@ -372,7 +431,8 @@ int32_t CreateEnemyPart(const PartSpawn& spawn) {
         p.HitHeight = shape.hitHeight;
         p.MaxFrame = shape.maxFrame;
         // The double-size wall turrets (drawn stretched) get a doubled hit box.
-        if (kind >= 50 && kind < 100 && workIndex == kDoubleSize && workValue > 0) {
+        if (kind >= kPartFirstWallTurret && kind <= kPartLastWallTurret &&
+            workIndex == kDoubleSize && workValue > 0) {
             p.HitWidth *= 2;
             p.HitHeight *= 2;
         }

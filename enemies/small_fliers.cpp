@@ -30,13 +30,19 @@ void SetPolarVelocity(Enemy& e, int32_t angle, float speed) {
     e.VX = o.dx;
     e.VY = o.dy;
 }
-// A shot at the ship with a random spread and speed: the spread is drawn before the speed.
-void FireAimedSpread(int32_t kind, const Enemy& e, int32_t spreadLow, int32_t spreadHigh,
-                     float speedLow, float speedHigh) {
+// A shot at the ship, off the aim by a random spread, at a random speed.
+struct AimedSpread {
+    int32_t Kind = kShotSmall;
+    int32_t SpreadFrom = 0, SpreadTo = 0; // degrees off the aim, whole
+    float SpeedFrom = 0, SpeedTo = 0;
+};
+
+// The spread is drawn before the speed.
+void FireAimedSpread(const Enemy& e, const AimedSpread& shot) {
     const float aim = Aim(e.X, e.Y);
-    const int32_t angle = RFloat(aim + static_cast<float>(Rnd(spreadLow, spreadHigh)));
-    const float speed = Rndf(speedLow, speedHigh);
-    FireShot({.Kind = kind, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = speed});
+    const int32_t angle = RFloat(aim + static_cast<float>(Rnd(shot.SpreadFrom, shot.SpreadTo)));
+    const float speed = Rndf(shot.SpeedFrom, shot.SpeedTo);
+    FireShot({.Kind = shot.Kind, .X = e.X, .Y = e.Y, .Angle = angle, .Speed = speed});
 }
 
 // Each flier names its work slots in a small namespace of its own, with what each slot holds for
@@ -170,7 +176,8 @@ void Circler(Enemy& e, int32_t param, int32_t t) {
             e.VX = 0;
             e.VY = 10;
         }
-        if (t == 15) FireAimedSpread(0, e, -5, 5, 4, 6);
+        if (t == 15)
+            FireAimedSpread(e, {.SpreadFrom = -5, .SpreadTo = 5, .SpeedFrom = 4, .SpeedTo = 6});
         if (t > 15) {
             if (e.Facing != 270) e.Facing = Wrap(e.Facing + (param == 5 ? -5 : 5));
             SetPolarVelocity(e, e.Facing, e.Speed);
@@ -182,9 +189,9 @@ void Circler(Enemy& e, int32_t param, int32_t t) {
     // Params 0..3 fire once and always face the ship.
     if (t == w[circler::kFireAge]) {
         if (param <= 1)
-            FireAimedSpread(0, e, -10, 10, 6, 12);
+            FireAimedSpread(e, {.SpreadFrom = -10, .SpreadTo = 10, .SpeedFrom = 6, .SpeedTo = 12});
         else
-            FireAimedSpread(0, e, -15, 15, 3, 8);
+            FireAimedSpread(e, {.SpreadFrom = -15, .SpreadTo = 15, .SpeedFrom = 3, .SpeedTo = 8});
     }
     e.Facing = RFloat(Aim(e.X, e.Y));
 }
@@ -290,7 +297,7 @@ void Weaver(Enemy& e, int32_t param, int32_t t) {
             }
         }
         if (e.Y < H / 2 && FrameCounter % 15 == 0 && Rnd(1, 10) <= 3)
-            FireAimedSpread(0, e, -10, 10, 3, 8);
+            FireAimedSpread(e, {.SpreadFrom = -10, .SpreadTo = 10, .SpeedFrom = 3, .SpeedTo = 8});
     } else if (param >= 6 && param <= 9) { // side entry that becomes weaving
         if (t == 0) {
             if (param % 2 != 0) {

@@ -5,6 +5,7 @@
 #include "enemies/behaviours.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
+#include "enemies/part_kinds.h"
 #include "enemies/parts.h"
 #include "enemies/wall_slots.h"
 #include "play/math.h"
@@ -271,7 +272,7 @@ void Fortress(int32_t index, Enemy& e, int32_t param, int32_t t) { // type 152
     }
     if (w[fortress::kTurretMade] == 0) {
         if (e.Y > 0) {
-            e.PartSlots[0] = CreateEnemyPart({.Kind = 50,
+            e.PartSlots[0] = CreateEnemyPart({.Kind = kPartThreePhaseGun,
                                               .Variant = 99,
                                               .X = e.X - 2,
                                               .Y = e.Y - 41,

@@ -14,14 +14,13 @@ const std::string kCr = kCrLf;
     if (e.Number() == kErrFileNotFound)
         ShowErrorBox("KV", messages.missing + kCr + kCr + e.Description() + kCr);
     else
-        ShowErrorBox("KV", messages.readFailed + kCr + kCr + "エラー内容 : " + e.Description() +
-                               kCr + "エラー番号 : " + std::to_string(e.Number()));
+        ShowErrorBox("KV",
+                     messages.readFailed + kCr + kCr + ErrorDetail(e.Description(), e.Number()));
     throw LoadingAborted{};
 }
 
 void ReportSaveFailure(const SettingsFileMessages& messages, const KvError& e) {
-    const std::string detail = kCr + kCr + "エラー内容 : " + e.Description() + kCr +
-                               "エラー番号 : " + std::to_string(e.Number());
+    const std::string detail = kCr + kCr + ErrorDetail(e.Description(), e.Number());
     if (e.Number() == kErrPathFileAccess)
         ShowErrorBox("KV", messages.saveFailed + kCr + messages.readOnly + detail);
     else

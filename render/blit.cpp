@@ -11,6 +11,15 @@ void Blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx,
     if (DebugMirror) DebugWindowBlit(x, y, w, h, SheetImage(sheet), sx, sy, w, h, false);
 }
 
+void BlitCell(int32_t x, int32_t y, int32_t sheet, const CellRun& run) {
+    Blit(x, y, run.w, run.h, sheet, run.x, run.y);
+}
+
+void BlitCellAt(int32_t x, int32_t y, int32_t sheet, const CellRun& run, int32_t i) {
+    const CellCorner c = run.At(i);
+    Blit(x, y, run.w, run.h, sheet, c.x, c.y);
+}
+
 void StretchBlit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy,
                  int32_t sw, int32_t sh) {
     if (PicturesUnseen) return;
@@ -25,7 +34,10 @@ void BlitUnmirrored(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, i
 }
 
 void MirrorWholeSheet(int32_t sheet) {
-    if (DebugMirror) DebugWindowBlit(0, 0, 640, 480, SheetImage(sheet), 0, 0, 640, 480, true);
+    const CellRun& wall = cell::kWall;
+    if (DebugMirror)
+        DebugWindowBlit(0, 0, wall.w, wall.h, SheetImage(sheet), wall.x, wall.y, wall.w, wall.h,
+                        true);
 }
 
 void BeginFrame() {

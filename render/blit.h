@@ -1,12 +1,18 @@
 #pragma once
 // Every picture of the game goes to the back buffer through these two calls, which also repeat it
 // in the debug mirror window when that is on.
+#include "render/sheet_cells.h"
+
 #include <cstdint>
 
 void Blit(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sheet, int32_t srcX,
           int32_t srcY);
 void StretchBlit(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sheet, int32_t srcX,
                  int32_t srcY, int32_t srcWidth, int32_t srcHeight);
+// A whole cell of a sheet with its top left at (x, y).
+void BlitCell(int32_t x, int32_t y, int32_t sheet, const CellRun& run);
+// Cell i of a run (counted from its cell 0) with its top left at (x, y).
+void BlitCellAt(int32_t x, int32_t y, int32_t sheet, const CellRun& run, int32_t i);
 // Blit without the mirror (pictures the mirror leaves out).
 void BlitUnmirrored(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sheet,
                     int32_t srcX, int32_t srcY);

@@ -3,48 +3,40 @@
 #include "play/math.h"
 #include "play/play_state.h"
 #include "render/blit.h"
+#include "render/sheet_cells.h"
 #include "render/sheets.h"
 
 namespace {
 
 // Draws one effect whose kind belongs to the pass, then advances its animation.
 void DrawEffect(Effect& e) {
-    int32_t sx = 0, sy = 0;
+    const CellRun* frames = nullptr;
     bool advance = true;
     switch (e.Kind) {
     case kEffectSmallBlast:
-        sx = 192 + 24 * e.AnimFrame;
-        sy = 144;
+        frames = &cell::kSmallBlast;
         break;
     case kEffectBlast:
-        sx = 192 + 48 * e.AnimFrame;
-        sy = 96;
+        frames = &cell::kBlast;
         advance = FrameCounter % 2 == 0;
         break;
     case kEffectLargeBlast:
-        if (e.AnimFrame <= 5) {
-            sx = 96 * e.AnimFrame;
-            sy = 0;
-        } else {
-            sx = 96 * (e.AnimFrame - 5);
-            sy = 96;
-        }
+        frames = &cell::kLargeBlast;
         advance = FrameCounter % 4 == 0;
         break;
     case kEffectShotHit:
-        sx = 192 + 24 * e.AnimFrame;
-        sy = 170;
+        frames = &cell::kShotHit;
         break;
     case kEffectBulletGone:
-        sx = 336 + 24 * e.AnimFrame;
-        sy = 170;
+        frames = &cell::kBulletGone;
         break;
     default:
         return;
     }
+    const CellCorner c = frames->At(e.AnimFrame);
     const int32_t half = e.Size / 2;
     Blit(RoundEven(e.X - static_cast<float>(half)), RoundEven(e.Y - static_cast<float>(half)),
-         e.Size, e.Size, kSheetExplosion, sx, sy);
+         e.Size, e.Size, kSheetExplosion, c.x, c.y);
     if (advance) e.AnimFrame += 1;
 }
 
@@ -71,14 +63,18 @@ void DrawExplosions() {
         const int32_t x = RoundEven(e.X - 8.0f);
         const int32_t y = RoundEven(e.Y - 8.0f);
         if (e.Kind >= kSparkFirstLooping && e.Kind <= kSparkLastLooping) {
-            Blit(x, y, 16, 16, kSheetTitle, 464 + 16 * e.AnimFrame, 288 + 16 * e.Kind);
-            e.AnimFrame = e.AnimFrame >= 7 ? 0 : e.AnimFrame + 1;
+            // A row of frames for each kind.
+            const CellRun& spark = cell::kSpark;
+            Blit(x, y, spark.w, spark.h, kSheetTitle, spark.x + spark.w * e.AnimFrame,
+                 spark.y + spark.h * e.Kind);
+            e.AnimFrame = e.AnimFrame >= spark.columns - 1 ? 0 : e.AnimFrame + 1;
         } else if (e.Kind == kSparkGraze) {
-            // Freed before its last picture, which is still shown.
-            if (e.AnimFrame > 8) {
+            // Freed at its last picture, which is still shown.
+            if (e.AnimFrame >= cell::kGrazeSpark.Last()) {
                 Explosions.Release(e);
             }
-            Blit(x, y, 16, 16, kSheetTitle2, 256 + 16 * e.AnimFrame, 124);
+            const CellCorner c = cell::kGrazeSpark.At(e.AnimFrame);
+            Blit(x, y, cell::kGrazeSpark.w, cell::kGrazeSpark.h, kSheetTitle2, c.x, c.y);
             e.AnimFrame += 1;
         }
     }

@@ -7,6 +7,7 @@
 #include "play/math.h"
 #include "render/blit.h"
 #include "render/debug_overlay.h"
+#include "render/sheet_cells.h"
 #include "render/sheets.h"
 #include "render/sprites.h"
 
@@ -27,23 +28,66 @@ void DrawCentred(const Enemy& e, int32_t sheet, Cell c) {
     Blit(Left(e), Top(e), e.Width, e.Height, sheet, c.sx, c.sy);
 }
 
-Cell FrameStrip(const Enemy& e, int32_t a, int32_t b) {
-    return {a + e.Frame * e.Width, b};
+// A whole cell centred on the enemy, whatever the enemy's own size.
+void DrawCellCentred(const Enemy& e, int32_t sheet, const CellRun& run) {
+    Blit(RoundEven(static_cast<double>(e.X) - run.w / 2),
+         RoundEven(static_cast<double>(e.Y) - run.h / 2), run.w, run.h, sheet, run.x, run.y);
+}
+
+// The cells of a run are stepped through by the enemy's own sprite size, which its run shares.
+Cell Place(const CellRun& run, int32_t i = 0) {
+    const CellCorner c = run.At(i);
+    return {c.x, c.y};
+}
+Cell FrameStrip(const Enemy& e, const CellRun& run) {
+    return {run.x + e.Frame * e.Width, run.y};
 }
 // Facing \ step picks one of the directions, `columns` to a row.
-Cell FacingCell(const Enemy& e, int32_t step, int32_t columns, int32_t a, int32_t b) {
-    const int32_t i = e.Facing / step;
-    return {a + (i % columns) * e.Width, b + (i / columns) * e.Height};
+Cell FacingCell(const Enemy& e, const CellRun& run) {
+    const int32_t i = e.Facing / run.step;
+    return {run.x + (i % run.columns) * e.Width, run.y + (i / run.columns) * e.Height};
 }
-// Frames up to `split` on the first row; frame split + 1 lands on the second cell of the second.
-Cell TwoRowStrip(const Enemy& e, int32_t a, int32_t b1, int32_t b2, int32_t split) {
-    if (e.Frame <= split) return {a + e.Frame * e.Width, b1};
-    return {a + (e.Frame - split) * e.Width, b2};
+// Frames up to the split on the first row; split + 1 lands on the second cell of the second.
+Cell TwoRowStrip(const Enemy& e, const CellRun& run) {
+    if (e.Frame <= run.columns) return {run.x + e.Frame * e.Width, run.y};
+    return {run.x + (e.Frame - run.columns) * e.Width, run.y2};
 }
-// Frames 0..3 on row b, 4..6 on the row below.
-Cell BankRows(const Enemy& e, int32_t b) {
-    if (e.Frame <= 3) return {e.Frame * e.Width, b};
-    return {(e.Frame - 4) * e.Width, b + e.Height};
+// A row of frames, the rest on the row below.
+Cell TwoGridRows(const Enemy& e, const CellRun& run) {
+    if (e.Frame < run.columns) return {run.x + e.Frame * e.Width, run.y};
+    return {run.x + (e.Frame - run.columns) * e.Width, run.y + e.Height};
+}
+
+// The cells of the types that share one drawing rule (the passes ask only for these).
+const CellRun& RunOf(int32_t type) {
+    switch (type) {
+    case kEnemyGunship:
+        return cell::kGunshipBank;
+    case kEnemyHeavyGunship:
+        return cell::kHeavyGunshipBank;
+    case kEnemyBeamGunship:
+        return cell::kBeamGunshipBank;
+    case kEnemyTurretCarrier:
+        return cell::kTurretCarrier;
+    case kEnemyArmouredRover:
+        return cell::kArmouredRover;
+    case kEnemyShellBase:
+        return cell::kShellBaseFrame;
+    case kEnemyTwinColumnTank:
+        return cell::kTwinColumnTankFrame;
+    case kEnemyQuadBase:
+        return cell::kQuadBaseFrame;
+    case kEnemyWallHatch:
+    default:
+        return cell::kWallHatchFrame;
+    }
+}
+
+Cell HullCell(int32_t type) {
+    // The empty hull is read from below the rover's cell, where nothing is painted.
+    if (type == kEnemyEmptyHull)
+        return {cell::kArmouredRover.x, cell::kArmouredRover.y + cell::kArmouredRover.h};
+    return Place(RunOf(type));
 }
 
 // Rolls toward the rest frame while still, toward 0 or `top` while moving left or right.
@@ -69,19 +113,21 @@ void Cycle(Enemy& e) {
 void DrawSmallFlier(Enemy& e) {
     switch (e.Type) {
     case kEnemyDiver:
-        Bank(e, 3, e.MaxFrame);
-        DrawCentred(e, kSheetEnemy1, FrameStrip(e, 0, 0));
+        Bank(e, cell::kDiverBank.Middle(), e.MaxFrame);
+        DrawCentred(e, kSheetEnemy1, FrameStrip(e, cell::kDiverBank));
         break;
     case kEnemyCircler: {
         // Facings up to 719 (a turning diver) fold back onto the six rows.
-        const int32_t i = e.Facing / 10;
-        int32_t row = i / 6;
-        if (row > 5) row -= 6;
-        DrawCentred(e, kSheetEnemy1, {(i % 6) * e.Width, 48 + row * e.Height});
+        const CellRun& run = cell::kCirclerHeading;
+        const int32_t i = e.Facing / run.step;
+        const int32_t rows = run.count / run.columns;
+        int32_t row = i / run.columns;
+        if (row >= rows) row -= rows;
+        DrawCentred(e, kSheetEnemy1, {run.x + (i % run.columns) * e.Width, run.y + row * e.Height});
         break;
     }
     case kEnemyDasher: {
-        const Cell c = FacingCell(e, 10, 6, 289, 48);
+        const Cell c = FacingCell(e, cell::kDasherHeading);
         if (e.Param == 0)
             StretchBlit(RoundEven(static_cast<double>(e.X) - e.Width / 4),
                         RoundEven(static_cast<double>(e.Y) - e.Height / 4), e.Width / 2,
@@ -91,75 +137,80 @@ void DrawSmallFlier(Enemy& e) {
         break;
     }
     case kEnemyWeaver:
-        DrawCentred(e, kSheetEnemy1, TwoRowStrip(e, 0, 337, 385, 8));
+        DrawCentred(e, kSheetEnemy1, TwoRowStrip(e, cell::kWeaverFrame));
         Cycle(e);
         break;
     case kEnemyWanderer:
-        DrawCentred(e, kSheetEnemy2, TwoRowStrip(e, 0, 0, 48, 8));
+        DrawCentred(e, kSheetEnemy2, TwoRowStrip(e, cell::kWandererFrame));
         Cycle(e);
         break;
     case kEnemySatellite:
-        DrawCentred(e, kSheetEnemy2, FrameStrip(e, 0, 96));
+        DrawCentred(e, kSheetEnemy2, FrameStrip(e, cell::kSatelliteFrame));
         Cycle(e);
         break;
     case kEnemySpinner:
-        DrawCentred(e, kSheetEnemy2, TwoRowStrip(e, 0, 144, 192, 8));
+        DrawCentred(e, kSheetEnemy2, TwoRowStrip(e, cell::kSpinnerFrame));
         Cycle(e);
         break;
     case kEnemyDrifter:
-        DrawCentred(e, kSheetEnemy2, TwoRowStrip(e, 0, 240, 288, 8));
+        DrawCentred(e, kSheetEnemy2, TwoRowStrip(e, cell::kDrifterFrame));
         Cycle(e);
         break;
-    case kEnemyTracker:
-        // Comes to rest anywhere in 3..5.
+    case kEnemyTracker: {
+        // Comes to rest anywhere within a frame of the level one.
+        const CellRun& bank = cell::kTrackerBank;
         if (e.VX == 0) {
-            if (e.Frame < 3) e.Frame += 1;
-            if (e.Frame >= 6) e.Frame -= 1;
+            if (e.Frame < bank.Middle() - 1) e.Frame += 1;
+            if (e.Frame > bank.Middle() + 1) e.Frame -= 1;
         } else {
-            if (e.VX > 0 && e.Frame < 8) e.Frame += 1;
-            if (e.VX < 0 && e.Frame >= 1) e.Frame -= 1;
+            if (e.VX > 0 && e.Frame < bank.Last()) e.Frame += 1;
+            if (e.VX < 0 && e.Frame > 0) e.Frame -= 1;
         }
-        DrawCentred(e, kSheetEnemy6, FrameStrip(e, 0, 0));
+        DrawCentred(e, kSheetEnemy6, FrameStrip(e, bank));
         break;
+    }
     case kEnemyCurvingGunner:
-        DrawCentred(e, kSheetEnemy7, FacingCell(e, 10, 6, 0, 0));
+        DrawCentred(e, kSheetEnemy7, FacingCell(e, cell::kCurvingGunnerHeading));
         break;
     case kEnemyUTurner:
-        DrawCentred(e, kSheetEnemy7, FacingCell(e, 10, 6, 288, 0));
+        DrawCentred(e, kSheetEnemy7, FacingCell(e, cell::kUTurnerHeading));
         break;
     case kEnemyOpener:
-        DrawCentred(e, kSheetEnemy6, TwoRowStrip(e, 0, 289, 337, 8));
+        DrawCentred(e, kSheetEnemy6, TwoRowStrip(e, cell::kOpenerFrame));
         break;
     case kEnemyHoverer:
-        Bank(e, 3, e.MaxFrame);
-        DrawCentred(e, kSheetEnemy8, FrameStrip(e, 287, 0));
+        Bank(e, cell::kHovererBank.Middle(), e.MaxFrame);
+        DrawCentred(e, kSheetEnemy8, FrameStrip(e, cell::kHovererBank));
         break;
     case kEnemySideRunner:
-        DrawCentred(e, kSheetEnemy8, FacingCell(e, 10, 6, 320, 193));
+        DrawCentred(e, kSheetEnemy8, FacingCell(e, cell::kSideRunnerHeading));
         break;
     case kEnemySideBraker:
-        Bank(e, 3, e.MaxFrame);
-        DrawCentred(e, kSheetEnemyA, FrameStrip(e, 0, 0));
+        Bank(e, cell::kSideBrakerBank.Middle(), e.MaxFrame);
+        DrawCentred(e, kSheetEnemyA, FrameStrip(e, cell::kSideBrakerBank));
         break;
     case kEnemyTumbler:
-        if (e.Frame <= 8)
-            DrawCentred(e, kSheetEnemyA, {e.Frame * e.Width, 64});
-        else
-            DrawCentred(e, kSheetEnemyA, {(e.Frame - 9) * e.Width, 128});
+        DrawCentred(e, kSheetEnemyA, TwoGridRows(e, cell::kTumble));
         break;
     case kEnemyFormationLeader:
-        Bank(e, 3, e.MaxFrame);
-        DrawCentred(e, kSheetEnemyA, FrameStrip(e, 0, 192));
+        Bank(e, cell::kFormationLeaderBank.Middle(), e.MaxFrame);
+        DrawCentred(e, kSheetEnemyA, FrameStrip(e, cell::kFormationLeaderBank));
         break;
     case kEnemyRisingHunter:
-        DrawCentred(e, kSheetEnemyA, FacingCell(e, 10, 6, 0, 320));
+        DrawCentred(e, kSheetEnemyA, FacingCell(e, cell::kRisingHunterHeading));
         break;
-    case kEnemyGlider:
-        DrawCentred(e, kSheetEnemyE, {((e.Facing / 20) % 6) * e.Width, (e.Facing / 60) * e.Height});
+    case kEnemyGlider: {
+        // The row steps every 60 degrees, not every 120 as the headings lie: the drawing rules
+        // read it so.
+        const CellRun& run = cell::kGliderHeading;
+        DrawCentred(e, kSheetEnemyE,
+                    {run.x + ((e.Facing / run.step) % run.columns) * e.Width,
+                     run.y + (e.Facing / 60) * e.Height});
         break;
+    }
     case kEnemySeeker: {
         // The seeker stays out of the debug mirror.
-        const Cell c = FacingCell(e, 6, 10, 321, 0);
+        const Cell c = FacingCell(e, cell::kSeekerHeading);
         BlitUnmirrored(Left(e), Top(e), e.Width, e.Height, kSheetEmShot, c.sx, c.sy);
         break;
     }
@@ -174,52 +225,59 @@ void DrawMidSize(Enemy& e) {
     case kEnemyGunship:
     case kEnemyHeavyGunship:
     case kEnemyBeamGunship:
-        Bank(e, 1, e.MaxFrame);
-        DrawCentred(e, kSheetEnemy3, FrameStrip(e, 0, (e.Type - 100) * 128));
+        Bank(e, RunOf(e.Type).Middle(), e.MaxFrame);
+        DrawCentred(e, kSheetEnemy3, FrameStrip(e, RunOf(e.Type)));
         break;
     case kEnemyTurretCarrier:
     case kEnemyArmouredRover:
     case kEnemyEmptyHull:
-        DrawCentred(e, kSheetEnemy3, {288, (e.Type - 103) * 128});
+        DrawCentred(e, kSheetEnemy3, HullCell(e.Type));
         break;
     case kEnemyTwinMuzzleCraft:
-        Bank(e, 3, 6);
-        DrawCentred(e, kSheetEnemy6, BankRows(e, 48));
+        Bank(e, cell::kTwinMuzzleCraftBank.Middle(), cell::kTwinMuzzleCraftBank.Last());
+        DrawCentred(e, kSheetEnemy6, TwoGridRows(e, cell::kTwinMuzzleCraftBank));
         break;
-    case kEnemyRingCruiser:
+    case kEnemyRingCruiser: {
         // Counts as still while it says it is level or drifts by less than half a pixel.
-        Bank(e, 3, 6, e.Work[ring_cruiser::kLevel] != 0 || RoundEven(e.VX) == 0);
-        DrawCentred(e, kSheetEnemy7, BankRows(e, 288));
+        const CellRun& bank = cell::kRingCruiserBank;
+        Bank(e, bank.Middle(), bank.Last(),
+             e.Work[ring_cruiser::kLevel] != 0 || RoundEven(e.VX) == 0);
+        DrawCentred(e, kSheetEnemy7, TwoGridRows(e, bank));
         break;
+    }
     case kEnemyCurvingCraft: {
-        Bank(e, 3, 6);
-        Cell c{0, 2 * e.Height};
-        if (e.Frame >= 0 && e.Frame <= 2) c = {e.Frame * e.Width, 0};
-        if (e.Frame >= 3 && e.Frame <= 5) c = {(e.Frame - 3) * e.Width, e.Height};
+        const CellRun& run = cell::kCurvingCraftBank;
+        Bank(e, run.Middle(), run.Last());
+        // A row of frames at a time; the last frame and any frame out of the rows show the
+        // third row's first.
+        const int32_t row = run.columns;
+        Cell c{run.x, run.y + 2 * e.Height};
+        if (e.Frame >= 0 && e.Frame < row) c = {run.x + e.Frame * e.Width, run.y};
+        if (e.Frame >= row && e.Frame < 2 * row)
+            c = {run.x + (e.Frame - row) * e.Width, run.y + e.Height};
         DrawCentred(e, kSheetEnemy8, c);
         break;
     }
     case kEnemyOpeningPod:
-        DrawCentred(e, kSheetEnemy8, {96, 192});
+        DrawCentred(e, kSheetEnemy8, Place(cell::kOpeningPod));
         break;
     case kEnemySlab:
-        if (e.Param == 0)
-            Blit(RoundEven(static_cast<double>(e.X) - 128),
-                 RoundEven(static_cast<double>(e.Y) - 90), 256, 180, kSheetEnemy9, 352, 193);
-        Blit(RoundEven(static_cast<double>(e.X) - 80), RoundEven(static_cast<double>(e.Y) - 40),
-             160, 80, kSheetEnemy7, 384, 288);
+        // The slab and its top, each centred on the enemy, whatever the enemy's own size.
+        if (e.Param == 0) DrawCellCentred(e, kSheetEnemy9, cell::kSlab);
+        DrawCellCentred(e, kSheetEnemy7, cell::kSlabTop);
         break;
     case kEnemyRisingCarrier:
-        DrawCentred(e, kSheetEnemy9, {193, 240});
+        DrawCentred(e, kSheetEnemy9, Place(cell::kRisingCarrier));
         break;
     case kEnemyRisingGunship:
-        DrawCentred(e, kSheetEnemy9, {352, 0});
+        DrawCentred(e, kSheetEnemy9, Place(cell::kRisingGunship));
         break;
     case kEnemyBeamCruiser:
-        DrawCentred(e, kSheetEnemy8, {321, e.Work[beam_cruiser::kMirrored] != 0 ? 248 : 16});
+        DrawCentred(e, kSheetEnemy8,
+                    Place(cell::kBeamCruiser, e.Work[beam_cruiser::kMirrored] != 0 ? 1 : 0));
         break;
     case kEnemyMidBoss:
-        DrawCentred(e, kSheetEnemy8, {0, 321});
+        DrawCentred(e, kSheetEnemy8, Place(cell::kMidBoss));
         break;
     default:
         break;
@@ -230,21 +288,25 @@ void DrawMidSize(Enemy& e) {
 void DrawBoss(Enemy& e) {
     switch (e.Type) {
     case kEnemyStage1Boss:
-        DrawCentred(e, kSheetBoss1, {0, 0});
+        DrawCentred(e, kSheetBoss1, Place(cell::kStage1Boss));
         break;
     case kEnemyStage2Boss:
-        DrawCentred(e, kSheetBoss1, {144, 0});
+        DrawCentred(e, kSheetBoss1, Place(cell::kStage2Boss));
         break;
     case kEnemyStage3Boss:
-        DrawCentred(e, kSheetBoss1, {e.Work[late_boss::kTurnedOver] * e.Width, 193});
+        DrawCentred(
+            e, kSheetBoss1,
+            {cell::kStage3Boss.x + e.Work[late_boss::kTurnedOver] * e.Width, cell::kStage3Boss.y});
         break;
     case kEnemyFinalBoss:
-        DrawCentred(e, kSheetBoss2, {0, e.Work[late_boss::kTurnedOver] * e.Height});
+        DrawCentred(
+            e, kSheetBoss2,
+            {cell::kFinalBoss.x, cell::kFinalBoss.y + e.Work[late_boss::kTurnedOver] * e.Height});
         break;
     case kEnemyHarasser:
     case kEnemyBossShadow:
-        Bank(e, 3, e.MaxFrame);
-        DrawCentred(e, kSheetBoss3, FrameStrip(e, 0, 0));
+        Bank(e, cell::kHarasserBank.Middle(), e.MaxFrame);
+        DrawCentred(e, kSheetBoss3, FrameStrip(e, cell::kHarasserBank));
         break;
     default:
         break; // 204 is never drawn
@@ -255,22 +317,22 @@ void DrawBoss(Enemy& e) {
 void DrawEmplacement(Enemy& e) {
     switch (e.Type) {
     case kEnemyWallGun:
-        DrawCentred(e, kSheetEnemyB, FacingCell(e, 10, 4, 0, 0));
+        DrawCentred(e, kSheetEnemyB, FacingCell(e, cell::kWallGunHeading));
         break;
     case kEnemyBeamTank:
-        DrawCentred(e, kSheetEnemyB, FacingCell(e, 10, 4, 320, 0));
+        DrawCentred(e, kSheetEnemyB, FacingCell(e, cell::kBeamTankHeading));
         break;
     case kEnemyShellBase:
     case kEnemyTwinColumnTank:
     case kEnemyQuadBase:
     case kEnemyWallHatch:
-        DrawCentred(e, kSheetEnemyC, FrameStrip(e, 0, (e.Type - 52) * 80));
+        DrawCentred(e, kSheetEnemyC, FrameStrip(e, RunOf(e.Type)));
         break;
     case kEnemySideGun:
-        DrawCentred(e, kSheetEnemyC, FrameStrip(e, 160, 240));
+        DrawCentred(e, kSheetEnemyC, FrameStrip(e, cell::kSideGunFrame));
         break;
     case kEnemyBeamTurret:
-        DrawCentred(e, kSheetEnemyC, FacingCell(e, 10, 4, 0, 320));
+        DrawCentred(e, kSheetEnemyC, FacingCell(e, cell::kBeamTurretHeading));
         break;
     default:
         break;
@@ -281,13 +343,15 @@ void DrawEmplacement(Enemy& e) {
 void DrawLargeStructure(Enemy& e) {
     switch (e.Type) {
     case kEnemyBlockhouse:
-        DrawCentred(e, kSheetEnemyD, {0, 0});
+        DrawCentred(e, kSheetEnemyD, Place(cell::kBlockhouse));
         break;
     case kEnemyRingTower:
-        DrawCentred(e, kSheetEnemyD, {e.Work[ring_tower::kPicture] * e.Width, 160});
+        DrawCentred(
+            e, kSheetEnemyD,
+            {cell::kRingTower.x + e.Work[ring_tower::kPicture] * e.Width, cell::kRingTower.y});
         break;
     case kEnemyFortress:
-        DrawCentred(e, kSheetEnemyD, {0, 320});
+        DrawCentred(e, kSheetEnemyD, Place(cell::kFortress));
         break;
     default:
         break;
@@ -302,18 +366,23 @@ void DrawRock(Enemy& e) {
     else
         e.Frame = 0;
     if (e.Type == kEnemySmallRock || e.Type == kEnemyLargeRock) {
-        const Cell c = FrameStrip(e, 0, e.Type == kEnemySmallRock ? 0 : 32);
+        const Cell c = FrameStrip(e, e.Type == kEnemySmallRock ? cell::kSmallRockFrame
+                                                               : cell::kLargeRockFrame);
         BlitUnmirrored(Left(e), Top(e), e.Width, e.Height, kSheetRock1, c.sx, c.sy);
     }
 }
 
 void DrawLargeCraftPicture(Enemy& e) {
-    if (e.Type == kEnemyCarrierHulk) DrawCentred(e, kSheetEnemy9, {0, 0});
-    if (e.Type == kEnemySideCruiser) DrawCentred(e, kSheetEnemy9, {192, 0});
+    if (e.Type == kEnemyCarrierHulk) DrawCentred(e, kSheetEnemy9, Place(cell::kCarrierHulk));
+    if (e.Type == kEnemySideCruiser) DrawCentred(e, kSheetEnemy9, Place(cell::kSideCruiser));
 }
 
+// The wall boss is read from past the right edge of its sheet, where there is no cell: with its
+// 0 x 0 size it shows nothing.
+constexpr Cell kWallBossPlace{161, 0};
+
 void DrawWallBoss(Enemy& e) {
-    DrawCentred(e, kSheetEnemyD, {161, 0});
+    DrawCentred(e, kSheetEnemyD, kWallBossPlace);
 }
 
 // The pass that draws each type; a type it does not name is not drawn (though the small-object
@@ -424,7 +493,7 @@ void DrawWalls() {
         // Only the first walls have pictures.
         if (!e.InUse || e.Type < kEnemyWall || e.Type >= kEnemyWall + kWallPictures) continue;
         const int32_t sheet = WallSheet(e.Type - kEnemyWall);
-        BlitUnmirrored(Left(e), Top(e), e.Width, e.Height, sheet, 0, 0);
+        BlitUnmirrored(Left(e), Top(e), e.Width, e.Height, sheet, cell::kWall.x, cell::kWall.y);
         MirrorWholeSheet(sheet);
     }
 }

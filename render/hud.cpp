@@ -8,6 +8,7 @@
 #include "player/score.h"
 #include "player/ship.h"
 #include "render/blit.h"
+#include "render/sheet_cells.h"
 #include "render/sheets.h"
 #include "render/text.h"
 
@@ -15,14 +16,14 @@
 
 namespace {
 
-// Bars that work out at no width draw nothing.
-void BlitBar(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sheet, int32_t sx,
-             int32_t sy) {
-    if (width > 0) Blit(x, y, width, height, sheet, sx, sy);
+// The left `width` pixels of a cell, a bar's filled part; no width draws nothing.
+void BlitBar(int32_t x, int32_t y, int32_t width, int32_t sheet, const CellRun& run) {
+    if (width > 0) Blit(x, y, width, run.h, sheet, run.x, run.y);
 }
 
 void DrawBossGauge() {
-    Blit(10, 70, 21, 28, kSheetTitle, 332 + 21 * Stage, 444);
+    const CellCorner mark = cell::kBossStageMark.At(Stage);
+    Blit(10, 70, cell::kBossStageMark.w, cell::kBossStageMark.h, kSheetTitle, mark.x, mark.y);
     const int32_t index = BossTimer.BossIndex;
     const bool known = index >= 0 && index < Enemies.kCapacity;
     const int32_t hitPoints = known ? Enemies[static_cast<size_t>(index)].HitPoints : 0;
@@ -30,9 +31,10 @@ void DrawBossGauge() {
     if (BossTimer.FullStrength != 0) {
         const float share =
             static_cast<float>(hitPoints) / static_cast<float>(BossTimer.FullStrength);
-        BlitBar(36, 70, RoundEven(352.0f * share), 26, kSheetTitle, 0, 444);
+        BlitBar(36, 70, RoundEven(static_cast<float>(cell::kBossBar.w) * share), kSheetTitle,
+                cell::kBossBar);
     }
-    Blit(36, 98, 352, 2, kSheetTitle, 0, 470);
+    BlitCell(36, 98, kSheetTitle, cell::kBossBarBaseLine);
     if (BossTimer.SecondsLeft > 19 || FrameCounter % 20 <= 10) {
         DrawBitmapText("Time ", 405, 77, 16, 0, 0);
         DrawNumber(BossTimer.SecondsLeft, 570, 55, -1, 44, -1, 0);
@@ -45,11 +47,13 @@ void DrawBossGauge() {
 
 void DrawHud() {
     DrawNumber(Score, 10, 5, 0, 16, 0, 0);
-    Blit(375, 1, 252, 29, kSheetTitle, 193, 320);
-    BlitBar(419, 4, 24 * PlayerShip.Shields, 24, kSheetTitle, 0, 320);
-    Blit(375, 32, 252, 24, kSheetTitle2, 0, 205);
-    const float fill = static_cast<float>(GrazeCount) / static_cast<float>(GrazeTarget) * 191.0f;
-    BlitBar(432, 35, RoundEven(fill), 17, kSheetTitle2, 253, 205);
+    BlitCell(375, 1, kSheetTitle, cell::kShieldBox);
+    // One shield icon for each shield point, side by side in a row of icons.
+    BlitBar(419, 4, cell::kShieldIcon.w * PlayerShip.Shields, kSheetTitle, cell::kShieldIcon);
+    BlitCell(375, 32, kSheetTitle2, cell::kGrazeGaugeFrame);
+    const float fill = static_cast<float>(GrazeCount) / static_cast<float>(GrazeTarget) *
+                       static_cast<float>(cell::kGrazeGauge.w);
+    BlitBar(432, 35, RoundEven(fill), kSheetTitle2, cell::kGrazeGauge);
     if (BossTimer.Shown) DrawBossGauge();
     DrawBitmapText(std::to_string(FpsValue) + " fps", 5, 430, 16, 0, 0);
     DrawBitmapText(std::to_string(FrameCounter) + " frames", 5, 450, 16, 0, 0);
@@ -57,7 +61,7 @@ void DrawHud() {
         DrawBitmapText("RndSeed = " + std::to_string(ReplayData.Seeds[static_cast<size_t>(Stage)]),
                        5, 410, 16, 0, 0);
     if (ReplayMode == 2 && Stage > 0) {
-        Blit(450, 404, 184, 56, kSheetTitle2, 144, 390);
-        if (FrameCounter % 40 <= 19) Blit(450, 458, 184, 15, kSheetTitle2, 144, 446);
+        BlitCell(450, 404, kSheetTitle2, cell::kReplaySign);
+        if (FrameCounter % 40 <= 19) BlitCell(450, 458, kSheetTitle2, cell::kReplaySignBlink);
     }
 }

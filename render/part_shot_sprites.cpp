@@ -1,10 +1,12 @@
 #include "enemies/enemy_shots.h"
+#include "enemies/part_kinds.h"
 #include "enemies/part_slots.h"
 #include "enemies/parts.h"
 #include "play/math.h"
 #include "play/play_state.h"
 #include "render/blit.h"
 #include "render/debug_overlay.h"
+#include "render/sheet_cells.h"
 #include "render/sheets.h"
 #include "render/sprites.h"
 
@@ -16,34 +18,56 @@ void BlitCentred(float x, float y, int32_t w, int32_t h, int32_t sheet, int32_t 
          sheet, sx, sy);
 }
 
-// A grid of rotated cells: `step` degrees apart, `columns` to a row.
+// A run of rotated cells, stepped through by the record's own size, which its run shares.
 struct Cell {
     int32_t sx, sy;
 };
-Cell FacingCell(int32_t facing, int32_t step, int32_t columns, int32_t w, int32_t h, int32_t a,
-                int32_t b) {
-    const int32_t i = facing / step;
-    return {a + (i % columns) * w, b + (i / columns) * h};
+Cell FacingCell(int32_t facing, const CellRun& run, int32_t w, int32_t h) {
+    const int32_t i = facing / run.step;
+    return {run.x + (i % run.columns) * w, run.y + (i / run.columns) * h};
 }
 
-int32_t WallPartSheet(int32_t kind) {
+// The cell of a heading, centred on (x, y).
+void DrawHeading(float x, float y, int32_t w, int32_t h, int32_t sheet, int32_t facing,
+                 const CellRun& run) {
+    const Cell c = FacingCell(facing, run, w, h);
+    BlitCentred(x, y, w, h, sheet, c.sx, c.sy);
+}
+
+struct SheetCells {
+    int32_t sheet;
+    const CellRun& run;
+};
+
+// The headings of the turning parts.
+SheetCells HeadingCells(int32_t kind) {
     switch (kind) {
-    case 50:
-        return 15; // picEmParts2
-    case 51:
-        return 16; // picEmParts3
-    case 52:
-        return 31; // picEmParts4
+    case kPartCannon:
+        return {kSheetParts1, cell::kCannonHeading};
+    case kPartTwinTurret:
+        return {kSheetParts1, cell::kTwinTurretHeading};
+    case kPartSpreadGun:
+        return {kSheetParts2, cell::kSpreadGunHeading};
+    case kPartFourGun:
+        return {kSheetParts3, cell::kFourGunHeading};
+    case kPartThreePhaseGun:
+        return {kSheetParts2, cell::kThreePhaseGunHeading};
+    case kPartShellBaseTurret:
+        return {kSheetParts3, cell::kShellBaseTurretHeading};
+    case kPartQuadBaseTurret:
+        return {kSheetParts4, cell::kQuadBaseTurretHeading};
+    case kPartTwinColumnTurret:
     default:
-        return 32; // picEmParts5
+        return {kSheetParts5, cell::kTwinColumnTurretHeading};
     }
 }
 
 void DrawWallPart(EnemyPart& p) {
     const int32_t w = p.Width;
     const int32_t h = p.Height;
-    const Cell c = FacingCell(p.Facing, 10, 6, w, h, 0, 0);
-    const int32_t sheet = WallPartSheet(p.Kind);
+    const SheetCells cells = HeadingCells(p.Kind);
+    const Cell c = FacingCell(p.Facing, cells.run, w, h);
+    const int32_t sheet = cells.sheet;
     if (p.Work[kDoubleSize] != 0) {
         // Double size, keeping the centre.
         StretchBlit(RoundEven(p.X - static_cast<float>(w)), RoundEven(p.Y - static_cast<float>(h)),
@@ -57,48 +81,44 @@ void DrawPart(EnemyPart& p) {
     const int32_t w = p.Width;
     const int32_t h = p.Height;
     switch (p.Kind) {
-    case 0: {
-        const Cell c = FacingCell(p.Facing, 6, 10, w, h, 0, 0);
-        BlitCentred(p.X, p.Y, w, h, kSheetParts1, c.sx, c.sy);
+    case kPartCannon:
+    case kPartTwinTurret:
+    case kPartSpreadGun:
+    case kPartFourGun: {
+        const SheetCells cells = HeadingCells(p.Kind);
+        DrawHeading(p.X, p.Y, w, h, cells.sheet, p.Facing, cells.run);
         break;
     }
-    case 1: {
-        const Cell c = FacingCell(p.Facing, 6, 10, w, h, 0, 289);
-        BlitCentred(p.X, p.Y, w, h, kSheetParts1, c.sx, c.sy);
-        break;
-    }
-    case 2:
+    case kPartSpinningRing: {
+        const CellRun& run = cell::kSpinningRingFrame;
         if (FrameCounter % 2 == 0) {
             p.Frame += p.Work[kFrameStep];
             if (p.Frame > p.MaxFrame) p.Frame = 0;
             if (p.Frame < 0) p.Frame = p.MaxFrame;
         }
-        if (p.Frame <= 2)
-            BlitCentred(p.X, p.Y, w, h, kSheetParts1, 321 + p.Frame * w, 378);
+        if (p.Frame < run.columns)
+            BlitCentred(p.X, p.Y, w, h, kSheetParts1, run.x + p.Frame * w, run.y);
         else
-            BlitCentred(p.X, p.Y, w, h, kSheetParts1, 321 + (p.Frame - 3) * w, 378 + h);
-        break;
-    case 3:
-        BlitCentred(p.X, p.Y, w, h, kSheetParts1, 320, 288);
-        break;
-    case 5:
-    case 6: {
-        const Cell c = FacingCell(p.Facing, 6, 10, w, h, 0, 0);
-        BlitCentred(p.X, p.Y, w, h, p.Kind == 5 ? 15 : 16, c.sx, c.sy);
+            BlitCentred(p.X, p.Y, w, h, kSheetParts1, run.x + (p.Frame - run.columns) * w,
+                        run.y + h);
         break;
     }
-    case 7:
-        BlitCentred(p.X, p.Y, w, h, 19, 192, 193);
+    case kPartRoverHolder:
+        BlitCentred(p.X, p.Y, w, h, kSheetParts1, cell::kRoverHolder.x, cell::kRoverHolder.y);
         break;
-    case 8:
-        BlitCentred(p.X, p.Y, w, h, 19, 248, 193);
+    case kPartLeftArm:
+        BlitCentred(p.X, p.Y, w, h, kSheetEnemy8, cell::kLeftArm.x, cell::kLeftArm.y);
         break;
-    case 9:
+    case kPartRightArm:
+        BlitCentred(p.X, p.Y, w, h, kSheetEnemy8, cell::kRightArm.x, cell::kRightArm.y);
+        break;
+    case kPartMine:
         p.Frame += 1;
         if (p.Frame > p.MaxFrame) p.Frame = 0;
         // Placed two pixels up and left of centre.
         Blit(RoundEven(p.X - static_cast<float>(w / 2 + 2)),
-             RoundEven(p.Y - static_cast<float>(h / 2 + 2)), w, h, kSheetEnemyE, p.Frame * w, 192);
+             RoundEven(p.Y - static_cast<float>(h / 2 + 2)), w, h, kSheetEnemyE,
+             cell::kMineFrame.x + p.Frame * w, cell::kMineFrame.y);
         break;
     default:
         break;
@@ -113,7 +133,8 @@ void DrawWallParts() {
         EnemyPart& p = EnemyParts[static_cast<size_t>(i)];
         if (!p.InUse) continue;
         // Hit zones have no picture.
-        if (p.HitZone == 0 && p.Kind >= 50 && p.Kind <= 53) DrawWallPart(p);
+        if (p.HitZone == 0 && p.Kind >= kPartThreePhaseGun && p.Kind <= kPartTwinColumnTurret)
+            DrawWallPart(p);
         OverlayPartBox(i);
     }
 }
@@ -123,7 +144,7 @@ void DrawEnemyParts() {
     for (int32_t i = 0; i < EnemyParts.kCapacity; ++i) {
         EnemyPart& p = EnemyParts[static_cast<size_t>(i)];
         if (!p.InUse) continue;
-        if (p.HitZone == 0 && p.Kind >= 0 && p.Kind <= 9) DrawPart(p);
+        if (p.HitZone == 0 && p.Kind >= kPartCannon && p.Kind <= kPartMine) DrawPart(p);
         OverlayPartBox(i);
     }
 }
@@ -141,32 +162,30 @@ void DrawEnemyShots() {
         }
         const int32_t w = s.Width;
         const int32_t h = s.Height;
-        const int32_t dir = s.Angle / 6;
-        const int32_t col = dir % 10;
-        const int32_t row = dir / 10;
         switch (s.Kind) {
         case kShotSmall:
-            BlitCentred(s.X, s.Y, w, h, sheet, col * w, row * h);
+            DrawHeading(s.X, s.Y, w, h, sheet, s.Angle, cell::kSmallBulletHeading);
             break;
         case kShotLarge:
-            BlitCentred(s.X, s.Y, w, h, sheet, col * w, 97 + row * h);
+            DrawHeading(s.X, s.Y, w, h, sheet, s.Angle, cell::kLargeBulletHeading);
             break;
         case kShotShell:
             // A shell needs no direction: its angle field counts its animation.
-            BlitCentred(s.X, s.Y, w, h, sheet, s.Angle * w, 288);
+            BlitCentred(s.X, s.Y, w, h, sheet, cell::kShellFrame.x + s.Angle * w,
+                        cell::kShellFrame.y);
             s.Angle += 1;
-            if (s.Angle > 9) s.Angle = 0;
+            if (s.Angle > cell::kShellFrame.Last()) s.Angle = 0;
             break;
         case kShotMedium:
         case kShotTrailing:
         case kShotTrailPiece:
-            BlitCentred(s.X, s.Y, w, h, sheet, 321 + col * w, 193 + row * h);
+            DrawHeading(s.X, s.Y, w, h, sheet, s.Angle, cell::kMediumBulletHeading);
             break;
         case kShotBeam:
-            BlitCentred(s.X, s.Y, w, h, sheet, 177, 0);
+            BlitCentred(s.X, s.Y, w, h, sheet, cell::kBeam.x, cell::kBeam.y);
             break;
         case kShotHeavyShell:
-            BlitCentred(s.X, s.Y, w, h, sheet, 208, 0);
+            BlitCentred(s.X, s.Y, w, h, sheet, cell::kHeavyShell.x, cell::kHeavyShell.y);
             break;
         default:
             break;

@@ -4,6 +4,7 @@
 #include "player/shots.h"
 #include "render/blit.h"
 #include "render/debug_overlay.h"
+#include "render/sheet_cells.h"
 #include "render/sheets.h"
 #include "render/sprites.h"
 
@@ -21,21 +22,28 @@ void DrawPlayerShip() {
     if (!s.Present) return;
     const int32_t sinceHit = FrameCounter - s.InvulnerableSince;
     if (s.EngineFlame) {
-        const float o = s.BankFrame != 3 ? 1.0f : 0.0f; // a banked ship shows its flames closer
+        // A banked ship shows its flames closer.
+        const float o = s.BankFrame != cell::kShipBank.Middle() ? 1.0f : 0.0f;
         if (sinceHit > 99 || FrameCounter % 3 == 0) {
-            const int32_t sx = 529 + 15 * s.FlameFrame;
-            Blit(RoundEven(s.X - 19 + o), RoundEven(s.Y + 10), 15, 39, kSheetTitle, sx, 208);
-            Blit(RoundEven(s.X + 4 - o), RoundEven(s.Y + 10), 15, 39, kSheetTitle, sx, 208);
+            const CellRun& flame = cell::kEngineFlame;
+            const CellCorner c = flame.At(s.FlameFrame);
+            Blit(RoundEven(s.X - 19 + o), RoundEven(s.Y + 10), flame.w, flame.h, kSheetTitle, c.x,
+                 c.y);
+            Blit(RoundEven(s.X + 4 - o), RoundEven(s.Y + 10), flame.w, flame.h, kSheetTitle, c.x,
+                 c.y);
         }
         // The flame animates also while the blink hides it.
-        if (FrameCounter % 2 == 0 && ++s.FlameFrame > 2) s.FlameFrame = 0;
+        if (FrameCounter % 2 == 0 && ++s.FlameFrame > cell::kEngineFlame.Last()) s.FlameFrame = 0;
     }
     bool visible = sinceHit >= 100 || FrameCounter % 3 == 0;
     if (Stage == 0) {
-        Blit(RoundEven(PadX - 72), RoundEven(PadY - 64), 144, 128, kSheetTitle2, 0, 388);
+        BlitCell(RoundEven(PadX - 72), RoundEven(PadY - 64), kSheetTitle2, cell::kLaunchPlatform);
         visible = true; // the ship on its pad never blinks
     }
-    if (visible) BlitCentred(s.X, s.Y, s.Width, s.Height, kSheetTitle, s.BankFrame * s.Width, 257);
+    // The ship's frames are stepped through by its own size, which its cells share.
+    if (visible)
+        BlitCentred(s.X, s.Y, s.Width, s.Height, kSheetTitle,
+                    cell::kShipBank.x + s.BankFrame * s.Width, cell::kShipBank.y);
     OverlayShipBoxes();
 }
 
@@ -45,7 +53,7 @@ void DrawPlayerShots() {
         const PlayerShot& shot = PlayerShots[i];
         if (!shot.InUse) continue;
         BlitCentred(shot.X, shot.Y, shot.Width, shot.Height, kSheetTitle,
-                    449 + shot.Frame * shot.Width, 257);
+                    cell::kPlayerShot.x + shot.Frame * shot.Width, cell::kPlayerShot.y);
         OverlayPlayerShotBox(static_cast<int32_t>(i));
     }
 }

@@ -3,6 +3,7 @@
 #include "play/math.h"
 #include "play/play_state.h"
 #include "render/blit.h"
+#include "render/sheet_cells.h"
 #include "render/sheets.h"
 
 namespace {
@@ -37,7 +38,8 @@ void DrawBitmapText(const std::string& text, float x, float y, float spacing, in
     LayOut(text, x, y, spacing, rightAligned, centred, 24, [&](int32_t k, int32_t px, int32_t py) {
         const int32_t m = static_cast<unsigned char>(text[static_cast<size_t>(k)]) - 32;
         if (m < 0 || m > 95) return; // only printable ASCII has a cell
-        Blit(px, py, 24, 24, kSheetFont, 24 * (m % 10), 24 * (m / 10));
+        const CellCorner c = cell::kGlyph.At(m);
+        Blit(px, py, cell::kGlyph.w, cell::kGlyph.h, kSheetFont, c.x, c.y);
     });
 }
 
@@ -47,10 +49,12 @@ void DrawNumber(int32_t value, float x, float y, int16_t rightAligned, float spa
     const int32_t g = large ? 48 : 24;
     LayOut(digits, x, y, spacing, rightAligned, centred, g, [&](int32_t k, int32_t px, int32_t py) {
         const int32_t d = digits[static_cast<size_t>(k)] - '0';
+        const CellRun& digit = cell::kDigit;
+        const CellCorner c = digit.At(d);
         if (large)
-            StretchBlit(px, py, 48, 48, kSheetNumber, 24 * d, 0, 24, 24);
+            StretchBlit(px, py, 2 * digit.w, 2 * digit.h, kSheetNumber, c.x, c.y, digit.w, digit.h);
         else
-            Blit(px, py, 24, 24, kSheetNumber, 24 * d, 0);
+            Blit(px, py, digit.w, digit.h, kSheetNumber, c.x, c.y);
     });
 }
 
@@ -64,7 +68,9 @@ void DrawFloatingTexts() {
         }
         if (t.Blink && FrameCounter % 20 > 9) continue;
         if (t.Text == "_dg")
-            BlitUnmirrored(RoundEven(t.X - 96), RoundEven(t.Y - 40), 192, 80, kSheetTitle2, 0, 92);
+            BlitUnmirrored(RoundEven(t.X - 96), RoundEven(t.Y - 40), cell::kDangerSign.w,
+                           cell::kDangerSign.h, kSheetTitle2, cell::kDangerSign.x,
+                           cell::kDangerSign.y);
         else
             DrawBitmapText(t.Text, t.X, t.Y, static_cast<float>(t.Spacing), 0, 0);
     }

@@ -26,17 +26,17 @@ struct LaunchMenu {
 
     void Draw() const {
         DrawBitmapText("LAUNCH PAD", 320, 90, 16, 0, -1);
-        Blit(95, 133 + 49 * cursor, 48, 48, kSheetTitle, 480, 208);
-        Blit(155, 140, 304, 40, kSheetTitle2, 0, 229);
-        Blit(155, 190, 304, 40, kSheetTitle2, 0, 268);
+        BlitCell(95, 133 + 49 * cursor, kSheetTitle, cell::kCursor);
+        BlitCell(155, 140, kSheetTitle2, cell::kLaunchReplayLabel);
+        BlitCell(155, 190, kSheetTitle2, cell::kLaunchStageLabel);
         if (ReplayMode == kReplayPlayback)
-            Blit(475, 136, 120, 40, kSheetTitle2, 161, 347);
+            BlitCell(475, 136, kSheetTitle2, cell::kReplayValuePlay);
         else
-            Blit(475, 136, 80, 40, kSheetTitle2, 80 * ReplayMode, 347);
+            BlitCellAt(475, 136, kSheetTitle2, cell::kReplayValue, ReplayMode);
         if (StartStage == 0)
-            Blit(475, 190, 80, 40, kSheetTitle2, 0, 309);
+            BlitCell(475, 190, kSheetTitle2, cell::kStartStageAll);
         else
-            Blit(475, 190, 40, 40, kSheetTitle2, 40 + 40 * StartStage, 309);
+            BlitCellAt(475, 190, kSheetTitle2, cell::kStartStagePractice, StartStage);
         DrawBitmapText("- Push Enter Key to Take Off -", 320, 280, 16, 0, -1);
         DrawBitmapText("- Push X Key to BackTitle -", 320, 310, 16, 0, -1);
         DrawBitmapText("Push Up & Down Key to Move Cursor.", 320, 360, 13, 0, -1);

@@ -13,7 +13,7 @@ int16_t Toggled(int16_t value) {
     return value ? 0 : -1;
 }
 int32_t OnOffCell(int16_t value) {
-    return value ? 416 : 320;
+    return value ? 1 : 0;
 }
 } // namespace
 
@@ -22,17 +22,17 @@ int32_t OptionsScreen() {
     int32_t cursor = 0;
     for (;;) {
         const uint32_t t0 = BeginMenuFrame();
-        Blit(220, 40, 320, 48, kSheetTitle, 0, 208);
+        BlitCell(220, 40, kSheetTitle, cell::kMenuOptions);
         DrawBitmapText("Up & Down Key to Change Item", 90, 130, 16, 0, 0);
         DrawBitmapText("Left & Right Key to Change Value", 58, 160, 16, 0, 0);
-        Blit(120, 230, 320, 32, kSheetTitle, 0, 349);
-        Blit(118, 280, 320, 32, kSheetTitle, 320, 349);
-        Blit(120, 330, 320, 32, kSheetTitle, 0, 381);
+        BlitCell(120, 230, kSheetTitle, cell::kOptionDifficulty);
+        BlitCell(118, 280, kSheetTitle, cell::kOptionSound);
+        BlitCell(120, 330, kSheetTitle, cell::kOptionMusic);
         DrawBitmapText("Push X Key to Return", 150, 415, 16, 0, 0);
-        Blit(420, 232, 192, 32, kSheetTitle, 192 * Difficulty, 414);
-        Blit(420, 282, 96, 32, kSheetTitle, OnOffCell(SoundEffectsOn), 381);
-        Blit(420, 332, 96, 32, kSheetTitle, OnOffCell(MusicOn), 381);
-        Blit(60, 220 + 49 * cursor, 48, 48, kSheetTitle, 480, 208);
+        BlitCellAt(420, 232, kSheetTitle, cell::kDifficultyValue, Difficulty);
+        BlitCellAt(420, 282, kSheetTitle, cell::kOffOn, OnOffCell(SoundEffectsOn));
+        BlitCellAt(420, 332, kSheetTitle, cell::kOffOn, OnOffCell(MusicOn));
+        BlitCell(60, 220 + 49 * cursor, kSheetTitle, cell::kCursor);
 
         if (MenuUp() && cursor > 0) --cursor;
         if (MenuDown() && cursor < 2) ++cursor;

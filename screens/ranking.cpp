@@ -14,7 +14,7 @@ int32_t RankingScreen() {
     int32_t level = Difficulty;
     for (;;) {
         const uint32_t t0 = BeginMenuFrame();
-        Blit(153, 30, 320, 48, kSheetTitle, 320, 160);
+        BlitCell(153, 30, kSheetTitle, cell::kMenuRanking);
         DrawBitmapText(std::string("LEVEL of Score = ") + kLevelNames[level], 135, 100, 16, 0, 0);
         DrawBitmapText("Left & Right key to Change LEVEL", 60, 130, 16, 0, 0);
         for (int32_t p = 0; p < 5; ++p) {

@@ -12,13 +12,14 @@ const char* const kTitleNotice = "(C) 2026 KORVANTH DEVELOPMENT TEAM";
 namespace {
 
 struct MenuEntry {
-    int32_t sx, sy, w, dx, dy;
+    const CellRun& picture;
+    int32_t dx, dy;
 };
 constexpr MenuEntry kEntries[4] = {
-    {0, 160, 320, 150, 230},   // start
-    {320, 160, 320, 153, 280}, // ranking
-    {0, 208, 320, 207, 330},   // options
-    {320, 208, 160, 240, 380}, // quit
+    {cell::kMenuStart, 150, 230},
+    {cell::kMenuRanking, 153, 280},
+    {cell::kMenuOptions, 207, 330},
+    {cell::kMenuQuit, 240, 380},
 };
 
 } // namespace
@@ -32,13 +33,13 @@ int32_t TitleScreen() {
     int32_t cursor = 0;
     for (;;) {
         const uint32_t t0 = BeginMenuFrame();
-        Blit(0, 0, 640, 160, kSheetTitle, 0, 0);
+        BlitCell(0, 0, kSheetTitle, cell::kTitleLogo);
         DrawBitmapText("Push Z key to Enter", 153, 190, 16, 0, 0);
         for (const MenuEntry& e : kEntries)
-            Blit(e.dx, e.dy, e.w, 48, kSheetTitle, e.sx, e.sy);
+            BlitCell(e.dx, e.dy, kSheetTitle, e.picture);
         DrawBitmapText(kTitleNotice, 55, 440, 16, 0, 0);
-        Blit(90, 230 + 48 * cursor, 48, 48, kSheetTitle, 480, 208);
-        Blit(485, 230 + 48 * cursor, 48, 48, kSheetTitle, 480, 208);
+        BlitCell(90, 230 + 48 * cursor, kSheetTitle, cell::kCursor);
+        BlitCell(485, 230 + 48 * cursor, kSheetTitle, cell::kCursor);
         EndFrame();
 
         if (MenuUp() && cursor > 0) --cursor;

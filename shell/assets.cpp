@@ -77,10 +77,14 @@ void SoundEffectCheck() {
 void GraphicsLoad() {
     try {
         PrintProgress("Graphic Loading ...");
+        // Each picture is packed around black (the sheets' colour key) as it is read, so the
+        // plain pixels of only one picture exist at a time. The debug mirror draws from the
+        // plain pictures, and keeps them.
+        PackedPictureReader reader;
         for (const SheetFile& f : kSheetFiles) {
             const std::string path = AssetPath(f.path);
             // The load itself reports a missing file as 53, a damaged one as 481.
-            SetSheetImage(f.id, LoadBitmapFile(path));
+            SetSheetImage(f.id, DebugMirror ? LoadBitmapFile(path) : reader.Load(path, 0));
         }
         PrintProgress("OK");
     } catch (const KvError& e) {

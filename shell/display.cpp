@@ -43,8 +43,7 @@ void DisplaySetup() {
         const KvError error =
             dynamic_cast<const KvError*>(&e) ? dynamic_cast<const KvError&>(e) : AsKvError(e);
         ShowErrorBox("KV", std::string("DirectXの初期化に失敗しました。") + kCrLf +
-                               "エラー番号 : " + std::to_string(error.Number()) + kCrLf +
-                               "エラー内容 : " + error.Description());
+                               ErrorDetailNumberFirst(error.Description(), error.Number()));
         throw LoadingAborted{};
     }
 }

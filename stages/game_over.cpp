@@ -14,6 +14,7 @@
 #include "player/ship.h"
 #include "render/blit.h"
 #include "render/debug_overlay.h"
+#include "render/sheet_cells.h"
 #include "render/sheets.h"
 #include "render/text.h"
 
@@ -43,8 +44,8 @@ void ContinuePrompt() {
         for (;;) {
             // A run that reaches the prompt is not kept as a replay.
             if (ReplayMode == kReplayRecording) ReplayMode = kReplayOff;
-            Blit(160, 160, 320, 40, kSheetTitle2, 0, 0);
-            Blit(248, 220, 144, 40, kSheetTitle2, 320, 0);
+            BlitCell(160, 160, kSheetTitle2, cell::kContinuePrompt);
+            BlitCell(248, 220, kSheetTitle2, cell::kContinueAnswer);
             DrawBitmapText("Push Y or N key .", 190, 280, 16, 0, 0);
             if (!presented) {
                 EndFrame();
@@ -74,7 +75,7 @@ void ShowGameOver() {
         if (ReplayMode != kReplayPlayback && RankingPosition < 0)
             RankingPosition = InsertHighScore(Score, Difficulty);
     }
-    Blit(108, 140, 424, 56, kSheetTitle2, 0, 39);
+    BlitCell(108, 140, kSheetTitle2, cell::kGameOver);
     DrawBitmapText("Your Score is ", 80, 230, 16, 0, 0);
     DrawNumber(Score, 460, 230, -1, 16, 0, 0);
     DrawBitmapText(" Pts.", 480, 230, 16, 0, 0);

@@ -35,23 +35,19 @@ constexpr Spawn Wall(float x) {
     return Wall(Fixed(x));
 }
 
-void SpawnAtTop(int32_t type, int32_t param, float x, int32_t hitPoints) {
-    StageSpawnSink({.Type = type,
-                    .Param = param,
-                    .X = x,
-                    .Y = -24,
-                    .HitPoints = hitPoints,
-                    .ScoreValue = 400,
-                    .RemoveOffscreen = -1});
-}
-
 // Types 8 and 9 whose param is drawn from the one-value range 0..0 before their x.
 void DrawnPairAt(float lo, float hi) {
     for (const auto& [type, hitPoints] :
          {std::pair{kEnemyTracker, 6}, std::pair{kEnemyCurvingGunner, 4}}) {
         const int32_t param = RandomInt(0, 1);
         const float x = RandomFloat(lo, hi);
-        SpawnAtTop(type, param, x, hitPoints);
+        StageSpawnSink({.Type = type,
+                        .Param = param,
+                        .X = x,
+                        .Y = -24,
+                        .HitPoints = hitPoints,
+                        .ScoreValue = 400,
+                        .RemoveOffscreen = -1});
     }
 }
 

@@ -3,6 +3,7 @@
 #include "base/shell_flags.h"
 #include "enemies/boss_slots_early.h"
 #include "enemies/enemy_shots.h"
+#include "enemies/part_kinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,7 +164,7 @@ TEST_F(CraftTest, Boss201SecondFormComesWithLiveTurretsAndANoseZone) {
         const EnemyPart& p = EnemyParts[static_cast<size_t>(e.PartSlots[slot])];
         EXPECT_TRUE(p.InUse);
         EXPECT_EQ(p.HitZone, 0);
-        EXPECT_EQ(p.Kind, 1);
+        EXPECT_EQ(p.Kind, kPartTwinTurret);
         EXPECT_EQ(p.Held, 0); // firing at once
         EXPECT_EQ(p.HitPoints, 25);
         EXPECT_EQ(p.SpawnFrame, transformed);

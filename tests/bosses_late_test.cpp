@@ -1,5 +1,6 @@
 #include "enemies/behaviours.h"
 #include "enemies/boss_slots_late.h"
+#include "enemies/part_kinds.h"
 #include "enemies/parts.h"
 #include "fixture.h"
 #include "lone_enemy.h"
@@ -89,9 +90,10 @@ TEST_F(StageThreeBoss, WalksThroughItsFormsOnTime) {
 // With the part pool full its guns are missing (slots of -1): it waits for the count by hand all
 // the same and never touches a part that is not there.
 TEST_F(StageThreeBoss, FullPartPoolLeavesItsGunsMissing) {
+    const PartSpawn turret{
+        .Kind = kPartTwinTurret, .Owner = 63, .HitPoints = 10, .ScoreValue = 10, .Held = 1};
     for (int32_t i = 0; i < EnemyParts.kCapacity; ++i)
-        CreateEnemyPart(
-            {.Kind = 1, .X = 0, .Y = 0, .Owner = 63, .HitPoints = 10, .ScoreValue = 10, .Held = 1});
+        CreateEnemyPart(turret);
     ASSERT_EQ(EnemyParts.live, EnemyParts.kCapacity);
     const auto before = EnemyParts;
     PlayToLastStand();

@@ -2,6 +2,7 @@
 
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
+#include "enemies/part_kinds.h"
 #include "enemies/part_slots.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
@@ -56,7 +57,7 @@ class EnemyPartsTest : public GameTest {
 
 TEST_F(EnemyPartsTest, CreationTakesSizesFromTheKindAndTheLowestFreeSlots) {
     Owner(5);
-    const int32_t a = Armed(3, 0, 300, 132, 5);
+    const int32_t a = Armed(kPartRoverHolder, 0, 300, 132, 5);
     const int32_t zone = CreateEnemyPart({.HitZone = 1,
                                           .X = 320,
                                           .Y = 71,
@@ -84,7 +85,7 @@ TEST_F(EnemyPartsTest, CreationTakesSizesFromTheKindAndTheLowestFreeSlots) {
     // A freed record is reused first; its old work values are gone.
     EnemyParts[0].Work[3] = 77;
     RemoveEnemyPart(0, 0);
-    EXPECT_EQ(CreateEnemyPart({.Kind = 2,
+    EXPECT_EQ(CreateEnemyPart({.Kind = kPartSpinningRing,
                                .X = 0,
                                .Y = 0,
                                .Owner = 5,
@@ -102,8 +103,11 @@ TEST_F(EnemyPartsTest, WallTurretHitBoxDoublesOnlyWithAPositiveFlagInWorkValueFi
     struct Case {
         int32_t kind, value, index, hit;
     };
-    for (const Case c : {Case{50, 1, 15, 80}, Case{50, 0, 15, 40}, Case{50, 1, 14, 40},
-                         Case{53, 2, 15, 96}, Case{1, 1, 15, 16}}) {
+    for (const Case c : {Case{kPartThreePhaseGun, 1, kDoubleSize, 80},
+                         Case{kPartThreePhaseGun, 0, kDoubleSize, 40},
+                         Case{kPartThreePhaseGun, 1, kDoubleSize - 1, 40},
+                         Case{kPartTwinColumnTurret, 2, kDoubleSize, 96},
+                         Case{kPartTwinTurret, 1, kDoubleSize, 16}}) {
         EnemyParts.Clear();
         CreateEnemyPart({.Kind = c.kind,
                          .X = 0,
@@ -121,9 +125,8 @@ TEST_F(EnemyPartsTest, WallTurretHitBoxDoublesOnlyWithAPositiveFlagInWorkValueFi
 
 TEST_F(EnemyPartsTest, HardRaisesHitPointsOfEveryPartAndTheFullPoolRefuses) {
     Difficulty = 2;
-    EXPECT_EQ(
-        CreateEnemyPart({.Kind = 1, .X = 0, .Y = 0, .Owner = 0, .HitPoints = 15, .ScoreValue = 1}),
-        0);
+    const PartSpawn turret{.Kind = kPartTwinTurret, .HitPoints = 15, .ScoreValue = 1};
+    EXPECT_EQ(CreateEnemyPart(turret), 0);
     EXPECT_EQ(EnemyParts[0].HitPoints, 19); // 18.75
     CreateEnemyPart({.Kind = 99, .X = 0, .Y = 0, .Owner = 0, .HitPoints = 10, .ScoreValue = 1});
     EXPECT_EQ(EnemyParts[1].HitPoints, 12); // 12.5 rounds to even
@@ -131,19 +134,17 @@ TEST_F(EnemyPartsTest, HardRaisesHitPointsOfEveryPartAndTheFullPoolRefuses) {
     EXPECT_EQ(EnemyParts[2].HitPoints, 0);
     for (int32_t i = 3; i < 32; ++i)
         CreateEnemyPart({.HitZone = 1, .X = 0, .Y = 0, .Owner = 0, .HitWidth = 8, .HitHeight = 8});
-    EXPECT_EQ(
-        CreateEnemyPart({.Kind = 1, .X = 0, .Y = 0, .Owner = 0, .HitPoints = 15, .ScoreValue = 1}),
-        -1);
+    EXPECT_EQ(CreateEnemyPart(turret), -1);
     EXPECT_EQ(EnemyParts.live, 32);
 }
 
 TEST_F(EnemyPartsTest, RemovalLowersPartCountOnlyForArmedPartsAndExplodesOnRequest) {
     Enemy& owner = Owner(4);
     owner.PartCount = 3;
-    const int32_t quiet = Armed(1, 0, 10, 10, 4);
+    const int32_t quiet = Armed(kPartTwinTurret, 0, 10, 10, 4);
     const int32_t zone = CreateEnemyPart(
         {.HitZone = 1, .X = 10, .Y = 10, .Owner = 4, .HitWidth = 8, .HitHeight = 8});
-    const int32_t loud = Armed(3, 0, 100, 50, 4);
+    const int32_t loud = Armed(kPartRoverHolder, 0, 100, 50, 4);
 
     RemoveEnemyPart(quiet, 0);
     RemoveEnemyPart(zone, -1);
@@ -176,7 +177,7 @@ TEST_F(EnemyPartsTest, PartsFollowTheirOwnerAndHeldPartsWaitForActivation) {
     Enemy& owner = Owner(2);
     owner.VX = 1.5f;
     owner.VY = -2;
-    const int32_t held = Armed(1, 0, 50, 60, 2, 1);
+    const int32_t held = Armed(kPartTwinTurret, 0, 50, 60, 2, 1);
     const int32_t zone = CreateEnemyPart(
         {.HitZone = 1, .X = 70, .Y = 60, .Owner = 2, .HitWidth = 8, .HitHeight = 8});
     FrameCounter = 4; // a firing frame for a running turret
@@ -200,7 +201,7 @@ TEST_F(EnemyPartsTest, PartsFollowTheirOwnerAndHeldPartsWaitForActivation) {
 TEST_F(EnemyPartsTest, TwinTurretFiresTwoParallelBulletsEightPixelsApart) {
     Owner(0);
     FrameCounter = 12;
-    Armed(1, 1, 100, 100, 0);
+    Armed(kPartTwinTurret, 1, 100, 100, 0);
     UpdateEnemyParts();
     EXPECT_EQ(EnemyParts[0].Facing, 85); // variant 1 spins the other way
     ASSERT_EQ(EnemyShots.live, 2);
@@ -224,7 +225,7 @@ TEST_F(EnemyPartsTest, TwinTurretFiresTwoParallelBulletsEightPixelsApart) {
 TEST_F(EnemyPartsTest, SweepingCannonTurnsBackAtTheEdgesOfTheLowerHalf) {
     Owner(0);
     FrameCounter = 1;
-    const int32_t part = Armed(0, 5, 100, 100, 0);
+    const int32_t part = Armed(kPartCannon, 5, 100, 100, 0);
     std::vector<int32_t> facings;
     std::vector<int32_t> firingFrames;
     for (int32_t f = 0; f < 60; ++f) {
@@ -253,8 +254,8 @@ TEST_F(EnemyPartsTest, SweepingCannonTurnsBackAtTheEdgesOfTheLowerHalf) {
 
 TEST_F(EnemyPartsTest, AimingCannonsFaceTheShipAndFireOnlyFromTheirSide) {
     Owner(0, 320, 100);
-    const int32_t left = Armed(0, 2, 285, 108, 0);
-    const int32_t right = Armed(0, 3, 352, 107, 0);
+    const int32_t left = Armed(kPartCannon, 2, 285, 108, 0);
+    const int32_t right = Armed(kPartCannon, 3, 352, 107, 0);
     PlayerShip.X = 100; // left of the owner
     PlayerShip.Y = 108;
     for (FrameCounter = 0; FrameCounter < 400; ++FrameCounter)
@@ -271,7 +272,7 @@ TEST_F(EnemyPartsTest, AimingCannonsFaceTheShipAndFireOnlyFromTheirSide) {
 
 TEST_F(EnemyPartsTest, ColumnSpinnerFiresThirtyBulletsAFrameFromItsSecondFrame) {
     Owner(0);
-    Armed(54, 0, 320, 100, 0);
+    Armed(kPartColumnSpinner, 0, 320, 100, 0);
     UpdateEnemyParts();
     EXPECT_EQ(EnemyShots.live, 0);
     FrameCounter += 1;
@@ -313,7 +314,7 @@ std::vector<Volley> RunAndCollect(int32_t frames) {
 TEST_F(EnemyPartsTest, SpreadGunFiresThreeSpreadsThenPauses) {
     Owner(0);
     FrameCounter = 0;
-    Armed(5, 0, 320, 100, 0); // the ship is straight below: it keeps facing 90
+    Armed(kPartSpreadGun, 0, 320, 100, 0); // the ship is straight below: it keeps facing 90
     const auto volleys = RunAndCollect(75 + 30 + 50);
     ASSERT_EQ(volleys.size(), 3u);
     EXPECT_EQ(volleys[0].frame, 75); // 75 frames of countdown, then every 15th global frame
@@ -333,7 +334,7 @@ TEST_F(EnemyPartsTest, SpreadGunFiresThreeSpreadsThenPauses) {
 
 TEST_F(EnemyPartsTest, FourGunFiresEveryTenthFrameWhileTurning) {
     Owner(0);
-    Armed(6, 0, 200, 200, 0);
+    Armed(kPartFourGun, 0, 200, 200, 0);
     const auto volleys = RunAndCollect(21);
     ASSERT_EQ(volleys.size(), 2u);
     EXPECT_EQ(volleys[0].frame, 210);
@@ -353,7 +354,7 @@ TEST_F(EnemyPartsTest, FourGunFiresEveryTenthFrameWhileTurning) {
 TEST_F(EnemyPartsTest, ThreePhaseGunSweepsWithTwoPhasesOfFireThenFallsSilent) {
     Owner(0);
     FrameCounter = 0;
-    const int32_t gun = Armed(50, 0, 320, 100, 0);
+    const int32_t gun = Armed(kPartThreePhaseGun, 0, 320, 100, 0);
     const EnemyPart& p = EnemyParts[gun];
     const auto volleys = RunAndCollect(3);
     EXPECT_TRUE(volleys.empty());
@@ -368,7 +369,7 @@ TEST_F(EnemyPartsTest, ThreePhaseGunSweepsWithTwoPhasesOfFireThenFallsSilent) {
     EXPECT_EQ(p.Work[three_phase_gun::kPhase], 1);
     EXPECT_EQ(phase0.front().frame, 3);
     const EnemyShot& first = *phase0.front().shots[0];
-    EXPECT_EQ(first.Kind, 1);
+    EXPECT_EQ(first.Kind, kShotLarge);
     EXPECT_EQ(first.Angle, 275);
     EXPECT_FLOAT_EQ(first.X, 320 + PolarOffset(275, 90).dx);
     int32_t rings = 0;
@@ -386,7 +387,7 @@ TEST_F(EnemyPartsTest, ThreePhaseGunSweepsWithTwoPhasesOfFireThenFallsSilent) {
     bool shells = false;
     for (const Volley& v : rest)
         for (const EnemyShot* s : v.shots)
-            shells = shells || s->Kind == 2;
+            shells = shells || s->Kind == kShotShell;
     EXPECT_TRUE(shells);
     EXPECT_EQ(p.Work[three_phase_gun::kPhase], 3);
     EXPECT_LT(rest.back().frame, 3 + length + 2 + 250);
@@ -403,9 +404,8 @@ class EnemyPartDrawTest : public EnemyPartsTest {
 
 TEST_F(EnemyPartDrawTest, EachPassDrawsItsKindsAndSkipsHitZones) {
     Owner(0);
-    CreateEnemyPart(
-        {.Kind = 51, .X = 100, .Y = 100, .Owner = 0, .HitPoints = 1, .ScoreValue = 1, .Held = 1});
-    CreateEnemyPart({.Kind = 50,
+    Armed(kPartShellBaseTurret, 0, 100, 100, 0, 1);
+    CreateEnemyPart({.Kind = kPartThreePhaseGun,
                      .X = 200,
                      .Y = 200.5f,
                      .Owner = 0,
@@ -413,16 +413,13 @@ TEST_F(EnemyPartDrawTest, EachPassDrawsItsKindsAndSkipsHitZones) {
                      .ScoreValue = 1,
                      .Held = 1,
                      .WorkValue = 1,
-                     .WorkIndex = 15}); // double size
+                     .WorkIndex = kDoubleSize});
     CreateEnemyPart(
         {.HitZone = 1, .X = 300, .Y = 300, .Owner = 0, .HitWidth = 50, .HitHeight = 50});
     CreateEnemyPart({.X = 50, .Y = 60, .Owner = 0, .HitPoints = 1, .ScoreValue = 1, .Held = 1});
-    CreateEnemyPart(
-        {.Kind = 1, .X = 50, .Y = 60, .Owner = 0, .HitPoints = 1, .ScoreValue = 1, .Held = 1});
-    CreateEnemyPart(
-        {.Kind = 4, .X = 50, .Y = 60, .Owner = 0, .HitPoints = 1, .ScoreValue = 1, .Held = 1});
-    CreateEnemyPart(
-        {.Kind = 9, .X = 50, .Y = 60, .Owner = 0, .HitPoints = 1, .ScoreValue = 1, .Held = 1});
+    Armed(kPartTwinTurret, 0, 50, 60, 0, 1);
+    Armed(kPartUnpictured, 0, 50, 60, 0, 1);
+    Armed(kPartMine, 0, 50, 60, 0, 1);
     EnemyParts[0].Facing = 250; // cell 25: column 1, row 4
     EnemyParts[3].Facing = 357; // 60 directions: cell 59
     EnemyParts[4].Facing = 66;
@@ -444,7 +441,7 @@ TEST_F(EnemyPartDrawTest, EachPassDrawsItsKindsAndSkipsHitZones) {
 
 TEST_F(EnemyPartDrawTest, SpinningRingStepsOnEvenFramesAndWrapsBothWays) {
     Owner(0);
-    CreateEnemyPart({.Kind = 2,
+    CreateEnemyPart({.Kind = kPartSpinningRing,
                      .X = 100,
                      .Y = 100,
                      .Owner = 0,
@@ -452,7 +449,7 @@ TEST_F(EnemyPartDrawTest, SpinningRingStepsOnEvenFramesAndWrapsBothWays) {
                      .ScoreValue = 1,
                      .Held = 1,
                      .WorkValue = -1,
-                     .WorkIndex = 15});
+                     .WorkIndex = kFrameStep});
     std::vector<int32_t> frames;
     for (FrameCounter = 10; FrameCounter < 16; ++FrameCounter) {
         DrawEnemyParts();

@@ -2,6 +2,7 @@
 
 #include "enemies/enemy.h"
 #include "enemies/enemy_types.h"
+#include "enemies/part_kinds.h"
 #include "enemies/parts.h"
 #include "enemies/small_flier_slots.h"
 #include "persist/config.h"
@@ -189,9 +190,9 @@ TEST_F(EnemyPoolTest, PartsAreCreatedInTableOrderWithTheirSlots) {
         float x, y;
         int32_t hitPoints, score, held;
     };
-    const Want want[] = {{0, 3, 0, 320, 132, 60, 800, 0},
-                         {0, 1, 1, 301, 78, 30, 400, 1},
-                         {0, 1, 0, 339, 78, 30, 400, 1},
+    const Want want[] = {{0, kPartRoverHolder, 0, 320, 132, 60, 800, 0},
+                         {0, kPartTwinTurret, 1, 301, 78, 30, 400, 1},
+                         {0, kPartTwinTurret, 0, 339, 78, 30, 400, 1},
                          {1, 0, 0, 320, 71, 0, 0, 0}};
     for (int32_t k = 0; k < 4; ++k) {
         const EnemyPart& p = EnemyParts[craft.PartSlots[k]];

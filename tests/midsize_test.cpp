@@ -3,6 +3,7 @@
 #include "base/shell_flags.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/midsize_slots.h"
+#include "enemies/part_kinds.h"
 
 #include <cmath>
 #include <utility>
@@ -398,7 +399,7 @@ TEST_F(CraftTest, OpenPodRingsFromTheArmStillStanding) {
         // A 15-way ring from the arm's muzzle, then the two downward shots from the body.
         ASSERT_EQ(EnemyShots.live, armAlive ? 17 : 2);
         const EnemyShot& last = EnemyShots[static_cast<size_t>(EnemyShots.live - 1)];
-        EXPECT_EQ(last.Kind, 3);
+        EXPECT_EQ(last.Kind, kPartRoverHolder);
         EXPECT_FLOAT_EQ(last.X, 318);
         EXPECT_FLOAT_EQ(last.Y, 214);
         if (armAlive) {

@@ -2,6 +2,7 @@
 
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
+#include "enemies/part_kinds.h"
 #include "enemies/parts.h"
 #include "enemies/wall_slots.h"
 #include "play/math.h"
@@ -240,7 +241,7 @@ TEST_F(WallsTest, FortressSweepsItsTurretBetweenTheSidesAndOpensWhenItFalls) {
     EXPECT_EQ(fort.Work[fortress::kSweepStep], 2);
     ASSERT_EQ(fort.PartCount, 1);
     EnemyPart& turret = EnemyParts[fort.PartSlots[0]];
-    EXPECT_EQ(turret.Kind, 50);
+    EXPECT_EQ(turret.Kind, kPartThreePhaseGun);
     EXPECT_EQ(turret.Variant, 99);
     EXPECT_EQ(turret.X, 318.0f);
     EXPECT_EQ(turret.Y, -31.0f);

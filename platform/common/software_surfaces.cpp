@@ -4,6 +4,7 @@
 #include "base/errors.h"
 
 #include <algorithm>
+#include <cstring>
 
 uint32_t ColourRefToRgb(int32_t colour) {
     const auto c = static_cast<uint32_t>(colour);
@@ -36,21 +37,33 @@ void SoftwareSurfaces::CreateSprite(int32_t id, const Bitmap* bitmap, int32_t wi
     if (!bitmap || width <= 0 || height <= 0) throw KvError(5, "Invalid picture for a surface");
     Surface& s = surfaces_[static_cast<size_t>(id)];
     s = Surface{};
+    if (bitmap->Packed() && bitmap->width == width && bitmap->height == height) {
+        static_cast<Bitmap&>(s) = *bitmap;
+        return;
+    }
+    // Another size crops the picture or pads it with black.
+    const Bitmap unpacked = bitmap->Packed() ? UnpackBitmap(*bitmap) : Bitmap{};
+    const Bitmap& plain = bitmap->Packed() ? unpacked : *bitmap;
     s.width = width;
     s.height = height;
     s.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    const int32_t cw = std::min(width, bitmap->width);
-    const int32_t ch = std::min(height, bitmap->height);
+    const int32_t cw = std::min(width, plain.width);
+    const int32_t ch = std::min(height, plain.height);
     for (int32_t y = 0; y < ch; ++y)
-        std::copy_n(bitmap->pixels.begin() + static_cast<ptrdiff_t>(y) * bitmap->width, cw,
+        std::copy_n(plain.pixels.begin() + static_cast<ptrdiff_t>(y) * plain.width, cw,
                     s.pixels.begin() + static_cast<ptrdiff_t>(y) * width);
 }
 
 void SoftwareSurfaces::SetColorKey(int32_t id, int32_t colour) {
-    if (Surface* s = Valid(id)) {
-        s->keyed = true;
-        s->key = ColourRefToRgb(colour);
-    }
+    Surface* s = Valid(id);
+    if (!s) return;
+    s->keyed = true;
+    s->key = ColourRefToRgb(colour);
+    // Packed around the key, a copy never looks at a transparent pixel. Only one form of the
+    // sheet is kept.
+    if (id == 0 || (s->Packed() && s->background == s->key)) return;
+    Bitmap& picture = *s;
+    picture = PackBitmap(UnpackBitmap(picture), s->key);
 }
 
 void SoftwareSurfaces::Clear() {
@@ -88,6 +101,29 @@ void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int
     w = std::min(w, d->width - x);
     h = std::min(h, d->height - y);
     if (w <= 0 || h <= 0) return;
+    // Drawing into a packed sheet makes it plain for good.
+    if (d->Packed()) static_cast<Bitmap&>(*d) = UnpackBitmap(*d);
+    if (s->Packed()) {
+        // A keyed packed sheet has its key as background: only the runs are drawn.
+        const bool fill = !s->keyed;
+        const int32_t end = sx + w;
+        for (int32_t row = 0; row < h; ++row) {
+            uint32_t* dp = &d->pixels[static_cast<size_t>(y + row) * d->width + x];
+            if (fill) std::fill_n(dp, w, s->background);
+            const PixelRun* first = s->runs.data() + s->rowRuns[static_cast<size_t>(sy + row)];
+            const PixelRun* last = s->runs.data() + s->rowRuns[static_cast<size_t>(sy + row) + 1];
+            first = std::partition_point(first, last,
+                                         [sx](const PixelRun& r) { return r.x + r.length <= sx; });
+            for (const PixelRun* r = first; r != last && r->x < end; ++r) {
+                const int32_t from = std::max<int32_t>(r->x, sx);
+                const int32_t to = std::min<int32_t>(r->x + r->length, end);
+                std::memcpy(dp + (from - sx),
+                            &s->pixels[r->at + static_cast<uint32_t>(from - r->x)],
+                            static_cast<size_t>(to - from) * sizeof(uint32_t));
+            }
+        }
+        return;
+    }
     for (int32_t row = 0; row < h; ++row) {
         const uint32_t* sp = &s->pixels[static_cast<size_t>(sy + row) * s->width + sx];
         uint32_t* dp = &d->pixels[static_cast<size_t>(y + row) * d->width + x];
@@ -106,16 +142,29 @@ void SoftwareSurfaces::StretchBlt(int32_t dest, int32_t x, int32_t y, int32_t w,
     Surface* d = Valid(dest);
     Surface* s = Valid(src);
     if (!d || !s || d == s || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+    if (d->Packed()) static_cast<Bitmap&>(*d) = UnpackBitmap(*d);
     // Nearest neighbour: destination pixel (i, j) takes source (sx + i*sw/w, sy + j*sh/h).
     const int32_t x0 = std::max(x, 0), x1 = std::min(x + w, d->width);
     const int32_t y0 = std::max(y, 0), y1 = std::min(y + h, d->height);
+    int32_t unpacked = -1; // the source row in row_
     for (int32_t dy = y0; dy < y1; ++dy) {
         const int32_t py = sy + static_cast<int32_t>(static_cast<int64_t>(dy - y) * sh / h);
         if (py < 0 || py >= s->height) continue;
+        const uint32_t* source = nullptr;
+        if (s->Packed()) {
+            if (py != unpacked) {
+                row_.resize(static_cast<size_t>(s->width));
+                UnpackRow(*s, py, row_.data());
+                unpacked = py;
+            }
+            source = row_.data();
+        } else {
+            source = &s->pixels[static_cast<size_t>(py) * s->width];
+        }
         for (int32_t dx = x0; dx < x1; ++dx) {
             const int32_t px = sx + static_cast<int32_t>(static_cast<int64_t>(dx - x) * sw / w);
             if (px < 0 || px >= s->width) continue;
-            const uint32_t c = s->pixels[static_cast<size_t>(py) * s->width + px];
+            const uint32_t c = source[px];
             if (!s->keyed || c != s->key) d->pixels[static_cast<size_t>(dy) * d->width + dx] = c;
         }
     }

@@ -1,21 +1,19 @@
 #pragma once
 // The pixel work behind the graphics library, shared by the real and the headless platform:
 // a 640 x 480 back buffer and numbered sheets, with clipped colour-keyed and stretched copies.
+// A keyed sheet is held packed with its key as the background (when that is the smaller form), so
+// a copy skips the transparent pixels and moves the opaque runs whole; the back buffer is plain.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "base/bitmap.h"
 #include "platform/common/outline.h"
 
-struct Bitmap;
-
-struct Surface {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels; // 0x00RRGGBB
+struct Surface : Bitmap {
     bool keyed = false;
-    uint32_t key = 0;
+    uint32_t key = 0; // 0x00RRGGBB
     bool Exists() const { return width > 0; }
 };
 
@@ -34,6 +32,7 @@ class SoftwareSurfaces {
                     int32_t sx, int32_t sy, int32_t sw, int32_t sh);
     void Close();
 
+    // Sheets may be packed: read their pixels through UnpackRow or UnpackBitmap.
     const Surface& Get(int32_t id) const { return surfaces_.at(static_cast<size_t>(id)); }
     const Surface& BackBuffer() const { return surfaces_[0]; }
     Surface& BackBuffer() { return surfaces_[0]; }
@@ -41,6 +40,7 @@ class SoftwareSurfaces {
   private:
     Surface* Valid(int32_t id);
     std::array<Surface, kCount> surfaces_;
+    std::vector<uint32_t> row_; // one source row of a stretched copy from a packed sheet
 };
 
 // Device-context numbers shared by both platforms.

@@ -11,6 +11,7 @@ struct MusicStats {
     int64_t frames = 0;         // audio frames the music has written since the output opened
     int32_t mixPeak = 0; // loudest sample of the finished mix (music, waves, limiter), same scale
     int32_t tick = 0;    // where the synthesizer's player stands in the piece, in MIDI ticks
+    int32_t soundsLoaded = 0; // the soundfont's sounds (bank and program) kept loaded
 };
 
 // Returns the counters and starts a new peak.

@@ -20,6 +20,15 @@ OutputLimiter::OutputLimiter(int rate, int channels)
       release_(1.0 - std::exp(-1.0 / (kReleaseSeconds * rate))) {}
 
 void OutputLimiter::Process(float* samples, int frames) {
+    // At full gain a block inside the ceiling passes untouched: one quick look over it spares
+    // the frame-by-frame work that almost every block of the game's sound would do for nothing.
+    if (gain_ == 1.0 && held_ == 0) {
+        bool inside = true;
+        const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(frames) * channels_;
+        for (std::ptrdiff_t i = 0; i < count; ++i)
+            inside &= std::fabs(samples[i]) <= kCeiling; // false for a non-finite sample too
+        if (inside) return;
+    }
     for (int i = 0; i < frames; ++i) {
         float* frame = samples + static_cast<std::ptrdiff_t>(i) * channels_;
         float peak = 0.0f;

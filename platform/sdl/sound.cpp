@@ -1,16 +1,21 @@
 // The sound library on SDL2_mixer: six wave slots, each on its own mixer channel, and the music
 // from one FluidSynth synthesizer that lives for the whole run, rendered into the mixer's music
-// stream. The soundfont is opened once, when the output opens; only the sounds the pieces use
-// are read from it, and they stay loaded for the next piece.
+// stream. The soundfont is opened once, when the output opens; only the sounds the piece uses
+// are read from it.
 //
 // The mixer works in floats: music and waves add up without being cut at full scale, and a
 // limiter on the finished mix turns the sum down where it would pass it (output_mix.h).
 //
 // Neither the game thread nor the mixer's thread waits for the disk: a loader thread opens the
-// soundfont and reads the sounds a piece needs (the first time it is played); the game thread
+// soundfont and reads the sounds a piece needs (when they are not loaded yet); the game thread
 // reads and checks a piece and leaves a request that the mixer's thread takes up before its next
 // block, once the piece's sounds are there. Whether the music plays (MTIsPlay) is kept on the
 // game thread by the clock, as the pieces play at real speed.
+//
+// The soundfont is read reduced to the sounds the pieces have asked for (soundfont_subset.h),
+// which keeps its preset tables small; a piece asking for a sound none asked for before opens it
+// again, reduced to the wider set, and the samples both share come from the synthesizer's cache.
+// Every sound once read stays loaded, so a piece played again starts without waiting for them.
 //
 // The MTSetPlayCount number is accepted and not used: the loop flag alone decides whether the
 // piece repeats, and a piece always starts from its beginning at full volume. The mode argument
@@ -25,6 +30,7 @@
 #include "music_synth.h"
 #include "output_mix.h"
 #include "sdl_mapping.h"
+#include "soundfont_subset.h"
 #include "wave_file.h"
 
 #include <SDL.h>
@@ -34,6 +40,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -41,6 +48,7 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,6 +81,12 @@ struct Request {
     uint32_t seekMs = 0;
 };
 
+// A piece for the loader, and the request that stopped the music before it.
+struct LoadJob {
+    std::shared_ptr<const Piece> piece;
+    uint64_t stopSerial = 0;
+};
+
 // The synthesizer's side, touched by the mixer's thread only once the output is open.
 struct Synth {
     fluid_settings_t* settings = nullptr;
@@ -85,6 +99,7 @@ struct Synth {
     uint64_t serial = 0;
     uint64_t fadeSerial = 0;
     uint64_t seekSerial = 0;
+    bool channelsClear = true; // no channel holds a sound of a stopped piece
     std::vector<float> stereo; // for outputs that are not two-channel
 };
 
@@ -103,23 +118,32 @@ struct Audio {
     // A slot's wave from a place inside it on: a view of the chunk's samples (owns none).
     std::array<Mix_Chunk*, kSlots> tails{};
 
-    std::mutex lock; // guards `request` and `pinned` only, never held while rendering or loading
+    // Guards `request`, `pinned` and `latest` only, never held while rendering or loading.
+    std::mutex lock;
     Request request;
-    std::set<kvsdl::MidiPreset> pinned; // sounds loaded for good
+    std::set<kvsdl::MidiPreset> pinned;  // sounds kept loaded
+    std::shared_ptr<const Piece> latest; // the piece last read
+    // Every request up to this one has been taken up by the mixer's thread, and a stopped
+    // piece's sounds are no longer chosen on any channel.
+    std::atomic<uint64_t> served{0};
     // Held by the mixer's thread while it renders and by the loader while it reads one sound;
     // the mixer's thread never waits for it.
     std::mutex synthLock;
-    std::atomic<bool> synthReady{false}; // the soundfont was tried
+    std::atomic<bool> synthReady{false}; // the soundfont was tried (with the first piece)
     Synth synth;
 
     std::thread loader;
     std::mutex loaderLock;
     std::condition_variable loaderWake;
-    std::deque<std::shared_ptr<const Piece>> toLoad;
+    std::deque<LoadJob> toLoad;
     bool loaderQuits = false;
     std::vector<std::string> soundFonts; // the player's choice, then the usual places
     int effectsVolume = 100;             // the player's, in percent
     std::atomic<int32_t> soundFontLoads{0};
+    // The loader's: the soundfont opened and the sounds it was reduced to (or all of them).
+    std::string soundFontPath;
+    std::set<kvsdl::MidiPreset> covered;
+    bool wholeFont = false;
     std::atomic<int32_t> restarts{0};
     std::atomic<int32_t> peak{0};
     std::atomic<int64_t> frames{0};
@@ -135,14 +159,22 @@ Audio& A() {
 
 // --- the mixer's thread ------------------------------------------------------------------
 
+// Stops the piece and lets go of its sounds on every channel, so that the loader can unload
+// the soundfont they came from when it opens a wider one (a new piece chooses its own again).
 void StopPiece(Synth& s) {
     if (s.music) s.music->Stop();
     s.piece.reset();
+    if (!s.channelsClear && s.synth) {
+        for (int channel = 0; channel < 16; ++channel)
+            fluid_synth_unset_program(s.synth, channel);
+        s.channelsClear = true;
+    }
 }
 
 void StartPiece(Synth& s, std::shared_ptr<const Piece> piece, bool loop) {
     StopPiece(s);
     if (!piece || s.soundFont < 0 || !s.music) return;
+    s.channelsClear = false;
     if (s.music->Start(piece->bytes, piece->presets, piece->milliseconds, loop))
         s.piece = std::move(piece);
 }
@@ -189,12 +221,14 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
     if (want.serial != s.serial) {
         if (want.piece && !want.piece->ready) {
             // The next piece's sounds are still being read: silence until they are there.
-            if (s.piece) StopPiece(s);
+            if (s.piece || !s.channelsClear) StopPiece(s);
+            a.served = want.serial - 1;
             std::fill(out, out + frames * s.channels, 0.0f);
             return;
         }
         s.serial = want.serial;
         StartPiece(s, std::move(want.piece), want.loop);
+        a.served = s.serial;
     }
     if (want.seekSerial == s.serial && want.seekSerial != s.seekSerial) {
         s.seekSerial = want.seekSerial;
@@ -248,7 +282,7 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Loads one sound for good, letting the mixer's thread render between two sounds.
+// Loads one sound and keeps it, letting the mixer's thread render between two sounds.
 void Pin(const kvsdl::MidiPreset& p) {
     Audio& a = A();
     {
@@ -263,17 +297,55 @@ void Pin(const kvsdl::MidiPreset& p) {
     a.pinned.insert(p);
 }
 
-// The loader thread: opens the soundfont, then reads the sounds of each piece it is handed.
-void LoadSounds() {
+// Waits until the mixer's thread has taken up the stop before the job's piece, so that no channel
+// still chooses the sounds of the piece before and they are freed here, not on the mixer's thread.
+void WaitForTheStop(const LoadJob& job) {
+    Audio& a = A();
+    // The stop is taken up within a block; a stalled output must not hold up the loader.
+    for (int waited = 0; a.served < job.stopSerial && waited < 500; waited += 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// The presets of the piece and of the piece last read, each once.
+std::vector<kvsdl::MidiPreset> NeededBy(const LoadJob& job) {
+    Audio& a = A();
+    std::set<kvsdl::MidiPreset> needed(job.piece->presets.begin(), job.piece->presets.end());
+    std::lock_guard<std::mutex> hold(a.lock);
+    if (a.latest) needed.insert(a.latest->presets.begin(), a.latest->presets.end());
+    return {needed.begin(), needed.end()};
+}
+
+// Loads the soundfont at `path` reduced to the sounds in `a.covered` (whole when it cannot be
+// reduced); its number, or -1.
+int LoadSoundFont(const std::string& path) {
+    Audio& a = A();
+    std::string problem;
+    a.wholeFont = !kvsdl::ReduceSoundFont(path, {a.covered.begin(), a.covered.end()}, problem);
+    ++a.soundFontLoads;
+    std::lock_guard<std::mutex> synth(a.synthLock);
+    int font = fluid_synth_sfload(a.synth.synth, path.c_str(), 0);
+    if (font < 0 && !a.wholeFont) {
+        kvsdl::ReadSoundFontWhole(path);
+        a.wholeFont = true;
+        font = fluid_synth_sfload(a.synth.synth, path.c_str(), 0);
+    }
+    return font;
+}
+
+// The first piece opens the soundfont: the player's choice, else the usual places.
+void OpenSoundFont(const LoadJob& job) {
     Audio& a = A();
     Synth& s = a.synth;
-    {
+    for (const kvsdl::MidiPreset& p : NeededBy(job))
+        a.covered.insert(p);
+    for (const std::string& path : a.soundFonts) {
+        if (!FileExists(path)) continue;
+        const int font = LoadSoundFont(path);
         std::lock_guard<std::mutex> synth(a.synthLock);
-        for (const std::string& path : a.soundFonts) {
-            if (!FileExists(path)) continue;
-            ++a.soundFontLoads;
-            s.soundFont = fluid_synth_sfload(s.synth, path.c_str(), 0);
-            if (s.soundFont >= 0) break;
+        s.soundFont = font;
+        if (font >= 0) {
+            a.soundFontPath = path;
+            break;
         }
     }
     if (s.soundFont < 0)
@@ -281,29 +353,83 @@ void LoadSounds() {
                      "KORVANTH: no General MIDI soundfont could be read (tried %s); the "
                      "music is silent.\n",
                      a.soundFonts.front().c_str());
+    std::lock_guard<std::mutex> hold(a.lock);
+    a.synthReady = true;
+}
+
+// A piece with sounds the reduced soundfont lacks: the soundfont opens again, reduced to every
+// sound asked for so far, and takes the place of the one before once the sounds still wanted
+// are loaded from it and the piece before has stopped (the samples both share come from the
+// synthesizer's sample cache, not from the disk).
+void WidenSoundFont(const LoadJob& job) {
+    Audio& a = A();
+    Synth& s = a.synth;
+    const std::vector<kvsdl::MidiPreset> needed = NeededBy(job);
+    const size_t before = a.covered.size();
+    a.covered.insert(needed.begin(), needed.end());
+    if (a.wholeFont || a.covered.size() == before) return;
+    const int font = LoadSoundFont(a.soundFontPath);
+    if (font < 0) return; // the sounds it lacks fall back to others, as in any soundfont
+    // Every sound read so far stays loaded, as with the whole soundfont: a piece played again
+    // starts at once instead of waiting for its samples.
+    for (const kvsdl::MidiPreset& p : a.covered) {
+        std::lock_guard<std::mutex> synth(a.synthLock);
+        fluid_synth_pin_preset(s.synth, font, p.bank, p.program);
+    }
+    WaitForTheStop(job);
+    std::set<kvsdl::MidiPreset> pinned;
     {
         std::lock_guard<std::mutex> hold(a.lock);
-        a.synthReady = true;
+        pinned.swap(a.pinned);
+        a.pinned = a.covered;
     }
+    {
+        std::lock_guard<std::mutex> synth(a.synthLock);
+        for (const kvsdl::MidiPreset& p : pinned)
+            fluid_synth_unpin_preset(s.synth, s.soundFont, p.bank, p.program);
+        fluid_synth_sfunload(s.synth, s.soundFont, 0);
+        s.soundFont = font;
+    }
+#ifdef __GLIBC__
+    malloc_trim(0); // the tables and samples of the soundfont before
+#endif
+}
+
+// The loader thread: opens the soundfont with the first piece, then reads the sounds of each
+// piece it is handed.
+void LoadSounds() {
+    Audio& a = A();
+    Synth& s = a.synth;
     for (;;) {
-        std::shared_ptr<const Piece> piece;
+        LoadJob job;
         {
             std::unique_lock<std::mutex> hold(a.loaderLock);
             a.loaderWake.wait(hold, [&] { return a.loaderQuits || !a.toLoad.empty(); });
             if (a.loaderQuits) return;
-            piece = std::move(a.toLoad.front());
+            job = std::move(a.toLoad.front());
             a.toLoad.pop_front();
         }
-        if (s.soundFont >= 0)
-            for (const kvsdl::MidiPreset& p : piece->presets)
+        {
+            // A piece read before the last one can no longer start: nothing to load for it.
+            std::lock_guard<std::mutex> hold(a.lock);
+            if (job.piece != a.latest) {
+                job.piece->ready = true;
+                continue;
+            }
+        }
+        if (!a.synthReady) OpenSoundFont(job);
+        if (s.soundFont >= 0) {
+            WidenSoundFont(job);
+            for (const kvsdl::MidiPreset& p : job.piece->presets)
                 Pin(p);
-        piece->ready = true;
+        }
+        job.piece->ready = true;
     }
 }
 
 // The synthesizer, made once the mixer's format is known; its soundfont opens on the loader
-// thread. Without a soundfont the music is silent but keeps its timing, so the game runs the
-// same.
+// thread with the first piece, reduced to the sounds asked for. Without a soundfont the music is
+// silent but keeps its timing, so the game runs the same.
 void OpenSynth() {
     Audio& a = A();
     Synth& s = a.synth;
@@ -324,6 +450,7 @@ void OpenSynth() {
     if (!s.settings) return;
     s.synth = new_fluid_synth(s.settings);
     if (!s.synth) return;
+    kvsdl::AddReducingLoader(s.synth, s.settings);
     s.music = std::make_unique<kvsdl::PiecePlayer>(s.synth, s.rate);
     const kvsdl::DisplaySettings player = kvsdl::LoadDisplaySettings(kvsdl::DisplaySettingsPath());
     // The player's music volume on top of the levelled pieces.
@@ -432,33 +559,33 @@ std::shared_ptr<Piece> ReadPiece(const std::string& path) {
 }
 
 // Makes sure the piece's sounds are loaded before it plays: at once when they all are already,
-// else by the loader thread.
-void PrepareSounds(const std::shared_ptr<const Piece>& piece) {
+// else by the loader thread, which also lets go of the sounds of earlier pieces. `stopSerial` is
+// the request that stopped the music before it.
+void PrepareSounds(const std::shared_ptr<const Piece>& piece, uint64_t stopSerial) {
     Audio& a = A();
     {
         std::lock_guard<std::mutex> hold(a.lock);
+        a.latest = piece;
         bool all = a.synthReady;
         for (const kvsdl::MidiPreset& p : piece->presets)
             all = all && a.pinned.count(p) > 0;
-        if (all) {
-            piece->ready = true;
-            return;
-        }
+        if (all) piece->ready = true;
     }
     {
         std::lock_guard<std::mutex> hold(a.loaderLock);
-        a.toLoad.push_back(piece);
+        a.toLoad.push_back({piece, stopSerial});
     }
     a.loaderWake.notify_one();
 }
 
-// Hands the mixer's thread a new start (a piece) or a stop (nullptr).
-void RequestPiece(std::shared_ptr<const Piece> piece, bool loop) {
+// Hands the mixer's thread a new start (a piece) or a stop (nullptr); returns its serial.
+uint64_t RequestPiece(std::shared_ptr<const Piece> piece, bool loop) {
     Audio& a = A();
     std::lock_guard<std::mutex> hold(a.lock);
     ++a.request.serial;
     a.request.piece = std::move(piece);
     a.request.loop = loop;
+    return a.request.serial;
 }
 
 Mix_Chunk** Slot(int32_t slot) {
@@ -494,6 +621,10 @@ MusicStats TakeMusicStats() {
     stats.frames = a.frames.load();
     stats.mixPeak = a.mixPeak.exchange(0);
     stats.tick = a.tick.load();
+    {
+        std::lock_guard<std::mutex> hold(a.lock);
+        stats.soundsLoaded = static_cast<int32_t>(a.pinned.size());
+    }
     return stats;
 }
 
@@ -504,12 +635,12 @@ void MTReadFile(const std::string& path) {
     Audio& a = A();
     if (!FileExists(path)) FailLoad(path, {});
     std::shared_ptr<Piece> piece = ReadPiece(path);
-    PrepareSounds(piece);
     // Loading a piece ends the one that plays.
     a.playing = false;
     a.fading = false;
+    const uint64_t stop = RequestPiece(nullptr, false);
+    PrepareSounds(piece, stop);
     a.loaded = std::move(piece);
-    RequestPiece(nullptr, false);
 }
 
 void MTSetLoop(int32_t loop) {

@@ -134,6 +134,7 @@ struct VideoSound::Impl {
     int soundFont = -1;
     std::optional<kvsdl::PiecePlayer> player;
     std::optional<Piece> loaded;
+    std::vector<kvsdl::MidiPreset> pinned; // the sounds kept loaded: those of `loaded`
     bool loop = false;
     std::array<Slot, kSlots> slots;
     kvsdl::OutputLimiter limiter{kSoundRate, 2};
@@ -164,14 +165,25 @@ struct VideoSound::Impl {
         player.emplace(synth, kSoundRate);
     }
 
+    // Keeps the sounds of the piece read last loaded, and those only, as the game does: the
+    // sounds of the pieces before are unloaded once no channel chooses them.
     void ReadPiece(const std::string& path) {
         Piece piece;
         piece.bytes = ReadAll(path, 4u << 20);
         piece.measured = kvsdl::MeasureMidi(piece.bytes);
         if (!piece.measured.valid)
             throw SoundError(path + ": not a playable MIDI file: " + piece.measured.problem);
-        for (const kvsdl::MidiPreset& p : piece.measured.presets)
-            fluid_synth_pin_preset(synth, soundFont, p.bank, p.program);
+        const std::vector<kvsdl::MidiPreset>& wanted = piece.measured.presets;
+        auto in = [](const std::vector<kvsdl::MidiPreset>& set, const kvsdl::MidiPreset& p) {
+            return std::find(set.begin(), set.end(), p) != set.end();
+        };
+        for (int channel = 0; channel < 16; ++channel)
+            fluid_synth_unset_program(synth, channel);
+        for (const kvsdl::MidiPreset& p : pinned)
+            if (!in(wanted, p)) fluid_synth_unpin_preset(synth, soundFont, p.bank, p.program);
+        for (const kvsdl::MidiPreset& p : wanted)
+            if (!in(pinned, p)) fluid_synth_pin_preset(synth, soundFont, p.bank, p.program);
+        pinned = wanted;
         loaded = std::move(piece);
     }
 

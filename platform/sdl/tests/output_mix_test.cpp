@@ -144,4 +144,27 @@ TEST(OutputMixTest, NonFiniteSamplesAreSilenced) {
     EXPECT_EQ(frames[5], -0.25f);
 }
 
+// A block that is quiet but for its very last sample: that sample is still limited or silenced
+// (the limiter lets quiet blocks through whole, so it must look at every sample of them).
+TEST(OutputMixTest, ALoneLoudOrNonFiniteSampleAtTheEndOfAQuietBlockIsCaught) {
+    const struct {
+        const char* name;
+        float last;
+        float expected; // at most, in magnitude
+    } cases[] = {
+        {"twice full scale", 2.0f, kvsdl::OutputLimiter::kCeiling},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {"infinite", -std::numeric_limits<float>::infinity(), 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvsdl::OutputLimiter limiter(kRate, 2);
+        std::vector<float> block(2048, 0.25f);
+        block.back() = c.last;
+        limiter.Process(block.data(), 1024);
+        EXPECT_LE(std::fabs(block.back()), c.expected);
+        EXPECT_EQ(block[2045], 0.25f) << "the frames before it pass untouched";
+    }
+}
+
 } // namespace

@@ -1,4 +1,6 @@
 #pragma once
+#include "render/sheet_cells.h"
+
 #include <cairo.h>
 
 #include <string>
@@ -28,24 +30,11 @@ struct CellInfo {
 
 using Painter = void (*)(cairo_t*, const CellInfo&);
 
-enum class Layout {
-    Single, // one cell at (x, y)
-    Strip,  // cell i at (x + i·w, y)
-    Grid,   // cell i at (x + (i mod columns)·w, y + (i div columns)·h)
-    TwoRow, // i ≤ split: (x + i·w, y); i > split: (x + (i − split)·w, y2)
-};
-
-// A run of cells that the game addresses by one rule (a frame strip, a set of headings, ...).
+// A run of the game's cell table (render/sheet_cells.h) with what its cells look like.
 struct CellGroup {
     const char* file;
     const char* what;
-    Layout layout;
-    int x, y, w, h;
-    int first; // index of the first cell (its place and its picture)
-    int count;
-    int columns; // Grid: cells per row; TwoRow: the split frame
-    int y2;      // TwoRow: top of the second row
-    int step;    // degrees between headings of rotated cells, 0 when not rotated
+    CellRun run;
     Painter paint;
     int variant;
     const char* text;
@@ -67,7 +56,5 @@ const std::vector<SheetInfo>& Sheets();
 const std::vector<CellGroup>& CellGroups();
 // Every cell of every group, with its place on its sheet.
 std::vector<Cell> AllCells();
-// Place of cell `index` (counted from the group's `first`) of a group.
-void CellPlace(const CellGroup& g, int index, int& x, int& y);
 
 } // namespace assetgen

@@ -23,10 +23,9 @@ bool Overlaps(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
 bool CoversShadowed(const char* file, int x, int y, int w, int h) {
     for (const CellGroup& g : CellGroups()) {
         if (!g.shadowed || std::strcmp(g.file, file) != 0) continue;
-        for (int i = 0; i < g.count; ++i) {
-            int cx, cy;
-            CellPlace(g, i, cx, cy);
-            if (Overlaps(x, y, w, h, cx, cy, g.w, g.h)) return true;
+        for (int i = 0; i < g.run.count; ++i) {
+            const CellCorner c = g.run.At(g.run.first + i);
+            if (Overlaps(x, y, w, h, c.x, c.y, g.run.w, g.run.h)) return true;
         }
     }
     return false;
@@ -37,24 +36,26 @@ void PaintSheet(cairo_t* cr, const SheetInfo& sheet) {
     for (const bool shadowPass : {true, false}) {
         for (const CellGroup& g : CellGroups()) {
             if (g.shadowed != shadowPass || std::strcmp(g.file, sheet.file) != 0) continue;
-            for (int i = 0; i < g.count; ++i) {
-                int x, y;
-                CellPlace(g, i, x, y);
-                if (x < 0 || y < 0 || x + g.w > sheet.width || y + g.h > sheet.height)
+            const CellRun& run = g.run;
+            for (int i = 0; i < run.count; ++i) {
+                const int index = run.first + i;
+                const CellCorner at = run.At(index);
+                const int x = at.x;
+                const int y = at.y;
+                if (x < 0 || y < 0 || x + run.w > sheet.width || y + run.h > sheet.height)
                     throw std::runtime_error(std::string(sheet.file) + ": cell '" + g.what +
                                              "' lies outside the sheet");
                 cairo_save(cr);
                 cairo_translate(cr, x, y);
-                cairo_rectangle(cr, 0, 0, g.w, g.h);
+                cairo_rectangle(cr, 0, 0, run.w, run.h);
                 cairo_clip(cr);
-                if (!shadowPass && CoversShadowed(g.file, x, y, g.w, g.h)) {
+                if (!shadowPass && CoversShadowed(g.file, x, y, run.w, run.h)) {
                     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
                     cairo_paint(cr);
                     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
                 }
-                const int index = g.first + i;
                 const CellInfo info{
-                    index,     g.count, g.w, g.h, static_cast<double>(index * g.step),
+                    index,     run.count, run.w, run.h, static_cast<double>(index * run.step),
                     g.variant, g.text};
                 g.paint(cr, info);
                 cairo_restore(cr);

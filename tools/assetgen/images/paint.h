@@ -118,7 +118,9 @@ void PaintPlayerShot(cairo_t*, const CellInfo&);
 void PaintEnemyShot(cairo_t*, const CellInfo&); // variant: kind, +100 highlighted (grazed)
 void PaintEnemy(cairo_t*, const CellInfo&);     // variant: enemy type
 void PaintLarge(cairo_t*, const CellInfo&);     // variant: enemy type of the big craft
-void PaintPart(cairo_t*, const CellInfo&);      // variant: part kind
+// PaintLarge's picture of the slab's top, which the slab draws beside its own.
+constexpr int kSlabTopPicture = 1140;
+void PaintPart(cairo_t*, const CellInfo&); // variant: part kind
 
 // walls (paint_walls.cpp)
 void PaintWall(cairo_t*, const CellInfo&); // variant: wall number 0..13

@@ -2,6 +2,8 @@
 // (they fly toward the player); each keeps its guns where its behaviour fires from.
 #include "images/paint.h"
 
+#include "enemies/enemy_types.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -654,79 +656,79 @@ void LargeBody(cairo_t* cr, const CellInfo& c) {
     cairo_translate(cr, c.w / 2.0, c.h / 2.0);
     const int i = c.index;
     switch (c.variant) {
-    case 100:
+    case kEnemyGunship:
         Gunship100(cr, BankOf(i, 1, 2));
         break;
-    case 101:
+    case kEnemyHeavyGunship:
         Gunship101(cr, BankOf(i, 1, 2));
         break;
-    case 102:
+    case kEnemyBeamGunship:
         Gunship102(cr, BankOf(i, 1, 2));
         break;
-    case 103:
+    case kEnemyTurretCarrier:
         Carrier103(cr);
         break;
-    case 104:
+    case kEnemyArmouredRover:
         Armoured104(cr);
         break;
-    case 110:
+    case kEnemyTwinMuzzleCraft:
         Twin110(cr, BankOf(i, 3, 6));
         break;
-    case 111:
+    case kEnemyRingCruiser:
         Ring111(cr, BankOf(i, 3, 6));
         break;
-    case 112:
+    case kEnemyCurvingCraft:
         Curve112(cr, BankOf(i, 3, 6));
         break;
-    case 113:
+    case kEnemyOpeningPod:
         Pod113(cr);
         break;
-    case 114:
+    case kEnemySlab:
         Slab114(cr, c);
         break;
-    case 1140:
+    case kSlabTopPicture:
         Tower1140(cr);
         break;
-    case 115:
+    case kEnemyRisingCarrier:
         Carrier115(cr);
         break;
-    case 116:
+    case kEnemyRisingGunship:
         Gunship116(cr);
         break;
-    case 117:
+    case kEnemyBeamCruiser:
         Cruiser117(cr, i == 1);
         break;
-    case 149:
+    case kEnemyMidBoss:
         MidBoss149(cr);
         break;
-    case 150:
+    case kEnemyBlockhouse:
         Fortress150(cr);
         break;
-    case 151:
+    case kEnemyRingTower:
         RingTower151(cr, i == 1);
         break;
-    case 152:
+    case kEnemyFortress:
         Fortress152(cr);
         break;
-    case 200:
+    case kEnemyStage1Boss:
         Boss200(cr);
         break;
-    case 201:
+    case kEnemyStage2Boss:
         Boss201(cr);
         break;
-    case 202:
+    case kEnemyStage3Boss:
         Boss202(cr, i == 1);
         break;
-    case 203:
+    case kEnemyFinalBoss:
         Boss203(cr, i == 1);
         break;
-    case 205:
+    case kEnemyHarasser:
         Harasser205(cr, BankOf(i, 3, 6));
         break;
-    case 400:
+    case kEnemyCarrierHulk:
         Battleship400(cr);
         break;
-    case 401:
+    case kEnemySideCruiser:
         Cruiser401(cr);
         break;
     default:

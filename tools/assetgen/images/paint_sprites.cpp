@@ -3,6 +3,10 @@
 // nose down (toward the player) and the player's ship nose up.
 #include "images/paint.h"
 
+#include "enemies/enemy_types.h"
+#include "enemies/part_kinds.h"
+#include "enemies/shot_kinds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -552,7 +556,7 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
     auto rim = [&](Rgb dark) { return hi ? white : dark; };
     auto pale = [&](Rgb x, double k) { return col(Mix(x, white, k)); };
     switch (kind) {
-    case 0: {
+    case kShotSmall: {
         UnitSpace(cr, c, 1.5, c.angle);
         cairo_save(cr);
         cairo_scale(cr, 1, 0.84);
@@ -563,7 +567,7 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         Glow(cr, 0.1, 0, 0.8, pale(magenta, 0.75), white);
         break;
     }
-    case 1: {
+    case kShotLarge: {
         UnitSpace(cr, c, 3, c.angle);
         cairo_save(cr);
         cairo_scale(cr, 1, 0.64);
@@ -577,7 +581,7 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         cairo_restore(cr);
         break;
     }
-    case 2: {
+    case kShotShell: {
         UnitSpace(cr, c, 3, c.index * 36);
         cairo_arc(cr, 0, 0, 0.8, 0, 2 * M_PI);
         StrokeRgb(cr, rim({0.18, 0.05, 0.35}), 1.6 * Px(cr));
@@ -589,7 +593,7 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         StrokeRgb(cr, pale(violet, 0.8), 2 * Px(cr));
         break;
     }
-    case 3: {
+    case kShotMedium: {
         UnitSpace(cr, c, 2, c.angle);
         MirrorX(cr, {{1, 0}, {0.2, 0.34}, {-0.9, 0.24}, {-0.9, 0}});
         FillRgb(cr, pale(lime, 0.6), true);
@@ -600,7 +604,7 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         cairo_restore(cr);
         break;
     }
-    case 4: {
+    case kShotBeam: {
         // Beam segment, running the full height so segments join into one beam.
         cairo_rectangle(cr, 7, 0, c.w - 14, c.h);
         cairo_pattern_t* pat = cairo_pattern_create_linear(7, 0, c.w - 7, 0);
@@ -635,113 +639,113 @@ void EnemyBody(cairo_t* cr, const CellInfo& c) {
     const int i = c.index;
     const double spin = 2 * M_PI * i / std::max(1, c.count);
     switch (c.variant) {
-    case 0:
+    case kEnemyDiver:
         UnitSpace(cr, c, 3, kDown);
         Dart(cr, -BankOf(i, 3, 6), {0.35, 0.75, 0.35}, {0.5, 0.9, 1});
         break;
-    case 1:
+    case kEnemyCircler:
         UnitSpace(cr, c, 3, c.angle);
         Arrowhead(cr, {0.95, 0.55, 0.15}, {0.3, 0.9, 1.0});
         break;
-    case 2:
+    case kEnemyDasher:
         UnitSpace(cr, c, 3, c.angle);
         Interceptor(cr, {0.30, 0.75, 0.90}, {1.0, 0.9, 0.3});
         break;
-    case 3:
+    case kEnemyWeaver:
         UnitSpace(cr, c, 3, 0);
         Spinner(cr, spin / 3, {0.95, 0.50, 0.20}, 3);
         break;
-    case 4:
+    case kEnemyWanderer:
         UnitSpace(cr, c, 3, 0);
         Orb(cr, spin, {0.95, 0.85, 0.20}, {0.6, 0.9, 1.0});
         break;
-    case 5:
+    case kEnemySatellite:
         UnitSpace(cr, c, 8, 0);
         Orb(cr, spin, {0.35, 0.50, 1.00}, {0.8, 0.8, 0.9});
         break;
-    case 6:
+    case kEnemySpinner:
         UnitSpace(cr, c, 3, 0);
         Spinner(cr, spin / 4, {0.90, 0.25, 0.20}, 4);
         break;
-    case 7:
+    case kEnemyDrifter:
         UnitSpace(cr, c, 3, 0);
         Mine(cr, spin, {0.85, 0.70, 0.20});
         break;
-    case 8: {
+    case kEnemyTracker: {
         // Frames 0..2 bank left, 3..5 level, 6..8 bank right.
         const double b = i < 3 ? (i - 3) / 3.0 : i > 5 ? (i - 5) / 3.0 : 0;
         UnitSpace(cr, c, 3, kDown);
         Beetle(cr, -b, i);
         break;
     }
-    case 9:
+    case kEnemyCurvingGunner:
         UnitSpace(cr, c, 3, c.angle);
         Crab(cr, {0.80, 0.45, 0.25});
         break;
-    case 10:
+    case kEnemyUTurner:
         UnitSpace(cr, c, 3, c.angle);
         Boomerang(cr, {0.90, 0.72, 0.22});
         break;
-    case 11:
+    case kEnemyOpener:
         UnitSpace(cr, c, 3, 0);
         Opener(cr, i);
         break;
-    case 12:
+    case kEnemyHoverer:
         UnitSpace(cr, c, 3, kDown);
         Dart(cr, -BankOf(i, 3, 6), {0.6, 0.62, 0.66}, {1, 0.5, 0.3});
         break;
-    case 13:
+    case kEnemySideRunner:
         UnitSpace(cr, c, 3, c.angle);
         Interceptor(cr, {0.45, 0.55, 0.75}, {0.9, 0.3, 0.3});
         break;
-    case 14:
+    case kEnemySideBraker:
         UnitSpace(cr, c, 3, kDown);
         HeavyFighter(cr, -BankOf(i, 3, 6), {0.25, 0.35, 0.75}, {1.0, 0.85, 0.2});
         break;
-    case 15:
+    case kEnemyTumbler:
         UnitSpace(cr, c, 10, 0);
         Block(cr, i);
         break;
-    case 16:
+    case kEnemyFormationLeader:
         UnitSpace(cr, c, 3, kDown);
         Leader(cr, -BankOf(i, 3, 6));
         break;
-    case 17:
+    case kEnemyRisingHunter:
         UnitSpace(cr, c, 3, c.angle);
         Hunter(cr);
         break;
-    case 19:
+    case kEnemyGlider:
         UnitSpace(cr, c, 3, c.angle);
         Drone(cr);
         break;
-    case 99:
+    case kEnemySeeker:
         UnitSpace(cr, c, 2, c.angle);
         Seeker(cr);
         break;
-    case 50:
+    case kEnemyWallGun:
         UnitSpace(cr, c, 4, c.angle);
         Tank(cr, {0.50, 0.55, 0.35}, false);
         break;
-    case 51:
+    case kEnemyBeamTank:
         UnitSpace(cr, c, 4, c.angle);
         Tank(cr, {0.30, 0.55, 0.60}, true);
         break;
-    case 52:
+    case kEnemyShellBase:
         Base(cr, c, {0.45, 0.52, 0.65}, 0);
         break;
-    case 53:
+    case kEnemyTwinColumnTank:
         Base(cr, c, {0.60, 0.48, 0.35}, 1);
         break;
-    case 54:
+    case kEnemyQuadBase:
         Base(cr, c, {0.50, 0.40, 0.60}, 2);
         break;
-    case 55:
+    case kEnemyWallHatch:
         Base(cr, c, {0.50, 0.50, 0.50}, 3);
         break;
-    case 56:
+    case kEnemySideGun:
         SideGuns(cr, c);
         break;
-    case 57: {
+    case kEnemyBeamTurret: {
         UnitSpace(cr, c, 4, c.angle);
         cairo_arc(cr, 0, 0, 0.6, 0, 2 * M_PI);
         FillMetal(cr, {0.55, 0.35, 0.30}, -0.5, -0.5, 0.5, 0.5, true);
@@ -753,11 +757,11 @@ void EnemyBody(cairo_t* cr, const CellInfo& c) {
         Glow(cr, 0, 0, 0.28, {0.9, 0.3, 0.1}, {1, 1, 0.6});
         break;
     }
-    case 300:
+    case kEnemySmallRock:
         UnitSpace(cr, c, 2, 0);
         Rock(cr, c, 0);
         break;
-    case 301:
+    case kEnemyLargeRock:
         UnitSpace(cr, c, 3, 0);
         Rock(cr, c, 1);
         break;
@@ -813,19 +817,19 @@ namespace {
 
 void PartBody(cairo_t* cr, const CellInfo& c) {
     switch (c.variant) {
-    case 0:
+    case kPartCannon:
         UnitSpace(cr, c, 3, c.angle);
         Cannon(cr, {0.70, 0.30, 0.25}, 1, 0.98);
         break;
-    case 1:
+    case kPartTwinTurret:
         UnitSpace(cr, c, 2, c.angle);
         Cannon(cr, {0.35, 0.55, 0.75}, 2, 0.95);
         break;
-    case 2:
+    case kPartSpinningRing:
         UnitSpace(cr, c, 3, 0);
         Spinner(cr, c.index * M_PI / 9, {0.7, 0.7, 0.3}, 3);
         break;
-    case 3: {
+    case kPartRoverHolder: {
         cairo_translate(cr, c.w / 2.0, c.h / 2.0);
         MirrorY(cr, {{0, -42}, {18, -34}, {25, -10}, {25, 20}, {16, 40}, {0, 42}});
         FillMetal(cr, {0.45, 0.45, 0.55}, -25, -40, 25, 40, true);
@@ -838,25 +842,25 @@ void PartBody(cairo_t* cr, const CellInfo& c) {
         Glow(cr, 0, 0, 10, {0.2, 0.9, 0.4}, {0.9, 1, 0.9});
         break;
     }
-    case 5:
+    case kPartSpreadGun:
         UnitSpace(cr, c, 3, c.angle);
         Cannon(cr, {0.5, 0.6, 0.3}, 3, 0.9);
         break;
-    case 6:
+    case kPartFourGun:
         UnitSpace(cr, c, 3, c.angle);
         Cannon(cr, {0.6, 0.4, 0.6}, 2, 0.9);
         break;
-    case 7:
+    case kPartLeftArm:
         Arm(cr, c, -1);
         break;
-    case 8:
+    case kPartRightArm:
         Arm(cr, c, 1);
         break;
-    case 9:
+    case kPartMine:
         UnitSpace(cr, c, 4, 0);
         Mine(cr, c.index * M_PI / 12, {0.3, 0.75, 0.7});
         break;
-    case 50: {
+    case kPartThreePhaseGun: {
         UnitSpace(cr, c, 4, c.angle);
         cairo_rectangle(cr, 0.2, -0.14, 0.78, 0.28);
         FillMetal(cr, {0.8, 0.8, 0.84}, 0, -0.14, 0, 0.14, true);
@@ -867,15 +871,15 @@ void PartBody(cairo_t* cr, const CellInfo& c) {
         Glow(cr, -0.05, 0, 0.22, {0.9, 0.5, 0.1}, {1, 1, 0.7});
         break;
     }
-    case 51:
+    case kPartShellBaseTurret:
         UnitSpace(cr, c, 4, c.angle);
         Cannon(cr, {0.30, 0.45, 0.80}, 1, 0.98);
         break;
-    case 52:
+    case kPartQuadBaseTurret:
         UnitSpace(cr, c, 4, c.angle);
         Cannon(cr, {0.80, 0.30, 0.30}, 4, 0.85);
         break;
-    case 53:
+    case kPartTwinColumnTurret:
         UnitSpace(cr, c, 4, c.angle);
         Cannon(cr, {0.75, 0.62, 0.25}, 2, 0.98);
         break;

@@ -95,8 +95,7 @@ void CopySheets(SoftwareSurfaces& to) {
     for (int32_t id = 1; id < SoftwareSurfaces::kCount; ++id) {
         const Surface& s = headless::Surfaces().Get(id);
         if (!s.Exists()) continue;
-        Bitmap b{s.width, s.height, s.pixels};
-        to.CreateSprite(id, &b, s.width, s.height);
+        to.CreateSprite(id, &s, s.width, s.height);
         if (s.keyed) to.SetColorKey(id, static_cast<int32_t>(s.key));
     }
 }

@@ -146,14 +146,18 @@ TEST_F(MusicServiceTest, FadeEndsThePiece) {
 }
 
 TEST_F(MusicServiceTest, ChangingPiecesKeepsTheSoundFontAndCostsTheGameNothing) {
-    const std::string pieces[2] = {Piece("a.mid", 1000, 0), Piece("b.mid", 1000, 48)};
-    // The sounds of both pieces are read once, on first use.
+    // The soundfont is read again (reduced to every sound asked for so far) only for a sound no
+    // piece asked for before: the first piano of the warm-up piece is there already, the flute
+    // no other test plays is not.
+    const std::string pieces[2] = {Piece("a.mid", 1000, 0), Piece("b.mid", 1000, 73)};
+    const int32_t before = kvsdl::TakeMusicStats().soundFontLoads;
     Start(pieces[0], true);
     ASSERT_TRUE(SoundWithin(3000));
+    EXPECT_EQ(kvsdl::TakeMusicStats().soundFontLoads, before);
     Start(pieces[1], true);
     ASSERT_TRUE(SoundWithin(3000));
     const int32_t loads = kvsdl::TakeMusicStats().soundFontLoads;
-    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(loads, before + 1);
 
     std::vector<double> ms;
     for (int i = 0; i < 10; ++i) {
@@ -168,6 +172,26 @@ TEST_F(MusicServiceTest, ChangingPiecesKeepsTheSoundFontAndCostsTheGameNothing) 
     EXPECT_LT(ms[ms.size() / 2], 1.0) << "median time of a piece change in ms";
     EXPECT_EQ(kvsdl::TakeMusicStats().soundFontLoads, loads);
     EXPECT_GT(PeakOver(200), kNoise) << "the new piece sounds";
+}
+
+// A sound once read stays loaded: a piece played again reads nothing and opens no soundfont.
+TEST_F(MusicServiceTest, SoundsOnceReadStayLoaded) {
+    const std::string piano = Piece("piano.mid", 1000, 0), strings = Piece("strings.mid", 1000, 48);
+    Start(piano, true);
+    ASSERT_TRUE(SoundWithin(3000));
+    const kvsdl::MusicStats first = kvsdl::TakeMusicStats();
+    Start(strings, true);
+    ASSERT_TRUE(SoundWithin(3000));
+    const kvsdl::MusicStats second = kvsdl::TakeMusicStats();
+    EXPECT_GT(second.soundsLoaded, first.soundsLoaded) << "the strings were read";
+    for (const std::string& piece : {piano, strings}) {
+        SCOPED_TRACE(piece);
+        Start(piece, true);
+        EXPECT_TRUE(SoundWithin(3000));
+        const kvsdl::MusicStats now = kvsdl::TakeMusicStats();
+        EXPECT_EQ(now.soundsLoaded, second.soundsLoaded);
+        EXPECT_EQ(now.soundFontLoads, second.soundFontLoads);
+    }
 }
 
 TEST_F(MusicServiceTest, ChannelsWithoutAProgramChangePlayTheDefaultSounds) {

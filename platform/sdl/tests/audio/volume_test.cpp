@@ -133,4 +133,22 @@ TEST(VolumeTest, MusicAndEffectsSoundAtThePlayersPercentage) {
     EXPECT_EQ(PeakWith("effects_volume = 0\n", Source::Wave), 0);
 }
 
+// A soundfont chosen in display.ini that cannot be read (here one whose preset data is damaged,
+// so it can be neither reduced nor loaded whole) leaves the music to the usual soundfont, at the
+// same level.
+TEST(VolumeTest, ADamagedChosenSoundFontFallsBackToTheUsualOne) {
+    if (!fs::exists(kSoundFont)) GTEST_SKIP() << "the General MIDI soundfont is not installed";
+    const fs::path damaged = fs::temp_directory_path() /
+                             ("kvdamaged-" + std::to_string(std::random_device{}()) + ".sf2");
+    Bytes font = {'R', 'I', 'F', 'F', 40,  0,   0,   0,   's', 'f', 'b', 'k', 'L', 'I', 'S', 'T',
+                  28,  0,   0,   0,   'p', 'd', 't', 'a', 'p', 'h', 'd', 'r', 99,  0,   0,   0};
+    font.resize(48, 0x55);
+    WriteFile(damaged, font);
+    const int32_t usual = PeakWith("", Source::Music);
+    const int32_t fallen = PeakWith("soundfont = " + damaged.string() + "\n", Source::Music);
+    fs::remove(damaged);
+    ASSERT_GT(usual, 1000) << "the music did not sound";
+    EXPECT_NEAR(static_cast<double>(fallen) / usual, 1.0, 0.05);
+}
+
 } // namespace
