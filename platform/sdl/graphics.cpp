@@ -153,7 +153,9 @@ kvsdl::PictureBytes PictureMemory(const Display& g) {
     for (int id = 1; id < SoftwareSurfaces::kCount; ++id) {
         const Surface& sheet = g.surfaces.Get(id);
         if (!sheet.Exists()) continue;
-        bytes.sheets += sheet.pixels.capacity() * sizeof(uint32_t);
+        bytes.sheets += sheet.pixels.capacity() * sizeof(uint32_t) +
+                        sheet.rowRuns.capacity() * sizeof(uint32_t) +
+                        sheet.runs.capacity() * sizeof(PixelRun);
         ++bytes.sheetCount;
     }
     int w = 0, h = 0;
