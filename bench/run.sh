@@ -15,3 +15,4 @@ build="${1:-build}"
 "$build/bench/screenshot_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 bash "$(dirname "$0")/measure_title.sh" "$build/bin"
 bash "$(dirname "$0")/measure_video.sh" "$build/bin"
+bash "$(dirname "$0")/measure_run.sh" "$build/bin"

@@ -1,21 +1,36 @@
 // The graphics library: the shared software back buffer and sheets, presented through an SDL
 // renderer in the main window (the window, or borderless full screen over the desktop), scaled by
-// a whole multiple on black or, by the player's choice in full screen, smoothly.
+// a whole multiple on black or, by the player's choice in full screen, smoothly. Each frame is
+// copied once from the back buffer towards the window: with SDL's software renderer, whose target
+// is the window's own surface anyway, straight onto that surface; with the others (and for the
+// smooth fill, which is the renderer's filter) into a texture the renderer draws.
 #include "base/graphics.h"
 #include "base/errors.h"
+#include "frame_cost.h"
 #include "platform/common/software_surfaces.h"
+#include "scaling.h"
 #include "sdl_shared.h"
 
 #include <malloc.h>
+
+#include <cstddef>
 #include <string>
 
 namespace {
 
 struct Display {
     SoftwareSurfaces surfaces;
-    SDL_Texture* screen = nullptr;    // the last presented picture, kept for repaints
-    SDL_Renderer* renderer = nullptr; // the screen texture's owner
+    SDL_Renderer* renderer = nullptr;
+    bool software = false;         // SDL's software renderer
+    SDL_Texture* screen = nullptr; // the texture way's picture, made on first use
+    bool screenHoldsPicture = false;
+    SDL_Surface* back = nullptr; // the back buffer's pixels as an SDL surface
+    // The window surface the last picture was copied onto, and its size: while it stands, a
+    // repaint only presents it again.
+    SDL_Surface* shownOn = nullptr;
+    int shownWidth = 0, shownHeight = 0;
     bool pictureShown = false;
+    bool pictureDrawn = false; // the back buffer changed since the last present
     int32_t memoryMode = 0;
 };
 
@@ -29,7 +44,62 @@ Display& G() {
                   std::string("Device unavailable: ") + what + " (" + SDL_GetError() + ")");
 }
 
-void Present(SDL_Renderer* r, SDL_Texture* picture) {
+bool MakeScreenTexture(Display& g) {
+    if (!g.screen)
+        g.screen =
+            SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                              kBackBufferWidth, kBackBufferHeight);
+    return g.screen != nullptr;
+}
+
+SDL_Surface* BackSurface(Display& g) {
+    Surface& back = g.surfaces.BackBuffer();
+    if (g.back && g.back->pixels == back.pixels.data()) return g.back;
+    if (g.back) SDL_FreeSurface(g.back);
+    g.back = SDL_CreateRGBSurfaceWithFormatFrom(back.pixels.data(), back.width, back.height, 32,
+                                                back.width * static_cast<int>(sizeof(uint32_t)),
+                                                SDL_PIXELFORMAT_RGB888);
+    return g.back;
+}
+
+// The back buffer onto the window's surface at the picture's place, black around it: the pixels
+// the software renderer's clear and copy of the texture give. Only this draws on the surface
+// once it holds a picture, so the borders stay black until the surface or its size changes.
+bool CopyOntoWindow(Display& g, SDL_Surface* target, bool bordersBlack) {
+    SDL_Surface* back = BackSurface(g);
+    if (!back) return false;
+    const SDL_Rect place = kvsdl::PicturePlacement(g.renderer);
+    if (!bordersBlack) {
+        const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
+        const SDL_Rect borders[] = {
+            {0, 0, target->w, place.y},
+            {0, place.y + place.h, target->w, target->h - place.y - place.h},
+            {0, place.y, place.x, place.h},
+            {place.x + place.w, place.y, target->w - place.x - place.w, place.h},
+        };
+        for (const SDL_Rect& border : borders)
+            if (border.w > 0 && border.h > 0) SDL_FillRect(target, &border, black);
+    }
+    SDL_Rect to = place;
+    if (place.w == back->w && place.h == back->h)
+        return SDL_BlitSurface(back, nullptr, target, &to) == 0;
+    // A whole multiple on a surface of the picture's own format: the same pixels as SDL's stretch
+    // gives, written row by row rather than pixel by pixel.
+    const int factor = place.w / back->w;
+    if (factor >= 2 && place.w == back->w * factor && place.h == back->h * factor &&
+        target->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(target) && place.x >= 0 &&
+        place.y >= 0 && place.x + place.w <= target->w && place.y + place.h <= target->h) {
+        const int pitch = target->pitch / static_cast<int>(sizeof(uint32_t));
+        uint32_t* at = static_cast<uint32_t*>(target->pixels) +
+                       static_cast<std::ptrdiff_t>(place.y) * pitch + place.x;
+        kvsdl::ScaleWhole(static_cast<const uint32_t*>(back->pixels), back->w, back->h, back->w,
+                          factor, at, pitch);
+        return true;
+    }
+    return SDL_BlitScaled(back, nullptr, target, &to) == 0;
+}
+
+void PresentTexture(SDL_Renderer* r, SDL_Texture* picture) {
     const SDL_Rect place = kvsdl::PicturePlacement(r);
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(r, &width, &height);
@@ -43,21 +113,77 @@ void Present(SDL_Renderer* r, SDL_Texture* picture) {
     SDL_RenderPresent(r);
 }
 
+// Shows the back buffer (`fresh`) or the last picture shown again; false when there is no way.
+bool ShowPicture(Display& g, bool fresh) {
+    if (g.software && !kvsdl::SmoothPicture()) {
+        SDL_Surface* target = SDL_GetWindowSurface(SDL_RenderGetWindow(g.renderer));
+        if (target) {
+            const bool same =
+                target == g.shownOn && target->w == g.shownWidth && target->h == g.shownHeight;
+            if (fresh || !same) {
+                kvsdl::PhaseTimer timer(kvsdl::FramePhase::kCopy);
+                if (!CopyOntoWindow(g, target, same)) return false;
+            }
+            g.shownOn = target;
+            g.shownWidth = target->w;
+            g.shownHeight = target->h;
+            g.screenHoldsPicture = false;
+            kvsdl::PhaseTimer timer(kvsdl::FramePhase::kPresent);
+            SDL_RenderPresent(g.renderer);
+            return true;
+        }
+    }
+    if (!MakeScreenTexture(g)) return false;
+    if (fresh || !g.screenHoldsPicture) {
+        kvsdl::PhaseTimer timer(kvsdl::FramePhase::kCopy);
+        const Surface& back = g.surfaces.BackBuffer();
+        SDL_UpdateTexture(g.screen, nullptr, back.pixels.data(),
+                          back.width * static_cast<int>(sizeof(uint32_t)));
+        g.screenHoldsPicture = true;
+    }
+    g.shownOn = nullptr;
+    kvsdl::PhaseTimer timer(kvsdl::FramePhase::kPresent);
+    PresentTexture(g.renderer, g.screen);
+    return true;
+}
+
+kvsdl::PictureBytes PictureMemory(const Display& g) {
+    kvsdl::PictureBytes bytes;
+    bytes.backBuffer = g.surfaces.BackBuffer().pixels.capacity() * sizeof(uint32_t);
+    for (int id = 1; id < SoftwareSurfaces::kCount; ++id) {
+        const Surface& sheet = g.surfaces.Get(id);
+        if (!sheet.Exists()) continue;
+        bytes.sheets += sheet.pixels.capacity() * sizeof(uint32_t) +
+                        sheet.rowRuns.capacity() * sizeof(uint32_t) +
+                        sheet.runs.capacity() * sizeof(PixelRun);
+        ++bytes.sheetCount;
+    }
+    int w = 0, h = 0;
+    if (g.screen && SDL_QueryTexture(g.screen, nullptr, nullptr, &w, &h) == 0)
+        bytes.texture = static_cast<size_t>(w) * h * sizeof(uint32_t);
+    if (g.software && SDL_GetRendererOutputSize(g.renderer, &w, &h) == 0)
+        bytes.windowSurface = static_cast<size_t>(w) * h * sizeof(uint32_t);
+    return bytes;
+}
+
 } // namespace
 
 namespace kvsdl {
 
 bool RepresentPicture() {
     Display& g = G();
-    if (!g.pictureShown || !g.screen) return false;
-    Present(g.renderer, g.screen);
-    return true;
+    if (!g.pictureShown || !g.renderer) return false;
+    return ShowPicture(g, false);
 }
 
 void ReleaseScreenTexture() {
     Display& g = G();
     if (g.screen) SDL_DestroyTexture(g.screen);
+    if (g.back) SDL_FreeSurface(g.back);
     g.screen = nullptr;
+    g.screenHoldsPicture = false;
+    g.back = nullptr;
+    g.shownOn = nullptr;
     g.renderer = nullptr;
     g.pictureShown = false;
 }
@@ -75,10 +201,11 @@ void DTInit(int32_t mode, int32_t) {
     SDL_Renderer* r = kvsdl::MainRenderer();
     if (!window || !r) FailInit("cannot open the window");
     kvsdl::ReleaseScreenTexture();
-    g.screen = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 kBackBufferWidth, kBackBufferHeight);
-    if (!g.screen) FailInit("cannot create the screen picture");
     g.renderer = r;
+    SDL_RendererInfo info{};
+    g.software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    // The software renderer needs the texture only for the smooth fill.
+    if (!g.software && !MakeScreenTexture(g)) FailInit("cannot create the screen picture");
     // 17 and 273 differ only in the bit of 256: set means in the window.
     const bool fullScreen = (mode & 256) == 0;
     if (!kvsdl::SetFullScreen(fullScreen))
@@ -102,18 +229,24 @@ void DTSetColorKey(SurfaceId id, int32_t colour) {
 
 void DTClear(int32_t, int32_t, int32_t) {
     if (PicturesUnseen) return;
+    kvsdl::PhaseTimer timer(kvsdl::FramePhase::kClear);
     G().surfaces.Clear();
+    G().pictureDrawn = true;
 }
 
 void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t height, SurfaceId src,
               int32_t srcX, int32_t srcY, int32_t) {
+    kvsdl::PhaseTimer timer(kvsdl::FramePhase::kDraw);
     G().surfaces.BitBlt(dest, x, y, width, height, src, srcX, srcY);
+    if (dest == 0) G().pictureDrawn = true;
 }
 
 void DTStretchBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t height,
                   SurfaceId src, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
                   int32_t) {
+    kvsdl::PhaseTimer timer(kvsdl::FramePhase::kDraw);
     G().surfaces.StretchBlt(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight);
+    if (dest == 0) G().pictureDrawn = true;
 }
 
 int32_t DTGetDC(SurfaceId surface) {
@@ -126,9 +259,11 @@ void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t b
                  int32_t penWidth, int32_t colour) {
     const uint32_t rgb = ColourRefToRgb(colour);
     if (dc == kBackBufferDC) {
+        kvsdl::PhaseTimer timer(kvsdl::FramePhase::kDraw);
         Surface& back = G().surfaces.BackBuffer();
         OutlineRectangle(back.pixels, back.width, back.height, left, top, right, bottom, penWidth,
                          rgb);
+        G().pictureDrawn = true;
     } else if (dc == kDebugWindowDC) {
         kvsdl::OutlineOnMirror(left, top, right, bottom, penWidth, rgb);
     }
@@ -137,12 +272,12 @@ void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t b
 void DTUpdate(int32_t) {
     Display& g = G();
     if (PicturesUnseen) return;
-    if (!g.screen || !g.surfaces.IsOpen()) return;
+    if (!g.renderer || !g.surfaces.IsOpen()) return;
     kvsdl::SwitchIfAsked();
     const Surface& back = g.surfaces.BackBuffer();
-    SDL_UpdateTexture(g.screen, nullptr, back.pixels.data(),
-                      back.width * static_cast<int>(sizeof(uint32_t)));
-    Present(g.renderer, g.screen);
+    // A picture the window already shows is not copied again.
+    if (g.pictureDrawn || !g.pictureShown) ShowPicture(g, true);
+    g.pictureDrawn = false;
     kvsdl::TakeScreenshotIfAsked(back.pixels.data(), back.width, back.height);
     if (!g.pictureShown) {
         // Start-up is over: its progress text is gone for good, and the decoded pictures and
@@ -151,6 +286,7 @@ void DTUpdate(int32_t) {
         malloc_trim(0);
     }
     g.pictureShown = true;
+    if (kvsdl::FrameCostOn()) kvsdl::EndFrameCost(PictureMemory(g));
 }
 
 namespace kvsdl {
@@ -158,7 +294,7 @@ namespace kvsdl {
 void ServeLateScreenshot() {
     Display& g = G();
     // Only once a picture was shown: before, the back buffer holds no picture of the game.
-    if (!g.screen || !g.surfaces.IsOpen() || !g.pictureShown) return;
+    if (!g.renderer || !g.surfaces.IsOpen() || !g.pictureShown) return;
     const Surface& back = g.surfaces.BackBuffer();
     TakeScreenshotIfLate(back.pixels.data(), back.width, back.height);
 }

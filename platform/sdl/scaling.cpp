@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace kvsdl {
 
@@ -28,6 +30,44 @@ PictureRect PlacePicture(int outputWidth, int outputHeight, bool smooth) {
     r.x = (outputWidth - r.width) / 2;
     r.y = (outputHeight - r.height) / 2;
     return r;
+}
+
+namespace {
+
+// One row `factor` times as wide; with the factor known to the compiler the loop vectorises.
+template <int kFactor> void WidenRow(const uint32_t* in, int width, uint32_t* out) {
+    for (int x = 0; x < width; ++x)
+        for (int k = 0; k < kFactor; ++k)
+            out[x * kFactor + k] = in[x];
+}
+
+void WidenRow(const uint32_t* in, int width, int factor, uint32_t* out) {
+    switch (factor) {
+    case 2:
+        return WidenRow<2>(in, width, out);
+    case 3:
+        return WidenRow<3>(in, width, out);
+    case 4:
+        return WidenRow<4>(in, width, out);
+    default:
+        for (int x = 0; x < width; ++x)
+            out = std::fill_n(out, factor, in[x]);
+    }
+}
+
+} // namespace
+
+void ScaleWhole(const uint32_t* from, int width, int height, int fromPitch, int factor,
+                uint32_t* to, int toPitch) {
+    if (width <= 0 || height <= 0 || factor < 1) return;
+    const size_t rowBytes = static_cast<size_t>(width) * factor * sizeof(uint32_t);
+    for (int y = 0; y < height; ++y) {
+        uint32_t* first = to + static_cast<std::ptrdiff_t>(y) * factor * toPitch;
+        WidenRow(from + static_cast<std::ptrdiff_t>(y) * fromPitch, width, factor, first);
+        // The other rows of the block are copies of the first.
+        for (int copy = 1; copy < factor; ++copy)
+            std::memcpy(first + static_cast<std::ptrdiff_t>(copy) * toPitch, first, rowBytes);
+    }
 }
 
 } // namespace kvsdl

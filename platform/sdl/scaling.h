@@ -3,6 +3,8 @@
 // fits the desktop's usable area, and full screen shows the largest whole multiple centred on
 // black, or (the player's choice) fills the screen smoothly keeping the aspect ratio. Whole
 // multiples keep every pixel and letter the same width.
+#include <cstdint>
+
 namespace kvsdl {
 
 struct PictureRect {
@@ -23,5 +25,11 @@ int WindowScale(int usableWidth, int usableHeight, int chosen = 0);
 // The picture's rectangle on an output of the given size. An output smaller than the picture
 // shrinks it, keeping the aspect ratio.
 PictureRect PlacePicture(int outputWidth, int outputHeight, bool smooth);
+
+// Copies the width x height picture `from` (rows `fromPitch` pixels apart) onto `to` (rows
+// `toPitch` pixels apart) `factor` times as large, every pixel a factor x factor block: the
+// pixels SDL's nearest-neighbour stretch gives for a whole factor, written a row at a time.
+void ScaleWhole(const uint32_t* from, int width, int height, int fromPitch, int factor,
+                uint32_t* to, int toPitch);
 
 } // namespace kvsdl

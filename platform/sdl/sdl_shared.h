@@ -45,7 +45,8 @@ void SetProgramIcon(SDL_Window* window);
 
 // graphics.cpp: presents the last picture again; false when none was presented since DTInit.
 bool RepresentPicture();
-// graphics.cpp: drops the screen texture before the renderer goes away.
+// graphics.cpp: drops the screen texture and the hold on the window surface before the renderer
+// goes away.
 void ReleaseScreenTexture();
 
 // window.cpp: outlines a rectangle on the debug window's picture.

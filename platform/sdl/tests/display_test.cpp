@@ -2,12 +2,15 @@
 #include "display_settings.h"
 #include "scaling.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -49,6 +52,40 @@ TEST(ScalingTest, ChosenWindowScaleIsKeptOnlyWhenItFits) {
     EXPECT_EQ(kvsdl::WindowScale(3840, 2160, 4), 4);
     EXPECT_EQ(kvsdl::WindowScale(3840, 2160, 5), 4);
     EXPECT_EQ(kvsdl::WindowScale(1024, 768, 3), 1);
+}
+
+// The window's and full screen's whole multiples are drawn by ScaleWhole: the same pixels SDL's
+// nearest stretch gives, at a place inside a wider surface.
+TEST(ScalingTest, WholeFactorsGiveSdlsNearestStretch) {
+    std::vector<uint32_t> picture(640 * 480);
+    std::mt19937 random(29);
+    for (uint32_t& p : picture)
+        p = random() & 0xFFFFFF;
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(picture.data(), 640, 480, 32, 640 * 4,
+                                                           SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(from, nullptr);
+    for (int factor = 1; factor <= 4; ++factor) {
+        SCOPED_TRACE("factor " + std::to_string(factor));
+        const int width = 640 * factor + 21, height = 480 * factor + 10;
+        SDL_Surface* sdl =
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+        ASSERT_NE(sdl, nullptr);
+        SDL_Rect place{7, 5, 640 * factor, 480 * factor};
+        ASSERT_EQ(SDL_BlitScaled(from, nullptr, sdl, &place), 0);
+        const int pitch = sdl->pitch / 4;
+        std::vector<uint32_t> ours(static_cast<size_t>(pitch) * height, 0);
+        kvsdl::ScaleWhole(picture.data(), 640, 480, 640, factor, ours.data() + 5 * pitch + 7,
+                          pitch);
+        const auto* theirs = static_cast<const uint32_t*>(sdl->pixels);
+        int differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                differing += ours[static_cast<size_t>(y) * pitch + x] !=
+                             (theirs[static_cast<size_t>(y) * pitch + x] & 0xFFFFFF);
+        EXPECT_EQ(differing, 0);
+        SDL_FreeSurface(sdl);
+    }
+    SDL_FreeSurface(from);
 }
 
 TEST(DisplaySettingsTest, ReadsChoicesAndIgnoresDamage) {

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Measures the real kv in flight under Xvfb: the whole NORMAL golden run (tests/replays/normal_run.kvr)
+# played back in the window with music on; after WARM_UP seconds (default 8) it samples SAMPLE
+# seconds (default 20, in slices of 5 s) of processor time per thread from /proc (the main thread,
+# the sound thread, the rest), then prints the memory (RssAnon, VmHWM), the anonymous memory by
+# mapping (/proc/PID/smaps) and the main thread's cost per frame, which the program reports itself
+# when KV_FRAME_COST is set (a program built without it reports none).
+# Usage: measure_run.sh [BIN...]: each folder's kv runs at the same time on the same Xvfb, so
+# their figures are measured under the same machine load (default build/bin). The screen is
+# 1024 x 768 (the window at 640 x 480) unless SCREEN gives another (1600x1200: the window at
+# twice the size).
+set -u
+here="$(cd "$(dirname "$0")" && pwd)"
+replay="$here/../tests/replays/normal_run.kvr"
+warm_up="${WARM_UP:-8}"
+sample="${SAMPLE:-20}"
+slice=5
+[ $# -gt 0 ] || set -- build/bin
+bins=()
+for b in "$@"; do bins+=("$(cd "$b" && pwd)") || exit 1; done
+source "$here/../tests/x11/x11_lib.sh"
+
+work="$(mktemp -d)"
+pids=()
+finish() {
+    [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null
+    stop_xvfb
+    rm -rf "$work"
+}
+trap finish EXIT
+start_xvfb "${SCREEN:-1024x768}"
+
+for i in "${!bins[@]}"; do
+    mkdir -p "$work/$i"
+    cp "${bins[$i]}/kv" "$work/$i/"
+    for d in image mid wav; do ln -s "${bins[$i]}/$d" "$work/$i/$d"; done
+    KV_FRAME_COST=1 "$work/$i/kv" --window --play "$replay" >"$work/$i/out.txt" 2>&1 &
+    pids+=($!)
+done
+
+# Nanoseconds on a processor of each thread of process $1: "TID NAME NS" lines (schedstat counts
+# in nanoseconds, where stat counts in ticks of 10 ms).
+thread_ns() {
+    local t name ns rest
+    for t in /proc/"$1"/task/*; do
+        read -r name <"$t/comm" 2>/dev/null || continue
+        read -r ns rest <"$t/schedstat" 2>/dev/null || continue
+        echo "${t##*/} $name $ns"
+    done
+}
+
+sleep "$warm_up"
+for i in "${!pids[@]}"; do
+    kill -0 "${pids[$i]}" 2>/dev/null || fail "kv from ${bins[$i]} ended early: $(cat "$work/$i/out.txt")"
+    thread_ns "${pids[$i]}" >"$work/$i/ns.0"
+    grep -c '^frame-cost:' "$work/$i/out.txt" >"$work/$i/reports.0"
+done
+slices=$((sample / slice))
+for s in $(seq "$slices"); do
+    sleep "$slice"
+    for i in "${!pids[@]}"; do thread_ns "${pids[$i]}" >"$work/$i/ns.$s"; done
+done
+
+# Percent of a core per group (main, sound, rest) over slice $2..$3 of run $1.
+group_percent() {
+    awk -v pid="${pids[$1]}" -v secs="$((($3 - $2) * slice))" '
+        FNR == 1 { file++ }
+        { group = ($1 == pid) ? "main" : ($2 ~ /^SDLAudio/ ? "sound" : "rest") }
+        file == 1 { before[$1] = $3; next }
+        { ns[group] += $3 - ($1 in before ? before[$1] : 0) }
+        END { for (g in ns) printf "%s %.3f\n", g, ns[g] / secs / 1e7 }' \
+        "$work/$1/ns.$2" "$work/$1/ns.$3"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
+
+for i in "${!pids[@]}"; do
+    pid="${pids[$i]}"
+    echo "== kv from ${bins[$i]}: normal_run.kvr in the window, ${sample} s after ${warm_up} s"
+    total=$(group_percent "$i" 0 "$slices")
+    for g in main sound rest; do
+        per_slice=$(for s in $(seq "$slices"); do group_percent "$i" $((s - 1)) "$s"; done |
+            awk -v g="$g" '$1 == g { print $2 }' | median)
+        all=$(awk -v g="$g" '$1 == g { print $2 }' <<<"$total")
+        label=$(case $g in main) echo "main thread" ;; sound) echo "sound thread" ;; *) echo "other threads" ;; esac)
+        printf '%-14s %5.2f %% of a core (median of %d slices of %d s: %.2f %%)\n' \
+            "$label:" "${all:-0}" "$slices" "$slice" "${per_slice:-0}"
+    done
+    awk '/^(VmHWM|VmRSS|RssAnon|RssFile|RssShmem):/ { printf "%s %.1f MiB  ", $1, $2 / 1024 }
+        END { print "" }' "/proc/$pid/status"
+
+    echo "anonymous memory by mapping (KiB; the largest, then the rest by kind):"
+    awk '
+        /^[0-9a-f]+-[0-9a-f]+ / {
+            name = (NF >= 6) ? $6 : ""
+            n++; names[n] = name; perms[n] = $2; next
+        }
+        /^Size:/ { sizes[n] = $2 }
+        /^Anonymous:/ { anon[n] = $2 }
+        END {
+            # A thread of its own allocates from an arena of 64 MiB: the part in use, then the
+            # reserved rest (the main thread allocates from [heap]).
+            for (k = 2; k <= n; k++)
+                if (names[k] == "" && perms[k] == "---p" && names[k - 1] == "" &&
+                    perms[k - 1] ~ /^rw/ && sizes[k - 1] + sizes[k] == 65536) arena[k - 1] = 1
+            for (k = 1; k <= n; k++) {
+                if (!anon[k]) continue
+                name = names[k]; v = sizes[k]
+                if (name == "") {
+                    if (v == 1204 || v == 1200) kind = "a 640 x 480 32-bit picture"
+                    else if (k in arena) kind = "malloc arena of another thread (music loader, sound)"
+                    else if (v == 8192 || v == 8196) kind = "stack of a thread"
+                    else kind = "anonymous mmap"
+                } else if (name ~ /^\[/) kind = name
+                else { m = split(name, part, "/"); kind = "written pages of " part[m] }
+                total += anon[k]
+                group = (kind ~ /^written pages/) ? "written pages of the program and its libraries" : kind
+                by[group] += anon[k]; count[group]++
+                line[k] = sprintf("%8d  %-40s (%d KiB mapped)", anon[k], kind, v)
+                order[k] = anon[k]
+            }
+            printf "%8d  in all\n", total
+            for (kind in by) printf "%8d  %s (%d mappings)\n", by[kind], kind, count[kind] | "sort -rn"
+            close("sort -rn")
+            print "  the largest mappings:"
+            for (k in order) print line[k] | "sort -rn | head -8"
+        }' "/proc/$pid/smaps"
+
+    new=$(($(grep -c '^frame-cost:' "$work/$i/out.txt") - $(cat "$work/$i/reports.0")))
+    if [ "$new" -le 0 ]; then
+        echo "per frame: none reported (kv built without KV_FRAME_COST)"
+        continue
+    fi
+    grep '^frame-cost:' "$work/$i/out.txt" | tail -n "$new" >"$work/$i/costs.txt"
+    echo "main thread per frame, medians of $new reports of 200 frames (microseconds):"
+    for field in clear draw copy present cpu; do
+        value=$(awk -v f="$field" '{ for (k = 1; k < NF; k++) if ($k == f) print $(k + 1) }' \
+            "$work/$i/costs.txt" | median)
+        printf '  %-8s %8.1f\n' "$field" "$value"
+    done
+    tail -n 1 "$work/$i/costs.txt" | sed 's/.*us; /  game pictures: /'
+done

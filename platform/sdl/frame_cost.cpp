@@ -1,0 +1,103 @@
+#include "frame_cost.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace kvsdl {
+
+namespace {
+
+constexpr size_t kPhases = static_cast<size_t>(FramePhase::kCount);
+
+int64_t Nanoseconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+struct Costs {
+    std::array<int64_t, kPhases> frame{}; // this frame's phases, ns
+    // Each frame's phases and then its processor time, ns, since the last report.
+    std::vector<std::array<int64_t, kPhases + 1>> frames;
+    int64_t lastCpu = -1;
+    long reported = 0;
+};
+
+Costs& C() {
+    static Costs costs;
+    return costs;
+}
+
+double MedianMicroseconds(std::vector<int64_t>& values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return static_cast<double>(*middle) / 1000.0;
+}
+
+double MiB(size_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+} // namespace
+
+bool FrameCostOn() {
+    static const bool on = [] {
+        const char* v = std::getenv("KV_FRAME_COST");
+        return v && *v && *v != '0';
+    }();
+    return on;
+}
+
+// The thread's processor time, which a busy machine does not stretch, except for the draw calls:
+// that clock is a system call, too slow for every one of them, and they are far shorter than a
+// time slice, so their wall time is their processor time nearly always.
+clockid_t PhaseClock(FramePhase phase) {
+    return phase == FramePhase::kDraw ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID;
+}
+
+PhaseTimer::PhaseTimer(FramePhase phase) : phase_(phase) {
+    if (FrameCostOn()) start_ = Nanoseconds(PhaseClock(phase));
+}
+
+PhaseTimer::~PhaseTimer() {
+    if (start_ >= 0)
+        C().frame[static_cast<size_t>(phase_)] += Nanoseconds(PhaseClock(phase_)) - start_;
+}
+
+void EndFrameCost(const PictureBytes& bytes) {
+    if (!FrameCostOn()) return;
+    Costs& c = C();
+    const int64_t cpu = Nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+    if (c.lastCpu >= 0) {
+        std::array<int64_t, kPhases + 1> row{};
+        std::copy(c.frame.begin(), c.frame.end(), row.begin());
+        row[kPhases] = cpu - c.lastCpu;
+        c.frames.push_back(row);
+    }
+    c.lastCpu = cpu;
+    c.frame.fill(0);
+    if (c.frames.size() < kFramesPerReport) return;
+    std::array<double, kPhases + 1> median{};
+    std::vector<int64_t> column(c.frames.size());
+    for (size_t i = 0; i <= kPhases; ++i) {
+        for (size_t f = 0; f < c.frames.size(); ++f)
+            column[f] = c.frames[f][i];
+        median[i] = MedianMicroseconds(column);
+    }
+    c.reported += static_cast<long>(c.frames.size());
+    c.frames.clear();
+    std::fprintf(stderr,
+                 "frame-cost: frames %ld clear %.1f draw %.1f copy %.1f present %.1f cpu %.1f "
+                 "us; back-buffer %.2f sheets %.2f (%d) texture %.2f window-surface %.2f MiB\n",
+                 c.reported, median[0], median[1], median[2], median[3], median[4],
+                 MiB(bytes.backBuffer), MiB(bytes.sheets), bytes.sheetCount, MiB(bytes.texture),
+                 MiB(bytes.windowSurface));
+    std::fflush(stderr);
+}
+
+} // namespace kvsdl

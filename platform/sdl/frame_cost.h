@@ -1,0 +1,45 @@
+#pragma once
+// Opt-in timing of the picture's way to the window, for the benchmarks: with KV_FRAME_COST set in
+// the environment, the main thread times the clear, the draw calls, the copy to the window and the
+// present of every frame shown (in its processor time; the draw calls in wall time), and every
+// kFramesPerReport frames writes one line to standard error with the median of each
+// (microseconds), the main thread's processor time per frame and the bytes of the pictures it
+// holds. Off, each hook costs one test of a flag.
+#include <cstddef>
+#include <cstdint>
+
+namespace kvsdl {
+
+enum class FramePhase { kClear, kDraw, kCopy, kPresent, kCount };
+
+constexpr int kFramesPerReport = 200;
+
+bool FrameCostOn();
+
+// Times its own life into `phase` of the frame being made.
+class PhaseTimer {
+  public:
+    explicit PhaseTimer(FramePhase phase);
+    ~PhaseTimer();
+    PhaseTimer(const PhaseTimer&) = delete;
+    PhaseTimer& operator=(const PhaseTimer&) = delete;
+
+  private:
+    FramePhase phase_;
+    int64_t start_ = -1;
+};
+
+// The picture memory the display holds, reported with the timings.
+struct PictureBytes {
+    size_t backBuffer = 0;
+    size_t sheets = 0;
+    int sheetCount = 0;
+    size_t texture = 0; // the screen texture, where there is one
+    // The software renderer's window surface (shared with the X server where it can be).
+    size_t windowSurface = 0;
+};
+
+// Closes the frame just shown (its phases and the processor time since the last one).
+void EndFrameCost(const PictureBytes& bytes);
+
+} // namespace kvsdl
