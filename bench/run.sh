@@ -13,6 +13,8 @@ build="${1:-build}"
 "$build/bench/late_stages_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 "$build/bench/replay_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 "$build/bench/screenshot_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+"$build/bench/sheet_blit_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+"$build/bench/music_bench" --benchmark_filter=MemoryOverAFlight
 bash "$(dirname "$0")/measure_title.sh" "$build/bin"
 bash "$(dirname "$0")/measure_video.sh" "$build/bin"
 bash "$(dirname "$0")/measure_run.sh" "$build/bin"
