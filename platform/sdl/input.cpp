@@ -2,6 +2,7 @@
 #include "base/system.h"
 #include "sdl_mapping.h"
 #include "sdl_shared.h"
+#include "ticks.h"
 
 #include <X11/Xlib.h>
 
@@ -58,7 +59,7 @@ bool XKeyDown(const kvsdl::KeyBinding& binding) {
     }
     if (!k.x) return false;
     // One round trip to the X server serves all the keys polled within the same millisecond.
-    const Uint32 now = SDL_GetTicks();
+    const Uint32 now = kvsdl::Ticks();
     if (!k.xRead || now != k.xReadAt) {
         XQueryKeymap(k.x, k.xMap);
         k.xRead = true;
@@ -93,7 +94,7 @@ int16_t GetAsyncKeyState(int32_t virtualKey) {
     const bool video = SDL_WasInit(SDL_INIT_VIDEO) != 0;
     if (video) {
         // Pumping once a millisecond is plenty for a 25 ms frame and keeps a poll cheap.
-        const Uint32 now = SDL_GetTicks();
+        const Uint32 now = kvsdl::Ticks();
         if (now != k.lastPump) {
             k.lastPump = now;
             SDL_PumpEvents();

@@ -4,6 +4,7 @@
 #include "base/system.h"
 #include "screenshot_file.h"
 #include "sdl_shared.h"
+#include "ticks.h"
 
 #include <atomic>
 #include <chrono>
@@ -47,13 +48,13 @@ void Write(std::vector<uint32_t> pixels, int width, int height, std::string play
 } // namespace
 
 void AskScreenshot() {
-    S().askedAt = SDL_GetTicks();
+    S().askedAt = kvsdl::Ticks();
     S().asked = true;
 }
 
 void TakeScreenshotIfLate(const uint32_t* pixels, int width, int height) {
     Shots& s = S();
-    if (s.asked && SDL_GetTicks() - s.askedAt >= kLateScreenshotMs)
+    if (s.asked && kvsdl::Ticks() - s.askedAt >= kLateScreenshotMs)
         TakeScreenshotIfAsked(pixels, width, height);
 }
 

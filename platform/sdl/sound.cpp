@@ -31,6 +31,7 @@
 #include "output_mix.h"
 #include "sdl_mapping.h"
 #include "soundfont_subset.h"
+#include "ticks.h"
 #include "wave_file.h"
 
 #include <SDL.h>
@@ -653,14 +654,14 @@ void MTSetPlayCount(int32_t) {
     a.playing = true;
     a.looping = a.loop;
     a.fading = false;
-    a.startedAt = SDL_GetTicks();
+    a.startedAt = kvsdl::Ticks();
     RequestPiece(a.loaded, a.loop);
 }
 
 int32_t MTIsPlay() {
     Audio& a = A();
     if (a.state != 1 || !a.playing) return 0;
-    const Uint32 now = SDL_GetTicks();
+    const Uint32 now = kvsdl::Ticks();
     if (a.fading && static_cast<int32_t>(now - a.fadeEndsAt) >= 0) a.playing = false;
     // The mixer's thread fades a piece played once out at its end by itself.
     if (!a.looping && now - a.startedAt >= a.loaded->milliseconds) a.playing = false;
@@ -684,7 +685,7 @@ void MTSeek(uint32_t milliseconds) {
         return;
     }
     const uint32_t at = a.looping && length > 0 ? milliseconds % length : milliseconds;
-    a.startedAt = SDL_GetTicks() - milliseconds;
+    a.startedAt = kvsdl::Ticks() - milliseconds;
     std::lock_guard<std::mutex> hold(a.lock);
     a.request.seekSerial = a.request.serial;
     a.request.seekMs = at;
@@ -699,7 +700,7 @@ void MTFadeOut(int32_t milliseconds) {
     }
     if (a.fading) return; // a running fade keeps its pace
     a.fading = true;
-    a.fadeEndsAt = SDL_GetTicks() + static_cast<Uint32>(milliseconds);
+    a.fadeEndsAt = kvsdl::Ticks() + static_cast<Uint32>(milliseconds);
     std::lock_guard<std::mutex> hold(a.lock);
     a.request.fadeSerial = a.request.serial;
     a.request.fadeMs = milliseconds;

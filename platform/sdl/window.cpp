@@ -8,6 +8,7 @@
 #include "scaling.h"
 #include "screen_saver.h"
 #include "sdl_shared.h"
+#include "ticks.h"
 
 #include <SDL_ttf.h>
 
@@ -425,7 +426,7 @@ void DoEvents() {
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     // Frame waits call this in a tight loop; once a millisecond reaches the window system often
     // enough and keeps the loop from costing a core.
-    const Uint32 now = SDL_GetTicks();
+    const Uint32 now = kvsdl::Ticks();
     if (now == w.lastPump) return;
     w.lastPump = now;
     kvsdl::ServeLateScreenshot();
