@@ -1,5 +1,6 @@
 #pragma once
-// Builds small standard MIDI files byte by byte for the tests.
+// Builds small standard MIDI files, and a wave file, byte by byte for the tests.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -90,6 +91,28 @@ inline Bytes NoteOn(uint8_t channel, uint32_t delta, uint32_t length, uint8_t ke
     Append(e, Vlq(length));
     Append(e, {static_cast<uint8_t>(0x80 | channel), key, 0});
     return e;
+}
+
+// Half a second of a square wave at full scale (44100 Hz, 16-bit mono) as a WAV file; the wave
+// turns over every period / 2 samples.
+inline Bytes SquareWave(int period = 100) {
+    std::vector<int16_t> samples(22050);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (i / static_cast<size_t>(period / 2)) % 2 ? -32767 : 32767;
+    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
+    Bytes wave = {'R', 'I', 'F', 'F'};
+    auto le = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            wave.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    le(36 + bytes, 4);
+    Append(wave, {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    le(16, 4), le(1, 2), le(1, 2), le(44100, 4), le(88200, 4), le(2, 2), le(16, 2);
+    Append(wave, {'d', 'a', 't', 'a'});
+    le(bytes, 4);
+    for (int16_t v : samples)
+        le(static_cast<uint16_t>(v), 2);
+    return wave;
 }
 
 } // namespace midibytes

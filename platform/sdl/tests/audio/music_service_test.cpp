@@ -290,22 +290,7 @@ TEST_F(MusicServiceTest, DamagedOrOversizedWavesAreRefusedWithTheirReason) {
 // about four times full scale, which the finished mix must bring back inside it.
 // Half a second of a square wave at full scale (44100 Hz, mono), as a wave file in the folder.
 std::string SquareWave(const fs::path& dir, const std::string& name, int period) {
-    std::vector<int16_t> samples(22050);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = (i / static_cast<size_t>(period / 2)) % 2 ? -32767 : 32767;
-    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
-    Bytes wave = {'R', 'I', 'F', 'F'};
-    auto le = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            wave.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    le(36 + bytes, 4);
-    Append(wave, {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    le(16, 4), le(1, 2), le(1, 2), le(44100, 4), le(88200, 4), le(2, 2), le(16, 2);
-    Append(wave, {'d', 'a', 't', 'a'});
-    le(bytes, 4);
-    for (int16_t v : samples)
-        le(static_cast<uint16_t>(v), 2);
+    const Bytes wave = midibytes::SquareWave(period);
     const fs::path path = dir / name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(wave.data()),

@@ -47,27 +47,6 @@ Bytes HeldNote(uint32_t ms) {
 }
 #pragma GCC diagnostic pop
 
-// Half a second of a square wave at full scale, 16-bit mono.
-Bytes SquareWave() {
-    std::vector<int16_t> samples(22050);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = (i / 50) % 2 ? -32767 : 32767;
-    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
-    Bytes wave = {'R', 'I', 'F', 'F'};
-    auto le = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            wave.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    le(36 + bytes, 4);
-    Append(wave, {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    le(16, 4), le(1, 2), le(1, 2), le(44100, 4), le(88200, 4), le(2, 2), le(16, 2);
-    Append(wave, {'d', 'a', 't', 'a'});
-    le(bytes, 4);
-    for (int16_t v : samples)
-        le(static_cast<uint16_t>(v), 2);
-    return wave;
-}
-
 enum class Source { Music, Wave };
 
 // The loudest sample of the finished mix while the source plays, in a new process whose
