@@ -51,7 +51,8 @@ uint32_t timeGetTime();
 uint32_t timeGetDevCapsPeriodMin();
 void timeBeginPeriod(uint32_t period);
 void timeEndPeriod(uint32_t period);
-// Gives up the processor for about `milliseconds` (0: just yield).
+// Gives up the processor until the millisecond clock has moved on by `milliseconds` (0: to its
+// next tick).
 void SleepMs(uint32_t milliseconds);
 
 // Processes pending window messages. A close request of either window calls the close handler.

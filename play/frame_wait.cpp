@@ -8,7 +8,7 @@ void WaitFrameEnd(uint32_t t0, uint32_t period) {
         const uint32_t elapsed = timeGetTime() - t0;
         if (elapsed >= period) break;
         const uint32_t remaining = period - elapsed;
-        SleepMs(remaining > 2 ? remaining - 2 : 0);
+        SleepMs(remaining);
         DoEvents();
     }
 }

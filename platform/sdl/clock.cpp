@@ -37,15 +37,11 @@ void timeBeginPeriod(uint32_t) {}
 void timeEndPeriod(uint32_t) {}
 
 void SleepMs(uint32_t milliseconds) {
-    if (milliseconds == 0) {
-        // A bare yield returns at once on an idle processor, so a wait loop built on it would
-        // spin a core. Waking when the clock next ticks ends a frame wait in the same
-        // millisecond as any shorter sleep would, with one wake-up a millisecond.
-        const auto now = Clock::now() - Start();
-        const auto next =
-            std::chrono::floor<std::chrono::milliseconds>(now) + std::chrono::milliseconds(1);
-        std::this_thread::sleep_until(Start() + next);
-    } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
+    // Until the millisecond clock has moved on by that much (at least to its next tick): a sleep
+    // then ends on the tick a caller counts to, as a wait built on this clock expects. A bare
+    // yield would return at once on an idle processor and spin a core.
+    const auto now = Clock::now() - Start();
+    const auto until = std::chrono::floor<std::chrono::milliseconds>(now) +
+                       std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 1);
+    std::this_thread::sleep_until(Start() + until);
 }
