@@ -19,6 +19,8 @@ void DTInit(int32_t mode, int32_t windowHandle);
 void DTSetMemoryMode(int32_t mode);
 // Creates sheet `id` from the bitmap's pixels; the bitmap may be released afterwards.
 void DTCreateSprite(SurfaceId id, const Bitmap* bitmap, int32_t width, int32_t height);
+// The same, taking the bitmap's pixels instead of copying them; the bitmap is left empty.
+void DTCreateSprite(SurfaceId id, Bitmap&& bitmap, int32_t width, int32_t height);
 void DTSetColorKey(SurfaceId id, int32_t colour);
 void DTClear(int32_t a, int32_t b, int32_t c);
 void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t height, SurfaceId src,

@@ -1,6 +1,7 @@
 #include "sheets.h"
 
 #include <stdexcept>
+#include <utility>
 
 const std::array<SheetFile, 42> kSheetFiles = {{
     {kSheetBoss1, "image/boss1.bmp", true},      {kSheetBoss2, "image/boss2.bmp", true},
@@ -45,6 +46,10 @@ const Bitmap& SheetImage(int32_t id) {
 
 void SetSheetImage(int32_t id, Bitmap image) {
     gImages.at(static_cast<size_t>(id)) = std::move(image);
+}
+
+Bitmap TakeSheetImage(int32_t id) {
+    return std::exchange(gImages.at(static_cast<size_t>(id)), Bitmap{});
 }
 
 void ReleaseSheetImages() {

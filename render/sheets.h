@@ -68,4 +68,6 @@ int32_t WallSheet(int32_t wall);
 // The decoded image of a sheet (empty when released or never loaded).
 const Bitmap& SheetImage(int32_t id);
 void SetSheetImage(int32_t id, Bitmap image);
+// Moves picture `id` out, leaving it empty.
+Bitmap TakeSheetImage(int32_t id);
 void ReleaseSheetImages();

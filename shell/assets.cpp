@@ -9,6 +9,9 @@
 #include "base/system.h"
 #include "render/sheets.h"
 
+#include <system_error>
+#include <utility>
+
 namespace {
 
 const std::string kCr = kCrLf;
@@ -74,17 +77,61 @@ void SoundEffectCheck() {
                "効果音ファイル読み込み中にエラーが発生しました。");
 }
 
-void GraphicsLoad() {
+PictureReadAhead::PictureReadAhead(bool plain) : plain_(plain) {
+    // The paths are made here: the folders are the main thread's.
+    for (const SheetFile& f : kSheetFiles)
+        paths_.push_back(AssetPath(f.path));
+    pictures_.resize(paths_.size());
+    failures_.resize(paths_.size());
+    const unsigned count = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+    try {
+        for (unsigned i = 0; i < count; ++i)
+            workers_.emplace_back([this] { Read(); });
+    } catch (const std::system_error&) {
+        // Fewer threads, or none: GraphicsLoad then reads the pictures itself.
+    }
+}
+
+PictureReadAhead::~PictureReadAhead() {
+    Finish();
+}
+
+void PictureReadAhead::Finish() {
+    for (std::thread& worker : workers_)
+        if (worker.joinable()) worker.join();
+}
+
+void PictureReadAhead::Read() {
+    PackedPictureReader reader;
+    for (size_t i = next_++; i < paths_.size(); i = next_++) {
+        try {
+            // Each picture is packed around black (the sheets' colour key) as it is read, so
+            // the plain pixels of only one picture a worker exist at a time. The debug mirror
+            // draws from the plain pictures, and keeps them.
+            pictures_[i] = plain_ ? LoadBitmapFile(paths_[i]) : reader.Load(paths_[i], 0);
+        } catch (...) {
+            failures_[i] = std::current_exception();
+        }
+    }
+}
+
+void GraphicsLoad(PictureReadAhead* ahead) {
     try {
         PrintProgress("Graphic Loading ...");
-        // Each picture is packed around black (the sheets' colour key) as it is read, so the
-        // plain pixels of only one picture exist at a time. The debug mirror draws from the
-        // plain pictures, and keeps them.
-        PackedPictureReader reader;
-        for (const SheetFile& f : kSheetFiles) {
-            const std::string path = AssetPath(f.path);
-            // The load itself reports a missing file as 53, a damaged one as 481.
-            SetSheetImage(f.id, DebugMirror ? LoadBitmapFile(path) : reader.Load(path, 0));
+        if (ahead && !ahead->workers_.empty()) {
+            ahead->Finish();
+            for (size_t i = 0; i < kSheetFiles.size(); ++i) {
+                // The load itself reports a missing file as 53, a damaged one as 481.
+                if (ahead->failures_[i]) std::rethrow_exception(ahead->failures_[i]);
+                SetSheetImage(kSheetFiles[i].id, std::move(ahead->pictures_[i]));
+            }
+            ahead->pictures_.clear();
+        } else {
+            PackedPictureReader reader;
+            for (const SheetFile& f : kSheetFiles) {
+                const std::string path = AssetPath(f.path);
+                SetSheetImage(f.id, DebugMirror ? LoadBitmapFile(path) : reader.Load(path, 0));
+            }
         }
         PrintProgress("OK");
     } catch (const KvError& e) {

@@ -11,6 +11,7 @@
 #include "shell/assets.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 void DisplaySetup() {
@@ -22,11 +23,16 @@ void DisplaySetup() {
         std::sort(byId.begin(), byId.end(),
                   [](const SheetFile& a, const SheetFile& b) { return a.id < b.id; });
         for (const SheetFile& f : byId) {
-            const Bitmap& image = SheetImage(f.id);
-            DTCreateSprite(f.id, &image, image.width, image.height);
-            // The sheet holds the pixels now: without the mirror the picture can go at once,
-            // so a decoded picture and its sheet never all exist together.
-            if (!DebugMirror) SetSheetImage(f.id, Bitmap{});
+            // Without the mirror the sheet takes the picture's pixels rather than a copy of
+            // them; the mirror draws from the pictures, and keeps them.
+            if (DebugMirror) {
+                const Bitmap& image = SheetImage(f.id);
+                DTCreateSprite(f.id, &image, image.width, image.height);
+            } else {
+                Bitmap image = TakeSheetImage(f.id);
+                const int32_t width = image.width, height = image.height;
+                DTCreateSprite(f.id, std::move(image), width, height);
+            }
         }
         for (const SheetFile& f : byId)
             if (f.id <= 42) DTSetColorKey(f.id, 0);

@@ -55,6 +55,8 @@ void ReadStartUpKeys(StartMode mode) {
 
 void StartUp(StartMode mode) {
     ReadStartUpKeys(mode);
+    // The pictures are read while the window is made and the other files are checked.
+    PictureReadAhead pictures(DebugMirror != 0);
     JoystickReading reading;
     if (JoystickRead(0, &reading) == 0) {
         JoystickPresent = -1;
@@ -77,7 +79,7 @@ void StartUp(StartMode mode) {
     ConfigLoad();
     HighScoreLoad();
     SettingsHeld = true;
-    GraphicsLoad();
+    GraphicsLoad(&pictures);
     if (FullScreen) ShowMouseCursor(false);
     DisplaySetup();
 }

@@ -175,6 +175,33 @@ TEST(SheetBlits, StretchedCopiesMatchThePlainLoop) {
     }
 }
 
+TEST(SheetBlits, ASheetThatTakesItsPictureEqualsOneMadeFromACopy) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        SoftwareSurfaces copied, taken;
+        copied.Open();
+        taken.Open();
+        copied.CreateSprite(5, &c.picture, c.width, c.height);
+        Bitmap picture = c.picture;
+        taken.CreateSprite(5, std::move(picture), c.width, c.height); // crops or pads when sized so
+        EXPECT_TRUE(picture.Empty());
+        const Surface& a = copied.Get(5);
+        const Surface& b = taken.Get(5);
+        EXPECT_EQ(b.width, a.width);
+        EXPECT_EQ(b.height, a.height);
+        EXPECT_EQ(b.pixels, a.pixels);
+        EXPECT_EQ(b.rowRuns, a.rowRuns);
+        EXPECT_EQ(b.background, a.background);
+        ASSERT_EQ(b.runs.size(), a.runs.size());
+        for (size_t i = 0; i < a.runs.size(); ++i)
+            EXPECT_TRUE(b.runs[i].x == a.runs[i].x && b.runs[i].length == a.runs[i].length &&
+                        b.runs[i].at == a.runs[i].at);
+    }
+    SoftwareSurfaces surfaces;
+    surfaces.Open();
+    EXPECT_THROW(surfaces.CreateSprite(0, Bitmap{}, 4, 4), KvError);
+}
+
 TEST(SheetBlits, APackedSheetDrawnIntoBecomesPlainAndKeepsItsPixels) {
     const Case into = Cases()[2]; // unkeyed, packed
     const Case from = Cases()[0]; // keyed black

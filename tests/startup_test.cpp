@@ -164,6 +164,31 @@ TEST_F(StartUpTest, PicturesMissingOrDamagedGetTheirOwnMessages) {
     EXPECT_FALSE(fs::exists(dir_ / "config.dat"));
 }
 
+TEST_F(StartUpTest, OfSeveralBadPicturesTheFirstInLoadOrderIsReported) {
+    // The pictures are read on worker threads, which may meet the later fault first.
+    const std::string missing =
+        "画像ファイルが見つかりません。次に示すファイルがその場所にあるか確認して下さい。"
+        "\r\n\r\nFile not found\r\n";
+    const std::string damaged =
+        "画像ファイル読み込み中にエラーが発生しました。\r\n\r\nエラー内容 : Invalid "
+        "picture\r\nエラー番号 : 481";
+    const struct {
+        const char* removed;
+        const char* spoiled;
+        const std::string& message;
+    } cases[] = {{"image/w14.bmp", "image/boss1.bmp", damaged},
+                 {"image/boss1.bmp", "image/w14.bmp", missing}};
+    for (const auto& c : cases) {
+        headless::Reset();
+        WriteAssets();
+        fs::remove(dir_ / c.removed);
+        WriteBytes(dir_ / c.spoiled, {'B', 'M', 1, 2, 3});
+        RunQuitting();
+        ASSERT_EQ(headless::MessageBoxes().size(), 1u) << c.removed;
+        EXPECT_EQ(headless::MessageBoxes()[0].text, c.message) << c.removed;
+    }
+}
+
 TEST_F(StartUpTest, BuildWithoutSoundEffectsNeedsNoWaves) {
     SoundEffectsBuild = false;
     fs::remove_all(dir_ / "wav");

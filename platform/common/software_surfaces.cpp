@@ -54,6 +54,19 @@ void SoftwareSurfaces::CreateSprite(int32_t id, const Bitmap* bitmap, int32_t wi
                     s.pixels.begin() + static_cast<ptrdiff_t>(y) * width);
 }
 
+void SoftwareSurfaces::CreateSprite(int32_t id, Bitmap&& bitmap, int32_t width, int32_t height) {
+    if (id < 1 || id >= kCount || bitmap.width != width || bitmap.height != height ||
+        bitmap.Empty()) {
+        CreateSprite(id, &bitmap, width, height); // checks, crops or pads
+        bitmap = Bitmap{};
+        return;
+    }
+    Surface& s = surfaces_[static_cast<size_t>(id)];
+    s = Surface{};
+    static_cast<Bitmap&>(s) = std::move(bitmap);
+    bitmap = Bitmap{};
+}
+
 void SoftwareSurfaces::SetColorKey(int32_t id, int32_t colour) {
     Surface* s = Valid(id);
     if (!s) return;

@@ -24,6 +24,7 @@ class SoftwareSurfaces {
     void Open(); // (re)creates the back buffer, drops every sheet
     bool IsOpen() const { return surfaces_[0].Exists(); }
     void CreateSprite(int32_t id, const Bitmap* bitmap, int32_t width, int32_t height);
+    void CreateSprite(int32_t id, Bitmap&& bitmap, int32_t width, int32_t height);
     void SetColorKey(int32_t id, int32_t colour);
     void Clear();
     void BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src, int32_t sx,

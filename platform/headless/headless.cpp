@@ -238,6 +238,9 @@ void DTSetMemoryMode(int32_t mode) {
 void DTCreateSprite(SurfaceId id, const Bitmap* bitmap, int32_t w, int32_t h) {
     S().surfaces.CreateSprite(id, bitmap, w, h);
 }
+void DTCreateSprite(SurfaceId id, Bitmap&& bitmap, int32_t w, int32_t h) {
+    S().surfaces.CreateSprite(id, std::move(bitmap), w, h);
+}
 void DTSetColorKey(SurfaceId id, int32_t colour) {
     S().surfaces.SetColorKey(id, colour);
 }

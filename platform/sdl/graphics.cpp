@@ -223,6 +223,10 @@ void DTCreateSprite(SurfaceId id, const Bitmap* bitmap, int32_t width, int32_t h
     G().surfaces.CreateSprite(id, bitmap, width, height);
 }
 
+void DTCreateSprite(SurfaceId id, Bitmap&& bitmap, int32_t width, int32_t height) {
+    G().surfaces.CreateSprite(id, std::move(bitmap), width, height);
+}
+
 void DTSetColorKey(SurfaceId id, int32_t colour) {
     G().surfaces.SetColorKey(id, colour);
 }
