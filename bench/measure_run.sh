@@ -133,7 +133,7 @@ for i in "${!pids[@]}"; do
     fi
     grep '^frame-cost:' "$work/$i/out.txt" | tail -n "$new" >"$work/$i/costs.txt"
     echo "main thread per frame, medians of $new reports of 200 frames (microseconds):"
-    for field in clear draw copy present cpu; do
+    for field in draw copy present cpu; do
         value=$(awk -v f="$field" '{ for (k = 1; k < NF; k++) if ($k == f) print $(k + 1) }' \
             "$work/$i/costs.txt" | median)
         printf '  %-8s %8.1f\n' "$field" "$value"

@@ -92,11 +92,10 @@ void EndFrameCost(const PictureBytes& bytes) {
     c.reported += static_cast<long>(c.frames.size());
     c.frames.clear();
     std::fprintf(stderr,
-                 "frame-cost: frames %ld clear %.1f draw %.1f copy %.1f present %.1f cpu %.1f "
+                 "frame-cost: frames %ld draw %.1f copy %.1f present %.1f cpu %.1f "
                  "us; back-buffer %.2f sheets %.2f (%d) texture %.2f window-surface %.2f MiB\n",
-                 c.reported, median[0], median[1], median[2], median[3], median[4],
-                 MiB(bytes.backBuffer), MiB(bytes.sheets), bytes.sheetCount, MiB(bytes.texture),
-                 MiB(bytes.windowSurface));
+                 c.reported, median[0], median[1], median[2], median[3], MiB(bytes.backBuffer),
+                 MiB(bytes.sheets), bytes.sheetCount, MiB(bytes.texture), MiB(bytes.windowSurface));
     std::fflush(stderr);
 }
 

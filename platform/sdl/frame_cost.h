@@ -1,16 +1,16 @@
 #pragma once
 // Opt-in timing of the picture's way to the window, for the benchmarks: with KV_FRAME_COST set in
-// the environment, the main thread times the clear, the draw calls, the copy to the window and the
-// present of every frame shown (in its processor time; the draw calls in wall time), and every
-// kFramesPerReport frames writes one line to standard error with the median of each
-// (microseconds), the main thread's processor time per frame and the bytes of the pictures it
-// holds. Off, each hook costs one test of a flag.
+// the environment, the main thread times the drawing (the frame's clear and copies, held until it
+// is shown, and the other draw calls; in wall time), the copy to the window and the present of
+// every frame shown (in its processor time), and every kFramesPerReport frames writes one line to
+// standard error with the median of each (microseconds), the main thread's processor time per
+// frame and the bytes of the pictures it holds. Off, each hook costs one test of a flag.
 #include <cstddef>
 #include <cstdint>
 
 namespace kvsdl {
 
-enum class FramePhase { kClear, kDraw, kCopy, kPresent, kCount };
+enum class FramePhase { kDraw, kCopy, kPresent, kCount };
 
 constexpr int kFramesPerReport = 200;
 

@@ -3,10 +3,13 @@
 // a whole multiple on black or, by the player's choice in full screen, smoothly. Each frame is
 // copied once from the back buffer towards the window: with SDL's software renderer, whose target
 // is the window's own surface anyway, straight onto that surface; with the others (and for the
-// smooth fill, which is the renderer's filter) into a texture the renderer draws.
+// smooth fill, which is the renderer's filter) into a texture the renderer draws. The frame's
+// clear and copies onto the back buffer are held until it is shown: where only a few of them
+// changed since the last frame, only their places are drawn, copied and shown again.
 #include "base/graphics.h"
 #include "base/errors.h"
 #include "frame_cost.h"
+#include "platform/common/frame_drawing.h"
 #include "platform/common/software_surfaces.h"
 #include "scaling.h"
 #include "sdl_shared.h"
@@ -15,11 +18,13 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace {
 
 struct Display {
     SoftwareSurfaces surfaces;
+    FrameDrawing drawing{surfaces};
     SDL_Renderer* renderer = nullptr;
     bool software = false;         // SDL's software renderer
     SDL_Texture* screen = nullptr; // the texture way's picture, made on first use
@@ -99,6 +104,41 @@ bool CopyOntoWindow(Display& g, SDL_Surface* target, bool bordersBlack) {
     return SDL_BlitScaled(back, nullptr, target, &to) == 0;
 }
 
+// Only the changed areas of the back buffer onto the window's surface, which holds the last
+// picture: at 1:1 or a whole multiple. Their places on the surface go to `shown`. False when the
+// picture is placed otherwise.
+bool CopyAreasOntoWindow(Display& g, SDL_Surface* target, const std::vector<PictureArea>& areas,
+                         std::vector<SDL_Rect>& shown) {
+    SDL_Surface* back = BackSurface(g);
+    if (!back) return false;
+    const SDL_Rect place = kvsdl::PicturePlacement(g.renderer);
+    const int factor = place.w / back->w;
+    if (factor < 1 || place.w != back->w * factor || place.h != back->h * factor || place.x < 0 ||
+        place.y < 0 || place.x + place.w > target->w || place.y + place.h > target->h)
+        return false;
+    if (factor > 1 && (target->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(target)))
+        return false;
+    shown.clear();
+    const int pitch = target->pitch / static_cast<int>(sizeof(uint32_t));
+    for (const PictureArea& a : areas) {
+        SDL_Rect to{place.x + a.x * factor, place.y + a.y * factor, a.width * factor,
+                    a.height * factor};
+        if (factor == 1) {
+            SDL_Rect from{a.x, a.y, a.width, a.height};
+            if (SDL_BlitSurface(back, &from, target, &to) != 0) return false;
+        } else {
+            const uint32_t* pixels = static_cast<const uint32_t*>(back->pixels);
+            kvsdl::ScaleWhole(pixels + static_cast<std::ptrdiff_t>(a.y) * back->w + a.x, a.width,
+                              a.height, back->w, factor,
+                              static_cast<uint32_t*>(target->pixels) +
+                                  static_cast<std::ptrdiff_t>(to.y) * pitch + to.x,
+                              pitch);
+        }
+        shown.push_back(to);
+    }
+    return true;
+}
+
 void PresentTexture(SDL_Renderer* r, SDL_Texture* picture) {
     const SDL_Rect place = kvsdl::PicturePlacement(r);
     int width = 0, height = 0;
@@ -114,12 +154,27 @@ void PresentTexture(SDL_Renderer* r, SDL_Texture* picture) {
 }
 
 // Shows the back buffer (`fresh`) or the last picture shown again; false when there is no way.
-bool ShowPicture(Display& g, bool fresh) {
+// `changed`, when given, lists the only areas where a fresh picture differs from the last one.
+bool ShowPicture(Display& g, bool fresh, const std::vector<PictureArea>* changed = nullptr) {
     if (g.software && !kvsdl::SmoothPicture()) {
-        SDL_Surface* target = SDL_GetWindowSurface(SDL_RenderGetWindow(g.renderer));
+        SDL_Window* window = SDL_RenderGetWindow(g.renderer);
+        SDL_Surface* target = SDL_GetWindowSurface(window);
         if (target) {
             const bool same =
                 target == g.shownOn && target->w == g.shownWidth && target->h == g.shownHeight;
+            static std::vector<SDL_Rect> shown;
+            bool inPart = false;
+            if (fresh && same && changed) {
+                kvsdl::PhaseTimer timer(kvsdl::FramePhase::kCopy);
+                inPart = CopyAreasOntoWindow(g, target, *changed, shown);
+            }
+            if (inPart) {
+                // The rest of the window already shows the same pixels.
+                if (shown.empty()) return true;
+                kvsdl::PhaseTimer timer(kvsdl::FramePhase::kPresent);
+                return SDL_UpdateWindowSurfaceRects(window, shown.data(),
+                                                    static_cast<int>(shown.size())) == 0;
+            }
             if (fresh || !same) {
                 kvsdl::PhaseTimer timer(kvsdl::FramePhase::kCopy);
                 if (!CopyOntoWindow(g, target, same)) return false;
@@ -211,6 +266,7 @@ void DTInit(int32_t mode, int32_t) {
     if (!kvsdl::SetFullScreen(fullScreen))
         FailInit(fullScreen ? "cannot switch to full screen" : "cannot leave full screen");
     g.surfaces.Open();
+    g.drawing.Reset();
     kvsdl::ShowAndFocusMainWindow();
     if (fullScreen) kvsdl::FitFullScreenWindow(window);
 }
@@ -220,34 +276,43 @@ void DTSetMemoryMode(int32_t mode) {
 } // one kind of memory here
 
 void DTCreateSprite(SurfaceId id, const Bitmap* bitmap, int32_t width, int32_t height) {
+    G().drawing.DrawHeld(); // the held copies read the sheets as they are now
     G().surfaces.CreateSprite(id, bitmap, width, height);
 }
 
 void DTCreateSprite(SurfaceId id, Bitmap&& bitmap, int32_t width, int32_t height) {
+    G().drawing.DrawHeld();
     G().surfaces.CreateSprite(id, std::move(bitmap), width, height);
 }
 
 void DTSetColorKey(SurfaceId id, int32_t colour) {
+    G().drawing.DrawHeld();
     G().surfaces.SetColorKey(id, colour);
 }
 
 void DTClear(int32_t, int32_t, int32_t) {
     if (PicturesUnseen) return;
-    kvsdl::PhaseTimer timer(kvsdl::FramePhase::kClear);
-    G().surfaces.Clear();
+    G().drawing.Clear();
     G().pictureDrawn = true;
 }
 
 void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t height, SurfaceId src,
               int32_t srcX, int32_t srcY, int32_t) {
+    Display& g = G();
+    if (dest == 0 && g.surfaces.IsOpen()) {
+        g.drawing.BitBlt(x, y, width, height, src, srcX, srcY);
+        g.pictureDrawn = true;
+        return;
+    }
+    g.drawing.DrawHeld();
     kvsdl::PhaseTimer timer(kvsdl::FramePhase::kDraw);
-    G().surfaces.BitBlt(dest, x, y, width, height, src, srcX, srcY);
-    if (dest == 0) G().pictureDrawn = true;
+    g.surfaces.BitBlt(dest, x, y, width, height, src, srcX, srcY);
 }
 
 void DTStretchBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t height,
                   SurfaceId src, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
                   int32_t) {
+    G().drawing.DrawHeld();
     kvsdl::PhaseTimer timer(kvsdl::FramePhase::kDraw);
     G().surfaces.StretchBlt(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight);
     if (dest == 0) G().pictureDrawn = true;
@@ -263,6 +328,7 @@ void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t b
                  int32_t penWidth, int32_t colour) {
     const uint32_t rgb = ColourRefToRgb(colour);
     if (dc == kBackBufferDC) {
+        G().drawing.DrawHeld();
         kvsdl::PhaseTimer timer(kvsdl::FramePhase::kDraw);
         Surface& back = G().surfaces.BackBuffer();
         OutlineRectangle(back.pixels, back.width, back.height, left, top, right, bottom, penWidth,
@@ -275,12 +341,21 @@ void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t b
 
 void DTUpdate(int32_t) {
     Display& g = G();
-    if (PicturesUnseen) return;
-    if (!g.renderer || !g.surfaces.IsOpen()) return;
+    if (PicturesUnseen || !g.renderer || !g.surfaces.IsOpen()) {
+        // Drawn for whoever reads the back buffer; nobody sees it.
+        g.drawing.DrawHeld();
+        return;
+    }
     kvsdl::SwitchIfAsked();
+    bool inPart = false;
+    {
+        kvsdl::PhaseTimer timer(kvsdl::FramePhase::kDraw);
+        inPart = g.drawing.Finish();
+    }
     const Surface& back = g.surfaces.BackBuffer();
     // A picture the window already shows is not copied again.
-    if (g.pictureDrawn || !g.pictureShown) ShowPicture(g, true);
+    if (g.pictureDrawn || !g.pictureShown)
+        ShowPicture(g, true, inPart && g.pictureShown ? &g.drawing.Changed() : nullptr);
     g.pictureDrawn = false;
     kvsdl::TakeScreenshotIfAsked(back.pixels.data(), back.width, back.height);
     if (!g.pictureShown) {
@@ -307,6 +382,7 @@ void ServeLateScreenshot() {
 
 void DTEnd() {
     kvsdl::FinishScreenshots();
+    G().drawing.Reset();
     G().surfaces.Close();
     kvsdl::CloseWindows();
 }
