@@ -108,7 +108,7 @@ for i in "${!pids[@]}"; do
                 name = names[k]; v = sizes[k]
                 if (name == "") {
                     if (v == 1204 || v == 1200) kind = "a 640 x 480 32-bit picture"
-                    else if (k in arena) kind = "malloc arena of another thread (music loader, sound)"
+                    else if (k in arena) kind = "malloc arena of another thread (picture readers, music loader, sound)"
                     else if (v == 8192 || v == 8196) kind = "stack of a thread"
                     else kind = "anonymous mmap"
                 } else if (name ~ /^\[/) kind = name
@@ -138,5 +138,8 @@ for i in "${!pids[@]}"; do
             "$work/$i/costs.txt" | median)
         printf '  %-8s %8.1f\n' "$field" "$value"
     done
-    tail -n 1 "$work/$i/costs.txt" | sed 's/.*us; /  game pictures: /'
+    value=$(awk '{ for (k = 1; k < NF; k++) if ($k == "in-part") print $(k + 1) }' \
+        "$work/$i/costs.txt" | median)
+    printf '  frames drawn and shown only where they changed: %.0f %%\n' "$value"
+    tail -n 1 "$work/$i/costs.txt" | sed 's/.*%; /  game pictures: /'
 done

@@ -25,6 +25,7 @@ struct Costs {
     std::vector<std::array<int64_t, kPhases + 1>> frames;
     int64_t lastCpu = -1;
     long reported = 0;
+    long inPart = 0; // frames since the last report drawn and shown only where they changed
 };
 
 Costs& C() {
@@ -53,20 +54,18 @@ bool FrameCostOn() {
     return on;
 }
 
-// The thread's processor time, which a busy machine does not stretch, except for the draw calls:
-// that clock is a system call, too slow for every one of them, and they are far shorter than a
-// time slice, so their wall time is their processor time nearly always.
-clockid_t PhaseClock(FramePhase phase) {
-    return phase == FramePhase::kDraw ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID;
-}
-
 PhaseTimer::PhaseTimer(FramePhase phase) : phase_(phase) {
-    if (FrameCostOn()) start_ = Nanoseconds(PhaseClock(phase));
+    // The thread's processor time, which a busy machine does not stretch.
+    if (FrameCostOn()) start_ = Nanoseconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 PhaseTimer::~PhaseTimer() {
     if (start_ >= 0)
-        C().frame[static_cast<size_t>(phase_)] += Nanoseconds(PhaseClock(phase_)) - start_;
+        C().frame[static_cast<size_t>(phase_)] += Nanoseconds(CLOCK_THREAD_CPUTIME_ID) - start_;
+}
+
+void NoteFrameInPart() {
+    if (FrameCostOn()) ++C().inPart;
 }
 
 void EndFrameCost(const PictureBytes& bytes) {
@@ -90,12 +89,17 @@ void EndFrameCost(const PictureBytes& bytes) {
         median[i] = MedianMicroseconds(column);
     }
     c.reported += static_cast<long>(c.frames.size());
+    const double inPart =
+        100.0 * static_cast<double>(c.inPart) / static_cast<double>(c.frames.size());
     c.frames.clear();
+    c.inPart = 0;
     std::fprintf(stderr,
-                 "frame-cost: frames %ld draw %.1f copy %.1f present %.1f cpu %.1f "
-                 "us; back-buffer %.2f sheets %.2f (%d) texture %.2f window-surface %.2f MiB\n",
-                 c.reported, median[0], median[1], median[2], median[3], MiB(bytes.backBuffer),
-                 MiB(bytes.sheets), bytes.sheetCount, MiB(bytes.texture), MiB(bytes.windowSurface));
+                 "frame-cost: frames %ld draw %.1f copy %.1f present %.1f cpu %.1f us; in-part "
+                 "%.0f %%; back-buffer %.2f sheets %.2f (%d) texture %.2f window-surface %.2f "
+                 "MiB\n",
+                 c.reported, median[0], median[1], median[2], median[3], inPart,
+                 MiB(bytes.backBuffer), MiB(bytes.sheets), bytes.sheetCount, MiB(bytes.texture),
+                 MiB(bytes.windowSurface));
     std::fflush(stderr);
 }
 

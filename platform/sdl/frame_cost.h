@@ -1,10 +1,11 @@
 #pragma once
 // Opt-in timing of the picture's way to the window, for the benchmarks: with KV_FRAME_COST set in
 // the environment, the main thread times the drawing (the frame's clear and copies, held until it
-// is shown, and the other draw calls; in wall time), the copy to the window and the present of
-// every frame shown (in its processor time), and every kFramesPerReport frames writes one line to
-// standard error with the median of each (microseconds), the main thread's processor time per
-// frame and the bytes of the pictures it holds. Off, each hook costs one test of a flag.
+// is shown, and the other draw calls), the copy to the window and the present of every frame shown
+// in its processor time, and every kFramesPerReport frames writes one line to standard error with
+// the median of each (microseconds), the main thread's processor time per frame, the share of
+// frames drawn only where they changed and the bytes of the pictures it holds. Off, each hook
+// costs one test of a flag.
 #include <cstddef>
 #include <cstdint>
 
@@ -38,6 +39,9 @@ struct PictureBytes {
     // The software renderer's window surface (shared with the X server where it can be).
     size_t windowSurface = 0;
 };
+
+// Counts the frame being shown as drawn and shown only where it changed.
+void NoteFrameInPart();
 
 // Closes the frame just shown (its phases and the processor time since the last one).
 void EndFrameCost(const PictureBytes& bytes);

@@ -352,6 +352,7 @@ void DTUpdate(int32_t) {
         kvsdl::PhaseTimer timer(kvsdl::FramePhase::kDraw);
         inPart = g.drawing.Finish();
     }
+    if (inPart) kvsdl::NoteFrameInPart();
     const Surface& back = g.surfaces.BackBuffer();
     // A picture the window already shows is not copied again.
     if (g.pictureDrawn || !g.pictureShown)
