@@ -28,6 +28,7 @@ Bitmap Sheet(int32_t width, int32_t height, uint32_t seed, bool packed) {
 struct Copy {
     int32_t x, y, w, h, src, sx, sy;
 };
+constexpr int32_t kClearHere = -1; // a Copy from this sheet is a clear
 
 // Draws the same frames twice: held and drawn where they changed, and at once over the whole.
 class Twins {
@@ -57,6 +58,11 @@ class Twins {
                 drawing_.DrawHeld();
                 held_.BitBlt(2, 5, 5, 8, 8, 1, 300, 20);
                 whole_.BitBlt(2, 5, 5, 8, 8, 1, 300, 20);
+            }
+            if (c.src == kClearHere) {
+                drawing_.Clear();
+                whole_.Clear();
+                continue;
             }
             drawing_.BitBlt(c.x, c.y, c.w, c.h, c.src, c.sx, c.sy);
             whole_.BitBlt(0, c.x, c.y, c.w, c.h, c.src, c.sx, c.sy);
@@ -130,6 +136,11 @@ TEST(FrameDrawing, FramesThatCannotBeComparedAreDrawnWhole) {
     EXPECT_FALSE(t.Frame(true, Title(11, 600)));
     EXPECT_FALSE(t.Frame(true, {})) << "a clear alone";
     EXPECT_TRUE(t.Frame(false, {})) << "nothing drawn: nothing changed";
+    EXPECT_FALSE(t.Frame(true, Title(12, 10)));
+    EXPECT_TRUE(t.Frame(true, Title(13, 10)));
+    std::vector<Copy> clearedAgain = Title(14, 10);
+    clearedAgain[3] = {0, 0, 0, 0, kClearHere, 0, 0};
+    EXPECT_FALSE(t.Frame(true, clearedAgain)) << "a second clear in place of a copy";
 }
 
 TEST(FrameDrawing, CopiesCutAtTheBuffersAndTheSheetsEdgesStayExact) {

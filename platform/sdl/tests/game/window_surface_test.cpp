@@ -41,7 +41,7 @@ TEST(WindowSurface, ShowsEveryFrameOfAStillPictureWithDriftingStars) {
     SDL_Window* window = kvsdl::MainWindow();
     ASSERT_NE(window, nullptr);
     for (int frame = 0; frame < 80; ++frame) {
-        // The stars stop for a while, and once a frame draws a sheet: frames then go whole.
+        // The stars stop for a while, and once a frame draws a sheet: that frame goes whole.
         const int t = frame < 30 || frame > 40 ? frame : 30;
         const auto copy = [&](int32_t x, int32_t y, int32_t w, int32_t h, SurfaceId src, int32_t sx,
                               int32_t sy) {
@@ -52,7 +52,9 @@ TEST(WindowSurface, ShowsEveryFrameOfAStillPictureWithDriftingStars) {
         reference.Clear();
         copy(0, 0, 640, 200, 1, 0, 0);
         copy(90, 230 + 48 * (frame / 25 % 4), 30, 30, 2, 0, 0);
-        for (int i = 0; i < 32; ++i)
+        // For a while the number of stars changes every frame: those frames are drawn whole.
+        const int count = frame >= 45 && frame < 55 ? 20 + frame % 3 : 32;
+        for (int i = 0; i < count; ++i)
             copy((i * 97 + t * (1 + i % 3) * 2) % 680 - 24,
                  (i * 53 + t * (i % 2 ? 2 : -2) + 4800) % 520 - 24, 16, 16, 2, 16 * (i % 4), 0);
         if (frame == 60) {
