@@ -4,6 +4,7 @@
 
 #include "base/bitmap.h"
 #include "platform/common/software_surfaces.h"
+#include "tests/scattered_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,6 @@
 #include <vector>
 
 namespace {
-
-// A sheet of scattered colour on black, packed or plain.
-Bitmap Sheet(int32_t width, int32_t height, uint32_t seed, bool packed) {
-    std::mt19937 random(seed);
-    Bitmap b;
-    b.width = width;
-    b.height = height;
-    b.pixels.resize(static_cast<size_t>(width) * height);
-    for (uint32_t& p : b.pixels)
-        p = random() % 3 == 0 ? 0u : random() & 0xFFFFFF;
-    return packed ? PackBitmap(b, 0) : b;
-}
 
 struct Copy {
     int32_t x, y, w, h, src, sx, sy;
@@ -36,7 +25,8 @@ class Twins {
     Twins() {
         for (SoftwareSurfaces* s : {&held_, &whole_}) {
             s->Open();
-            const Bitmap a = Sheet(640, 200, 1, true), b = Sheet(64, 48, 2, false);
+            const Bitmap a = PackBitmap(ScatteredSheet(640, 200, 1), 0),
+                         b = ScatteredSheet(64, 48, 2);
             s->CreateSprite(1, &a, a.width, a.height);
             s->CreateSprite(2, &b, b.width, b.height);
             s->SetColorKey(1, 0);

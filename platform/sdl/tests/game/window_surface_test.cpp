@@ -5,32 +5,21 @@
 #include "base/graphics.h"
 #include "platform/common/software_surfaces.h"
 #include "sdl_shared.h"
+#include "tests/scattered_sheet.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <random>
 #include <vector>
 
 namespace {
-
-Bitmap Sheet(int32_t width, int32_t height, uint32_t seed) {
-    std::mt19937 random(seed);
-    Bitmap b;
-    b.width = width;
-    b.height = height;
-    b.pixels.resize(static_cast<size_t>(width) * height);
-    for (uint32_t& p : b.pixels)
-        p = random() % 3 == 0 ? 0u : random() & 0xFFFFFF;
-    return b;
-}
 
 TEST(WindowSurface, ShowsEveryFrameOfAStillPictureWithDriftingStars) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     DTInit(kDisplayWindowed, 1);
     SoftwareSurfaces reference;
     reference.Open();
-    const Bitmap logo = Sheet(640, 200, 1), stars = Sheet(64, 16, 2);
+    const Bitmap logo = ScatteredSheet(640, 200, 1), stars = ScatteredSheet(64, 16, 2);
     for (SurfaceId id : {1, 2}) {
         const Bitmap& b = id == 1 ? logo : stars;
         DTCreateSprite(id, &b, b.width, b.height);
