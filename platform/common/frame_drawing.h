@@ -4,15 +4,11 @@
 // menus' stars over a still title) is drawn only where those calls draw, now or last frame, and
 // only there need the window be given the picture again. Any other frame is drawn whole. Either
 // way every pixel comes out as drawing the calls in order over the whole buffer gives.
+#include "platform/common/picture_area.h"
 #include "platform/common/software_surfaces.h"
 
 #include <cstdint>
 #include <vector>
-
-// A part of the 640 x 480 picture.
-struct PictureArea {
-    int32_t x, y, width, height;
-};
 
 class FrameDrawing {
   public:

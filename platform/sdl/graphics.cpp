@@ -105,37 +105,27 @@ bool CopyOntoWindow(Display& g, SDL_Surface* target, bool bordersBlack) {
 }
 
 // Only the changed areas of the back buffer onto the window's surface, which holds the last
-// picture: at 1:1 or a whole multiple. Their places on the surface go to `shown`. False when the
-// picture is placed otherwise.
+// picture: at 1:1 or a whole multiple, on a surface of the picture's own format. Their places on
+// the surface go to `shown`. False when the picture is placed otherwise.
 bool CopyAreasOntoWindow(Display& g, SDL_Surface* target, const std::vector<PictureArea>& areas,
                          std::vector<SDL_Rect>& shown) {
-    SDL_Surface* back = BackSurface(g);
-    if (!back) return false;
+    const Surface& back = g.surfaces.BackBuffer();
     const SDL_Rect place = kvsdl::PicturePlacement(g.renderer);
-    const int factor = place.w / back->w;
-    if (factor < 1 || place.w != back->w * factor || place.h != back->h * factor || place.x < 0 ||
-        place.y < 0 || place.x + place.w > target->w || place.y + place.h > target->h)
+    const int factor = place.w / back.width;
+    if (factor < 1 || place.w != back.width * factor || place.h != back.height * factor ||
+        place.x < 0 || place.y < 0 || place.x + place.w > target->w ||
+        place.y + place.h > target->h || target->format->format != SDL_PIXELFORMAT_RGB888 ||
+        SDL_MUSTLOCK(target))
         return false;
-    if (factor > 1 && (target->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(target)))
-        return false;
-    shown.clear();
     const int pitch = target->pitch / static_cast<int>(sizeof(uint32_t));
-    for (const PictureArea& a : areas) {
-        SDL_Rect to{place.x + a.x * factor, place.y + a.y * factor, a.width * factor,
-                    a.height * factor};
-        if (factor == 1) {
-            SDL_Rect from{a.x, a.y, a.width, a.height};
-            if (SDL_BlitSurface(back, &from, target, &to) != 0) return false;
-        } else {
-            const uint32_t* pixels = static_cast<const uint32_t*>(back->pixels);
-            kvsdl::ScaleWhole(pixels + static_cast<std::ptrdiff_t>(a.y) * back->w + a.x, a.width,
-                              a.height, back->w, factor,
-                              static_cast<uint32_t*>(target->pixels) +
-                                  static_cast<std::ptrdiff_t>(to.y) * pitch + to.x,
-                              pitch);
-        }
-        shown.push_back(to);
-    }
+    kvsdl::ScaleAreas(back.pixels.data(), back.width, areas, factor,
+                      static_cast<uint32_t*>(target->pixels) +
+                          static_cast<std::ptrdiff_t>(place.y) * pitch + place.x,
+                      pitch);
+    shown.clear();
+    for (const PictureArea& a : areas)
+        shown.push_back(
+            {place.x + a.x * factor, place.y + a.y * factor, a.width * factor, a.height * factor});
     return true;
 }
 

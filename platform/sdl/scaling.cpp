@@ -70,4 +70,14 @@ void ScaleWhole(const uint32_t* from, int width, int height, int fromPitch, int 
     }
 }
 
+void ScaleAreas(const uint32_t* from, int fromPitch, const std::vector<PictureArea>& areas,
+                int factor, uint32_t* to, int toPitch) {
+    for (const PictureArea& a : areas)
+        ScaleWhole(from + static_cast<std::ptrdiff_t>(a.y) * fromPitch + a.x, a.width, a.height,
+                   fromPitch, factor,
+                   to + static_cast<std::ptrdiff_t>(a.y) * factor * toPitch +
+                       static_cast<std::ptrdiff_t>(a.x) * factor,
+                   toPitch);
+}
+
 } // namespace kvsdl

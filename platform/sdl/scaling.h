@@ -3,7 +3,10 @@
 // fits the desktop's usable area, and full screen shows the largest whole multiple centred on
 // black, or (the player's choice) fills the screen smoothly keeping the aspect ratio. Whole
 // multiples keep every pixel and letter the same width.
+#include "platform/common/picture_area.h"
+
 #include <cstdint>
+#include <vector>
 
 namespace kvsdl {
 
@@ -31,5 +34,9 @@ PictureRect PlacePicture(int outputWidth, int outputHeight, bool smooth);
 // pixels SDL's nearest-neighbour stretch gives for a whole factor, written a row at a time.
 void ScaleWhole(const uint32_t* from, int width, int height, int fromPitch, int factor,
                 uint32_t* to, int toPitch);
+// Copies only `areas` of the picture `from` onto `to`, which shows the whole picture `factor`
+// times as large from its first pixel: each area gets the pixels ScaleWhole gives there.
+void ScaleAreas(const uint32_t* from, int fromPitch, const std::vector<PictureArea>& areas,
+                int factor, uint32_t* to, int toPitch);
 
 } // namespace kvsdl

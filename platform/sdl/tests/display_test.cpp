@@ -88,6 +88,33 @@ TEST(ScalingTest, WholeFactorsGiveSdlsNearestStretch) {
     SDL_FreeSurface(from);
 }
 
+// A frame drawn only where it changed is copied only there: the areas over the last picture must
+// give the whole new picture, at every whole factor and wherever the picture sits.
+TEST(ScalingTest, ChangedAreasOverTheLastPictureGiveTheWholeNewOne) {
+    std::mt19937 random(31);
+    std::vector<uint32_t> last(640 * 480), now;
+    for (uint32_t& p : last)
+        p = random() & 0xFFFFFF;
+    now = last;
+    const std::vector<PictureArea> areas = {
+        {0, 0, 16, 16}, {624, 0, 16, 480}, {32, 464, 64, 16}, {304, 208, 48, 32}};
+    for (const PictureArea& a : areas)
+        for (int y = a.y; y < a.y + a.height; ++y)
+            for (int x = a.x; x < a.x + a.width; ++x)
+                now[static_cast<size_t>(y) * 640 + x] = random() & 0xFFFFFF;
+    for (int factor = 1; factor <= 3; ++factor) {
+        SCOPED_TRACE("factor " + std::to_string(factor));
+        const int pitch = 640 * factor + 13, height = 480 * factor + 9;
+        const size_t at = static_cast<size_t>(4) * pitch + 9; // the picture's top left corner
+        std::vector<uint32_t> shown(static_cast<size_t>(pitch) * height, 0x123456);
+        std::vector<uint32_t> whole = shown;
+        kvsdl::ScaleWhole(last.data(), 640, 480, 640, factor, shown.data() + at, pitch);
+        kvsdl::ScaleAreas(now.data(), 640, areas, factor, shown.data() + at, pitch);
+        kvsdl::ScaleWhole(now.data(), 640, 480, 640, factor, whole.data() + at, pitch);
+        EXPECT_TRUE(shown == whole);
+    }
+}
+
 TEST(DisplaySettingsTest, ReadsChoicesAndIgnoresDamage) {
     const kvsdl::DisplaySettings defaults;
     const struct {
