@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <ctime>
 
 namespace {
@@ -15,25 +14,23 @@ double ThreadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-TEST(FramePacing, FortyFramesLastASecondAndTheWaitsSleep) {
+TEST(FramePacing, FramesEndOnTheirLastTickAndTheWaitsSleep) {
     constexpr int kFrames = 40;
-    const auto start = std::chrono::steady_clock::now();
-    const uint32_t first = timeGetTime();
+    int onTime = 0;
     const double cpuBefore = ThreadCpuMs();
-    for (int i = 0; i < kFrames; ++i)
-        WaitFrameEnd(timeGetTime(), 25);
+    for (int i = 0; i < kFrames; ++i) {
+        const uint32_t t0 = timeGetTime();
+        WaitFrameEnd(t0, 25);
+        const uint32_t length = timeGetTime() - t0;
+        EXPECT_GE(length, 25u);
+        onTime += length == 25;
+    }
     const double cpu = ThreadCpuMs() - cpuBefore;
-    const uint32_t ticks = timeGetTime() - first;
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    // A frame ends on the clock's tick: a sleep that ran a millisecond long in every frame would
-    // add 40 ms. A busy machine may wake the thread late now and then.
-    EXPECT_GE(ticks, 1000u);
-    EXPECT_LT(ticks, 1030u);
-    EXPECT_GE(ms, 999.0);
-    EXPECT_LT(ms, 1031.0);
+    // A frame ends in the millisecond its period ends: a wait that overslept by a tick would make
+    // every frame 26 ms long. A busy machine may wake the thread late now and then.
+    EXPECT_GE(onTime, kFrames / 2);
     // Waiting is sleeping: a wait that spun would cost the whole second.
-    EXPECT_LT(cpu, 50.0) << "ms of processor time in " << ms << " ms";
+    EXPECT_LT(cpu, 50.0) << "ms of processor time in " << kFrames << " frames";
 }
 
 TEST(FramePacing, ASleepLastsUntilTheClockHasMovedOnThatMuch) {
