@@ -15,39 +15,13 @@ replay="$here/../tests/replays/normal_run.kvr"
 warm_up="${WARM_UP:-8}"
 sample="${SAMPLE:-20}"
 slice=5
-[ $# -gt 0 ] || set -- build/bin
-bins=()
-for b in "$@"; do bins+=("$(cd "$b" && pwd)") || exit 1; done
-source "$here/../tests/x11/x11_lib.sh"
-
-work="$(mktemp -d)"
-pids=()
-finish() {
-    [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null
-    stop_xvfb
-    rm -rf "$work"
-}
-trap finish EXIT
+source "$here/side_by_side.sh"
 start_xvfb "${SCREEN:-1024x768}"
 
 for i in "${!bins[@]}"; do
-    mkdir -p "$work/$i"
-    cp "${bins[$i]}/kv" "$work/$i/"
-    for d in image mid wav; do ln -s "${bins[$i]}/$d" "$work/$i/$d"; done
     KV_FRAME_COST=1 "$work/$i/kv" --window --play "$replay" >"$work/$i/out.txt" 2>&1 &
     pids+=($!)
 done
-
-# Nanoseconds on a processor of each thread of process $1: "TID NAME NS" lines (schedstat counts
-# in nanoseconds, where stat counts in ticks of 10 ms).
-thread_ns() {
-    local t name ns rest
-    for t in /proc/"$1"/task/*; do
-        read -r name <"$t/comm" 2>/dev/null || continue
-        read -r ns rest <"$t/schedstat" 2>/dev/null || continue
-        echo "${t##*/} $name $ns"
-    done
-}
 
 sleep "$warm_up"
 for i in "${!pids[@]}"; do

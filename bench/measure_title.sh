@@ -8,28 +8,13 @@
 # on one Xvfb.
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
-[ $# -gt 0 ] || set -- build/bin
-bins=()
-for b in "$@"; do bins+=("$(cd "$b" && pwd)") || exit 1; done
-source "$here/../tests/x11/x11_lib.sh"
-
-work="$(mktemp -d)"
-pids=()
-finish() {
-    [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null
+source "$here/side_by_side.sh"
+finish_more() {
     # The memory samplers are this script's children too.
     pkill -P $$ 2>/dev/null
     xdotool keyup shift 2>/dev/null
-    stop_xvfb
-    rm -rf "$work"
 }
-trap finish EXIT
 cc -shared -fPIC -O2 -o "$work/probe.so" "$here/first_frame_probe.c" -ldl || fail "probe build"
-for i in "${!bins[@]}"; do
-    mkdir -p "$work/$i"
-    cp "${bins[$i]}/kv" "$work/$i/"
-    for d in image mid wav; do ln -s "${bins[$i]}/$d" "$work/$i/$d"; done
-done
 start_xvfb
 label() { [ ${#bins[@]} -gt 1 ] && echo "${bins[$1]}: "; }
 
@@ -75,24 +60,19 @@ watch_anon() {
         sleep 0.01
     done
 }
-# Nanoseconds on a processor of each thread of process $1: "NAME NS" lines, the main thread first.
-thread_ns() {
-    local t name ns rest
-    for t in /proc/"$1"/task/*; do
-        read -r name <"$t/comm" 2>/dev/null || continue
-        read -r ns rest <"$t/schedstat" 2>/dev/null || continue
-        [ "${t##*/}" = "$1" ] && name=main
-        echo "$name $ns"
-    done
-}
-# Percent of one core from two thread_ns samples ($1, $2) over $3 seconds: main, sound, in all.
+# Percent of one core of process $1 from two thread_ns samples ($2, $3) over $4 seconds: in all,
+# and by the main thread, the sound thread and the rest.
 cpu_share() {
-    awk -v s="$3" 'NR == FNR { a[$1] += $2; next } { b[$1] += $2 }
+    awk -v pid="$1" -v s="$4" '
+        FNR == 1 { file++ }
+        { group = ($1 == pid) ? "main" : ($2 ~ /^SDLAudio/ ? "sound" : "rest") }
+        file == 1 { before[$1] = $3; next }
+        { ns[group] += $3 - ($1 in before ? before[$1] : 0) }
         END {
-            for (n in b) { d = (b[n] - a[n]) / s / 1e7; all += d; if (n != "main" && n !~ /^SDLAudio/) rest += d }
-            printf "%.2f %% in all (main thread %.2f, sound %.2f, the rest %.2f)", all,
-                (b["main"] - a["main"]) / s / 1e7, (b["SDLAudioP2"] - a["SDLAudioP2"]) / s / 1e7, rest
-        }' "$1" "$2"
+            for (g in ns) all += ns[g]
+            printf "%.2f %% in all (main thread %.2f, sound %.2f, the rest %.2f)", all / s / 1e7,
+                ns["main"] / s / 1e7, ns["sound"] / s / 1e7, ns["rest"] / s / 1e7
+        }' "$2" "$3"
 }
 
 # The start-ups take turns, so a slow moment of the machine falls on each alike.
@@ -122,7 +102,7 @@ measure_titles() {
         local hwm anon
         hwm=$(awk '/VmHWM/ { print $2 }' "/proc/${pids[$i]}/status")
         anon=$(cat "$work/$i/anon.txt")
-        echo "$(label "$i")title, $name: CPU $(cpu_share "$work/$i/ns.0" "$work/$i/ns.1" 10) of one core; peak memory $((hwm / 1024)) MiB, peak anonymous $((anon / 1024)) MiB"
+        echo "$(label "$i")title, $name: CPU $(cpu_share "${pids[$i]}" "$work/$i/ns.0" "$work/$i/ns.1" 10) of one core; peak memory $((hwm / 1024)) MiB, peak anonymous $((anon / 1024)) MiB"
     done
     quit
 }

@@ -1,0 +1,37 @@
+# Shared by the measurements that run the kv of several builds side by side on one Xvfb.
+# Sourced with the script's own arguments (BIN folders, default build/bin). Sets `bins` (their full
+# paths), `work` (a temporary folder: each build's kv in $work/N beside links to its assets) and
+# `pids` (the programs started, which the script adds to). At exit the programs, anything
+# `finish_more` stops, and Xvfb are stopped and the folder removed.
+# shellcheck shell=bash
+[ $# -gt 0 ] || set -- build/bin
+bins=()
+for b in "$@"; do bins+=("$(cd "$b" && pwd)") || exit 1; done
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/x11/x11_lib.sh"
+
+work="$(mktemp -d)"
+pids=()
+finish_more() { :; }
+finish() {
+    [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null
+    finish_more
+    stop_xvfb
+    rm -rf "$work"
+}
+trap finish EXIT
+for i in "${!bins[@]}"; do
+    mkdir -p "$work/$i"
+    cp "${bins[$i]}/kv" "$work/$i/"
+    for d in image mid wav; do ln -s "${bins[$i]}/$d" "$work/$i/$d"; done
+done
+
+# Nanoseconds on a processor of each thread of process $1: "TID NAME NS" lines (schedstat counts
+# in nanoseconds, where stat counts in ticks of 10 ms).
+thread_ns() {
+    local t name ns rest
+    for t in /proc/"$1"/task/*; do
+        read -r name <"$t/comm" 2>/dev/null || continue
+        read -r ns rest <"$t/schedstat" 2>/dev/null || continue
+        echo "${t##*/} $name $ns"
+    done
+}
