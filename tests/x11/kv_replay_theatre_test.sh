@@ -34,16 +34,7 @@ want=$(awk '/^final score:/ { print $3 }' "$work/report.txt")
 frames=$(awk '$1 == "stage" { n += $4 } END { print n }' "$work/report.txt")
 
 # 1. The whole run at the fastest speed (S four times: x2, x4, x8, as fast as it goes).
-open_game_with() {
-    "$work/kv" --window --play "${1:-$replay}" >"$work/out.txt" 2>&1 &
-    KV_PID=$!
-    win=$(poll_output search_window KORVANTH)
-    [ -n "$win" ] || fail "no KORVANTH window appeared: $(cat "$work/out.txt")"
-    xdotool windowfocus "$win" 2>/dev/null || true
-    # The first frames of a stage are mostly the dark star field.
-    wait_picture 0.008 "the playback never showed"
-}
-open_game_with
+play_in_window "$replay"
 for _ in 1 2 3; do press s; done
 # Timed from the last press on, which itself takes a while: the frames a second are a floor.
 fast=$(date +%s%N)
@@ -65,7 +56,7 @@ quit_with_f12 kv
 # 2. Paused, then the start of the next stage, on a key of the player's own (3 by default): the
 # HUD shows kv_replay's score for that frame.
 printf 'nextstage = K\n' >"$work/controls.ini"
-open_game_with
+play_in_window "$replay"
 read -r ox oy < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF }
     /Absolute upper-left Y/ { y = $NF } END { print x, y }')
 sleep 1
@@ -88,7 +79,7 @@ quit_with_f12 kv
 
 # 3. Taken over after two seconds, flown for two more, then back to the title and quit.
 cp "$here/../replays/practice2_normal.kvr" "$work/watched.kvr"
-open_game_with "$work/watched.kvr"
+play_in_window "$work/watched.kvr"
 sleep 2
 press c
 xdotool keydown z keydown Left

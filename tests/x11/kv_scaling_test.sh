@@ -22,16 +22,6 @@ wait_size() {
     done
     fail "window is $(size), expected $1 ($2)"
 }
-# Holds Enter long enough that the game would surely see it, were it not Alt+Enter.
-alt_enter() {
-    xdotool keydown alt
-    sleep 0.05
-    xdotool keydown Return
-    sleep 0.4
-    xdotool keyup Return
-    sleep 0.05
-    xdotool keyup alt
-}
 
 wait_picture 0.01 "no picture on the screen"
 wait_size 1280x960 "twice 640 x 480 fits the 1600 x 1200 screen"

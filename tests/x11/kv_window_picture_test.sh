@@ -24,15 +24,6 @@ differing() {
 lit() {
     convert "$1" -crop "$2" +repage -fill white +opaque black -format '%[fx:int(mean*w*h)]' info:
 }
-alt_enter() {
-    xdotool keydown alt
-    sleep 0.05
-    xdotool keydown Return
-    sleep 0.4
-    xdotool keyup Return
-    sleep 0.05
-    xdotool keyup alt
-}
 window_picture() {
     window_origin
     import -window root -depth 8 "$work/$1.png" 2>/dev/null || fail "cannot capture the screen"
@@ -64,12 +55,7 @@ check_switches() {
     printf 'fullscreen_fill = %s\n' "$1" >"$work/display.ini"
     rm -rf "$work/pictures"
     mkdir "$work/pictures"
-    "$work/kv" --window --play "$here/../replays/normal_run.kvr" >"$work/out.txt" 2>&1 &
-    KV_PID=$!
-    win=$(poll_output search_window KORVANTH)
-    [ -n "$win" ] || fail "no KORVANTH window appeared: $(cat "$work/out.txt")"
-    xdotool windowfocus "$win" 2>/dev/null || true
-    wait_picture 0.008 "the playback never showed"
+    play_in_window "$here/../replays/normal_run.kvr"
     sleep 2
     pause_playback
     press Print

@@ -86,9 +86,10 @@ cleanup_work() {
     rm -rf "$work"
 }
 
-# Starts $work/$1 with its output in $work/out.txt and its process id in KV_PID.
+# Starts $work/$1 (with the arguments that follow) with its output in $work/out.txt and its
+# process id in KV_PID.
 start_program() {
-    "$work/$1" >"$work/out.txt" 2>&1 &
+    "$work/$1" "${@:2}" >"$work/out.txt" 2>&1 &
     KV_PID=$!
 }
 
@@ -118,8 +119,33 @@ open_game() {
     start_program "$program"
     win=$(poll_output search_window KORVANTH)
     [ $# -gt 0 ] && xdotool keyup "$@"
+    focus_game_window
+}
+
+# Gives the game's window `win` the keyboard; fails when none appeared.
+focus_game_window() {
     [ -n "$win" ] || fail "no KORVANTH window appeared: $(cat "$work/out.txt")"
     xdotool windowfocus "$win" 2>/dev/null || true
+}
+
+# Plays the replay $1 back in kv's window (its id in `win`) and waits until the playback shows.
+play_in_window() {
+    start_program kv --window --play "$1"
+    win=$(poll_output search_window KORVANTH)
+    focus_game_window
+    # The first frames of a stage are mostly the dark star field.
+    wait_picture 0.008 "the playback never showed"
+}
+
+# Alt+Enter, with Enter held long enough that the game would surely see it, were it not Alt+Enter.
+alt_enter() {
+    xdotool keydown alt
+    sleep 0.05
+    xdotool keydown Return
+    sleep 0.4
+    xdotool keyup Return
+    sleep 0.05
+    xdotool keyup alt
 }
 
 # Waits up to 30 s for the screen to show a picture with a mean brightness above $1 (0..1);
