@@ -37,13 +37,7 @@ done
 
 # Percent of a core per group (main, sound, rest) over slice $2..$3 of run $1.
 group_percent() {
-    awk -v pid="${pids[$1]}" -v secs="$((($3 - $2) * slice))" '
-        FNR == 1 { file++ }
-        { group = ($1 == pid) ? "main" : ($2 ~ /^SDLAudio/ ? "sound" : "rest") }
-        file == 1 { before[$1] = $3; next }
-        { ns[group] += $3 - ($1 in before ? before[$1] : 0) }
-        END { for (g in ns) printf "%s %.3f\n", g, ns[g] / secs / 1e7 }' \
-        "$work/$1/ns.$2" "$work/$1/ns.$3"
+    group_percent_between "${pids[$1]}" "$work/$1/ns.$2" "$work/$1/ns.$3" "$((($3 - $2) * slice))"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }

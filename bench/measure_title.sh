@@ -63,16 +63,9 @@ watch_anon() {
 # Percent of one core of process $1 from two thread_ns samples ($2, $3) over $4 seconds: in all,
 # and by the main thread, the sound thread and the rest.
 cpu_share() {
-    awk -v pid="$1" -v s="$4" '
-        FNR == 1 { file++ }
-        { group = ($1 == pid) ? "main" : ($2 ~ /^SDLAudio/ ? "sound" : "rest") }
-        file == 1 { before[$1] = $3; next }
-        { ns[group] += $3 - ($1 in before ? before[$1] : 0) }
-        END {
-            for (g in ns) all += ns[g]
-            printf "%.2f %% in all (main thread %.2f, sound %.2f, the rest %.2f)", all / s / 1e7,
-                ns["main"] / s / 1e7, ns["sound"] / s / 1e7, ns["rest"] / s / 1e7
-        }' "$2" "$3"
+    group_percent_between "$@" | awk '{ p[$1] = $2; all += $2 }
+        END { printf "%.2f %% in all (main thread %.2f, sound %.2f, the rest %.2f)", all,
+            p["main"], p["sound"], p["rest"] }'
 }
 
 # The start-ups take turns, so a slow moment of the machine falls on each alike.

@@ -35,3 +35,14 @@ thread_ns() {
         echo "${t##*/} $name $ns"
     done
 }
+
+# Percent of a core per group of threads of process $1 (main, sound, rest: "GROUP PERCENT" lines)
+# between the thread_ns samples $2 and $3, taken $4 seconds apart.
+group_percent_between() {
+    awk -v pid="$1" -v secs="$4" '
+        FNR == 1 { file++ }
+        { group = ($1 == pid) ? "main" : ($2 ~ /^SDLAudio/ ? "sound" : "rest") }
+        file == 1 { before[$1] = $3; next }
+        { ns[group] += $3 - ($1 in before ? before[$1] : 0) }
+        END { for (g in ns) printf "%s %.3f\n", g, ns[g] / secs / 1e7 }' "$2" "$3"
+}
