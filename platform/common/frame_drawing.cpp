@@ -79,9 +79,9 @@ void FrameDrawing::Mark(const Call& call) {
 // when that spans the same columns.
 void FrameDrawing::CollectChanged() {
     changed_.clear();
-    std::vector<size_t> open, nowOpen; // the areas that reach the row above, and this row
+    open_.clear();
     for (int32_t row = 0; row < kRows; ++row) {
-        nowOpen.clear();
+        nowOpen_.clear();
         const uint8_t* tiles = tiles_.data() + static_cast<size_t>(row) * kColumns;
         for (int32_t column = 0; column < kColumns;) {
             if (!tiles[column]) {
@@ -92,18 +92,18 @@ void FrameDrawing::CollectChanged() {
             while (column < kColumns && tiles[column])
                 ++column;
             const PictureArea run{first * kTile, row * kTile, (column - first) * kTile, kTile};
-            const auto above = std::find_if(open.begin(), open.end(), [&](size_t i) {
+            const auto above = std::find_if(open_.begin(), open_.end(), [&](size_t i) {
                 return changed_[i].x == run.x && changed_[i].width == run.width;
             });
-            if (above != open.end()) {
+            if (above != open_.end()) {
                 changed_[*above].height += kTile;
-                nowOpen.push_back(*above);
+                nowOpen_.push_back(*above);
             } else {
                 changed_.push_back(run);
-                nowOpen.push_back(changed_.size() - 1);
+                nowOpen_.push_back(changed_.size() - 1);
             }
         }
-        std::swap(open, nowOpen);
+        std::swap(open_, nowOpen_);
     }
 }
 

@@ -47,4 +47,6 @@ class FrameDrawing {
     bool drawnWhole_ = false; // this frame's calls were drawn before Finish
     std::vector<uint8_t> tiles_;
     std::vector<PictureArea> changed_;
+    // The areas that reach the row of tiles above, and this row, while they are collected.
+    std::vector<size_t> open_, nowOpen_;
 };

@@ -34,6 +34,7 @@ struct Display {
     // repaint only presents it again.
     SDL_Surface* shownOn = nullptr;
     int shownWidth = 0, shownHeight = 0;
+    std::vector<SDL_Rect> shownAreas; // where a frame drawn in part went on the window's surface
     bool pictureShown = false;
     bool pictureDrawn = false; // the back buffer changed since the last present
     int32_t memoryMode = 0;
@@ -152,18 +153,17 @@ bool ShowPicture(Display& g, bool fresh, const std::vector<PictureArea>* changed
         if (target) {
             const bool same =
                 target == g.shownOn && target->w == g.shownWidth && target->h == g.shownHeight;
-            static std::vector<SDL_Rect> shown;
             bool inPart = false;
             if (fresh && same && changed) {
                 kvsdl::PhaseTimer timer(kvsdl::FramePhase::kCopy);
-                inPart = CopyAreasOntoWindow(g, target, *changed, shown);
+                inPart = CopyAreasOntoWindow(g, target, *changed, g.shownAreas);
             }
             if (inPart) {
                 // The rest of the window already shows the same pixels.
-                if (shown.empty()) return true;
+                if (g.shownAreas.empty()) return true;
                 kvsdl::PhaseTimer timer(kvsdl::FramePhase::kPresent);
-                return SDL_UpdateWindowSurfaceRects(window, shown.data(),
-                                                    static_cast<int>(shown.size())) == 0;
+                return SDL_UpdateWindowSurfaceRects(window, g.shownAreas.data(),
+                                                    static_cast<int>(g.shownAreas.size())) == 0;
             }
             if (fresh || !same) {
                 kvsdl::PhaseTimer timer(kvsdl::FramePhase::kCopy);
