@@ -1,0 +1,51 @@
+#pragma once
+// One verified entry of the score board: what the verification of an uploaded replay found, as
+// the database keeps it, the JSON API answers it and the pages show it. Nothing here comes from
+// the upload but the player's name and the file itself.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace board {
+
+// A stage the run reached, as kv_replay reports it.
+struct StageScore {
+    int32_t stage = 0;
+    int32_t frames = 0; // frames the stage ran, its last one included
+    int32_t score = 0;  // the score when the stage ended
+    uint64_t hash = 0;  // the state hash after the logic of its last frame
+};
+
+// The score over the run for the replay's chart. Frames count over the whole run (the first
+// frame of the first stage played is 0).
+struct ScoreChart {
+    struct Point {
+        int32_t frame = 0;
+        int32_t score = 0;
+    };
+    std::vector<Point> points;        // sampled, first and last frame included
+    std::vector<int32_t> stageStarts; // the run frame where each stage played began
+    std::vector<int32_t> hits;        // the run frames where the ship was hit
+};
+
+// The categories: a difficulty, and the whole run (practiceStage 0) or the practice of one stage.
+struct Category {
+    int32_t difficulty = 0;    // 0 EASY, 1 NORMAL, 2 HARD, as the replay holds it
+    int32_t practiceStage = 0; // 0: whole run; 1..4: the practice of that stage
+};
+
+struct Entry {
+    int64_t id = 0;
+    std::string sha256; // of the file as uploaded, lower-case hex
+    std::string name;   // the player's name as given: escape it wherever it is shown
+    Category category;
+    bool fullScreen = false; // the display mode it was recorded in (names the download)
+    int32_t finalScore = 0;
+    std::vector<StageScore> stages;
+    int64_t submittedAt = 0; // Unix seconds
+    int32_t rank = 0;        // on its board (each player's best); 0 when another entry of the
+                             // same player stands there instead
+    ScoreChart chart;
+};
+
+} // namespace board
