@@ -2,8 +2,8 @@
 
 #include "base/files.h"
 #include "base/shell_flags.h"
-#include "base/sound.h"
 #include "persist/config.h"
+#include "platform/sound.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,12 +4,12 @@
 #include "bench_setup.h"
 
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
+#include "platform/system.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/ship.h"

@@ -2,7 +2,7 @@
 
 #include "base/errors.h"
 #include "base/files.h"
-#include "base/system.h"
+#include "platform/system.h"
 
 #include <exception>
 #include <string>

@@ -1,6 +1,6 @@
 #include "play/frame_wait.h"
 
-#include "base/system.h"
+#include "platform/system.h"
 #include "play/play_state.h"
 
 void WaitFrameEnd(uint32_t t0, uint32_t period) {

@@ -1,7 +1,7 @@
 #include "input.h"
 
 #include "base/shell_flags.h"
-#include "base/system.h"
+#include "platform/system.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 

@@ -1,11 +1,11 @@
 #include "render/debug_overlay.h"
 
-#include "base/graphics.h"
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
+#include "platform/graphics.h"
+#include "platform/system.h"
 #include "play/input.h"
 #include "play/math.h"
 #include "play/play_state.h"

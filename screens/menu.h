@@ -2,7 +2,7 @@
 // What the title, ranking and options screens share: their directions and buttons (a
 // repeat-guarded key or the menu-rate joystick) and the frame around their drawing.
 #include "base/shell_flags.h"
-#include "base/system.h"
+#include "platform/system.h"
 #include "play/input.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "screens/replay_seek.h"
 
 #include "audio/sound_service.h"
-#include "base/graphics.h"
-#include "base/system.h"
 #include "persist/config.h"
+#include "platform/graphics.h"
+#include "platform/system.h"
 #include "play/input.h"
 #include "play/play_state.h"
 #include "player/ship.h"

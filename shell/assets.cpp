@@ -6,7 +6,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/shell_flags.h"
-#include "base/system.h"
+#include "platform/system.h"
 #include "render/sheets.h"
 
 #include <system_error>

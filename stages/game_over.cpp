@@ -1,11 +1,11 @@
 #include "stages/game_over.h"
 
 #include "audio/sound_service.h"
-#include "base/graphics.h"
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
+#include "platform/graphics.h"
+#include "platform/system.h"
 #include "play/input.h"
 #include "play/play_state.h"
 #include "play/replay.h"

@@ -1,10 +1,10 @@
 #include "fixture.h"
 
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
+#include "platform/system.h"
 #include "play/play_state.h"
 #include "player/ship.h"
 #include "render/debug_overlay.h"

@@ -4,11 +4,11 @@
 #include "fixture.h"
 
 #include "audio/sound_service.h"
-#include "base/system.h"
 #include "enemies/enemy.h"
 #include "enemies/phase_enemy_slots.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
+#include "platform/system.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "play/stage_state.h"

@@ -3,8 +3,8 @@
 // prompt; hits themselves are covered by the collision tests.
 #include "fixture.h"
 
-#include "base/system.h"
 #include "enemies/enemy_shots.h"
+#include "platform/system.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/score.h"

@@ -4,10 +4,10 @@
 // restarts the music where it belongs and hands the ship over to the player.
 #include "audio/sound_service.h"
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "fixture.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
+#include "platform/system.h"
 #include "play/input.h"
 #include "play/play_state.h"
 #include "play/replay.h"

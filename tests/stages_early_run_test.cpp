@@ -2,8 +2,8 @@
 // follows the boss once it is there, recorded and played back to the same end.
 #include "fixture.h"
 
-#include "base/system.h"
 #include "enemies/enemy.h"
+#include "platform/system.h"
 #include "play/math.h"
 #include "play/play_state.h"
 #include "play/replay.h"

@@ -6,7 +6,7 @@
 // smooth fill, which is the renderer's filter) into a texture the renderer draws. The frame's
 // clear and copies onto the back buffer are held until it is shown: where only a few of them
 // changed since the last frame, only their places are drawn, copied and shown again.
-#include "base/graphics.h"
+#include "platform/graphics.h"
 #include "base/errors.h"
 #include "frame_cost.h"
 #include "platform/common/frame_drawing.h"

@@ -1,5 +1,5 @@
 // Key states by virtual-key number.
-#include "base/system.h"
+#include "platform/system.h"
 #include "sdl_mapping.h"
 #include "sdl_shared.h"
 #include "ticks.h"

@@ -1,10 +1,10 @@
 // The main window with its progress text, the debug mirror window, the message pump, the error
 // box and the small desktop services.
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "box_text.h"
 #include "mirror_picture.h"
 #include "platform/common/software_surfaces.h"
+#include "platform/system.h"
 #include "scaling.h"
 #include "screen_saver.h"
 #include "sdl_shared.h"

@@ -5,9 +5,9 @@
 #include "scripted_flight.h"
 
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
+#include "platform/system.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "shell/assets.h"

@@ -1,10 +1,10 @@
 #include "scripted_flight.h"
 
-#include "base/system.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
 #include "platform/headless/headless.h"
+#include "platform/system.h"
 #include "play/math.h"
 #include "play/play_state.h"
 #include "play/stage_state.h"

@@ -9,12 +9,12 @@
 //
 //   replay_pilot OUT_FOLDER [NAME...]     (no NAME: every scenario)
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "enemies/boss_slots_late.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
+#include "platform/system.h"
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "player/collisions.h"

@@ -7,9 +7,9 @@
 #include "images/images.h"
 
 #include "base/bitmap.h"
-#include "base/graphics.h"
 #include "enemies/enemy_shots.h"
 #include "platform/common/software_surfaces.h"
+#include "platform/graphics.h"
 #include "platform/headless/headless.h"
 #include "play/effects.h"
 #include "play/play_state.h"
