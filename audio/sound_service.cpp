@@ -1,8 +1,8 @@
 #include "sound_service.h"
 
-#include "base/files.h"
 #include "base/shell_flags.h"
 #include "persist/config.h"
+#include "persist/files.h"
 #include "platform/sound.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "settings_file.h"
 
 #include "base/errors.h"
-#include "base/files.h"
+#include "persist/files.h"
 #include "platform/system.h"
 
 #include <exception>

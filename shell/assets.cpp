@@ -4,8 +4,8 @@
 
 #include "base/bitmap.h"
 #include "base/errors.h"
-#include "base/files.h"
 #include "base/shell_flags.h"
+#include "persist/files.h"
 #include "platform/system.h"
 #include "render/sheets.h"
 

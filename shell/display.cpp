@@ -2,8 +2,8 @@
 
 #include "audio/sound_service.h"
 #include "base/errors.h"
-#include "base/files.h"
 #include "base/shell_flags.h"
+#include "persist/files.h"
 #include "platform/graphics.h"
 #include "platform/sound.h"
 #include "platform/system.h"

@@ -3,9 +3,9 @@
 
 #include "audio/sound_service.h"
 #include "base/errors.h"
-#include "base/files.h"
 #include "base/shell_flags.h"
 #include "persist/config.h"
+#include "persist/files.h"
 #include "persist/highscore.h"
 #include "platform/graphics.h"
 #include "platform/system.h"

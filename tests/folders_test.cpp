@@ -4,10 +4,10 @@
 #include "fixture.h"
 
 #include "audio/sound_service.h"
-#include "base/files.h"
 #include "base/game_folders.h"
 #include "base/shell_flags.h"
 #include "persist/config.h"
+#include "persist/files.h"
 #include "platform/graphics.h"
 #include "play/replay.h"
 #include "render/sheets.h"

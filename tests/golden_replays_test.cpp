@@ -4,9 +4,9 @@
 //
 // After a deliberate change of the game, and only then, KV_GOLDEN_WRITE=1 rewrites the outcomes
 // and trails from the current code.
-#include "base/files.h"
 #include "fixture.h"
 #include "persist/config.h"
+#include "persist/files.h"
 #include "persist/highscore.h"
 #include "platform/system.h"
 #include "play/play_state.h"
