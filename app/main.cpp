@@ -3,7 +3,7 @@
 // hold Shift.
 #include "base/shell_flags.h"
 #include "persist/files.h"
-#include "play/replay.h"
+#include "records/replay.h"
 #include "shell/main_program.h"
 
 #include <cstdio>

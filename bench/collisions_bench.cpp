@@ -6,10 +6,10 @@
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
 #include "platform/headless/headless.h"
-#include "play/play_state.h"
 #include "player/collisions.h"
 #include "player/ship.h"
 #include "player/shots.h"
+#include "records/play_state.h"
 #include "shell/main_program.h"
 
 #include <benchmark/benchmark.h>

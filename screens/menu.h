@@ -3,7 +3,7 @@
 // repeat-guarded key or the menu-rate joystick) and the frame around their drawing.
 #include "base/shell_flags.h"
 #include "platform/system.h"
-#include "play/input.h"
+#include "records/input.h"
 
 #include <cstdint>
 

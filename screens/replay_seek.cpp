@@ -4,9 +4,9 @@
 #include "persist/config.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
-#include "play/input.h"
-#include "play/play_state.h"
 #include "player/ship.h"
+#include "records/input.h"
+#include "records/play_state.h"
 #include "screens/play_frame.h"
 #include "screens/play_screen.h"
 

@@ -9,7 +9,7 @@
 #include "persist/config.h"
 #include "persist/files.h"
 #include "platform/graphics.h"
-#include "play/replay.h"
+#include "records/replay.h"
 #include "render/sheets.h"
 #include "shell/main_program.h"
 

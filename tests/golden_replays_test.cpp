@@ -9,11 +9,11 @@
 #include "persist/files.h"
 #include "persist/highscore.h"
 #include "platform/system.h"
-#include "play/play_state.h"
-#include "play/replay.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 #include "screens/play_screen.h"
 #include "tools/replay/replay_run.h"
 

@@ -2,9 +2,9 @@
 
 #include "base/shell_flags.h"
 #include "platform/system.h"
-#include "play/input.h"
-#include "play/play_state.h"
-#include "play/replay.h"
+#include "records/input.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 
 class InputTest : public GameTest {};
 

@@ -5,11 +5,11 @@
 
 #include "enemies/enemy_shots.h"
 #include "platform/system.h"
-#include "play/play_state.h"
-#include "play/replay.h"
 #include "player/score.h"
 #include "player/ship.h"
 #include "player/shots.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 #include "screens/play_screen.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include "enemies/enemy.h"
 #include "platform/system.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/replay.h"
-#include "play/stage_state.h"
 #include "player/ship.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/replay.h"
+#include "records/stage_state.h"
 #include "screens/play_screen.h"
 
 #include <vector>

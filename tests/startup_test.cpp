@@ -1,5 +1,5 @@
 #include "fixture.h"
-#include "play/frame_wait.h"
+#include "records/frame_wait.h"
 
 #include "base/errors.h"
 #include "base/game_screen.h"
@@ -9,8 +9,8 @@
 #include "persist/highscore.h"
 #include "platform/graphics.h"
 #include "platform/sound.h"
-#include "play/play_state.h"
-#include "play/replay.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 #include "render/sheets.h"
 #include "shell/assets.h"
 #include "shell/display.h"

@@ -11,9 +11,9 @@
 #include "platform/common/software_surfaces.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
-#include "play/effects.h"
-#include "play/play_state.h"
-#include "play/ship_record.h"
+#include "records/effects.h"
+#include "records/play_state.h"
+#include "records/ship_record.h"
 #include "render/sheets.h"
 #include "tools/replay/replay_run.h"
 

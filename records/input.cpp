@@ -2,8 +2,8 @@
 
 #include "base/shell_flags.h"
 #include "platform/system.h"
-#include "play/play_state.h"
-#include "play/replay.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 
 #include <algorithm>
 

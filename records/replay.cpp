@@ -6,9 +6,9 @@
 #include "persist/binary_file.h"
 #include "persist/config.h"
 #include "persist/files.h"
-#include "play/input.h"
-#include "play/math.h"
-#include "play/play_state.h"
+#include "records/input.h"
+#include "records/math.h"
+#include "records/play_state.h"
 
 #include <algorithm>
 #include <cerrno>
