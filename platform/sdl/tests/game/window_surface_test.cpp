@@ -4,8 +4,8 @@
 #include "base/bitmap.h"
 #include "platform/common/software_surfaces.h"
 #include "platform/graphics.h"
-#include "sdl_shared.h"
 #include "tests/scattered_sheet.h"
+#include "window.h"
 
 #include <gtest/gtest.h>
 
