@@ -11,6 +11,7 @@
 #include "player/shots.h"
 #include "records/play_state.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,6 +18,7 @@
 #include "render/sprites.h"
 #include "screens/play_frame.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,6 +15,7 @@
 #include "records/replay.h"
 #include "screens/play_screen.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 #include "tests/big_enemy_pilot.h"
 
 #include <benchmark/benchmark.h>

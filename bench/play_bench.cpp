@@ -20,6 +20,7 @@
 #include "screens/play_screen.h"
 #include "shell/assets.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,6 +7,7 @@
 #include "platform/headless/headless.h"
 #include "records/math.h"
 #include "records/play_state.h"
+#include "stages/reset_state.h"
 #include "stages/stage_script.h"
 
 #include <benchmark/benchmark.h>

@@ -17,6 +17,7 @@
 #include "render/text.h"
 #include "screens/menu.h"
 #include "screens/screens.h"
+#include "stages/reset_state.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "records/stars.h"
 #include "screens/play_frame.h"
 #include "stages/game_over.h"
+#include "stages/reset_state.h"
 #include "stages/stage_flow.h"
 #include "stages/stage_script.h"
 

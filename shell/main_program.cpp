@@ -17,6 +17,7 @@
 #include "screens/screens.h"
 #include "shell/assets.h"
 #include "shell/display.h"
+#include "stages/reset_state.h"
 
 #include <cstdio>
 

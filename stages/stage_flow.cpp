@@ -15,6 +15,7 @@
 #include "records/stars.h"
 #include "render/text.h"
 #include "stages/game_over.h"
+#include "stages/reset_state.h"
 
 #include <string>
 

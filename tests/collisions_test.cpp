@@ -13,6 +13,7 @@
 #include "render/effects.h"
 #include "render/text.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 
 #include <cmath>
 

@@ -12,6 +12,7 @@
 #include "shell/assets.h"
 #include "shell/display.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 
 #include <fstream>
 #include <iterator>

@@ -12,6 +12,7 @@
 #include "records/replay.h"
 #include "render/sheets.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 
 #include <sys/stat.h>
 

@@ -12,6 +12,7 @@
 #include "records/stage_state.h"
 #include "screens/play_screen.h"
 #include "stages/game_over.h"
+#include "stages/reset_state.h"
 
 class GameOverTest : public GameTest {
   protected:

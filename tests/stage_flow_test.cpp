@@ -18,6 +18,7 @@
 #include "render/stars.h"
 #include "screens/play_frame.h"
 #include "screens/play_screen.h"
+#include "stages/reset_state.h"
 #include "stages/stage_flow.h"
 
 class StageFlowTest : public GameTest {

@@ -8,6 +8,7 @@
 #include "records/play_state.h"
 #include "records/stage_state.h"
 #include "render/stars.h"
+#include "stages/reset_state.h"
 #include "stages/stage_rules.h"
 #include "stages/stage_script.h"
 

@@ -13,6 +13,7 @@
 #include "shell/assets.h"
 #include "shell/display.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -20,6 +20,7 @@
 #include "screens/play_screen.h"
 #include "shell/assets.h"
 #include "shell/display.h"
+#include "stages/reset_state.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+#include "stages/reset_state.h"
 #include "base/shell_flags.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
@@ -14,7 +15,6 @@
 #include "records/play_state.h"
 #include "records/stage_state.h"
 #include "records/stars.h"
-#include "shell/main_program.h"
 
 void ResetGameState() {
     ChooseFolders();
