@@ -17,18 +17,21 @@ namespace {
 std::vector<std::string> Words(const std::string& text) {
     std::istringstream in(text);
     std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
+    for (std::string w; in >> w;)
+        words.push_back(w);
     return words;
 }
 
 std::string Trimmed(std::string folder) {
-    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
     return folder;
 }
 
 std::string Joined(const std::vector<std::string>& names) {
     std::string out;
-    for (const std::string& n : names) out += (out.empty() ? "" : " -> ") + n;
+    for (const std::string& n : names)
+        out += (out.empty() ? "" : " -> ") + n;
     return out;
 }
 
@@ -52,7 +55,8 @@ Table ParseTable(const std::string& text, std::vector<std::string>& problems) {
         }
         const std::vector<std::string> rest = Words(line.substr(colon + 1));
         if (head[0] == "search") {
-            for (const std::string& f : rest) table.search.push_back(Trimmed(f));
+            for (const std::string& f : rest)
+                table.search.push_back(Trimmed(f));
             continue;
         }
         Layer layer{head[0], {}, {}};
@@ -124,14 +128,16 @@ Result Check(const fs::path& root, const Table& table) {
             const size_t l = todo.back();
             todo.pop_back();
             if (!below[i].insert(l).second) continue;
-            for (size_t u : uses[l]) todo.push_back(u);
+            for (size_t u : uses[l])
+                todo.push_back(u);
         }
     }
 
     // The layer of a file: the longest folder of the table that holds it; none for tests.
     std::vector<std::pair<std::string, size_t>> folders;
     for (size_t i = 0; i < table.layers.size(); ++i)
-        for (const std::string& f : table.layers[i].folders) folders.push_back({f, i});
+        for (const std::string& f : table.layers[i].folders)
+            folders.push_back({f, i});
     std::sort(folders.begin(), folders.end(),
               [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     const auto layerOf = [&](const std::string& file) -> long {
@@ -156,8 +162,7 @@ Result Check(const fs::path& root, const Table& table) {
         }
         for (const auto& entry : fs::recursive_directory_iterator(dir)) {
             const std::string ext = entry.path().extension().string();
-            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".c"))
-                continue;
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".c")) continue;
             const std::string file = entry.path().lexically_relative(root).generic_string();
             if (layerOf(file) == static_cast<long>(layer)) files.push_back(file);
         }
@@ -180,7 +185,8 @@ Result Check(const fs::path& root, const Table& table) {
             // Where the compiler looks for a quoted include: beside the file, then the root
             // and the libraries' own include folders.
             std::vector<fs::path> candidates{fs::path(file).parent_path() / named, named};
-            for (const std::string& s : table.search) candidates.push_back(fs::path(s) / named);
+            for (const std::string& s : table.search)
+                candidates.push_back(fs::path(s) / named);
             std::string target;
             for (const fs::path& c : candidates) {
                 if (fs::is_regular_file(root / c)) {
@@ -193,10 +199,8 @@ Result Check(const fs::path& root, const Table& table) {
             const std::string where = file + ":" + std::to_string(number) + ": ";
             const long targetLayer = layerOf(target);
             if (targetLayer < 0) {
-                result.problems.push_back(where + "includes " + target +
-                                          ", which is in no layer");
-            } else if (!below[static_cast<size_t>(layer)].count(
-                           static_cast<size_t>(targetLayer))) {
+                result.problems.push_back(where + "includes " + target + ", which is in no layer");
+            } else if (!below[static_cast<size_t>(layer)].count(static_cast<size_t>(targetLayer))) {
                 result.problems.push_back(where + "includes " + target + " of layer " +
                                           table.layers[static_cast<size_t>(targetLayer)].name +
                                           ", which is not below layer " +

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     const layers::Table table = layers::ParseTable(text.str(), problems);
     layers::Result result = layers::Check(argv[1], table);
     problems.insert(problems.end(), result.problems.begin(), result.problems.end());
-    for (const std::string& p : problems) std::fprintf(stderr, "layers: %s\n", p.c_str());
+    for (const std::string& p : problems)
+        std::fprintf(stderr, "layers: %s\n", p.c_str());
     if (!problems.empty()) {
         std::fprintf(stderr, "layers: %zu problem(s); the layers are in %s\n", problems.size(),
                      argv[2]);
