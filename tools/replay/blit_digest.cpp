@@ -38,10 +38,9 @@ int main(int argc, char** argv) {
         RunOptions options;
         options.watchBlits = [&](const headless::DrawCall& c) {
             ++blits;
-            for (int64_t v : {headless::UpdateCount(), static_cast<int64_t>(c.kind),
-                              int64_t{c.src}, int64_t{c.x}, int64_t{c.y}, int64_t{c.w},
-                              int64_t{c.h}, int64_t{c.sx}, int64_t{c.sy}, int64_t{c.sw},
-                              int64_t{c.sh}})
+            for (int64_t v : {headless::UpdateCount(), static_cast<int64_t>(c.kind), int64_t{c.src},
+                              int64_t{c.x}, int64_t{c.y}, int64_t{c.w}, int64_t{c.h}, int64_t{c.sx},
+                              int64_t{c.sy}, int64_t{c.sw}, int64_t{c.sh}})
                 fnv.Add(v);
         };
         const ReplayOutcome outcome = PlayReplayFile(argv[i], options);
