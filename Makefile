@@ -20,7 +20,7 @@ FUZZ_SECONDS ?= 60
 # Frames the soak flies.
 SOAK_FRAMES ?= 1000000
 # The fast unit tests' programs, all that `make check` builds.
-UNIT_TARGETS = game_tests kv_platform_sdl_tests kv_cfg_tests
+UNIT_TARGETS = game_tests kv_platform_sdl_tests kv_cfg_tests kv_layer_check_tests layer_check
 
 .PHONY: all deps player-deps configure player-configure build player run test check check-asan \
 	fuzz soak bench install package contact-sheet format format-check clean

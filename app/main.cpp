@@ -1,9 +1,9 @@
 // Entry point of kv, kv_nt (no sound effects) and kv_dev (development build), with the command
 // line a Linux player expects: --help, --version, and the display mode for launchers that cannot
 // hold Shift.
-#include "base/files.h"
 #include "base/shell_flags.h"
-#include "play/replay.h"
+#include "persist/files.h"
+#include "records/replay.h"
 #include "shell/main_program.h"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "sound_service.h"
 
-#include "base/files.h"
 #include "base/shell_flags.h"
-#include "base/sound.h"
 #include "persist/config.h"
+#include "persist/files.h"
+#include "platform/sound.h"
 
 #include <algorithm>
 #include <cstdint>

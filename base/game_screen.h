@@ -12,7 +12,3 @@ enum GameScreenValue : int32_t {
 };
 
 extern int32_t GameScreen;
-
-// Gives every piece of game state its initial value. Defined by the shell, which alone sees
-// every subsystem's state; screens and the stage flow call it to start afresh.
-void ResetGameState();

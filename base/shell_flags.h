@@ -11,7 +11,7 @@ extern int32_t MemoryMode;
 extern int16_t JoystickPresent;
 extern uint32_t TimerPeriodMin;
 extern int16_t QuitRequested;
-// The folders of the game's files, each ending in "/", chosen by ChooseFolders (base/files.h).
+// The folders of the game's files, each ending in "/", chosen by ChooseFolders (persist/files.h).
 // ProgramFolder holds the player's files (config.dat, highscore.dat, display.ini, the replays):
 // the program's own folder, or the per-user folder for an installed program or a read-only one.
 extern std::string ProgramFolder;

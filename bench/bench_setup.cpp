@@ -1,8 +1,8 @@
 #include "bench_setup.h"
 
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "platform/headless/headless.h"
+#include "platform/system.h"
 #include "shell/assets.h"
 #include "shell/display.h"
 

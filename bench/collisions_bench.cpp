@@ -6,11 +6,12 @@
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
 #include "platform/headless/headless.h"
-#include "play/play_state.h"
 #include "player/collisions.h"
 #include "player/ship.h"
 #include "player/shots.h"
+#include "records/play_state.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 
 #include <benchmark/benchmark.h>
 

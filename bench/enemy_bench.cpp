@@ -10,14 +10,15 @@
 #include "enemies/parts.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/stage_state.h"
 #include "player/ship.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/stage_state.h"
 #include "render/effects.h"
 #include "render/sprites.h"
 #include "screens/play_frame.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 
 #include <benchmark/benchmark.h>
 

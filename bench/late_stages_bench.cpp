@@ -9,12 +9,13 @@
 #include "enemies/enemy.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/replay.h"
 #include "player/ship.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 #include "screens/play_screen.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 #include "tests/big_enemy_pilot.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // audio driver, the real synthesizer): reading the next piece and starting it, alternating
 // between two of the game's pieces so every iteration is a real change; and what the music holds
 // in memory over a whole flight.
-#include "base/sound.h"
 #include "platform/sdl/music_stats.h"
+#include "platform/sound.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,22 +4,23 @@
 #include "bench_setup.h"
 
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
-#include "play/play_state.h"
-#include "play/replay.h"
+#include "platform/system.h"
 #include "player/ship.h"
 #include "player/shots.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 #include "render/effects.h"
 #include "render/stars.h"
 #include "render/text.h"
 #include "screens/play_screen.h"
 #include "shell/assets.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // of its writer (the frame waits for nothing else), and on the writer's thread the PNG itself.
 // The picture is the title sheet, a whole 640 x 480 picture of the game.
 #include "base/bitmap.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/screenshot_file.h"
-#include "platform/sdl/sdl_shared.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,9 @@
 #include "enemies/enemy.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
-#include "play/math.h"
-#include "play/play_state.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "stages/reset_state.h"
 #include "stages/stage_script.h"
 
 #include <benchmark/benchmark.h>

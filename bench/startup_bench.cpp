@@ -7,6 +7,7 @@
 #include "platform/headless/headless.h"
 #include "screens/screens.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,9 @@
 #include "audio/sound_service.h"
 #include "enemies/enemy.h"
 #include "enemies/parts.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/ship_record.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/ship_record.h"
 
 namespace kit {
 

@@ -6,8 +6,8 @@
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
 #include "enemies/phase_machine.h"
-#include "play/effects.h"
-#include "play/stars.h"
+#include "records/effects.h"
+#include "records/stars.h"
 
 #include <cmath>
 #include <iterator>

@@ -6,7 +6,7 @@
 #include "base/shell_flags.h"
 #include "enemies/behaviour_kit.h"
 #include "enemies/enemy_shots.h"
-#include "play/effects.h"
+#include "records/effects.h"
 
 using kit::Aim;
 using kit::R;

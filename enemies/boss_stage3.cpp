@@ -7,7 +7,7 @@
 #include "enemies/part_kinds.h"
 #include "enemies/parts.h"
 #include "enemies/phase_machine.h"
-#include "play/effects.h"
+#include "records/effects.h"
 
 #include <cmath>
 

@@ -7,9 +7,9 @@
 #include "enemies/part_kinds.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
-#include "play/boss_timer.h"
-#include "play/math.h"
-#include "play/play_state.h"
+#include "records/boss_timer.h"
+#include "records/math.h"
+#include "records/play_state.h"
 
 Pool<Enemy, 64> Enemies;
 

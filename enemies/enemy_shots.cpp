@@ -3,10 +3,10 @@
 #include "audio/sound_service.h"
 #include "base/shell_flags.h"
 #include "enemies/behaviour_kit.h"
-#include "play/effects.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/ship_record.h"
+#include "records/effects.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/ship_record.h"
 
 Pool<EnemyShot, 768> EnemyShots;
 

@@ -7,10 +7,10 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "persist/config.h"
-#include "play/effects.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/ship_record.h"
+#include "records/effects.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/ship_record.h"
 
 using kit::Rnd;
 using kit::Rndf;

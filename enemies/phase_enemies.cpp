@@ -5,7 +5,7 @@
 #include "enemies/enemy_shots.h"
 #include "enemies/phase_enemy_slots.h"
 #include "enemies/phase_machine.h"
-#include "play/stage_state.h"
+#include "records/stage_state.h"
 
 #include <cmath>
 #include <iterator>

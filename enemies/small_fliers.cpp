@@ -7,9 +7,9 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/small_flier_slots.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/ship_record.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/ship_record.h"
 
 #include <cmath>
 #include <cstdlib>

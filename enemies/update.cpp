@@ -3,7 +3,7 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy_types.h"
 #include "enemies/parts.h"
-#include "play/stage_state.h"
+#include "records/stage_state.h"
 
 namespace {
 

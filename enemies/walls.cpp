@@ -8,10 +8,10 @@
 #include "enemies/part_kinds.h"
 #include "enemies/parts.h"
 #include "enemies/wall_slots.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/ship_record.h"
-#include "play/stage_state.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/ship_record.h"
+#include "records/stage_state.h"
 
 #include <cstdlib>
 

@@ -6,7 +6,7 @@
 #include "fuzz_folder.h"
 
 #include "persist/binary_file.h"
-#include "play/replay.h"
+#include "records/replay.h"
 #include "tools/replay/replay_run.h"
 
 #include <algorithm>

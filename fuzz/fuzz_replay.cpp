@@ -4,9 +4,9 @@
 
 #include "base/errors.h"
 #include "persist/binary_file.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/replay.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 
 #include <algorithm>
 #include <cstddef>

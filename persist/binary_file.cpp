@@ -2,7 +2,7 @@
 
 #include "base/errors.h"
 #include "base/file_io.h"
-#include "base/files.h"
+#include "persist/files.h"
 
 #include <cerrno>
 #include <sys/stat.h>

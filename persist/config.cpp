@@ -1,8 +1,8 @@
 #include "config.h"
 
-#include "base/files.h"
 #include "base/shell_flags.h"
 #include "persist/binary_file.h"
+#include "persist/files.h"
 #include "persist/settings_file.h"
 
 int16_t Difficulty = 1;

@@ -1,8 +1,8 @@
 #include "highscore.h"
 
-#include "base/files.h"
 #include "base/shell_flags.h"
 #include "persist/binary_file.h"
+#include "persist/files.h"
 #include "persist/settings_file.h"
 
 std::array<std::array<int32_t, 5>, 3> HighScores;

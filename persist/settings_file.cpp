@@ -1,8 +1,8 @@
 #include "settings_file.h"
 
 #include "base/errors.h"
-#include "base/files.h"
-#include "base/system.h"
+#include "persist/files.h"
+#include "platform/system.h"
 
 #include <exception>
 #include <string>

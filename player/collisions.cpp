@@ -6,13 +6,13 @@
 #include "enemies/enemy_types.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
-#include "play/effects.h"
-#include "play/floating_texts.h"
-#include "play/math.h"
-#include "play/play_state.h"
 #include "player/score.h"
 #include "player/ship.h"
 #include "player/shots.h"
+#include "records/effects.h"
+#include "records/floating_texts.h"
+#include "records/math.h"
+#include "records/play_state.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The collision passes, and the boss time limit counted down alongside them.
-#include "play/boss_timer.h"
+#include "records/boss_timer.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "player/score.h"
 
-#include "play/floating_texts.h"
-#include "play/math.h"
-#include "play/play_state.h"
 #include "player/ship.h"
+#include "records/floating_texts.h"
+#include "records/math.h"
+#include "records/play_state.h"
 
 #include <string>
 

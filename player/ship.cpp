@@ -2,11 +2,11 @@
 
 #include "audio/sound_service.h"
 #include "base/shell_flags.h"
-#include "play/effects.h"
-#include "play/input.h"
-#include "play/math.h"
-#include "play/play_state.h"
 #include "player/score.h"
+#include "records/effects.h"
+#include "records/input.h"
+#include "records/math.h"
+#include "records/play_state.h"
 
 void MovePlayerShip() {
     PlayerShipRecord& s = PlayerShip;

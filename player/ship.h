@@ -1,6 +1,6 @@
 #pragma once
 // The player's one ship: its moves, its invulnerability and its death.
-#include "play/ship_record.h"
+#include "records/ship_record.h"
 
 // A continue: the ship back in place, whole and invulnerable from this frame, with its start
 // values; its flame, graze box, EASY guard and shots stay as they were.

@@ -2,10 +2,10 @@
 
 #include "base/shell_flags.h"
 #include "persist/config.h"
-#include "play/input.h"
-#include "play/math.h"
-#include "play/play_state.h"
 #include "player/ship.h"
+#include "records/input.h"
+#include "records/math.h"
+#include "records/play_state.h"
 
 Pool<PlayerShot, 24> PlayerShots;
 

@@ -1,8 +1,8 @@
 #include "blit.h"
 
-#include "base/graphics.h"
 #include "base/shell_flags.h"
-#include "base/system.h"
+#include "platform/graphics.h"
+#include "platform/system.h"
 #include "render/sheets.h"
 
 void Blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy) {

@@ -1,7 +1,7 @@
 #include "render/effects.h"
 
-#include "play/math.h"
-#include "play/play_state.h"
+#include "records/math.h"
+#include "records/play_state.h"
 #include "render/blit.h"
 #include "render/sheet_cells.h"
 #include "render/sheets.h"

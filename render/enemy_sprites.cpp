@@ -4,7 +4,7 @@
 #include "enemies/enemy.h"
 #include "enemies/midsize_slots.h"
 #include "enemies/wall_slots.h"
-#include "play/math.h"
+#include "records/math.h"
 #include "render/blit.h"
 #include "render/debug_overlay.h"
 #include "render/sheet_cells.h"

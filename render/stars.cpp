@@ -1,6 +1,6 @@
 #include "render/stars.h"
 
-#include "play/math.h"
+#include "records/math.h"
 #include "render/blit.h"
 #include "render/sheet_cells.h"
 #include "render/sheets.h"

@@ -1,5 +1,5 @@
 #pragma once
 // The picture of the star field.
-#include "play/stars.h"
+#include "records/stars.h"
 
 void DrawStars();

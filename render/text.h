@@ -1,6 +1,6 @@
 #pragma once
 // Bitmap text and numbers, and the pictures of the timed texts floating over the playfield.
-#include "play/floating_texts.h"
+#include "records/floating_texts.h"
 
 #include <cstdint>
 #include <string>

@@ -1,14 +1,14 @@
 #include "audio/sound_service.h"
 #include "base/game_screen.h"
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "enemies/enemy.h"
-#include "play/frame_wait.h"
-#include "play/input.h"
-#include "play/play_state.h"
-#include "play/replay.h"
-#include "play/stage_state.h"
+#include "platform/system.h"
 #include "player/ship.h"
+#include "records/frame_wait.h"
+#include "records/input.h"
+#include "records/play_state.h"
+#include "records/replay.h"
+#include "records/stage_state.h"
 #include "render/blit.h"
 #include "render/hud.h"
 #include "render/sheets.h"
@@ -17,6 +17,7 @@
 #include "render/text.h"
 #include "screens/menu.h"
 #include "screens/screens.h"
+#include "stages/reset_state.h"
 
 namespace {
 

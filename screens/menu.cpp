@@ -1,7 +1,7 @@
 #include "menu.h"
-#include "play/frame_wait.h"
+#include "records/frame_wait.h"
 
-#include "play/play_state.h"
+#include "records/play_state.h"
 #include "render/blit.h"
 #include "render/stars.h"
 

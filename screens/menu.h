@@ -2,8 +2,8 @@
 // What the title, ranking and options screens share: their directions and buttons (a
 // repeat-guarded key or the menu-rate joystick) and the frame around their drawing.
 #include "base/shell_flags.h"
-#include "base/system.h"
-#include "play/input.h"
+#include "platform/system.h"
+#include "records/input.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "screens/play_frame.h"
 
-#include "play/play_state.h"
-#include "play/stage_state.h"
+#include "records/play_state.h"
+#include "records/stage_state.h"
 #include "render/blit.h"
 #include "render/debug_overlay.h"
 #include "render/effects.h"

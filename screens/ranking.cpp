@@ -1,7 +1,7 @@
 #include "base/game_screen.h"
-#include "base/system.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
+#include "platform/system.h"
 #include "render/blit.h"
 #include "render/sheets.h"
 #include "render/text.h"

@@ -1,12 +1,12 @@
 #include "screens/replay_seek.h"
 
 #include "audio/sound_service.h"
-#include "base/graphics.h"
-#include "base/system.h"
 #include "persist/config.h"
-#include "play/input.h"
-#include "play/play_state.h"
+#include "platform/graphics.h"
+#include "platform/system.h"
 #include "player/ship.h"
+#include "records/input.h"
+#include "records/play_state.h"
 #include "screens/play_frame.h"
 #include "screens/play_screen.h"
 

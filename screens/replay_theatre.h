@@ -3,7 +3,7 @@
 // pause and step, seeks) and taken over at any frame. The game's rules know nothing of it: the
 // speed changes only how often a frame is drawn and waited for, and every seek re-plays the
 // replay silently from its start (screens/replay_seek.h).
-#include "base/system.h"
+#include "platform/system.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "audio/sound_service.h"
 #include "base/game_screen.h"
-#include "base/system.h"
+#include "platform/system.h"
 #include "render/blit.h"
 #include "render/sheets.h"
 #include "render/text.h"

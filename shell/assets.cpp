@@ -4,9 +4,9 @@
 
 #include "base/bitmap.h"
 #include "base/errors.h"
-#include "base/files.h"
 #include "base/shell_flags.h"
-#include "base/system.h"
+#include "persist/files.h"
+#include "platform/system.h"
 #include "render/sheets.h"
 
 #include <system_error>

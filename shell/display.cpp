@@ -2,11 +2,11 @@
 
 #include "audio/sound_service.h"
 #include "base/errors.h"
-#include "base/files.h"
-#include "base/graphics.h"
 #include "base/shell_flags.h"
-#include "base/sound.h"
-#include "base/system.h"
+#include "persist/files.h"
+#include "platform/graphics.h"
+#include "platform/sound.h"
+#include "platform/system.h"
 #include "render/sheets.h"
 #include "shell/assets.h"
 

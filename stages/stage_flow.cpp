@@ -5,16 +5,17 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy_types.h"
 #include "persist/config.h"
-#include "play/effects.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/replay.h"
-#include "play/stage_state.h"
-#include "play/stars.h"
 #include "player/score.h"
 #include "player/ship.h"
+#include "records/effects.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/replay.h"
+#include "records/stage_state.h"
+#include "records/stars.h"
 #include "render/text.h"
 #include "stages/game_over.h"
+#include "stages/reset_state.h"
 
 #include <string>
 

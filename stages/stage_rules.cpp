@@ -3,10 +3,10 @@
 #include "audio/sound_service.h"
 #include "base/shell_flags.h"
 #include "enemies/enemy.h"
-#include "play/math.h"
-#include "play/stage_state.h"
-#include "play/stars.h"
 #include "player/ship.h"
+#include "records/math.h"
+#include "records/stage_state.h"
+#include "records/stars.h"
 
 SpawnSink StageSpawnSink = &SpawnEnemy;
 

@@ -1,6 +1,6 @@
 #include "stages/stage_script.h"
 
-#include "play/play_state.h"
+#include "records/play_state.h"
 
 void RunStageScript() {
     if (GameOver) return; // no new enemies once the game is over

@@ -1,7 +1,7 @@
 #include "stages/stage_rules.h"
 #include "stages/stage_script.h"
 
-#include "play/play_state.h"
+#include "records/play_state.h"
 
 #include <vector>
 

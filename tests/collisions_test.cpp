@@ -4,15 +4,16 @@
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
-#include "play/math.h"
-#include "play/play_state.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"
 #include "player/shots.h"
+#include "records/math.h"
+#include "records/play_state.h"
 #include "render/effects.h"
 #include "render/text.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 
 #include <cmath>
 

@@ -7,9 +7,9 @@
 #include "enemies/behaviours.h"
 #include "enemies/enemy.h"
 #include "enemies/parts.h"
-#include "play/math.h"
-#include "play/play_state.h"
 #include "player/ship.h"
+#include "records/math.h"
+#include "records/play_state.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "fixture.h"
 
-#include "play/math.h"
-#include "play/play_state.h"
+#include "records/math.h"
+#include "records/play_state.h"
 #include "render/effects.h"
 
 #include <cmath>

@@ -6,9 +6,9 @@
 #include "enemies/part_slots.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
-#include "play/math.h"
-#include "play/play_state.h"
 #include "player/ship.h"
+#include "records/math.h"
+#include "records/play_state.h"
 #include "render/effects.h"
 #include "render/sprites.h"
 

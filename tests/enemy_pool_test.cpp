@@ -6,10 +6,10 @@
 #include "enemies/parts.h"
 #include "enemies/small_flier_slots.h"
 #include "persist/config.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/stage_state.h"
 #include "player/collisions.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/stage_state.h"
 #include "render/effects.h"
 
 #include <cmath>

@@ -2,11 +2,11 @@
 
 #include "base/shell_flags.h"
 #include "enemies/enemy_shots.h"
-#include "play/math.h"
-#include "play/play_state.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"
+#include "records/math.h"
+#include "records/play_state.h"
 #include "render/effects.h"
 #include "render/sprites.h"
 

@@ -3,7 +3,7 @@
 #include "base/shell_flags.h"
 #include "enemies/enemy.h"
 #include "enemies/midsize_slots.h"
-#include "play/play_state.h"
+#include "records/play_state.h"
 #include "render/sprites.h"
 
 #include <functional>

@@ -4,14 +4,15 @@
 #include "base/shell_flags.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
-#include "play/input.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/replay.h"
+#include "records/input.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 #include "render/sheets.h"
 #include "shell/assets.h"
 #include "shell/display.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 
 #include <fstream>
 #include <iterator>

@@ -4,14 +4,15 @@
 #include "fixture.h"
 
 #include "audio/sound_service.h"
-#include "base/files.h"
 #include "base/game_folders.h"
-#include "base/graphics.h"
 #include "base/shell_flags.h"
 #include "persist/config.h"
-#include "play/replay.h"
+#include "persist/files.h"
+#include "platform/graphics.h"
+#include "records/replay.h"
 #include "render/sheets.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 
 #include <sys/stat.h>
 

@@ -5,13 +5,14 @@
 #include "base/shell_flags.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
-#include "play/input.h"
-#include "play/play_state.h"
-#include "play/replay.h"
-#include "play/stage_state.h"
 #include "player/ship.h"
+#include "records/input.h"
+#include "records/play_state.h"
+#include "records/replay.h"
+#include "records/stage_state.h"
 #include "screens/play_screen.h"
 #include "stages/game_over.h"
+#include "stages/reset_state.h"
 
 class GameOverTest : public GameTest {
   protected:

@@ -4,16 +4,16 @@
 //
 // After a deliberate change of the game, and only then, KV_GOLDEN_WRITE=1 rewrites the outcomes
 // and trails from the current code.
-#include "base/files.h"
-#include "base/system.h"
 #include "fixture.h"
 #include "persist/config.h"
+#include "persist/files.h"
 #include "persist/highscore.h"
-#include "play/play_state.h"
-#include "play/replay.h"
+#include "platform/system.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 #include "screens/play_screen.h"
 #include "tools/replay/replay_run.h"
 

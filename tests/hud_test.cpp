@@ -1,11 +1,11 @@
 #include "fixture.h"
 
 #include "enemies/enemy.h"
-#include "play/play_state.h"
-#include "play/replay.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 #include "render/hud.h"
 
 using headless::DrawCall;

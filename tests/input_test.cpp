@@ -1,10 +1,10 @@
 #include "fixture.h"
 
 #include "base/shell_flags.h"
-#include "base/system.h"
-#include "play/input.h"
-#include "play/play_state.h"
-#include "play/replay.h"
+#include "platform/system.h"
+#include "records/input.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 
 class InputTest : public GameTest {};
 

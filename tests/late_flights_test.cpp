@@ -4,16 +4,16 @@
 #include "fixture.h"
 
 #include "audio/sound_service.h"
-#include "base/system.h"
 #include "enemies/enemy.h"
 #include "enemies/phase_enemy_slots.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
-#include "play/play_state.h"
-#include "play/replay.h"
-#include "play/stage_state.h"
+#include "platform/system.h"
 #include "player/score.h"
 #include "player/ship.h"
+#include "records/play_state.h"
+#include "records/replay.h"
+#include "records/stage_state.h"
 #include "screens/play_screen.h"
 
 #include <array>

@@ -2,8 +2,8 @@
 // Runs one big enemy on its own, frame by frame, the way the enemy pass does: its behaviour, then
 // its move, then the next frame. Keeps the behaviour tests free of every other enemy.
 #include "enemies/enemy.h"
-#include "play/math.h"
-#include "play/play_state.h"
+#include "records/math.h"
+#include "records/play_state.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "play/math.h"
+#include "records/math.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "enemies/phase_enemy_slots.h"
 #include "fixture.h"
 #include "lone_enemy.h"
-#include "play/stage_state.h"
 #include "player/ship.h"
+#include "records/stage_state.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,13 +3,13 @@
 // prompt; hits themselves are covered by the collision tests.
 #include "fixture.h"
 
-#include "base/system.h"
 #include "enemies/enemy_shots.h"
-#include "play/play_state.h"
-#include "play/replay.h"
+#include "platform/system.h"
 #include "player/score.h"
 #include "player/ship.h"
 #include "player/shots.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 #include "screens/play_screen.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "fixture.h"
 
 #include "persist/config.h"
-#include "play/input.h"
-#include "play/play_state.h"
 #include "player/ship.h"
 #include "player/shots.h"
+#include "records/input.h"
+#include "records/play_state.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "fixture.h"
 
-#include "play/play_state.h"
 #include "player/ship.h"
 #include "player/shots.h"
+#include "records/play_state.h"
 #include "render/sprites.h"
 
 using headless::DrawCall;

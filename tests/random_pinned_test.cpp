@@ -1,9 +1,9 @@
 // The generator's first outputs, pinned. Every saved replay depends on these sequences: the
 // constants were worked out from the generator's definition apart from this code (see
 // random_reference.py), so a change that alters any of them breaks every replay ever recorded.
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/replay.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 
 #include <gtest/gtest.h>
 

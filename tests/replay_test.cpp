@@ -5,12 +5,12 @@
 #include "base/file_io.h"
 #include "base/shell_flags.h"
 #include "persist/config.h"
-#include "play/input.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/replay.h"
-#include "play/stage_state.h"
 #include "player/ship.h"
+#include "records/input.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/replay.h"
+#include "records/stage_state.h"
 #include "screens/play_screen.h"
 
 #include <filesystem>

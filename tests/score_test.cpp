@@ -1,9 +1,9 @@
 #include "fixture.h"
 
-#include "play/play_state.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"
+#include "records/play_state.h"
 #include "render/text.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "base/shell_flags.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
-#include "play/input.h"
-#include "play/play_state.h"
+#include "records/input.h"
+#include "records/play_state.h"
 #include "screens/screens.h"
 #include "shell/main_program.h"
 

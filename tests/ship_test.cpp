@@ -1,10 +1,10 @@
 #include "fixture.h"
 
-#include "play/input.h"
-#include "play/math.h"
-#include "play/play_state.h"
 #include "player/score.h"
 #include "player/ship.h"
+#include "records/input.h"
+#include "records/math.h"
+#include "records/play_state.h"
 #include "render/effects.h"
 
 namespace {

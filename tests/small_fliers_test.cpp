@@ -3,9 +3,9 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "enemies/small_flier_slots.h"
-#include "play/math.h"
-#include "play/play_state.h"
 #include "player/ship.h"
+#include "records/math.h"
+#include "records/play_state.h"
 
 #include <cmath>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // The spawns a stage script asks for, caught through StageSpawnSink, with the frame of each.
 #include "enemies/enemy.h"
-#include "play/play_state.h"
+#include "records/play_state.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "stages/stage_rules.h"
 
 #include "enemies/enemy.h"
-#include "play/math.h"
+#include "records/math.h"
 
 #include <gtest/gtest.h>
 

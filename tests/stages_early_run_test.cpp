@@ -2,13 +2,13 @@
 // follows the boss once it is there, recorded and played back to the same end.
 #include "fixture.h"
 
-#include "base/system.h"
 #include "enemies/enemy.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/replay.h"
-#include "play/stage_state.h"
+#include "platform/system.h"
 #include "player/ship.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/replay.h"
+#include "records/stage_state.h"
 #include "screens/play_screen.h"
 
 #include <vector>

@@ -3,11 +3,12 @@
 
 #include "base/game_screen.h"
 #include "enemies/enemy.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/stage_state.h"
 #include "player/ship.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/stage_state.h"
 #include "render/stars.h"
+#include "stages/reset_state.h"
 #include "stages/stage_rules.h"
 #include "stages/stage_script.h"
 

@@ -2,10 +2,10 @@
 #include "spawn_log.h"
 
 #include "enemies/enemy.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/stage_state.h"
 #include "player/ship.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/stage_state.h"
 #include "render/stars.h"
 #include "stages/stage_rules.h"
 #include "stages/stage_script.h"

@@ -1,7 +1,7 @@
 #include "fixture.h"
 
 #include "base/shell_flags.h"
-#include "play/play_state.h"
+#include "records/play_state.h"
 #include "render/stars.h"
 #include "render/text.h"
 

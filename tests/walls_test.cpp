@@ -5,10 +5,10 @@
 #include "enemies/part_kinds.h"
 #include "enemies/parts.h"
 #include "enemies/wall_slots.h"
-#include "play/math.h"
-#include "play/play_state.h"
-#include "play/stage_state.h"
 #include "player/ship.h"
+#include "records/math.h"
+#include "records/play_state.h"
+#include "records/stage_state.h"
 
 #include <vector>
 

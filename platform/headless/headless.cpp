@@ -2,8 +2,8 @@
 
 #include "base/bitmap.h"
 #include "base/errors.h"
-#include "base/graphics.h"
-#include "base/sound.h"
+#include "platform/graphics.h"
+#include "platform/sound.h"
 
 #include <array>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // Controls of the headless platform, for tests, benchmarks and tools: a memory back buffer with a
 // log of every drawing call, a sound library that records its calls, scripted keys and joystick,
 // a virtual clock (waits take no real time) and recorded message boxes and window texts.
-#include "base/system.h"
 #include "platform/common/software_surfaces.h"
+#include "platform/system.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,5 @@
 // The millisecond clock and waits.
-#include "base/system.h"
+#include "platform/system.h"
 #include "ticks.h"
 
 #include <chrono>

@@ -1,9 +1,9 @@
 // The player's controls in force: controls.ini beside config.dat, read once, its problems told
 // once on standard error. The game's key polls and the pad readings answer through them.
+#include "controls.h"
 #include "base/shell_flags.h"
-#include "base/system.h"
+#include "platform/system.h"
 #include "sdl_mapping.h"
-#include "sdl_shared.h"
 
 #include <cstdio>
 

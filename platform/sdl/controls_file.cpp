@@ -1,8 +1,8 @@
 #include "controls_file.h"
 
 #include "base/file_io.h"
-#include "base/system.h"
 #include "display_settings.h"
+#include "platform/system.h"
 
 #include <SDL_keyboard.h>
 

@@ -3,7 +3,7 @@
 // buttons. Devices come and go while the game runs: a device plugged in later is taken up at the
 // next reading, and without one the reading is centred with no button held, so a pad pulled out
 // reads as released rather than as an error.
-#include "base/system.h"
+#include "platform/system.h"
 #include "screen_saver.h"
 #include "sdl_mapping.h"
 

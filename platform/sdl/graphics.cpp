@@ -6,13 +6,15 @@
 // smooth fill, which is the renderer's filter) into a texture the renderer draws. The frame's
 // clear and copies onto the back buffer are held until it is shown: where only a few of them
 // changed since the last frame, only their places are drawn, copied and shown again.
-#include "base/graphics.h"
+#include "platform/graphics.h"
 #include "base/errors.h"
 #include "frame_cost.h"
 #include "platform/common/frame_drawing.h"
 #include "platform/common/software_surfaces.h"
 #include "scaling.h"
-#include "sdl_shared.h"
+#include "screenshot.h"
+#include "window.h"
+#include "x11_window.h"
 
 #include <malloc.h>
 
@@ -211,10 +213,7 @@ kvsdl::PictureBytes PictureMemory(const Display& g) {
     return bytes;
 }
 
-} // namespace
-
-namespace kvsdl {
-
+// The window's hooks (kvsdl::PictureHooks), handed over by DTInit.
 bool RepresentPicture() {
     Display& g = G();
     if (!g.pictureShown || !g.renderer) return false;
@@ -233,7 +232,9 @@ void ReleaseScreenTexture() {
     g.pictureShown = false;
 }
 
-} // namespace kvsdl
+void ServeLateScreenshot();
+
+} // namespace
 
 // Set while the replay theatre re-plays frames no one is to see: the window keeps the last
 // picture shown.
@@ -245,7 +246,8 @@ void DTInit(int32_t mode, int32_t) {
     SDL_Window* window = kvsdl::MainWindow();
     SDL_Renderer* r = kvsdl::MainRenderer();
     if (!window || !r) FailInit("cannot open the window");
-    kvsdl::ReleaseScreenTexture();
+    kvsdl::SetPictureHooks({RepresentPicture, ReleaseScreenTexture, ServeLateScreenshot});
+    ReleaseScreenTexture();
     g.renderer = r;
     SDL_RendererInfo info{};
     g.software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -359,17 +361,17 @@ void DTUpdate(int32_t) {
     if (kvsdl::FrameCostOn()) kvsdl::EndFrameCost(PictureMemory(g));
 }
 
-namespace kvsdl {
+namespace {
 
 void ServeLateScreenshot() {
     Display& g = G();
     // Only once a picture was shown: before, the back buffer holds no picture of the game.
     if (!g.renderer || !g.surfaces.IsOpen() || !g.pictureShown) return;
     const Surface& back = g.surfaces.BackBuffer();
-    TakeScreenshotIfLate(back.pixels.data(), back.width, back.height);
+    kvsdl::TakeScreenshotIfLate(back.pixels.data(), back.width, back.height);
 }
 
-} // namespace kvsdl
+} // namespace
 
 void DTEnd() {
     kvsdl::FinishScreenshots();

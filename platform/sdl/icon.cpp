@@ -1,6 +1,6 @@
 // The program's icon on the window (the picture itself is platform/common/program_icon.cpp).
+#include "icon.h"
 #include "platform/common/program_icon.h"
-#include "sdl_shared.h"
 
 #include <vector>
 

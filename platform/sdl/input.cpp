@@ -1,7 +1,9 @@
 // Key states by virtual-key number.
-#include "base/system.h"
+#include "input.h"
+#include "controls.h"
+#include "platform/system.h"
+#include "screenshot.h"
 #include "sdl_mapping.h"
-#include "sdl_shared.h"
 #include "ticks.h"
 
 #include <X11/Xlib.h>
@@ -35,12 +37,9 @@ bool IsEnter(SDL_Scancode code) {
 int SDLCALL CountPress(void*, SDL_Event* e) {
     if (e->type == SDL_KEYDOWN && !e->key.repeat) {
         const SDL_Scancode scancode = e->key.keysym.scancode;
-        // Alt+Enter belongs to the display: it switches between window and full screen, and the
-        // game never sees that Enter.
-        if (IsEnter(scancode) && (e->key.keysym.mod & KMOD_ALT)) {
-            kvsdl::AskFullScreenSwitch();
-            return 1;
-        }
+        // Alt+Enter belongs to the display (the window's own watch switches between window and
+        // full screen): the game never sees that Enter.
+        if (kvsdl::IsFullScreenKey(*e)) return 1;
         const auto code = static_cast<size_t>(scancode);
         if (code < K().presses.size()) ++K().presses[code];
         // The screenshot is the platform's own: the game sees nothing of it.
@@ -79,6 +78,11 @@ namespace kvsdl {
 
 void WatchKeyPresses() {
     SDL_AddEventWatch(CountPress, nullptr);
+}
+
+bool IsFullScreenKey(const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
+    return IsEnter(e.key.keysym.scancode) && (e.key.keysym.mod & KMOD_ALT);
 }
 
 } // namespace kvsdl

@@ -1,9 +1,9 @@
 // The screenshot key: the picture of the next present, copied on the game's thread (a fraction
 // of a millisecond) and encoded and written on a thread of its own, so no frame waits for it.
+#include "screenshot.h"
 #include "base/shell_flags.h"
-#include "base/system.h"
+#include "platform/system.h"
 #include "screenshot_file.h"
-#include "sdl_shared.h"
 #include "ticks.h"
 
 #include <atomic>

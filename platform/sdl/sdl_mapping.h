@@ -1,9 +1,9 @@
 #pragma once
 // The SDL platform's conversions that need no display: virtual keys to physical keys, the key
 // state word and joystick readings (the wave volume scale is in output_mix.h).
-#include "base/system.h"
 #include "controls_file.h"
 #include "output_mix.h" // MixerVolume
+#include "platform/system.h"
 
 #include <SDL_gamecontroller.h>
 #include <SDL_scancode.h>

@@ -21,14 +21,14 @@
 // piece repeats, and a piece always starts from its beginning at full volume. The mode argument
 // of STReadFile is not used either. A piece played once ends at its last MIDI event (with a short
 // fade), not after the synthesizer's seconds of reverb.
-#include "base/sound.h"
+#include "platform/sound.h"
 #include "base/errors.h"
-#include "base/system.h"
 #include "display_settings.h"
 #include "midi_length.h"
 #include "music_stats.h"
 #include "music_synth.h"
 #include "output_mix.h"
+#include "platform/system.h"
 #include "sdl_mapping.h"
 #include "soundfont_subset.h"
 #include "ticks.h"

@@ -1,14 +1,17 @@
 // The main window with its progress text, the debug mirror window, the message pump, the error
 // box and the small desktop services.
+#include "window.h"
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "box_text.h"
+#include "icon.h"
+#include "input.h"
 #include "mirror_picture.h"
 #include "platform/common/software_surfaces.h"
+#include "platform/system.h"
 #include "scaling.h"
 #include "screen_saver.h"
-#include "sdl_shared.h"
 #include "ticks.h"
+#include "x11_window.h"
 
 #include <SDL_ttf.h>
 
@@ -55,6 +58,16 @@ struct Windows {
 Windows& W() {
     static Windows windows;
     return windows;
+}
+
+kvsdl::PictureHooks& Hooks() {
+    static kvsdl::PictureHooks hooks;
+    return hooks;
+}
+
+int SDLCALL WatchFullScreenKey(void*, SDL_Event* e) {
+    if (kvsdl::IsFullScreenKey(*e)) kvsdl::AskFullScreenSwitch();
+    return 1;
 }
 
 void ApplyDesktopRequests() {
@@ -197,7 +210,8 @@ void DrawProgressText() {
 void RepaintMain() {
     Windows& w = W();
     if (!w.main || !w.renderer) return;
-    if (!kvsdl::RepresentPicture()) DrawProgressText();
+    const kvsdl::PictureHooks& hooks = Hooks();
+    if (!hooks.represent || !hooks.represent()) DrawProgressText();
 }
 
 void PresentMirror() {
@@ -277,6 +291,10 @@ bool SetFullScreen(bool fullScreen) {
     return true;
 }
 
+void SetPictureHooks(const PictureHooks& hooks) {
+    Hooks() = hooks;
+}
+
 void AskFullScreenSwitch() {
     W().switchAsked = true;
 }
@@ -307,6 +325,7 @@ bool EnsureVideo() {
             w.videoState = 1;
             SDL_StopTextInput(); // key states only: no input method
             WatchKeyPresses();
+            SDL_AddEventWatch(WatchFullScreenKey, nullptr);
             ApplyDesktopRequests();
         } else {
             w.videoState = -1;
@@ -344,7 +363,7 @@ void ShowAndFocusMainWindow() {
 
 void CloseWindows() {
     Windows& w = W();
-    ReleaseScreenTexture();
+    if (Hooks().release) Hooks().release();
     if (w.renderer) SDL_DestroyRenderer(w.renderer);
     if (w.main) SDL_DestroyWindow(w.main);
     if (w.mirrorSurface) SDL_FreeSurface(w.mirrorSurface);
@@ -429,7 +448,7 @@ void DoEvents() {
     const Uint32 now = kvsdl::Ticks();
     if (now == w.lastPump) return;
     w.lastPump = now;
-    kvsdl::ServeLateScreenshot();
+    if (Hooks().serveLateScreenshot) Hooks().serveLateScreenshot();
     const Uint32 mainId = w.main ? SDL_GetWindowID(w.main) : 0;
     const Uint32 debugId = w.debug ? SDL_GetWindowID(w.debug) : 0;
     bool close = false, repaintMain = false, repaintDebug = false;

@@ -1,5 +1,5 @@
 // The one place that talks to X directly about our own window (kept apart for Xlib's macros).
-#include "sdl_shared.h"
+#include "x11_window.h"
 
 #include <SDL_syswm.h>
 

@@ -5,14 +5,15 @@
 #include "scripted_flight.h"
 
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
-#include "play/play_state.h"
-#include "play/replay.h"
+#include "platform/system.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 #include "shell/assets.h"
 #include "shell/display.h"
 #include "shell/main_program.h"
+#include "stages/reset_state.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,17 +9,18 @@
 #include "audio/sound_service.h"
 #include "base/game_screen.h"
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "platform/headless/headless.h"
-#include "play/play_state.h"
-#include "play/replay.h"
-#include "play/stage_state.h"
+#include "platform/system.h"
 #include "player/ship.h"
+#include "records/play_state.h"
+#include "records/replay.h"
+#include "records/stage_state.h"
 #include "screens/play_screen.h"
 #include "shell/assets.h"
 #include "shell/display.h"
+#include "stages/reset_state.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 #include "tools/replay/video_run.h"
 
-#include "base/files.h"
 #include "base/shell_flags.h"
 #include "persist/config.h"
+#include "persist/files.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/display_settings.h"
 #include "shell/assets.h"

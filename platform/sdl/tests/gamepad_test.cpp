@@ -1,7 +1,7 @@
 // The joystick service with SDL's virtual devices standing in for real ones: a pad plugged in
 // while the game runs is read through its standard layout, one pulled out reads as released, and
 // a plain joystick still reads by its own axes and buttons.
-#include "base/system.h"
+#include "platform/system.h"
 #include "screen_saver.h"
 
 #include <gtest/gtest.h>

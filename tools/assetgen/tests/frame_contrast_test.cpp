@@ -7,13 +7,13 @@
 #include "images/images.h"
 
 #include "base/bitmap.h"
-#include "base/graphics.h"
 #include "enemies/enemy_shots.h"
 #include "platform/common/software_surfaces.h"
+#include "platform/graphics.h"
 #include "platform/headless/headless.h"
-#include "play/effects.h"
-#include "play/play_state.h"
-#include "play/ship_record.h"
+#include "records/effects.h"
+#include "records/play_state.h"
+#include "records/ship_record.h"
 #include "render/sheets.h"
 #include "tools/replay/replay_run.h"
 

@@ -3,8 +3,8 @@
 // chosen pictures (exact when lossless, above 40 dB otherwise), the music's loudness, and a
 // sound effect in step with the frame that played it.
 #include "audio/sound_service.h"
-#include "base/files.h"
 #include "persist/config.h"
+#include "persist/files.h"
 #include "platform/headless/headless.h"
 #include "render/loudness.h"
 #include "render/piece_render.h"

@@ -4,9 +4,9 @@
 // second long to keep the tests short.
 #include "../midi_bytes.h"
 #include "base/errors.h"
-#include "base/sound.h"
 #include "music_stats.h"
 #include "output_mix.h"
+#include "platform/sound.h"
 
 #include <gtest/gtest.h>
 

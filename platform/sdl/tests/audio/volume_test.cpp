@@ -3,8 +3,8 @@
 // output opens once per process, so each setting is measured in a process of its own.
 #include "../midi_bytes.h"
 #include "base/shell_flags.h"
-#include "base/sound.h"
 #include "music_stats.h"
+#include "platform/sound.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "sdl_mapping.h"
 
 #include "platform/headless/headless.h"
-#include "play/input.h"
-#include "play/play_state.h"
-#include "play/replay.h"
-#include "play/stage_state.h"
+#include "records/input.h"
+#include "records/play_state.h"
+#include "records/replay.h"
+#include "records/stage_state.h"
 #include "tools/replay/replay_run.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The game's frame wait on the real clock: frames of 25 ms that neither stretch nor spin.
-#include "base/system.h"
-#include "play/frame_wait.h"
+#include "platform/system.h"
+#include "records/frame_wait.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // game's picture after every frame, whether a frame is drawn and shown whole or only where it
 // changed.
 #include "base/bitmap.h"
-#include "base/graphics.h"
 #include "platform/common/software_surfaces.h"
-#include "sdl_shared.h"
+#include "platform/graphics.h"
 #include "tests/scattered_sheet.h"
+#include "window.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "base/errors.h"
 #include "base/game_folders.h"
 #include "base/shell_flags.h"
-#include "base/system.h"
+#include "platform/system.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
-#include "play/effects.h"
+#include "records/effects.h"
 
-#include "play/math.h"
-#include "play/play_state.h"
+#include "records/math.h"
+#include "records/play_state.h"
 
 Pool<Explosion, 256> Explosions;
 Pool<Effect, 512> Effects;

@@ -1,6 +1,6 @@
 #include "math.h"
 
-#include "base/system.h"
+#include "platform/system.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "play/stage_state.h"
+#include "records/stage_state.h"
 
 int32_t StageStartFrame = -100;
 int32_t WarningFrame = -100;

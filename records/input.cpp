@@ -1,9 +1,9 @@
 #include "input.h"
 
 #include "base/shell_flags.h"
-#include "base/system.h"
-#include "play/play_state.h"
-#include "play/replay.h"
+#include "platform/system.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "play/stars.h"
+#include "records/stars.h"
 
 #include "base/shell_flags.h"
-#include "play/math.h"
+#include "records/math.h"
 
 std::vector<Star> Stars;
 int32_t StarCount = 0;

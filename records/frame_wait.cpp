@@ -1,7 +1,7 @@
-#include "play/frame_wait.h"
+#include "records/frame_wait.h"
 
-#include "base/system.h"
-#include "play/play_state.h"
+#include "platform/system.h"
+#include "records/play_state.h"
 
 void WaitFrameEnd(uint32_t t0, uint32_t period) {
     for (;;) {

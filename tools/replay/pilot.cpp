@@ -9,17 +9,17 @@
 //
 //   replay_pilot OUT_FOLDER [NAME...]     (no NAME: every scenario)
 #include "base/shell_flags.h"
-#include "base/system.h"
 #include "enemies/boss_slots_late.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
-#include "play/play_state.h"
-#include "play/replay.h"
+#include "platform/system.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"
+#include "records/play_state.h"
+#include "records/replay.h"
 #include "screens/play_screen.h"
 #include "tools/replay/replay_run.h"
 

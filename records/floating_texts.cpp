@@ -1,6 +1,6 @@
-#include "play/floating_texts.h"
+#include "records/floating_texts.h"
 
-#include "play/play_state.h"
+#include "records/play_state.h"
 
 Pool<FloatingText, 32> FloatingTexts;
 

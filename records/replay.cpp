@@ -2,13 +2,13 @@
 
 #include "base/errors.h"
 #include "base/file_io.h"
-#include "base/files.h"
 #include "base/shell_flags.h"
 #include "persist/binary_file.h"
 #include "persist/config.h"
-#include "play/input.h"
-#include "play/math.h"
-#include "play/play_state.h"
+#include "persist/files.h"
+#include "records/input.h"
+#include "records/math.h"
+#include "records/play_state.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "play/play_state.h"
+#include "records/play_state.h"
 
 int32_t FrameCounter = 0;
 int32_t FramePeriod = 25;

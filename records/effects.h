@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/pool.h"
-#include "play/effect_kinds.h"
+#include "records/effect_kinds.h"
 
 // One 16 x 16 spark flung out at an angle.
 struct Explosion {

@@ -1,0 +1,150 @@
+# The layers of cmake/layers.txt: the build checks the tree against them before it compiles, and
+# makes a library of each of the game's layers, linked only to the layers below it.
+
+set(KV_LAYER_TABLE ${CMAKE_SOURCE_DIR}/cmake/layers.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KV_LAYER_TABLE})
+file(STRINGS ${KV_LAYER_TABLE} _kv_layer_lines)
+
+# kv_layer(NAME FOLDERS_VAR USES_VAR): the folders of a layer and the layers it uses.
+function(kv_layer name folders_var uses_var)
+    foreach(line IN LISTS _kv_layer_lines)
+        string(REGEX REPLACE "#.*" "" line "${line}")
+        if(line MATCHES "^[ \t]*${name}[ \t]*:(.*)$")
+            separate_arguments(words UNIX_COMMAND "${CMAKE_MATCH_1}")
+            set(folders)
+            set(uses)
+            set(in_uses FALSE)
+            foreach(word IN LISTS words)
+                if(word STREQUAL "uses")
+                    set(in_uses TRUE)
+                elseif(in_uses)
+                    list(APPEND uses ${word})
+                else()
+                    list(APPEND folders ${word})
+                endif()
+            endforeach()
+            set(${folders_var} ${folders} PARENT_SCOPE)
+            set(${uses_var} ${uses} PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    message(FATAL_ERROR "cmake/layers.txt names no layer ${name}")
+endfunction()
+
+# The check, a build step every layer's library waits for: an include that runs up fails the
+# build before anything compiles. It runs again when any file of a layer changes.
+add_executable(kv_layer_check ${CMAKE_SOURCE_DIR}/tools/layers/main.cpp
+    ${CMAKE_SOURCE_DIR}/tools/layers/layer_check.cpp)
+set_target_properties(kv_layer_check PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools/layers)
+set(_kv_layered_files)
+foreach(line IN LISTS _kv_layer_lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    if(line MATCHES "^[ \t]*([a-z_]+)[ \t]*:" AND NOT CMAKE_MATCH_1 STREQUAL "search")
+        kv_layer(${CMAKE_MATCH_1} folders uses)
+        foreach(folder IN LISTS folders)
+            file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h
+                ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
+            list(APPEND _kv_layered_files ${files})
+        endforeach()
+    endif()
+endforeach()
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/layers.checked
+    COMMAND kv_layer_check ${CMAKE_SOURCE_DIR} ${KV_LAYER_TABLE}
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/layers.checked
+    DEPENDS kv_layer_check ${KV_LAYER_TABLE} ${_kv_layered_files}
+    COMMENT "Checking the layers of cmake/layers.txt"
+    VERBATIM)
+add_custom_target(layer_check ALL DEPENDS ${CMAKE_BINARY_DIR}/layers.checked)
+
+# The platform the game runs on is the program's choice, while the game's libraries call it: they
+# link kv_platform, which stands for the implementation the program links (its KV_PLATFORM, set by
+# kv_choose_platforms), so that the implementation comes after them on the link line.
+add_library(kv_platform INTERFACE)
+target_link_libraries(kv_platform INTERFACE $<TARGET_PROPERTY:KV_PLATFORM>)
+set(KV_PLATFORM_IMPLEMENTATIONS kv_platform_sdl kv_platform_headless)
+
+# Every library a target links, directly or through others.
+function(_kv_linked_closure target out_var)
+    set(seen)
+    set(todo ${target})
+    while(todo)
+        list(POP_FRONT todo item)
+        if(NOT TARGET ${item} OR item IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${item})
+        get_target_property(type ${item} TYPE)
+        set(links)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(links ${item} LINK_LIBRARIES)
+        endif()
+        get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
+        foreach(link IN LISTS links interface)
+            if(link AND NOT link MATCHES "^\\$<" AND NOT link MATCHES "-NOTFOUND$")
+                list(APPEND todo ${link})
+            endif()
+        endforeach()
+    endwhile()
+    set(${out_var} ${seen} PARENT_SCOPE)
+endfunction()
+
+# kv_choose_platforms(): each program of the build that links the game gets the platform
+# implementation it links as its KV_PLATFORM; linking both is refused.
+function(kv_choose_platforms)
+    set(folders ${CMAKE_SOURCE_DIR})
+    while(folders)
+        list(POP_FRONT folders folder)
+        get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+        list(APPEND folders ${subfolders})
+        get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            if(NOT type STREQUAL "EXECUTABLE")
+                continue()
+            endif()
+            _kv_linked_closure(${target} linked)
+            set(chosen)
+            foreach(platform IN LISTS KV_PLATFORM_IMPLEMENTATIONS)
+                if(platform IN_LIST linked)
+                    list(APPEND chosen ${platform})
+                endif()
+            endforeach()
+            list(LENGTH chosen count)
+            if(count GREATER 1)
+                message(FATAL_ERROR "${target} links two platforms: ${chosen}")
+            elseif(count EQUAL 1)
+                set_target_properties(${target} PROPERTIES KV_PLATFORM ${chosen})
+            endif()
+        endforeach()
+    endwhile()
+endfunction()
+
+# kv_layer_library(NAME LAYERS...): the library kv_NAME of the layer's .cpp files (not its
+# subfolders'), linked to the libraries of the layers it uses among LAYERS; a layer it uses that
+# is not among them (the platform's interface, headers only) passes on what that one uses.
+function(kv_layer_library name)
+    set(libraries ${ARGN})
+    kv_layer(${name} folders uses)
+    set(sources)
+    foreach(folder IN LISTS folders)
+        file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+        list(APPEND sources ${found})
+    endforeach()
+    add_library(kv_${name} STATIC ${sources})
+    target_include_directories(kv_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    add_dependencies(kv_${name} layer_check)
+    while(uses)
+        list(POP_FRONT uses used)
+        if(used IN_LIST libraries)
+            target_link_libraries(kv_${name} PUBLIC kv_${used})
+        elseif(used STREQUAL "platform")
+            target_link_libraries(kv_${name} PUBLIC kv_platform)
+            list(APPEND uses base)
+        else()
+            kv_layer(${used} ignored further)
+            list(APPEND uses ${further})
+        endif()
+    endwhile()
+    set(KV_LAYER_SOURCES ${sources} PARENT_SCOPE)
+endfunction()

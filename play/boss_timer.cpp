@@ -1,3 +1,0 @@
-#include "play/boss_timer.h"
-
-BossTimerRecord BossTimer;

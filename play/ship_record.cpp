@@ -1,3 +1,0 @@
-#include "play/ship_record.h"
-
-PlayerShipRecord PlayerShip;

@@ -1,0 +1,3 @@
+#include "records/boss_timer.h"
+
+BossTimerRecord BossTimer;

@@ -1,0 +1,3 @@
+#include "records/ship_record.h"
+
+PlayerShipRecord PlayerShip;
