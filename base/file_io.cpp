@@ -217,8 +217,8 @@ int ReplaceFile(const std::string& path, const uint8_t* data, size_t size) {
     return 0;
 }
 
-int WriteNewFile(const std::function<std::string(int)>& nameFor, int attempts,
-                 const uint8_t* data, size_t size, std::string& chosen) {
+int WriteNewFile(const std::function<std::string(int)>& nameFor, int attempts, const uint8_t* data,
+                 size_t size, std::string& chosen) {
     chosen.clear();
     std::string folder, name;
     SplitPath(nameFor(0), folder, name);

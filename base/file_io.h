@@ -38,8 +38,8 @@ int ReplaceFile(const std::string& path, const uint8_t* data, size_t size);
 // yet, taken exclusively so that two writers never replace each other's file; the file is whole on
 // the disk before it gets its name. `chosen` takes the name. Returns 0 or an errno code (no file
 // and no temporary left on failure); gives up with EEXIST after `attempts` names.
-int WriteNewFile(const std::function<std::string(int)>& nameFor, int attempts,
-                 const uint8_t* data, size_t size, std::string& chosen);
+int WriteNewFile(const std::function<std::string(int)>& nameFor, int attempts, const uint8_t* data,
+                 size_t size, std::string& chosen);
 
 // The hidden temporary of a save of `name`: "." + name + "." + six letters or digits, as mkstemp
 // makes them. Gives the name it stands for, or "" for any other name.

@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A bad line after whatever the file holds is told, or counted past the first eight.
     for (const char* bad : {"\nwindow = 99\n", "\nmusic_volume = 999\n"}) {
         ToldProblems(text + bad, after);
-        if (before.size() < 8 && (after.size() != before.size() + 1 ||
-                                  after.back().find("99") == std::string::npos))
+        if (before.size() < 8 &&
+            (after.size() != before.size() + 1 || after.back().find("99") == std::string::npos))
             std::abort();
         if (before.size() >= 8 && after.back() == (before.size() > 8 ? before.back() : ""))
             std::abort();

@@ -188,7 +188,9 @@ std::string KeepReplayCopy(std::time_t when) {
         // Two flights ended within one second keep both, also two games saving at once: each
         // takes its name exclusively.
         path = WriteNewRecord(
-            [&stem](int n) { return n == 0 ? stem + ".kvr" : stem + "-" + std::to_string(n + 1) + ".kvr"; },
+            [&stem](int n) {
+                return n == 0 ? stem + ".kvr" : stem + "-" + std::to_string(n + 1) + ".kvr";
+            },
             1000, EncodeReplay());
     } catch (const KvError& e) {
         std::fprintf(stderr, "KV: the replay was not kept in %s: %s\n",

@@ -165,7 +165,7 @@ TEST_F(KeptReplaysTest, StaleTemporariesOfKilledSavesAreCleared) {
         {replays / ".my-notes.txt.aB3xYz", 3600, false},
         {replays / ".replay_w-best.kvr.aB3xYz", 3600, false},
         {player / ".replay_w.kvr.Zz9Yy8", 3600, true},
-        {player / ".replay_w.kvr.Zz9Yy", 3600, false}, // five letters: not a temporary
+        {player / ".replay_w.kvr.Zz9Yy", 3600, false},  // five letters: not a temporary
         {player / ".replay_f.kvr.Zz9Yy8", 3600, false}, // the other mode's file, not saved now
     };
     for (const Case& c : cases) {
@@ -189,7 +189,8 @@ TEST_F(KeptReplaysTest, AReplayInAFolderThatTakesNoNewFileIsNotTorn) {
     std::vector<uint8_t> old(kReplayFileSize, 0x5A);
     {
         std::ofstream out(dir_ / "replay_w.kvr", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
+        out.write(reinterpret_cast<const char*>(old.data()),
+                  static_cast<std::streamsize>(old.size()));
     }
     fileio::SaveFailureForTests = {true, fileio::SaveStep::Create, EACCES, true};
     int32_t number = 0;

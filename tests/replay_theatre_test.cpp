@@ -347,12 +347,24 @@ TEST_F(ReplayTheatreTest, TheReplaysFolderKeepsTheNewestHundred) {
 TEST_F(ReplayTheatreTest, RandomTheatreKeysKeepThePlaySound) {
     const char* wanted = std::getenv("KV_THEATRE_SOAK_KEYS");
     const int keys = wanted ? std::max(1, std::atoi(wanted)) : 150;
-    const int32_t theatreKeys[] = {
-        kTheatreFastHold,  kTheatreSpeed,      kTheatreStep,      kTheatreStep10,
-        kTheatreBack10,    kTheatreForward10,  kTheatreBack60,    kTheatreForward60,
-        kTheatrePrevStage, kTheatreStageStart, kTheatreNextStage, kTheatreLastHit,
-        kTheatreBar,       VK_ESCAPE,          VK_LEFT,           VK_UP,
-        VK_Z,              kTheatreTakeOver};
+    const int32_t theatreKeys[] = {kTheatreFastHold,
+                                   kTheatreSpeed,
+                                   kTheatreStep,
+                                   kTheatreStep10,
+                                   kTheatreBack10,
+                                   kTheatreForward10,
+                                   kTheatreBack60,
+                                   kTheatreForward60,
+                                   kTheatrePrevStage,
+                                   kTheatreStageStart,
+                                   kTheatreNextStage,
+                                   kTheatreLastHit,
+                                   kTheatreBar,
+                                   VK_ESCAPE,
+                                   VK_LEFT,
+                                   VK_UP,
+                                   VK_Z,
+                                   kTheatreTakeOver};
     std::mt19937 dice(20261214);
     uint32_t at = 200;
     for (int n = 0; n < keys; ++n) {

@@ -153,8 +153,7 @@ std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySett
     return out;
 }
 
-DisplaySettings LoadDisplaySettings(const std::string& path,
-                                    std::vector<std::string>* problems) {
+DisplaySettings LoadDisplaySettings(const std::string& path, std::vector<std::string>* problems) {
     // A settings file of a few lines; anything this large is not one. Only a regular file is
     // read: a FIFO in its place must not hold the start.
     constexpr size_t kLargest = 64 * 1024;

@@ -188,8 +188,9 @@ TEST(DisplaySettingsTest, EachIgnoredLineIsTold) {
         std::fclose(f);
     }
     kvsdl::LoadDisplaySettings(path, &problems);
-    EXPECT_EQ(problems, std::vector<std::string>{
-                            "larger than a display file can be (100000 bytes); the defaults are used"});
+    EXPECT_EQ(problems,
+              std::vector<std::string>{
+                  "larger than a display file can be (100000 bytes); the defaults are used"});
     std::remove(path.c_str());
 }
 
