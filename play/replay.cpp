@@ -170,7 +170,7 @@ bool ParseKeptName(const std::string& name, KeptName& out) {
 
 } // namespace
 
-std::string KeepReplayCopy(std::time_t when) {
+std::string KeepReplayCopy(std::time_t when, std::string* failure) {
     namespace fs = std::filesystem;
     const std::string folder = ReplayFolder();
     std::error_code ec;
@@ -193,8 +193,12 @@ std::string KeepReplayCopy(std::time_t when) {
             },
             1000, EncodeReplay());
     } catch (const KvError& e) {
-        std::fprintf(stderr, "KV: the replay was not kept in %s: %s\n",
-                     fileio::ForLine(folder).c_str(), e.Description().c_str());
+        const std::string line =
+            "the replay was not kept in " + fileio::ForLine(folder) + ": " + e.Description();
+        if (failure)
+            *failure = line;
+        else
+            std::fprintf(stderr, "KV: %s\n", line.c_str());
         return {};
     }
     // The newest ones stay, by the date and time in their names and then their number, whichever

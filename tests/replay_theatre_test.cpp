@@ -309,6 +309,21 @@ TEST_F(ReplayTheatreTest, ATakenOverRunIsKeptAndNeverRanked) {
     EXPECT_EQ(again.probes[1].shields, last.shields);
 }
 
+// A taken-over flight with nowhere to be kept (a file stands where the replays folder goes) says so
+// in a box on the screen when it ends: it has no other copy.
+TEST_F(ReplayTheatreTest, ATakenOverFlightThatCannotBeKeptSaysSoOnTheScreen) {
+    std::ofstream(dir_ / "replays") << "not a folder";
+    Press(kTheatreTakeOver, 2000);
+    headless::HoldKey(VK_F6, 1000 + 4000, 1000 + 4100);
+    EXPECT_EQ(Watch("practice1_easy.kvr"), 1);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    const std::string& text = headless::MessageBoxes()[0].text;
+    EXPECT_TRUE(text.starts_with("The flight you took over could not be kept: the replay was not "
+                                 "kept in "))
+        << text;
+    EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+}
+
 // Every recording is kept under its date and time beside the display mode's file; the replays
 // folder holds the newest 100, whichever display mode made them.
 TEST_F(ReplayTheatreTest, TheReplaysFolderKeepsTheNewestHundred) {
