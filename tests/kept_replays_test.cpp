@@ -7,6 +7,7 @@
 #include "base/file_io.h"
 #include "base/shell_flags.h"
 #include "play/replay.h"
+#include "tools/replay/replay_run.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,25 @@ TEST_F(KeptReplaysTest, AReplayInAFolderThatTakesNoNewFileIsNotTorn) {
     std::vector<uint8_t> now;
     ASSERT_EQ(fileio::ReadFileStart((dir_ / "replay_w.kvr").string(), kReplayFileSize + 1, now), 0);
     EXPECT_EQ(now, old) << "the replay was torn";
+}
+
+// A file name in a one-line message keeps the line one line and sends no control character to
+// the terminal.
+TEST(OneLineNames, ControlCharactersAreEscaped) {
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"replay_w.kvr", "replay_w.kvr"},          {"two\nlines.kvr", "two\\nlines.kvr"},
+        {"\x1b[2Jclear.kvr", "\\x1B[2Jclear.kvr"}, {"tab\tcr\r\x7f.kvr", "tab\\tcr\\r\\x7F.kvr"},
+        {"日本語 ok.kvr", "日本語 ok.kvr"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fileio::ForLine(c.name), c.shown);
+        ReplayOutcome unreadable;
+        unreadable.message = "cannot read: it is a folder";
+        EXPECT_EQ(FormatOutcome(c.name, unreadable),
+                  c.shown + ": error: " + unreadable.message + "\n");
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // kv_replay: plays replay files headless at full speed and prints their outcome, for players
 // and score tables. Each file is checked in a process of its own, so files run side by side and
 // one file can never disturb another.
+#include "base/file_io.h"
 #include "tools/replay/replay_run.h"
 #include "tools/replay/video_run.h"
 
@@ -276,7 +277,7 @@ struct Job {
     std::string text =
         o.json ? FormatOutcomeJson(file, outcome) + "\n" : FormatOutcome(file, outcome);
     if (outcome.status == kReplayVideoFailed && !o.json)
-        text = file + ": error: " + outcome.message + "\n";
+        text = fileio::ForLine(file) + ": error: " + outcome.message + "\n";
     else if (!video.empty() && made.frames > 0 && !o.json)
         text += FormatVideoSummary(video, made);
     std::fwrite(text.data(), 1, text.size(), out);
@@ -304,7 +305,7 @@ void Collect(Job& job, const std::string& file, bool json) {
                                 ? "the check stopped on signal " + std::to_string(WTERMSIG(raw))
                                 : std::string("the check stopped");
     job.report = json ? "{\"file\":\"" + file + "\",\"status\":7,\"error\":\"" + why + "\"}\n"
-                      : file + ": error: " + why + "\n";
+                      : fileio::ForLine(file) + ": error: " + why + "\n";
 }
 
 } // namespace
@@ -346,7 +347,7 @@ int main(int argc, char** argv) {
             if (job.pid > 0) running_pids[started] = job.pid;
             if (job.pid != 0) ::sigprocmask(SIG_SETMASK, &former, nullptr);
             if (!job.out || job.pid < 0) {
-                job.report = o.files[started] +
+                job.report = fileio::ForLine(o.files[started]) +
                              ": error: cannot start its check: " + std::strerror(errno) + "\n";
                 if (job.out) std::fclose(job.out);
                 job.out = nullptr;

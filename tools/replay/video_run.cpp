@@ -26,6 +26,7 @@ extern "C" {
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -112,7 +113,11 @@ class Progress {
 };
 
 std::string SoundFontChoice() {
-    return kvsdl::LoadDisplaySettings(ProgramFolder + kvsdl::kDisplaySettingsFile).soundFont;
+    // Only the soundfont is wanted here; the game tells the file's problems when it reads it, and
+    // a video's report stays one line.
+    std::vector<std::string> untold;
+    return kvsdl::LoadDisplaySettings(ProgramFolder + kvsdl::kDisplaySettingsFile, &untold)
+        .soundFont;
 }
 
 // The loading of the game's start-up on the headless machine: pictures, sounds, the display.
@@ -163,9 +168,9 @@ std::string FormatVideoSummary(const std::string& out, const VideoOutcome& made)
     char text[512];
     std::snprintf(text, sizeof text,
                   "video: %s, %lld frames, %s, %.1f MB, made in %s (%.1fx real time)\n",
-                  out.c_str(), static_cast<long long>(made.frames), Clock2(length).c_str(),
-                  static_cast<double>(made.bytes) / 1e6, Clock2(made.seconds).c_str(),
-                  made.seconds > 0 ? length / made.seconds : 0.0);
+                  fileio::ForLine(out).c_str(), static_cast<long long>(made.frames),
+                  Clock2(length).c_str(), static_cast<double>(made.bytes) / 1e6,
+                  Clock2(made.seconds).c_str(), made.seconds > 0 ? length / made.seconds : 0.0);
     return text;
 }
 
