@@ -49,6 +49,15 @@ void WriteRecord(const std::string& path, const std::vector<uint8_t>& bytes) {
                                                               : ErrorFromErrno(e));
 }
 
+std::string WriteNewRecord(const std::function<std::string(int)>& nameFor, int attempts,
+                           const std::vector<uint8_t>& bytes) {
+    std::string chosen;
+    if (const int e = fileio::WriteNewFile(nameFor, attempts, bytes.data(), bytes.size(), chosen))
+        throw MakeError(ErrorFromErrno(e) == kErrFileNotFound ? kErrPathFileAccess
+                                                              : ErrorFromErrno(e));
+    return chosen;
+}
+
 void PutInt16(std::vector<uint8_t>& out, int16_t v) {
     const auto u = static_cast<uint16_t>(v);
     out.push_back(static_cast<uint8_t>(u & 0xFF));

@@ -137,40 +137,92 @@ std::string ReplayFolder() {
     return ProgramFolder + "replays/";
 }
 
-std::string KeepReplayCopy(std::time_t when) {
+namespace {
+
+// The names the game gives its kept copies: replay_[fw]-YYYYMMDD-HHMMSS.kvr, and -N before
+// ".kvr" (N from 2) for the second and later in one second. Any other name is the player's.
+struct KeptName {
+    std::string stamp; // YYYYMMDDHHMMSS, in the order of time
+    unsigned long n = 1;
+};
+
+bool ParseKeptName(const std::string& name, KeptName& out) {
+    const auto digits = [&name](size_t at, size_t count) {
+        if (at + count > name.size()) return false;
+        for (size_t i = at; i < at + count; ++i)
+            if (name[i] < '0' || name[i] > '9') return false;
+        return true;
+    };
+    // replay_f-20261213-154501.kvr: 9 + 8 + 1 + 6 + 4 characters at the least.
+    if (name.size() < 28 || !(name.starts_with("replay_f-") || name.starts_with("replay_w-")) ||
+        !digits(9, 8) || name[17] != '-' || !digits(18, 6) || !name.ends_with(".kvr"))
+        return false;
+    out.stamp = name.substr(9, 8) + name.substr(18, 6);
+    out.n = 1;
+    if (name.size() == 28) return true;
+    // "-N": at most 9 digits, no leading zero, from 2.
+    const size_t count = name.size() - 28 - 1;
+    if (name[24] != '-' || count == 0 || count > 9 || !digits(25, count) || name[25] == '0')
+        return false;
+    out.n = std::stoul(name.substr(25, count));
+    return out.n >= 2;
+}
+
+} // namespace
+
+std::string KeepReplayCopy(std::time_t when, std::string* failure) {
     namespace fs = std::filesystem;
     const std::string folder = ReplayFolder();
     std::error_code ec;
     fs::create_directories(folder, ec);
+    KeptName parsed;
+    fileio::RemoveStaleTemporaries(
+        folder, [&parsed](const std::string& name) { return ParseKeptName(name, parsed); });
     std::tm local{};
     localtime_r(&when, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string stem = folder + (FullScreen ? "replay_f-" : "replay_w-") + stamp;
-    std::string path = stem + ".kvr";
-    // Two flights ended within one second keep both.
-    for (int n = 2; fs::exists(path, ec); ++n)
-        path = stem + "-" + std::to_string(n) + ".kvr";
+    std::string path;
     try {
-        SaveReplayTo(path);
+        // Two flights ended within one second keep both, also two games saving at once: each
+        // takes its name exclusively.
+        path = WriteNewRecord(
+            [&stem](int n) {
+                return n == 0 ? stem + ".kvr" : stem + "-" + std::to_string(n + 1) + ".kvr";
+            },
+            1000, EncodeReplay());
     } catch (const KvError& e) {
-        std::fprintf(stderr, "KV: the replay was not kept in %s: %s\n", folder.c_str(),
-                     e.Description().c_str());
+        const std::string line =
+            "the replay was not kept in " + fileio::ForLine(folder) + ": " + e.Description();
+        if (failure)
+            *failure = line;
+        else
+            std::fprintf(stderr, "KV: %s\n", line.c_str());
         return {};
     }
-    // The newest ones stay; names sort by their date and time, whichever the display mode.
-    std::vector<std::pair<std::string, fs::path>> kept;
+    // The newest ones stay, by the date and time in their names and then their number, whichever
+    // the display mode; the one just written always stays, even when others carry later times.
+    struct Kept {
+        KeptName key;
+        std::string name;
+    };
+    const std::string written = fs::path(path).filename().string();
+    std::vector<Kept> kept;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 9 &&
-            (name.rfind("replay_f-", 0) == 0 || name.rfind("replay_w-", 0) == 0) &&
-            name.ends_with(".kvr") && entry.is_regular_file(ec))
-            kept.emplace_back(name.substr(9), entry.path());
+        Kept k;
+        k.name = entry.path().filename().string();
+        if (k.name != written && ParseKeptName(k.name, k.key) && entry.is_regular_file(ec))
+            kept.push_back(std::move(k));
     }
-    if (kept.size() > kKeptReplays) {
-        std::sort(kept.begin(), kept.end());
-        for (size_t i = 0; i + kKeptReplays < kept.size(); ++i)
-            fs::remove(kept[i].second, ec);
+    if (kept.size() + 1 > kKeptReplays) {
+        std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+            if (a.key.stamp != b.key.stamp) return a.key.stamp < b.key.stamp;
+            if (a.key.n != b.key.n) return a.key.n < b.key.n;
+            return a.name < b.name;
+        });
+        for (size_t i = 0; i + kKeptReplays < kept.size() + 1; ++i)
+            fs::remove(folder + kept[i].name, ec);
     }
     return path;
 }

@@ -50,11 +50,11 @@ void SaveReplay();
 void SaveReplayTo(const std::string& path);
 // Every recording is also kept in the replays folder of the player's folder, under the date and
 // time it was saved ("replay_w-20261213-154501.kvr", "replay_f-..." in full screen), the newest
-// kKeptReplays of them. Returns the file written, or "" when it could not be (said on standard
-// error; the play goes on).
+// kKeptReplays of them. Returns the file written, or "" when it could not be: said on standard
+// error, or with `failure` given, put there in one line for the caller to show (the play goes on).
 constexpr size_t kKeptReplays = 100;
 std::string ReplayFolder();
-std::string KeepReplayCopy(std::time_t when = std::time(nullptr));
+std::string KeepReplayCopy(std::time_t when = std::time(nullptr), std::string* failure = nullptr);
 // The replay file of the current display mode is present (a plain directory look-up).
 bool ReplayFileExists();
 // The replay file is present and starts with a whole record: its size and its two bounds are

@@ -24,6 +24,7 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -334,8 +335,13 @@ int32_t RunReplayTheatre() {
     if (theatre.tookOver && ReplayMode == kReplayRecording) {
         // Kept beside the other recordings; the watched replay and the display mode's own file
         // stay as they are.
-        kept = KeepReplayCopy();
+        std::string failure;
+        kept = KeepReplayCopy(std::time(nullptr), &failure);
         ReplayMode = kReplayOff;
+        // The flight has no other copy: the player hears of it on the screen, not only in a
+        // terminal they may not see.
+        if (kept.empty())
+            ShowErrorBox("KV", "The flight you took over could not be kept: " + failure);
     }
     return QuitRequested ? kScreenQuit : kScreenTitle;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game, its headless platform and its headless tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a folder of their own, then run: the headless tests (whole
-# four-stage flights among them), the SDL platform's and the settings dialog's display-free tests,
+# four-stage flights among them, and the replay theatre under a bounded soak of random keys), the
+# SDL platform's and the settings dialog's display-free tests,
 # and every fuzz target once over its seed corpus. The first report stops it with a failure.
 # Usage: scripts/check_asan.sh [BUILD_FOLDER] [JOBS]
 set -euo pipefail
@@ -38,6 +39,9 @@ for shard in 0 1; do
     fi
 done
 [ "$failed" -eq 0 ]
+# The replay theatre under random keys for longer than the plain suite presses them.
+KV_THEATRE_SOAK_KEYS=${KV_THEATRE_SOAK_KEYS:-1000} "$asan_build/tests/game_tests" --gtest_brief=1 \
+    --gtest_filter='ReplayTheatreTest.RandomTheatreKeysKeepThePlaySound' | tail -n 1
 "$asan_build/platform/kv_platform_sdl_tests" --gtest_brief=1 | tail -n 1
 "$asan_build/config_tool/kv_cfg_tests" --gtest_brief=1 | tail -n 1
 echo "sanitized tests: $((SECONDS - start)) s"

@@ -3,6 +3,7 @@
 // the play screen, driven by its keys, keeps the play's outcome at any speed, steps exactly,
 // restarts the music where it belongs and hands the ship over to the player.
 #include "audio/sound_service.h"
+#include "base/game_screen.h"
 #include "base/shell_flags.h"
 #include "fixture.h"
 #include "persist/config.h"
@@ -22,10 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -306,6 +309,21 @@ TEST_F(ReplayTheatreTest, ATakenOverRunIsKeptAndNeverRanked) {
     EXPECT_EQ(again.probes[1].shields, last.shields);
 }
 
+// A taken-over flight with nowhere to be kept (a file stands where the replays folder goes) says so
+// in a box on the screen when it ends: it has no other copy.
+TEST_F(ReplayTheatreTest, ATakenOverFlightThatCannotBeKeptSaysSoOnTheScreen) {
+    std::ofstream(dir_ / "replays") << "not a folder";
+    Press(kTheatreTakeOver, 2000);
+    headless::HoldKey(VK_F6, 1000 + 4000, 1000 + 4100);
+    EXPECT_EQ(Watch("practice1_easy.kvr"), 1);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    const std::string& text = headless::MessageBoxes()[0].text;
+    EXPECT_TRUE(text.starts_with("The flight you took over could not be kept: the replay was not "
+                                 "kept in "))
+        << text;
+    EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+}
+
 // Every recording is kept under its date and time beside the display mode's file; the replays
 // folder holds the newest 100, whichever display mode made them.
 TEST_F(ReplayTheatreTest, TheReplaysFolderKeepsTheNewestHundred) {
@@ -335,4 +353,60 @@ TEST_F(ReplayTheatreTest, TheReplaysFolderKeepsTheNewestHundred) {
     EXPECT_TRUE(fs::exists(paths[3]));
     EXPECT_EQ(fs::path(paths[1]).filename().string().rfind("replay_f-", 0), 0u);
     EXPECT_EQ(ReadBytes(twin), EncodeReplay());
+}
+
+// Random theatre keys at random moments (seeks both ways, speeds, pause and steps, the bar, the
+// take-over and flying on, then F12): the play keeps its bounds, the watched file stays as it was,
+// nothing is reported, and a taken-over flight is kept whole. KV_THEATRE_SOAK_KEYS sets how many
+// keys (the sanitizer build presses more).
+TEST_F(ReplayTheatreTest, RandomTheatreKeysKeepThePlaySound) {
+    const char* wanted = std::getenv("KV_THEATRE_SOAK_KEYS");
+    const int keys = wanted ? std::max(1, std::atoi(wanted)) : 150;
+    const int32_t theatreKeys[] = {kTheatreFastHold,
+                                   kTheatreSpeed,
+                                   kTheatreStep,
+                                   kTheatreStep10,
+                                   kTheatreBack10,
+                                   kTheatreForward10,
+                                   kTheatreBack60,
+                                   kTheatreForward60,
+                                   kTheatrePrevStage,
+                                   kTheatreStageStart,
+                                   kTheatreNextStage,
+                                   kTheatreLastHit,
+                                   kTheatreBar,
+                                   VK_ESCAPE,
+                                   VK_LEFT,
+                                   VK_UP,
+                                   VK_Z,
+                                   kTheatreTakeOver};
+    std::mt19937 dice(20261214);
+    uint32_t at = 200;
+    for (int n = 0; n < keys; ++n) {
+        // The take-over is rare, so that most of the soak seeks and steps.
+        const size_t pick = dice() % std::size(theatreKeys);
+        const int32_t key = theatreKeys[pick] == kTheatreTakeOver && dice() % 8 != 0
+                                ? kTheatreStep
+                                : theatreKeys[pick];
+        const uint32_t held = 30 + dice() % 300;
+        headless::HoldKey(key, 1000 + at, 1000 + at + held);
+        at += 20 + dice() % 400;
+    }
+    headless::HoldKey(VK_F12, 1000 + at, 1000 + at + 100);
+    const std::vector<uint8_t> watched = ReadBytes(kFolder / "normal_run.kvr");
+    const int32_t next = Watch("normal_run.kvr");
+    EXPECT_TRUE(next == kScreenQuit || next == kScreenTitle) << next;
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+    EXPECT_EQ(ReadBytes(dir_ / "replay_w.kvr"), watched);
+    ASSERT_FALSE(shown_.empty());
+    // A stage's clear ends on frame -1 of the next stage (5 after the last).
+    for (const Shown& s : shown_) {
+        ASSERT_GE(s.stage, 1);
+        ASSERT_LE(s.stage, 5);
+        ASSERT_GE(s.frame, -1);
+        ASSERT_LT(s.frame, kReplayFrames);
+    }
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir_ / "replays", ec))
+        EXPECT_EQ(LoadReplayFile(e.path().string()).status, 0) << e.path();
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace kvsdl {
 
@@ -346,7 +347,14 @@ ControlsRead ReadControlsFile(const std::string& path) {
         return {DefaultControls(),
                 {std::string("cannot be read (") + std::strerror(error) +
                  "); the default controls are used"}};
-    // ParseControls tells a file past the largest size.
+    if (bytes.size() > kLargestFile) {
+        // Named by its real size, not by how much of it was read.
+        struct stat st {};
+        const long long size = ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+        return {DefaultControls(),
+                {"larger than a controls file can be (" + std::to_string(size) +
+                 " bytes); the default controls are used"}};
+    }
     return ParseControls(std::string(bytes.begin(), bytes.end()));
 }
 

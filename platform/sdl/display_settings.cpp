@@ -2,8 +2,14 @@
 
 #include "base/file_io.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -22,43 +28,91 @@ std::string LowerAscii(std::string s) {
     return s;
 }
 
-DisplaySettings ParseDisplaySettings(const std::string& text) {
+namespace {
+
+// A damaged file could fill the terminal; the first few problems tell the story.
+constexpr size_t kMostProblemsTold = 8;
+
+// A value as a message shows it: printable ASCII only, and short.
+std::string Quoted(const std::string& value) {
+    std::string shown;
+    for (const char c : value) {
+        if (shown.size() >= 40) {
+            shown += "...";
+            break;
+        }
+        shown += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return "'" + shown + "'";
+}
+
+bool SmallNumber(const std::string& word, size_t digits) {
+    return !word.empty() && word.size() <= digits &&
+           word.find_first_not_of("0123456789") == std::string::npos;
+}
+
+} // namespace
+
+DisplaySettings ParseDisplaySettings(const std::string& text, std::vector<std::string>* problems) {
     DisplaySettings settings;
+    std::vector<std::string> told;
+    size_t untold = 0;
+    int lineNumber = 0;
+    const auto tell = [&](const std::string& what) {
+        if (told.size() < kMostProblemsTold)
+            told.push_back("line " + std::to_string(lineNumber) + ": " + what +
+                           "; the line is ignored");
+        else
+            ++untold;
+    };
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         const std::string line = TrimSpaces(text.substr(at, end - at));
         at = end + 1;
+        ++lineNumber;
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         const size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
+        if (equals == std::string::npos) {
+            tell("no '=' in " + Quoted(line));
+            continue;
+        }
         const std::string key = LowerAscii(TrimSpaces(line.substr(0, equals)));
         const std::string value = TrimSpaces(line.substr(equals + 1));
         const std::string word = LowerAscii(value);
         if (key == "window") {
             if (word == "auto") {
                 settings.windowScale = 0;
-            } else if (!word.empty() && word.size() <= 2 &&
-                       word.find_first_not_of("0123456789") == std::string::npos) {
-                const int scale = std::stoi(word);
-                if (scale >= 1 && scale <= kMaxWindowScale) settings.windowScale = scale;
+            } else if (SmallNumber(word, 2) && std::stoi(word) >= 1 &&
+                       std::stoi(word) <= kMaxWindowScale) {
+                settings.windowScale = std::stoi(word);
+            } else {
+                tell("window takes auto or 1 to " + std::to_string(kMaxWindowScale) + ", not " +
+                     Quoted(value));
             }
         } else if (key == "fullscreen_fill") {
-            if (word == "whole") settings.smoothFill = false;
-            if (word == "smooth") settings.smoothFill = true;
+            if (word == "whole" || word == "smooth")
+                settings.smoothFill = word == "smooth";
+            else
+                tell("fullscreen_fill takes whole or smooth, not " + Quoted(value));
         } else if (key == "music_volume" || key == "effects_volume") {
-            if (!word.empty() && word.size() <= 3 &&
-                word.find_first_not_of("0123456789") == std::string::npos) {
-                const int volume = std::stoi(word);
-                if (volume <= 100)
-                    (key == "music_volume" ? settings.musicVolume : settings.effectsVolume) =
-                        volume;
-            }
+            if (SmallNumber(word, 3) && std::stoi(word) <= 100)
+                (key == "music_volume" ? settings.musicVolume : settings.effectsVolume) =
+                    std::stoi(word);
+            else
+                tell(key + " takes 0 to 100, not " + Quoted(value));
         } else if (key == "soundfont") {
-            if (!value.empty() && value.find('\0') == std::string::npos) settings.soundFont = value;
+            if (!value.empty() && value.find('\0') == std::string::npos)
+                settings.soundFont = value;
+            else
+                tell("soundfont names no file");
+        } else {
+            tell("unknown setting " + Quoted(key));
         }
     }
+    if (untold > 0) told.push_back(std::to_string(untold) + " more bad lines are ignored");
+    if (problems) *problems = std::move(told);
     return settings;
 }
 
@@ -99,14 +153,37 @@ std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySett
     return out;
 }
 
-DisplaySettings LoadDisplaySettings(const std::string& path) {
+DisplaySettings LoadDisplaySettings(const std::string& path, std::vector<std::string>* problems) {
     // A settings file of a few lines; anything this large is not one. Only a regular file is
     // read: a FIFO in its place must not hold the start.
     constexpr size_t kLargest = 64 * 1024;
+    std::vector<std::string> told;
+    DisplaySettings settings;
     std::vector<uint8_t> bytes;
-    if (fileio::ReadFileStart(path, kLargest + 1, bytes) != 0 || bytes.size() > kLargest) return {};
-    const std::string text(bytes.begin(), bytes.end());
-    return ParseDisplaySettings(text);
+    const int error = fileio::ReadFileStart(path, kLargest + 1, bytes);
+    if (error != 0 && error != ENOENT) {
+        told.push_back(std::string("cannot be read (") + std::strerror(error) +
+                       "); the defaults are used");
+    } else if (bytes.size() > kLargest) {
+        struct stat st {};
+        const long long size = ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+        told.push_back("larger than a display file can be (" + std::to_string(size) +
+                       " bytes); the defaults are used");
+    } else if (error == 0) {
+        settings = ParseDisplaySettings(std::string(bytes.begin(), bytes.end()), &told);
+    }
+    if (problems) {
+        *problems = std::move(told);
+        return settings;
+    }
+    // Read by the window and by the music; each problem is told once.
+    static std::mutex mutex;
+    static std::set<std::string> toldPaths;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!told.empty() && toldPaths.insert(path).second)
+        for (const std::string& problem : told)
+            std::fprintf(stderr, "%s: %s\n", fileio::ForLine(path).c_str(), problem.c_str());
+    return settings;
 }
 
 } // namespace kvsdl

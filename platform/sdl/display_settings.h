@@ -4,6 +4,7 @@
 // `#` or `;` are comments. A missing or damaged file, an unknown key or a bad value falls back to
 // the default.
 #include <string>
+#include <vector>
 
 namespace kvsdl {
 
@@ -24,13 +25,18 @@ struct DisplaySettings {
 constexpr const char* kDisplaySettingsFile = "display.ini";
 constexpr int kMaxWindowScale = 16;
 
-DisplaySettings ParseDisplaySettings(const std::string& text);
+// With `problems`, one line for each line ignored (an unknown setting, a value out of range), the
+// first few of them.
+DisplaySettings ParseDisplaySettings(const std::string& text,
+                                     std::vector<std::string>* problems = nullptr);
 // `text` with the window, full-screen fill and volume lines set to `settings` (each first line
 // rewritten in place, later repeats dropped, missing ones added); every other line is kept as the
 // player wrote it.
 std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySettings& settings);
-// Reads the file at `path`; defaults when it cannot be read or is larger than any such file.
-DisplaySettings LoadDisplaySettings(const std::string& path);
+// Reads the file at `path`; defaults when it cannot be read or is larger than any such file. Its
+// problems go to `problems`, or without it to standard error, once for each file.
+DisplaySettings LoadDisplaySettings(const std::string& path,
+                                    std::vector<std::string>* problems = nullptr);
 // window.cpp: display.ini in the player's folder, beside config.dat.
 std::string DisplaySettingsPath();
 

@@ -1,5 +1,6 @@
 #include "screenshot_file.h"
 
+#include "base/file_io.h"
 #include "base/game_folders.h"
 
 #include <png.h>
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include <fcntl.h>
@@ -17,6 +17,9 @@
 namespace kvsdl {
 
 namespace {
+
+// The desktop writes a few hundred bytes; anything past this is not the pictures line's file.
+constexpr size_t kLargestUserDirs = 64 * 1024;
 
 bool WritableFolder(const std::string& folder) {
     return kvfolders::MakeFolder(folder) && ::access(folder.c_str(), W_OK) == 0;
@@ -62,12 +65,13 @@ std::string PicturesFolder() {
                                : home.empty()             ? std::string()
                                                           : kvfolders::WithSlash(home) + ".config";
     if (folder.empty()) return {};
-    std::ifstream in(kvfolders::WithSlash(folder) + "user-dirs.dirs");
-    std::string text;
-    std::string line;
-    for (int lines = 0; lines < 200 && std::getline(in, line); ++lines)
-        text += line + "\n";
-    return PicturesFolderFrom(nullptr, text, home);
+    // Read as every other text file: a FIFO there would hold the screenshot thread (and the quit
+    // waiting for it) forever, and a device would fill memory.
+    std::vector<uint8_t> bytes;
+    if (fileio::ReadFileStart(kvfolders::WithSlash(folder) + "user-dirs.dirs", kLargestUserDirs,
+                              bytes) != 0)
+        return {};
+    return PicturesFolderFrom(nullptr, std::string(bytes.begin(), bytes.end()), home);
 }
 
 std::string ScreenshotFolder(const char* picturesFolder, const std::string& playerFolder) {

@@ -23,6 +23,7 @@
 // fade), not after the synthesizer's seconds of reverb.
 #include "platform/sound.h"
 #include "base/errors.h"
+#include "base/file_io.h"
 #include "display_settings.h"
 #include "midi_length.h"
 #include "music_stats.h"
@@ -339,6 +340,7 @@ void OpenSoundFont(const LoadJob& job) {
     Synth& s = a.synth;
     for (const kvsdl::MidiPreset& p : NeededBy(job))
         a.covered.insert(p);
+    bool chosenRefused = false;
     for (const std::string& path : a.soundFonts) {
         if (!FileExists(path)) continue;
         const int font = LoadSoundFont(path);
@@ -348,12 +350,19 @@ void OpenSoundFont(const LoadJob& job) {
             a.soundFontPath = path;
             break;
         }
+        if (&path == &a.soundFonts.front()) chosenRefused = true;
     }
     if (s.soundFont < 0)
         std::fprintf(stderr,
                      "KORVANTH: no General MIDI soundfont could be read (tried %s); the "
                      "music is silent.\n",
-                     a.soundFonts.front().c_str());
+                     fileio::ForLine(a.soundFonts.front()).c_str());
+    else if (chosenRefused)
+        std::fprintf(stderr,
+                     "KORVANTH: %s is not a soundfont that can be read; the music plays with "
+                     "%s.\n",
+                     fileio::ForLine(a.soundFonts.front()).c_str(),
+                     fileio::ForLine(a.soundFontPath).c_str());
     std::lock_guard<std::mutex> hold(a.lock);
     a.synthReady = true;
 }
@@ -443,7 +452,9 @@ void OpenSynth() {
     if (format != AUDIO_F32SYS) return;
     a.limiter.emplace(frequency, s.channels);
     Mix_SetPostMix(LimitMix, nullptr);
-    // The synthesizer's own messages would only repeat what is reported here.
+    // The synthesizer's own messages (a refused soundfont's among them) would only repeat what is
+    // reported here, in the game's own words.
+    fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     fluid_set_log_function(FLUID_DBG, nullptr, nullptr);

@@ -1,18 +1,21 @@
 // kv_replay: plays replay files headless at full speed and prints their outcome, for players
 // and score tables. Each file is checked in a process of its own, so files run side by side and
 // one file can never disturb another.
+#include "base/file_io.h"
 #include "tools/replay/replay_run.h"
 #include "tools/replay/video_run.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -205,6 +208,54 @@ int Parse(int argc, char** argv, Options& o) {
     return -1;
 }
 
+// The checks running now, for the signal handler: a signal that ends the program ends them too, and
+// a video under way is not written.
+volatile sig_atomic_t* RunningChecks = nullptr;
+size_t CheckSlots = 0;
+char StoppedLine[160];
+bool ClearProgressLine = false;
+constexpr int kForwarded[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction FormerActions[3];
+
+void StopChecksAndEnd(int signal) {
+    const int saved = errno;
+    for (size_t i = 0; i < CheckSlots; ++i)
+        if (RunningChecks[i] > 0) ::kill(RunningChecks[i], signal);
+    for (size_t i = 0; i < CheckSlots; ++i)
+        if (const pid_t pid = RunningChecks[i]; pid > 0)
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+    if (ClearProgressLine) (void)!::write(STDOUT_FILENO, "\r\033[K", 4);
+    if (StoppedLine[0]) (void)!::write(STDERR_FILENO, StoppedLine, std::strlen(StoppedLine));
+    errno = saved;
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Forwards the ending signals to the checks; one the program was started ignoring stays ignored.
+void ForwardEndingSignals() {
+    for (size_t i = 0; i < 3; ++i) {
+        ::sigaction(kForwarded[i], nullptr, &FormerActions[i]);
+        if (FormerActions[i].sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = StopChecksAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (const int s : kForwarded)
+            sigaddset(&action.sa_mask, s);
+        ::sigaction(kForwarded[i], &action, nullptr);
+    }
+}
+
+// In a check just started: the program's own handling goes, and the check ends with the program
+// even when the program is killed outright (SIGKILL forwards nothing).
+void EndWithParent(pid_t parent) {
+    for (size_t i = 0; i < 3; ++i)
+        ::sigaction(kForwarded[i], &FormerActions[i], nullptr);
+    CheckSlots = 0;
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) std::_Exit(kCheckFailed);
+}
+
 struct Job {
     pid_t pid = -1;
     std::FILE* out = nullptr; // the child's report, read once it has ended
@@ -226,7 +277,7 @@ struct Job {
     std::string text =
         o.json ? FormatOutcomeJson(file, outcome) + "\n" : FormatOutcome(file, outcome);
     if (outcome.status == kReplayVideoFailed && !o.json)
-        text = file + ": error: " + outcome.message + "\n";
+        text = fileio::ForLine(file) + ": error: " + outcome.message + "\n";
     else if (!video.empty() && made.frames > 0 && !o.json)
         text += FormatVideoSummary(video, made);
     std::fwrite(text.data(), 1, text.size(), out);
@@ -254,7 +305,7 @@ void Collect(Job& job, const std::string& file, bool json) {
                                 ? "the check stopped on signal " + std::to_string(WTERMSIG(raw))
                                 : std::string("the check stopped");
     job.report = json ? "{\"file\":\"" + file + "\",\"status\":7,\"error\":\"" + why + "\"}\n"
-                      : file + ": error: " + why + "\n";
+                      : fileio::ForLine(file) + ": error: " + why + "\n";
 }
 
 } // namespace
@@ -268,6 +319,16 @@ int main(int argc, char** argv) {
                               (o.files.size() == 1 || o.jobs == 1) && !o.json;
 
     std::vector<Job> jobs(o.files.size());
+    std::vector<sig_atomic_t> running_pids(jobs.size(), 0);
+    RunningChecks = running_pids.data();
+    CheckSlots = running_pids.size();
+    if (!o.video.empty())
+        std::snprintf(StoppedLine, sizeof StoppedLine, "kv_replay: stopped: %s\n",
+                      o.videoFolder ? "the videos under way were not written"
+                                    : "the video was not written");
+    ClearProgressLine = o.videoOptions.progress;
+    ForwardEndingSignals();
+    const pid_t parent = ::getpid();
     size_t started = 0, printed = 0;
     int worst = 0;
     long running = 0;
@@ -276,13 +337,23 @@ int main(int argc, char** argv) {
         while (started < jobs.size() && running < o.jobs) {
             Job& job = jobs[started];
             job.out = std::tmpfile();
+            // Held until the check has its own handling and the table knows its number.
+            sigset_t ending, former;
+            sigemptyset(&ending);
+            for (const int sig : kForwarded)
+                sigaddset(&ending, sig);
+            ::sigprocmask(SIG_BLOCK, &ending, &former);
             if (job.out) job.pid = ::fork();
+            if (job.pid > 0) running_pids[started] = job.pid;
+            if (job.pid != 0) ::sigprocmask(SIG_SETMASK, &former, nullptr);
             if (!job.out || job.pid < 0) {
-                job.report = o.files[started] +
+                job.report = fileio::ForLine(o.files[started]) +
                              ": error: cannot start its check: " + std::strerror(errno) + "\n";
                 if (job.out) std::fclose(job.out);
                 job.out = nullptr;
             } else if (job.pid == 0) {
+                EndWithParent(parent);
+                ::sigprocmask(SIG_SETMASK, &former, nullptr);
                 CheckInChild(o, o.files[started], job.out);
             } else {
                 ++running;
@@ -293,6 +364,7 @@ int main(int argc, char** argv) {
         Job& job = jobs[printed];
         if (job.out) {
             Collect(job, o.files[printed], o.json);
+            running_pids[printed] = 0;
             --running;
         }
         std::fputs(job.report.c_str(), stdout);

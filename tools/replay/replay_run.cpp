@@ -161,7 +161,9 @@ void PlayFrames(const RunOptions& options, ReplayOutcome& out) {
 
 } // namespace
 
-std::string FormatOutcome(const std::string& name, const ReplayOutcome& o) {
+std::string FormatOutcome(const std::string& file, const ReplayOutcome& o) {
+    // A name with a newline or ESC in it stays one line and never reaches the terminal raw.
+    const std::string name = fileio::ForLine(file);
     if (!o.played) return name + ": error: " + o.message + "\n";
     std::string text = name + ": " + (o.fullScreen ? "full screen" : "window") + ", " +
                        kLevelNames[o.difficulty] + ", " +

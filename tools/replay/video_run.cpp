@@ -1,5 +1,6 @@
 #include "tools/replay/video_run.h"
 
+#include "base/file_io.h"
 #include "base/shell_flags.h"
 #include "persist/config.h"
 #include "persist/files.h"
@@ -25,6 +26,7 @@ extern "C" {
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,11 +54,15 @@ std::string Clock2(double seconds) {
     return text;
 }
 
-// Makes the temporary file beside `out`; its permissions are those of a new file.
+// Makes the temporary file beside `out`; a remade video keeps the old file's permissions, a new
+// one gets those of a new file. Temporaries of runs killed before they could clear up go first.
 std::string MakeTemporary(const std::string& out) {
     const std::filesystem::path target(out);
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    fileio::RemoveStaleTemporaries(folder.string() + "/", [](const std::string& name) {
+        return kvvideo::KnownVideoExtension(VideoExtension(name));
+    });
     std::string hidden(1, '.');
     hidden.append(target.filename().string()).append(".XXXXXX");
     std::string pattern = (folder / hidden).string();
@@ -64,9 +70,14 @@ std::string MakeTemporary(const std::string& out) {
         throw VideoAbort{"cannot write " + out + ": the name is too long"};
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) throw VideoAbort{"cannot write " + out + ": " + std::strerror(errno)};
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    struct stat old {};
+    if (::stat(out.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
     ::close(fd);
     std::strcpy(TemporaryPath, pattern.c_str());
     return pattern;
@@ -102,7 +113,11 @@ class Progress {
 };
 
 std::string SoundFontChoice() {
-    return kvsdl::LoadDisplaySettings(ProgramFolder + kvsdl::kDisplaySettingsFile).soundFont;
+    // Only the soundfont is wanted here; the game tells the file's problems when it reads it, and
+    // a video's report stays one line.
+    std::vector<std::string> untold;
+    return kvsdl::LoadDisplaySettings(ProgramFolder + kvsdl::kDisplaySettingsFile, &untold)
+        .soundFont;
 }
 
 // The loading of the game's start-up on the headless machine: pictures, sounds, the display.
@@ -153,9 +168,9 @@ std::string FormatVideoSummary(const std::string& out, const VideoOutcome& made)
     char text[512];
     std::snprintf(text, sizeof text,
                   "video: %s, %lld frames, %s, %.1f MB, made in %s (%.1fx real time)\n",
-                  out.c_str(), static_cast<long long>(made.frames), Clock2(length).c_str(),
-                  static_cast<double>(made.bytes) / 1e6, Clock2(made.seconds).c_str(),
-                  made.seconds > 0 ? length / made.seconds : 0.0);
+                  fileio::ForLine(out).c_str(), static_cast<long long>(made.frames),
+                  Clock2(length).c_str(), static_cast<double>(made.bytes) / 1e6,
+                  Clock2(made.seconds).c_str(), made.seconds > 0 ? length / made.seconds : 0.0);
     return text;
 }
 

@@ -147,6 +147,53 @@ TEST(DisplaySettingsTest, ReadsChoicesAndIgnoresDamage) {
     }
 }
 
+// Each line ignored is told, with its number and what was wrong; good lines, comments and blank
+// lines are not; past the first eight the rest are counted.
+TEST(DisplaySettingsTest, EachIgnoredLineIsTold) {
+    const struct {
+        std::string text;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"# fine\nwindow = 2\n\n; also\nmusic_volume = 0\nfullscreen_fill = smooth\n", {}},
+        {"window = 99\nmusic_volume = 999\n",
+         {"line 1: window takes auto or 1 to 16, not '99'; the line is ignored",
+          "line 2: music_volume takes 0 to 100, not '999'; the line is ignored"}},
+        {"\nfullscreen_fill = stretched\nsoundfont =\nwindoww = 2\njust words\x1b[2J\n",
+         {"line 2: fullscreen_fill takes whole or smooth, not 'stretched'; the line is ignored",
+          "line 3: soundfont names no file; the line is ignored",
+          "line 4: unknown setting 'windoww'; the line is ignored",
+          "line 5: no '=' in 'just words?[2J'; the line is ignored"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> problems;
+        kvsdl::ParseDisplaySettings(c.text, &problems);
+        EXPECT_EQ(problems, c.problems);
+    }
+    std::string many;
+    for (int n = 0; n < 11; ++n)
+        many += "effects_volume = -1\n";
+    std::vector<std::string> problems;
+    kvsdl::ParseDisplaySettings(many, &problems);
+    ASSERT_EQ(problems.size(), 9u);
+    EXPECT_EQ(problems.back(), "3 more bad lines are ignored");
+
+    // A file far past any settings file's size is named by its real size.
+    const std::string path = ::testing::TempDir() + "kv_large_display.ini";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        const std::string line = "# " + std::string(997, 'x') + "\n";
+        for (int n = 0; n < 100; ++n)
+            std::fputs(line.c_str(), f);
+        std::fclose(f);
+    }
+    kvsdl::LoadDisplaySettings(path, &problems);
+    EXPECT_EQ(problems,
+              std::vector<std::string>{
+                  "larger than a display file can be (100000 bytes); the defaults are used"});
+    std::remove(path.c_str());
+}
+
 // Also a FIFO nobody writes to or a folder in its place: the start never waits on it.
 TEST(DisplaySettingsTest, MissingOversizedOrSpecialFileGivesDefaults) {
     namespace fs = std::filesystem;

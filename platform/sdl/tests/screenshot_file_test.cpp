@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +70,52 @@ TEST(ScreenshotFileTest, NameAndFolderWithItsFallback) {
     EXPECT_FALSE(kvsdl::WritePng(png, pixels.data(), 4, 3, &error));
     EXPECT_NE(error.find("exists"), std::string::npos) << error;
     EXPECT_FALSE(kvsdl::WritePng((dir / "none" / "x.png").string(), pixels.data(), 4, 3, &error));
+    fs::remove_all(dir);
+}
+
+// Runs PicturesFolder() in a child with a memory cap and a time limit; its exit status says whether
+// it ended in time with `expected`.
+bool PicturesFolderEndsWith(const std::string& expected) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit memory{512u << 20, 512u << 20};
+        ::setrlimit(RLIMIT_AS, &memory);
+        ::alarm(10);
+        ::_exit(kvsdl::PicturesFolder() == expected ? 0 : 1);
+    }
+    int status = 0;
+    for (int waited = 0; waited < 100; ++waited) {
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return false;
+}
+
+// The desktop's file is read as a text file: a FIFO or a device in its place gives no pictures
+// folder at once instead of a wait forever or memory without bound.
+TEST(ScreenshotFileTest, UserDirsThatIsNoFileGivesNoPicturesFolderAtOnce) {
+    const fs::path dir = fs::temp_directory_path() / ("kv_user_dirs_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ::unsetenv("XDG_PICTURES_DIR");
+    ::setenv("HOME", "/home/p", 1);
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    const fs::path dirs = dir / "user-dirs.dirs";
+    {
+        std::FILE* f = std::fopen(dirs.c_str(), "w");
+        std::fputs("XDG_PICTURES_DIR=\"$HOME/Shots\"\n", f);
+        std::fclose(f);
+    }
+    EXPECT_TRUE(PicturesFolderEndsWith("/home/p/Shots"));
+    fs::remove(dirs);
+    ASSERT_EQ(::mkfifo(dirs.c_str(), 0600), 0);
+    EXPECT_TRUE(PicturesFolderEndsWith("")) << "a FIFO";
+    fs::remove(dirs);
+    fs::create_symlink("/dev/zero", dirs);
+    EXPECT_TRUE(PicturesFolderEndsWith("")) << "/dev/zero";
     fs::remove_all(dir);
 }
 
