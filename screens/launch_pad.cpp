@@ -58,7 +58,7 @@ struct LaunchMenu {
             if (!blocked) {
                 FrameClockHeld = 0;
                 StopMusic(0);
-                LoadMusic(10);
+                LoadMusic(kMusicTakeOff);
                 StartMusic(-1, 1500);
             }
         }
@@ -73,7 +73,7 @@ void FirstFrameSetUp(LaunchMenu& menu) {
     PlayerShip.Y = PlayfieldHeight + 68;
     PadX = 320;
     PadY = PlayfieldHeight + 84;
-    LoadMusic(9);
+    LoadMusic(kMusicLaunchPad);
     StartMusic(-1, 100);
     SpawnEnemy({.Type = kEnemyWall,
                 .X = 320,

@@ -181,7 +181,7 @@ void ShowStageClear() {
     const int32_t shields = PlayerShip.Shields;
     if (t == 0) ClearStartFrame = FrameCounter;
     if (t == 100) {
-        LoadMusic(8);
+        LoadMusic(kMusicStageClear);
         StartMusic(0, 1500);
     }
     if (t >= 150) {

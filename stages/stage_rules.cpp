@@ -80,7 +80,7 @@ void RunBossApproach(const StageFrame& stage, int32_t f) {
     }
     ApplyRamp({From(b - 100, stage.rampEvery), &StarSpeed, 0.1, stage.starLimit}, f);
     if (f == b - 50) {
-        LoadMusic(7);
+        LoadMusic(kMusicBoss);
         StartMusic(-1, 1500);
     }
     if (f == b) {
