@@ -44,8 +44,8 @@ void RemoveAllParts(const Enemy& e) {
 // a spray of sparks. Returns true when the guard absorbed the hit.
 bool ApplyDamage() {
     PlayerShipRecord& s = PlayerShip;
-    if (Difficulty != 0 || !s.EasyGuard) {
-        s.Shields -= (Difficulty == 2 && s.Shields > 4) ? 2 : 1;
+    if (Difficulty != kEasy || !s.EasyGuard) {
+        s.Shields -= (Difficulty == kHard && s.Shields > 4) ? 2 : 1;
         HalveCombo();
         return false;
     }

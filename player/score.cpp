@@ -1,5 +1,6 @@
 #include "player/score.h"
 
+#include "persist/config.h"
 #include "play/floating_texts.h"
 #include "play/math.h"
 #include "play/play_state.h"
@@ -52,6 +53,10 @@ void ResetScoringOnDestruction() {
     GrazeCount = 0;
     GrazeTarget = 200;
     RestoreCount = 0;
+}
+
+int32_t ShieldBonusRateStep() {
+    return ByDifficulty(1000, 2000, 3000);
 }
 
 void PayStageBonus() {

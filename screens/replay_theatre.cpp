@@ -218,8 +218,7 @@ void TakeOver() {
     T->tookOver = true;
     // A run not flown from its start by one player is not ranked: no score can reach the table
     // while it flies, and the table comes back whole when it ends.
-    if (Difficulty >= 0 && Difficulty <= 2)
-        HighScores[static_cast<size_t>(Difficulty)].fill(INT32_MAX);
+    if (KnownDifficulty(Difficulty)) HighScores[static_cast<size_t>(Difficulty)].fill(INT32_MAX);
     FollowSpeedWithSound();
     SoundEffectsOn = T->playerEffects;
 }

@@ -228,7 +228,7 @@ void ShowStageClear() {
     }
     if (FrameCounter - ClearStartFrame > 500 && !IsMusicPlaying()) {
         Stage += 1;
-        ShieldBonusRate += Difficulty * 1000 + 1000;
+        ShieldBonusRate += ShieldBonusRateStep();
         ResetGameState();
         FrameCounter = -1;
         if (PracticeMode) ReturnToTitle = -1;
