@@ -70,6 +70,11 @@ void PlaySoundEffect(int32_t slot) {
     if (SoundEffectsOn) STPlay(slot);
 }
 
+void SoundTimes(int32_t slot, int32_t times) {
+    for (int32_t i = 0; i < times; ++i)
+        PlaySoundEffect(slot);
+}
+
 void ForgetSoundEffectCue() {
     SoundEffectCue.fill(-1);
 }

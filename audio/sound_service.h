@@ -20,6 +20,9 @@ void StartMusic(int16_t loop, int32_t count);
 bool IsMusicPlaying();
 void StopMusic(int32_t fadeMilliseconds);
 void PlaySoundEffect(int32_t slot);
+// Plays a sound effect a number of times over, as one frame's event (the engine flame always
+// sounds twice at once).
+void SoundTimes(int32_t slot, int32_t times);
 
 // What the game last asked of the music, noted whether or not the music is on, and when, on a
 // clock of frames its caller keeps (MusicCueClock). The replay theatre mutes the music while it

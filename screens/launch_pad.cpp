@@ -145,8 +145,7 @@ int32_t LaunchPadScreen() {
             if (PlayerShip.SpeedY < 1) {
                 PlayerShip.EngineFlame = -1;
                 if (!engineSoundPlayed) {
-                    PlaySoundEffect(4);
-                    PlaySoundEffect(4);
+                    SoundTimes(kSoundEngineFlame, 2);
                     engineSoundPlayed = true;
                 }
             }

@@ -245,11 +245,6 @@ void Music(MusicPiece piece, int32_t count) {
     StartMusic(-1, count);
 }
 
-void SoundTimes(int32_t effect, int32_t times) {
-    for (int32_t i = 0; i < times; ++i)
-        PlaySoundEffect(effect);
-}
-
 void FlameOn() {
     PlayerShip.EngineFlame = -1;
     SoundTimes(kSoundEngineFlame, 2);
