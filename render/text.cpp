@@ -67,7 +67,7 @@ void DrawFloatingTexts() {
             continue;
         }
         if (t.Blink && FrameCounter % 20 > 9) continue;
-        if (t.Text == "_dg")
+        if (t.Text == kDangerSignText)
             BlitUnmirrored(RoundEven(t.X - 96), RoundEven(t.Y - 40), cell::kDangerSign.w,
                            cell::kDangerSign.h, kSheetTitle2, cell::kDangerSign.x,
                            cell::kDangerSign.y);

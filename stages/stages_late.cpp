@@ -253,7 +253,7 @@ void FlameOn() {
 // The danger sign where enemies will rise from the bottom edge.
 void Danger(std::initializer_list<float> xs, int32_t lifetime) {
     for (const float x : xs)
-        SpawnFloatingText("_dg", x, 440, lifetime, -1, 16, 0);
+        SpawnFloatingText(kDangerSignText, x, 440, lifetime, -1, 16, 0);
 }
 
 void WallPiece(int32_t type) {
