@@ -189,7 +189,8 @@ void ShieldRestore() {
     if (GrazeCount < GrazeTarget) return;
     const std::string text = PayRestore() ? std::to_string(RestoreCount) + " X 10000 pts."
                                           : std::string("Shield Restore !");
-    SpawnFloatingText(text, 502, 66, 80, 0, 16, -1);
+    SpawnFloatingText(
+        {.Text = text, .X = 502, .Y = 66, .Lifetime = 80, .Spacing = 16, .Centred = -1});
     PlaySoundEffect(kSoundShieldRestore);
     // Also rescues a ship that started dying this frame.
     PlayerShip.InvulnerableSince = FrameCounter;

@@ -18,7 +18,12 @@ void AwardKill(int32_t value, float x, float y) {
     AwardOwnerKill(value);
     Combo += 1;
     if (Combo > MaxCombo) MaxCombo = Combo;
-    SpawnFloatingText("X " + std::to_string(Combo), x, y, 40, 0, 16, -1);
+    SpawnFloatingText({.Text = "X " + std::to_string(Combo),
+                       .X = x,
+                       .Y = y,
+                       .Lifetime = 40,
+                       .Spacing = 16,
+                       .Centred = -1});
 }
 
 void AwardOwnerKill(int32_t value) {

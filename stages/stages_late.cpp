@@ -253,7 +253,12 @@ void FlameOn() {
 // The danger sign where enemies will rise from the bottom edge.
 void Danger(std::initializer_list<float> xs, int32_t lifetime) {
     for (const float x : xs)
-        SpawnFloatingText(kDangerSignText, x, 440, lifetime, -1, 16, 0);
+        SpawnFloatingText({.Text = kDangerSignText,
+                           .X = x,
+                           .Y = 440,
+                           .Lifetime = lifetime,
+                           .Blink = -1,
+                           .Spacing = 16});
 }
 
 void WallPiece(int32_t type) {
