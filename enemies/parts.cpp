@@ -495,3 +495,8 @@ void RemoveEnemyPart(int32_t index, int16_t withEffects) {
         PlaySoundEffect(kSoundEnemyDown);
     }
 }
+
+void RemoveAllParts(const Enemy& e) {
+    for (int32_t index : e.PartSlots)
+        if (index >= 0) RemoveEnemyPart(index, -1);
+}

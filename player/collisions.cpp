@@ -7,14 +7,12 @@
 #include "enemies/parts.h"
 #include "persist/config.h"
 #include "play/effects.h"
-#include "play/floating_texts.h"
 #include "play/math.h"
 #include "play/play_state.h"
 #include "player/score.h"
 #include "player/ship.h"
 #include "player/shots.h"
 
-#include <string>
 
 namespace {
 
@@ -33,11 +31,6 @@ void FreePlayerShot(PlayerShot& shot) {
     shot.InUse = 0;
     PlayerShip.LiveShots -= 1;
     SpawnEffect(kEffectShotHit, shot.X, shot.Y, 0, 0);
-}
-
-void RemoveAllParts(const Enemy& e) {
-    for (int32_t index : e.PartSlots)
-        if (index >= 0) RemoveEnemyPart(index, -1);
 }
 
 // Takes the shield points of a hit and halves the combo, or lets the EASY guard absorb it with
@@ -169,30 +162,4 @@ void EnemiesHitShip() {
         if (!ApplyDamage()) AfterHit();
         return;
     }
-}
-
-void UpdateBossTimer() {
-    if (!BossTimer.Shown) return;
-    if (BossTimer.SecondsLeft <= 0) {
-        Enemy& boss = Enemies[static_cast<size_t>(BossTimer.BossIndex)];
-        boss.HitPoints = 0;
-        boss.State = kEnemyDying;
-        boss.DeathFrame = FrameCounter;
-        RemoveAllParts(boss);
-        ClearEnemyShots();
-        return;
-    }
-    if (!GameOver && (FrameCounter - BossTimer.StartFrame) % 40 == 0) BossTimer.SecondsLeft -= 1;
-}
-
-void ShieldRestore() {
-    if (GrazeCount < GrazeTarget) return;
-    const std::string text = PayRestore() ? std::to_string(RestoreCount) + " X 10000 pts."
-                                          : std::string("Shield Restore !");
-    SpawnFloatingText(
-        {.Text = text, .X = 502, .Y = 66, .Lifetime = 80, .Spacing = 16, .Centred = -1});
-    PlaySoundEffect(kSoundShieldRestore);
-    // Also rescues a ship that started dying this frame.
-    PlayerShip.InvulnerableSince = FrameCounter;
-    PlayerShip.State = kShipInvulnerable;
 }

@@ -1,5 +1,6 @@
 #include "player/score.h"
 
+#include "audio/sound_service.h"
 #include "persist/config.h"
 #include "play/floating_texts.h"
 #include "play/math.h"
@@ -62,6 +63,18 @@ void ResetScoringOnDestruction() {
 
 int32_t ShieldBonusRateStep() {
     return ByDifficulty(1000, 2000, 3000);
+}
+
+void ShieldRestore() {
+    if (GrazeCount < GrazeTarget) return;
+    const std::string text = PayRestore() ? std::to_string(RestoreCount) + " X 10000 pts."
+                                          : std::string("Shield Restore !");
+    SpawnFloatingText(
+        {.Text = text, .X = 502, .Y = 66, .Lifetime = 80, .Spacing = 16, .Centred = -1});
+    PlaySoundEffect(kSoundShieldRestore);
+    // Also rescues a ship that started dying this frame.
+    PlayerShip.InvulnerableSince = FrameCounter;
+    PlayerShip.State = kShipInvulnerable;
 }
 
 void PayStageBonus() {

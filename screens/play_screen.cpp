@@ -15,6 +15,7 @@
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "play/stars.h"
+#include "player/boss_time_limit.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"

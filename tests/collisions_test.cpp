@@ -6,6 +6,7 @@
 #include "persist/config.h"
 #include "play/math.h"
 #include "play/play_state.h"
+#include "player/boss_time_limit.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"

@@ -10,6 +10,7 @@
 #include "play/play_state.h"
 #include "play/replay.h"
 #include "play/stage_state.h"
+#include "player/boss_time_limit.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"
