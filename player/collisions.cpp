@@ -13,7 +13,6 @@
 #include "player/ship.h"
 #include "player/shots.h"
 
-
 namespace {
 
 // Boxes are centred with their half sizes rounded down.
