@@ -8,25 +8,25 @@
 #include <algorithm>
 #include <cstdint>
 
-const std::array<const char*, 12> kMusicFiles = {
+const std::array<const char*, kMusicPieceCount> kMusicFiles = {
     "mid/01jdrive.mid", "mid/dayandda.mid", "mid/cheerful.mid", "mid/deepdyed.mid",
     "mid/dregsofs.mid", "mid/potentia.mid", "mid/Battle.mid",   "mid/Edge.mid",
     "mid/2300.mid",     "mid/tk_f01.mid",   "mid/mission.mid",  "mid/lone.mid",
 };
 const std::array<const char*, 6> kSoundEffectFiles = {"wav/00.wav", "wav/01.wav", "wav/02.wav",
                                                       "wav/03.wav", "wav/04.wav", "wav/05.wav"};
-std::array<std::string, 12> MusicPaths;
+std::array<std::string, kMusicPieceCount> MusicPaths;
 std::array<std::string, 6> SoundEffectPaths;
 
 MusicCueRecord MusicCue;
 int64_t MusicCueClock = 0;
 std::array<int64_t, 6> SoundEffectCue = {-1, -1, -1, -1, -1, -1};
 
-void LoadMusic(int32_t number) {
-    MusicCue.loaded = number;
+void LoadMusic(MusicPiece piece) {
+    MusicCue.loaded = piece;
     if (!MusicOn) return;
-    const std::string& path = MusicPaths.at(static_cast<size_t>(number));
-    MTReadFile(path.empty() ? AssetPath(kMusicFiles.at(static_cast<size_t>(number))) : path);
+    const std::string& path = MusicPaths.at(static_cast<size_t>(piece));
+    MTReadFile(path.empty() ? AssetPath(kMusicFiles.at(static_cast<size_t>(piece))) : path);
 }
 
 void StartMusic(int16_t loop, int32_t count) {
@@ -68,6 +68,11 @@ void PlaySoundEffect(int32_t slot) {
     if (slot >= 1 && slot <= static_cast<int32_t>(SoundEffectCue.size()))
         SoundEffectCue[static_cast<size_t>(slot - 1)] = MusicCueClock;
     if (SoundEffectsOn) STPlay(slot);
+}
+
+void SoundTimes(int32_t slot, int32_t times) {
+    for (int32_t i = 0; i < times; ++i)
+        PlaySoundEffect(slot);
 }
 
 void ForgetSoundEffectCue() {

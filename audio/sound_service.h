@@ -1,6 +1,7 @@
 #pragma once
 // The game's five sound operations. They honour the music and sound-effect switches of the
 // settings; stopping and the playing test always reach the library.
+#include "audio/music_pieces.h"
 #include "audio/sound_effects.h"
 
 #include <array>
@@ -9,16 +10,19 @@
 
 // The music pieces and sound effects by number, relative to the program folder, and their full
 // paths once the loading checks have found them.
-extern const std::array<const char*, 12> kMusicFiles;
+extern const std::array<const char*, kMusicPieceCount> kMusicFiles;
 extern const std::array<const char*, 6> kSoundEffectFiles;
-extern std::array<std::string, 12> MusicPaths;
+extern std::array<std::string, kMusicPieceCount> MusicPaths;
 extern std::array<std::string, 6> SoundEffectPaths;
 
-void LoadMusic(int32_t number);
+void LoadMusic(MusicPiece piece);
 void StartMusic(int16_t loop, int32_t count);
 bool IsMusicPlaying();
 void StopMusic(int32_t fadeMilliseconds);
 void PlaySoundEffect(int32_t slot);
+// Plays a sound effect a number of times over, as one frame's event (the engine flame always
+// sounds twice at once).
+void SoundTimes(int32_t slot, int32_t times);
 
 // What the game last asked of the music, noted whether or not the music is on, and when, on a
 // clock of frames its caller keeps (MusicCueClock). The replay theatre mutes the music while it

@@ -83,7 +83,12 @@ PoolSnapshot FillEveryPool() {
         SpawnEffect(i % 5, static_cast<float>((i * 5) % 640), static_cast<float>((i * 3) % 480),
                     0.2f, i % 360);
     for (int32_t i = 0; i < 32; ++i)
-        SpawnFloatingText("COMBO 12", static_cast<float>(20 * i), 300, 1000, 0, 16, -1);
+        SpawnFloatingText({.Text = "COMBO 12",
+                           .X = static_cast<float>(20 * i),
+                           .Y = 300,
+                           .Lifetime = 1000,
+                           .Spacing = 16,
+                           .Centred = -1});
     PlayerShip.State = kShipNormal;
     PlayerShip.Shields = 8;
     FillPlayerShots(460);

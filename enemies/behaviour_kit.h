@@ -55,11 +55,8 @@ inline int32_t Wrap(int32_t a) {
     return a;
 }
 
-// Plays a sound effect a number of times over, as one frame's event.
-inline void SoundTimes(int32_t effect, int32_t times) {
-    for (int32_t i = 0; i < times; ++i)
-        PlaySoundEffect(effect);
-}
+// Plays a sound effect a number of times over; it lives with the sound operations.
+using ::SoundTimes;
 
 // The step for inexact additions; it lives with the math helpers, where the stages use it too.
 using ::AddInDouble;

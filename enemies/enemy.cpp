@@ -245,6 +245,10 @@ const EnemyTypeRow& EnemyTypeOf(int32_t type) {
     return RangeOf(type);
 }
 
+int32_t HitPointsForDifficulty(int32_t hitPoints) {
+    return Difficulty == kHard ? RoundEven(hitPoints * 1.25) : hitPoints;
+}
+
 void SpawnEnemy(const EnemySpawn& spawn) {
     const int32_t type = spawn.Type;
     const float x = spawn.X;
@@ -283,8 +287,7 @@ void SpawnEnemy(const EnemySpawn& spawn) {
     e.State = spawn.Shielded != 0 ? kEnemyShielded : kEnemyVulnerable;
     if (row.Wall) e.State = kEnemyShielded;
     e.WallBound = row.WallBound ? kTrue : 0;
-    e.HitPoints = spawn.HitPoints;
-    if (Difficulty == 2 && row.HardHitPoints) e.HitPoints = RoundEven(spawn.HitPoints * 1.25);
+    e.HitPoints = row.HardHitPoints ? HitPointsForDifficulty(spawn.HitPoints) : spawn.HitPoints;
     e.ScoreValue = spawn.ScoreValue;
     e.X = x;
     e.Y = y;

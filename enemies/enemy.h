@@ -70,6 +70,8 @@ struct EnemySpawn {
 
 // Creates one enemy in the lowest free slot; on a full pool nothing happens.
 void SpawnEnemy(const EnemySpawn& spawn);
+// The hit points an enemy or part is made with: a quarter more on HARD.
+int32_t HitPointsForDifficulty(int32_t hitPoints);
 // Frees an enemy's record (its parts are the caller's business); the record keeps its values.
 void FreeEnemy(Enemy& e);
 // Runs every live enemy's behaviour and moves it, once per frame.

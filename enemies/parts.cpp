@@ -443,7 +443,7 @@ int32_t CreateEnemyPart(const PartSpawn& spawn) {
     p.Kind = kind;
     p.Variant = spawn.Variant;
     p.Held = spawn.Held;
-    p.HitPoints = Difficulty == 2 ? RoundEven(spawn.HitPoints * 1.25) : spawn.HitPoints;
+    p.HitPoints = HitPointsForDifficulty(spawn.HitPoints);
     p.ScoreValue = spawn.ScoreValue;
     p.Owner = spawn.Owner;
     p.X = spawn.X;
@@ -494,4 +494,9 @@ void RemoveEnemyPart(int32_t index, int16_t withEffects) {
         SpawnExplosionBurst(static_cast<float>(kind), p.X, p.Y, count);
         PlaySoundEffect(kSoundEnemyDown);
     }
+}
+
+void RemoveAllParts(const Enemy& e) {
+    for (int32_t index : e.PartSlots)
+        if (index >= 0) RemoveEnemyPart(index, -1);
 }

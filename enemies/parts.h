@@ -56,3 +56,6 @@ void ActivatePart(int32_t index);
 void UpdateEnemyParts();
 // Frees a part; an armed part lowers its owner's PartCount and, with effects, explodes.
 void RemoveEnemyPart(int32_t index, int16_t withEffects);
+struct Enemy;
+// Frees every part an enemy lists, without effects (its death or time-out takes them with it).
+void RemoveAllParts(const Enemy& e);

@@ -41,7 +41,7 @@ void Wall(Enemy& e, int32_t param) {
     if (e.Y >= 240 && e.Work[wall::kSuccessorSpawned] == 0) {
         // The successor goes one wall height above, on a whole pixel.
         if (NextWall >= 0)
-            SpawnEnemy({.Type = 900 + NextWall,
+            SpawnEnemy({.Type = kEnemyWall + NextWall,
                         .X = 320,
                         .Y = static_cast<float>(RoundEven(e.Y - 240) - 240),
                         .HitPoints = 1,

@@ -5,7 +5,7 @@
 #include "persist/files.h"
 #include "persist/settings_file.h"
 
-int16_t Difficulty = 1;
+int16_t Difficulty = kNormal;
 int16_t SoundEffectsOn = -1;
 int16_t MusicOn = -1;
 
@@ -25,7 +25,7 @@ constexpr SettingsFileMessages kMessages = {
 
 void ConfigLoad() {
     LoadSettingsFile("Config Loading ...", kMessages, [] {
-        Difficulty = 1;
+        Difficulty = kNormal;
         SoundEffectsOn = -1;
         MusicOn = -1;
         if (!DirectoryLookup(ConfigPath())) return;
@@ -36,7 +36,7 @@ void ConfigLoad() {
         for (size_t i = 0; i < 3 && 2 * i + 2 <= bytes.size(); ++i)
             *fields[i] = GetInt16(bytes, 2 * i);
         // The difficulty indexes the high-score table: an unknown level plays as NORMAL.
-        if (Difficulty < 0 || Difficulty > 2) Difficulty = 1;
+        if (!KnownDifficulty(Difficulty)) Difficulty = kNormal;
     });
 }
 

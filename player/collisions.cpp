@@ -14,8 +14,6 @@
 #include "records/math.h"
 #include "records/play_state.h"
 
-#include <string>
-
 namespace {
 
 // Boxes are centred with their half sizes rounded down.
@@ -35,17 +33,12 @@ void FreePlayerShot(PlayerShot& shot) {
     SpawnEffect(kEffectShotHit, shot.X, shot.Y, 0, 0);
 }
 
-void RemoveAllParts(const Enemy& e) {
-    for (int32_t index : e.PartSlots)
-        if (index >= 0) RemoveEnemyPart(index, -1);
-}
-
 // Takes the shield points of a hit and halves the combo, or lets the EASY guard absorb it with
 // a spray of sparks. Returns true when the guard absorbed the hit.
 bool ApplyDamage() {
     PlayerShipRecord& s = PlayerShip;
-    if (Difficulty != 0 || !s.EasyGuard) {
-        s.Shields -= (Difficulty == 2 && s.Shields > 4) ? 2 : 1;
+    if (Difficulty != kEasy || !s.EasyGuard) {
+        s.Shields -= (Difficulty == kHard && s.Shields > 4) ? 2 : 1;
         HalveCombo();
         return false;
     }
@@ -169,29 +162,4 @@ void EnemiesHitShip() {
         if (!ApplyDamage()) AfterHit();
         return;
     }
-}
-
-void UpdateBossTimer() {
-    if (!BossTimer.Shown) return;
-    if (BossTimer.SecondsLeft <= 0) {
-        Enemy& boss = Enemies[static_cast<size_t>(BossTimer.BossIndex)];
-        boss.HitPoints = 0;
-        boss.State = kEnemyDying;
-        boss.DeathFrame = FrameCounter;
-        RemoveAllParts(boss);
-        ClearEnemyShots();
-        return;
-    }
-    if (!GameOver && (FrameCounter - BossTimer.StartFrame) % 40 == 0) BossTimer.SecondsLeft -= 1;
-}
-
-void ShieldRestore() {
-    if (GrazeCount < GrazeTarget) return;
-    const std::string text = PayRestore() ? std::to_string(RestoreCount) + " X 10000 pts."
-                                          : std::string("Shield Restore !");
-    SpawnFloatingText(text, 502, 66, 80, 0, 16, -1);
-    PlaySoundEffect(kSoundShieldRestore);
-    // Also rescues a ship that started dying this frame.
-    PlayerShip.InvulnerableSince = FrameCounter;
-    PlayerShip.State = kShipInvulnerable;
 }

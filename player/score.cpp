@@ -1,5 +1,7 @@
 #include "player/score.h"
 
+#include "audio/sound_service.h"
+#include "persist/config.h"
 #include "player/ship.h"
 #include "records/floating_texts.h"
 #include "records/math.h"
@@ -17,7 +19,12 @@ void AwardKill(int32_t value, float x, float y) {
     AwardOwnerKill(value);
     Combo += 1;
     if (Combo > MaxCombo) MaxCombo = Combo;
-    SpawnFloatingText("X " + std::to_string(Combo), x, y, 40, 0, 16, -1);
+    SpawnFloatingText({.Text = "X " + std::to_string(Combo),
+                       .X = x,
+                       .Y = y,
+                       .Lifetime = 40,
+                       .Spacing = 16,
+                       .Centred = -1});
 }
 
 void AwardOwnerKill(int32_t value) {
@@ -52,6 +59,22 @@ void ResetScoringOnDestruction() {
     GrazeCount = 0;
     GrazeTarget = 200;
     RestoreCount = 0;
+}
+
+int32_t ShieldBonusRateStep() {
+    return ByDifficulty(1000, 2000, 3000);
+}
+
+void ShieldRestore() {
+    if (GrazeCount < GrazeTarget) return;
+    const std::string text = PayRestore() ? std::to_string(RestoreCount) + " X 10000 pts."
+                                          : std::string("Shield Restore !");
+    SpawnFloatingText(
+        {.Text = text, .X = 502, .Y = 66, .Lifetime = 80, .Spacing = 16, .Centred = -1});
+    PlaySoundEffect(kSoundShieldRestore);
+    // Also rescues a ship that started dying this frame.
+    PlayerShip.InvulnerableSince = FrameCounter;
+    PlayerShip.State = kShipInvulnerable;
 }
 
 void PayStageBonus() {

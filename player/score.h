@@ -25,6 +25,12 @@ bool PayRestore();
 // The ship was destroyed: the combo, the gauge and the restores start again, from a smaller gauge.
 void ResetScoringOnDestruction();
 
+// What a saved shield point pays at the end of a stage at the start of a run, and what that rate
+// rises by at each stage's end: 1000, 2000, 3000 from EASY to HARD.
+int32_t ShieldBonusRateStep();
+// Turns a full graze gauge into a shield point or score, shown and sounded, and makes the ship
+// invulnerable for a spell.
+void ShieldRestore();
 // Paid by the stage-clear sequence: the saved shield points at ShieldBonusRate each, the best
 // combo at 100 and each restore at 5000.
 void PayStageBonus();

@@ -29,7 +29,7 @@ void FirePlayerShots() {
     if (s.ShotCapacity - s.LiveShots < 4) return;
 
     const bool wide = InputState.ShotWide != 0;
-    int32_t damage = Difficulty == 0 ? 2 : 1;
+    int32_t damage = ByDifficulty(2, 1, 1);
     if (Power10X) damage *= 10;
     for (int i = 0; i < 4; ++i) {
         for (int32_t slot = 0; slot < s.ShotCapacity && slot < PlayerShots.kCapacity; ++slot) {

@@ -4,22 +4,21 @@
 
 Pool<FloatingText, 32> FloatingTexts;
 
-void SpawnFloatingText(const std::string& text, float x, float y, int32_t lifetime, int16_t blink,
-                       int32_t spacing, int16_t centred) {
+void SpawnFloatingText(const FloatingTextSpawn& spawn) {
     const int32_t i = FloatingTexts.Acquire();
     if (i < 0) return;
     FloatingText& t = FloatingTexts[static_cast<size_t>(i)];
     t.InUse = -1;
-    t.Text = text;
-    t.X = x;
-    t.Y = y;
-    if (centred) {
-        const auto n = static_cast<int32_t>(text.size());
-        t.X = x - static_cast<float>((spacing * (n - 1) + 24) / 2);
-        t.Y = y - 12;
+    t.Text = spawn.Text;
+    t.X = spawn.X;
+    t.Y = spawn.Y;
+    if (spawn.Centred) {
+        const auto n = static_cast<int32_t>(spawn.Text.size());
+        t.X = spawn.X - static_cast<float>((spawn.Spacing * (n - 1) + 24) / 2);
+        t.Y = spawn.Y - 12;
     }
-    t.Blink = blink;
-    t.Spacing = spacing;
+    t.Blink = spawn.Blink;
+    t.Spacing = spawn.Spacing;
     t.BornFrame = FrameCounter;
-    t.Lifetime = lifetime;
+    t.Lifetime = spawn.Lifetime;
 }

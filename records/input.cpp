@@ -80,7 +80,7 @@ bool JoystickButtonDown(int32_t button) {
 void ReadInput() {
     if (Stage <= 0) return;
     InputState = InputStateRecord{};
-    if (ReplayMode == 2) {
+    if (ReplayMode == kReplayPlayback) {
         const uint8_t bits = ReplayInputByte(FrameCounter, Stage - 1);
         InputState.Up = (bits & 1) ? -1 : 0;
         InputState.Down = (bits & 2) ? -1 : 0;

@@ -264,7 +264,7 @@ ReplayFileCheck LoadReplayFile(const std::string& path, std::vector<uint8_t>* im
     if (!DecodeReplay(bytes))
         return failed(kReplayFileDamaged,
                       "damaged replay: its bounds are not 65536 frames by 6 stage slots");
-    if (ReplayData.Level < 0 || ReplayData.Level > 2)
+    if (!KnownDifficulty(ReplayData.Level))
         return failed(kReplayFileDamaged, "damaged replay: difficulty " +
                                               std::to_string(ReplayData.Level) +
                                               " is not 0, 1 or 2");

@@ -11,6 +11,10 @@ void Blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx,
     if (DebugMirror) DebugWindowBlit(x, y, w, h, SheetImage(sheet), sx, sy, w, h, false);
 }
 
+void BlitCentred(float x, float y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy) {
+    Blit(CentredCorner(x, w), CentredCorner(y, h), w, h, sheet, sx, sy);
+}
+
 void BlitCell(int32_t x, int32_t y, int32_t sheet, const CellRun& run) {
     Blit(x, y, run.w, run.h, sheet, run.x, run.y);
 }

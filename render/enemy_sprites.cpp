@@ -18,10 +18,10 @@ struct Cell {
 };
 
 int32_t Left(const Enemy& e) {
-    return RoundEven(static_cast<double>(e.X) - e.Width / 2);
+    return CentredCorner(static_cast<double>(e.X), e.Width);
 }
 int32_t Top(const Enemy& e) {
-    return RoundEven(static_cast<double>(e.Y) - e.Height / 2);
+    return CentredCorner(static_cast<double>(e.Y), e.Height);
 }
 
 void DrawCentred(const Enemy& e, int32_t sheet, Cell c) {
@@ -30,8 +30,8 @@ void DrawCentred(const Enemy& e, int32_t sheet, Cell c) {
 
 // A whole cell centred on the enemy, whatever the enemy's own size.
 void DrawCellCentred(const Enemy& e, int32_t sheet, const CellRun& run) {
-    Blit(RoundEven(static_cast<double>(e.X) - run.w / 2),
-         RoundEven(static_cast<double>(e.Y) - run.h / 2), run.w, run.h, sheet, run.x, run.y);
+    Blit(CentredCorner(static_cast<double>(e.X), run.w),
+         CentredCorner(static_cast<double>(e.Y), run.h), run.w, run.h, sheet, run.x, run.y);
 }
 
 // The cells of a run are stepped through by the enemy's own sprite size, which its run shares.
@@ -129,8 +129,9 @@ void DrawSmallFlier(Enemy& e) {
     case kEnemyDasher: {
         const Cell c = FacingCell(e, cell::kDasherHeading);
         if (e.Param == 0)
-            StretchBlit(RoundEven(static_cast<double>(e.X) - e.Width / 4),
-                        RoundEven(static_cast<double>(e.Y) - e.Height / 4), e.Width / 2,
+            // Drawn at half size, centred.
+            StretchBlit(CentredCorner(static_cast<double>(e.X), e.Width / 2),
+                        CentredCorner(static_cast<double>(e.Y), e.Height / 2), e.Width / 2,
                         e.Height / 2, kSheetEnemy1, c.sx, c.sy, e.Width, e.Height);
         else
             DrawCentred(e, kSheetEnemy1, c);

@@ -57,10 +57,10 @@ void DrawHud() {
     if (BossTimer.Shown) DrawBossGauge();
     DrawBitmapText(std::to_string(FpsValue) + " fps", 5, 430, 16, 0, 0);
     DrawBitmapText(std::to_string(FrameCounter) + " frames", 5, 450, 16, 0, 0);
-    if (ReplayMode > 0 && Stage >= 0 && Stage < kReplaySlots)
+    if (ReplayMode != kReplayOff && Stage >= 0 && Stage < kReplaySlots)
         DrawBitmapText("RndSeed = " + std::to_string(ReplayData.Seeds[static_cast<size_t>(Stage)]),
                        5, 410, 16, 0, 0);
-    if (ReplayMode == 2 && Stage > 0) {
+    if (ReplayMode == kReplayPlayback && Stage > 0) {
         BlitCell(450, 404, kSheetTitle2, cell::kReplaySign);
         if (FrameCounter % 40 <= 19) BlitCell(450, 458, kSheetTitle2, cell::kReplaySignBlink);
     }

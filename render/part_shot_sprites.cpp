@@ -12,12 +12,6 @@
 
 namespace {
 
-// Draws a w x h cell centred on the record's position.
-void BlitCentred(float x, float y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy) {
-    Blit(RoundEven(x - static_cast<float>(w / 2)), RoundEven(y - static_cast<float>(h / 2)), w, h,
-         sheet, sx, sy);
-}
-
 // A run of rotated cells, stepped through by the record's own size, which its run shares.
 struct Cell {
     int32_t sx, sy;
@@ -115,9 +109,8 @@ void DrawPart(EnemyPart& p) {
     case kPartMine:
         p.Frame += 1;
         if (p.Frame > p.MaxFrame) p.Frame = 0;
-        // Placed two pixels up and left of centre.
-        Blit(RoundEven(p.X - static_cast<float>(w / 2 + 2)),
-             RoundEven(p.Y - static_cast<float>(h / 2 + 2)), w, h, kSheetEnemyE,
+        // Placed two pixels up and left of centre: centred as a picture four pixels larger.
+        Blit(CentredCorner(p.X, w + 4), CentredCorner(p.Y, h + 4), w, h, kSheetEnemyE,
              cell::kMineFrame.x + p.Frame * w, cell::kMineFrame.y);
         break;
     default:

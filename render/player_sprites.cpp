@@ -8,15 +8,6 @@
 #include "render/sheets.h"
 #include "render/sprites.h"
 
-namespace {
-
-void BlitCentred(float x, float y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy) {
-    Blit(RoundEven(x - static_cast<float>(w / 2)), RoundEven(y - static_cast<float>(h / 2)), w, h,
-         sheet, sx, sy);
-}
-
-} // namespace
-
 void DrawPlayerShip() {
     PlayerShipRecord& s = PlayerShip;
     if (!s.Present) return;
@@ -37,7 +28,8 @@ void DrawPlayerShip() {
     }
     bool visible = sinceHit >= 100 || FrameCounter % 3 == 0;
     if (Stage == 0) {
-        BlitCell(RoundEven(PadX - 72), RoundEven(PadY - 64), kSheetTitle2, cell::kLaunchPlatform);
+        BlitCell(CentredCorner(PadX, cell::kLaunchPlatform.w),
+                 CentredCorner(PadY, cell::kLaunchPlatform.h), kSheetTitle2, cell::kLaunchPlatform);
         visible = true; // the ship on its pad never blinks
     }
     // The ship's frames are stepped through by its own size, which its cells share.

@@ -8,5 +8,7 @@
 void DrawStars() {
     if (StarCount <= 0) return;
     for (const Star& s : Stars)
-        if (s.InUse) BlitCell(RoundEven(s.X - 8), RoundEven(s.Y - 8), kSheetTitle, cell::kStar);
+        if (s.InUse)
+            BlitCell(CentredCorner(s.X, cell::kStar.w), CentredCorner(s.Y, cell::kStar.h),
+                     kSheetTitle, cell::kStar);
 }

@@ -67,8 +67,9 @@ void DrawFloatingTexts() {
             continue;
         }
         if (t.Blink && FrameCounter % 20 > 9) continue;
-        if (t.Text == "_dg")
-            BlitUnmirrored(RoundEven(t.X - 96), RoundEven(t.Y - 40), cell::kDangerSign.w,
+        if (t.Text == kDangerSignText)
+            BlitUnmirrored(CentredCorner(t.X, cell::kDangerSign.w),
+                           CentredCorner(t.Y, cell::kDangerSign.h), cell::kDangerSign.w,
                            cell::kDangerSign.h, kSheetTitle2, cell::kDangerSign.x,
                            cell::kDangerSign.y);
         else

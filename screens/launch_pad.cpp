@@ -59,7 +59,7 @@ struct LaunchMenu {
             if (!blocked) {
                 FrameClockHeld = 0;
                 StopMusic(0);
-                LoadMusic(10);
+                LoadMusic(kMusicTakeOff);
                 StartMusic(-1, 1500);
             }
         }
@@ -74,7 +74,7 @@ void FirstFrameSetUp(LaunchMenu& menu) {
     PlayerShip.Y = PlayfieldHeight + 68;
     PadX = 320;
     PadY = PlayfieldHeight + 84;
-    LoadMusic(9);
+    LoadMusic(kMusicLaunchPad);
     StartMusic(-1, 100);
     SpawnEnemy({.Type = kEnemyWall,
                 .X = 320,
@@ -146,8 +146,7 @@ int32_t LaunchPadScreen() {
             if (PlayerShip.SpeedY < 1) {
                 PlayerShip.EngineFlame = -1;
                 if (!engineSoundPlayed) {
-                    PlaySoundEffect(4);
-                    PlaySoundEffect(4);
+                    SoundTimes(kSoundEngineFlame, 2);
                     engineSoundPlayed = true;
                 }
             }

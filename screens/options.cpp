@@ -37,12 +37,12 @@ int32_t OptionsScreen() {
         if (MenuUp() && cursor > 0) --cursor;
         if (MenuDown() && cursor < 2) ++cursor;
         if (MenuLeft()) {
-            if (cursor == 0 && Difficulty > 0) --Difficulty;
+            if (cursor == 0 && Difficulty > kEasy) --Difficulty;
             if (cursor == 1) SoundEffectsOn = Toggled(SoundEffectsOn);
             if (cursor == 2) MusicOn = Toggled(MusicOn);
         }
         if (MenuRight()) {
-            if (cursor == 0 && Difficulty < 2) ++Difficulty;
+            if (cursor == 0 && Difficulty < kHard) ++Difficulty;
             if (cursor == 1) SoundEffectsOn = Toggled(SoundEffectsOn);
             if (cursor == 2) MusicOn = Toggled(MusicOn);
         }

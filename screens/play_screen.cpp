@@ -8,7 +8,9 @@
 #include "enemies/parts.h"
 #include "persist/config.h"
 #include "platform/system.h"
+#include "player/boss_time_limit.h"
 #include "player/collisions.h"
+#include "player/score.h"
 #include "player/ship.h"
 #include "player/shots.h"
 #include "records/effects.h"
@@ -33,7 +35,7 @@ void PreparePlay(bool readReplayFile) {
     MatchLess = 0;
     Power10X = 0;
     CounterOverlay = 0;
-    ShieldBonusRate = Difficulty * 1000 + 1000;
+    ShieldBonusRate = ShieldBonusRateStep();
     Score = 0;
     RankingPosition = -1;
     FrameCounter = 0;
@@ -42,11 +44,11 @@ void PreparePlay(bool readReplayFile) {
     if (readReplayFile || ReplayMode != kReplayPlayback) PrepareReplay(ReplayMode);
     // A replay plays back at the difficulty it was flown at, or it would not follow the same
     // course; the player's own setting comes back when the play ends.
-    if (ReplayMode == kReplayPlayback && ReplayData.Level >= 0 && ReplayData.Level <= 2 &&
+    if (ReplayMode == kReplayPlayback && KnownDifficulty(ReplayData.Level) &&
         ReplayData.Level != Difficulty) {
         PlayerDifficulty = Difficulty;
         Difficulty = static_cast<int16_t>(ReplayData.Level);
-        ShieldBonusRate = Difficulty * 1000 + 1000;
+        ShieldBonusRate = ShieldBonusRateStep();
     }
     ReturnToTitle = 0;
     GameOver = 0;

@@ -9,7 +9,7 @@
 #include "screens/screens.h"
 
 int32_t RankingScreen() {
-    static const char* const kLevelNames[3] = {"EASY", "NORMAL", "HARD"};
+    static const char* const kLevelNames[kDifficultyCount] = {"EASY", "NORMAL", "HARD"};
     EnterMenuScreen();
     int32_t level = Difficulty;
     for (;;) {

@@ -32,39 +32,7 @@ constexpr double kPeriods[kSpeedCount] = {50, 25, 12.5, 6.25, 3.125, 0};
 const char* const kSpeedNames[kSpeedCount] = {"X1/2", "X1", "X2", "X4", "X8", "MAX"};
 constexpr int64_t kTenSeconds = 400, kSixtySeconds = 2400;
 
-enum Action {
-    kFastHold,
-    kSpeed,
-    kStep,
-    kStep10,
-    kBack10,
-    kForward10,
-    kBack60,
-    kForward60,
-    kPrevStage,
-    kStageStart,
-    kNextStage,
-    kLastHit,
-    kTakeOver,
-    kBar,
-    kActionCount
-};
-
-// Each action's virtual key and joystick button (1-based, 0 none). The platform answers both
-// from the player's controls; by default the buttons are the pad's spare ones, X (3) holding
-// fast or stepping, Y (7) the speed, the shoulders (8, 9) and triggers (12, 13) the seeks, the
-// stick presses (10, 11) the bar and taking over.
-struct Control {
-    int32_t key;
-    int32_t button;
-};
-constexpr Control kControls[kActionCount] = {
-    {kTheatreFastHold, 3},   {kTheatreSpeed, 7},      {kTheatreStep, 3},
-    {kTheatreStep10, 0},     {kTheatreBack10, 8},     {kTheatreForward10, 9},
-    {kTheatreBack60, 12},    {kTheatreForward60, 13}, {kTheatrePrevStage, 0},
-    {kTheatreStageStart, 0}, {kTheatreNextStage, 0},  {kTheatreLastHit, 0},
-    {kTheatreTakeOver, 11},  {kTheatreBar, 10},
-};
+using namespace theatre;
 
 struct Theatre {
     ReplayTimeline timeline;
@@ -219,8 +187,7 @@ void TakeOver() {
     T->tookOver = true;
     // A run not flown from its start by one player is not ranked: no score can reach the table
     // while it flies, and the table comes back whole when it ends.
-    if (Difficulty >= 0 && Difficulty <= 2)
-        HighScores[static_cast<size_t>(Difficulty)].fill(INT32_MAX);
+    if (KnownDifficulty(Difficulty)) HighScores[static_cast<size_t>(Difficulty)].fill(INT32_MAX);
     FollowSpeedWithSound();
     SoundEffectsOn = T->playerEffects;
 }

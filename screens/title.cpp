@@ -27,7 +27,7 @@ constexpr MenuEntry kEntries[4] = {
 int32_t TitleScreen() {
     EnterMenuScreen();
     if (!IsMusicPlaying()) {
-        LoadMusic(0);
+        LoadMusic(kMusicTitle);
         StartMusic(-1, 250);
     }
     int32_t cursor = 0;

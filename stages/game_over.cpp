@@ -118,7 +118,7 @@ void PauseLoop() {
 }
 
 int32_t InsertHighScore(int32_t score, int32_t difficulty) {
-    if (difficulty < 0 || difficulty > 2) return -1;
+    if (!KnownDifficulty(difficulty)) return -1;
     auto& column = HighScores[static_cast<size_t>(difficulty)];
     for (size_t p = 0; p < column.size(); ++p) {
         if (column[p] >= score) continue;

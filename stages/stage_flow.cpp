@@ -182,7 +182,7 @@ void ShowStageClear() {
     const int32_t shields = PlayerShip.Shields;
     if (t == 0) ClearStartFrame = FrameCounter;
     if (t == 100) {
-        LoadMusic(8);
+        LoadMusic(kMusicStageClear);
         StartMusic(0, 1500);
     }
     if (t >= 150) {
@@ -229,7 +229,7 @@ void ShowStageClear() {
     }
     if (FrameCounter - ClearStartFrame > 500 && !IsMusicPlaying()) {
         Stage += 1;
-        ShieldBonusRate += Difficulty * 1000 + 1000;
+        ShieldBonusRate += ShieldBonusRateStep();
         ResetGameState();
         FrameCounter = -1;
         if (PracticeMode) ReturnToTitle = -1;

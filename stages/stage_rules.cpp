@@ -75,12 +75,11 @@ void RunBossApproach(const StageFrame& stage, int32_t f) {
     }
     if (f == b - 100) {
         PlayerShip.EngineFlame = -1;
-        PlaySoundEffect(kSoundEngineFlame);
-        PlaySoundEffect(kSoundEngineFlame);
+        SoundTimes(kSoundEngineFlame, 2);
     }
     ApplyRamp({From(b - 100, stage.rampEvery), &StarSpeed, 0.1, stage.starLimit}, f);
     if (f == b - 50) {
-        LoadMusic(7);
+        LoadMusic(kMusicBoss);
         StartMusic(-1, 1500);
     }
     if (f == b) {

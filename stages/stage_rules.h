@@ -3,6 +3,7 @@
 // nine, random ranges, rows of enemies and ramps, plus the opening and the boss approach that
 // stages 1 to 3 share. A script is a table of rows run top to bottom each frame; the few rules
 // that are not rows are small functions the table calls in its own place.
+#include "audio/music_pieces.h"
 #include "enemies/enemy.h"
 
 #include <cstdint>
@@ -150,7 +151,7 @@ struct StageFrame {
     int32_t starCount = 0;
     float starSpeedFrom = 0; // vertical speed range of the star field
     float starSpeedTo = 0;
-    int32_t music = 0;
+    MusicPiece music = kMusicStage1;
     int32_t bossFrame = 0; // B
     float starLimit = 0;   // StarSpeed ramps up to this from B - 100
     int32_t rampEvery = 1; // 2: on even frames only

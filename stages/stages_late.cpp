@@ -231,7 +231,7 @@ const StageFrame kStage3 = {
     .starCount = 40,
     .starSpeedFrom = 0.5f,
     .starSpeedTo = 4,
-    .music = 3,
+    .music = kMusicStage3,
     .bossFrame = 6200,
     .starLimit = 4,
     .rampEvery = 1,
@@ -240,14 +240,9 @@ const StageFrame kStage3 = {
 
 // ---- Stage 4 -------------------------------------------------------------------------------
 
-void Music(int32_t piece, int32_t count) {
+void Music(MusicPiece piece, int32_t count) {
     LoadMusic(piece);
     StartMusic(-1, count);
-}
-
-void SoundTimes(int32_t effect, int32_t times) {
-    for (int32_t i = 0; i < times; ++i)
-        PlaySoundEffect(effect);
 }
 
 void FlameOn() {
@@ -258,7 +253,12 @@ void FlameOn() {
 // The danger sign where enemies will rise from the bottom edge.
 void Danger(std::initializer_list<float> xs, int32_t lifetime) {
     for (const float x : xs)
-        SpawnFloatingText("_dg", x, 440, lifetime, -1, 16, 0);
+        SpawnFloatingText({.Text = kDangerSignText,
+                           .X = x,
+                           .Y = 440,
+                           .Lifetime = lifetime,
+                           .Blink = -1,
+                           .Spacing = 16});
 }
 
 void WallPiece(int32_t type) {
@@ -320,7 +320,7 @@ const std::vector<StageRow> kStage4Rows = {
      [](int32_t) {
          SetUpStarField(40, 8, PlayfieldWidth - 8, 8, PlayfieldHeight - 8, 0, 0, 2, 4);
          StarSpeed = 1;
-         Music(4, 0);
+         Music(kMusicStage4, 0);
          StageScratch[kMidBossGoneFrame] = kMidBossNotGone;
      }},
     {At(250), {}, [](int32_t) { StopMusic(3500); }},
@@ -333,7 +333,7 @@ const std::vector<StageRow> kStage4Rows = {
          SoundTimes(kSoundBlast, 3);
          SoundTimes(kSoundEngineFlame, 3);
      }},
-    {At(470), {}, [](int32_t) { Music(6, 1000); }},
+    {At(470), {}, [](int32_t) { Music(kMusicStage4Middle, 1000); }},
     {At(3150),
      {},
      [](int32_t) {
@@ -344,7 +344,7 @@ const std::vector<StageRow> kStage4Rows = {
     {At(3350),
      {},
      [](int32_t f) {
-         Music(4, 0);
+         Music(kMusicStage4, 0);
          StageStartFrame = f;
      }},
     {At(3400),
@@ -458,7 +458,7 @@ const std::vector<StageRow> kStage4Rows = {
          Ramp4(f, Every(8001, 8150, 1), &WallScrollSpeed, 0.1, 4);
          Ramp4(f, Every(8001, 8150, 1), &StarSpeed, 0.1, 1.5f);
      }},
-    {At(8050), {}, [](int32_t) { Music(7, 1500); }},
+    {At(8050), {}, [](int32_t) { Music(kMusicBoss, 1500); }},
     {At(8100), {Foe(kEnemyMidBoss, 0, Fixed(320), Fixed(-80), 2000, 10000)}},
 };
 

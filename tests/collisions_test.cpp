@@ -4,6 +4,7 @@
 #include "enemies/enemy_shots.h"
 #include "enemies/parts.h"
 #include "persist/config.h"
+#include "player/boss_time_limit.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"

@@ -45,6 +45,15 @@ std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, uint32_t rgb) {
     return b;
 }
 
+std::vector<uint32_t> ReadTrail(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint32_t> trail;
+    unsigned char b[4];
+    while (in.read(reinterpret_cast<char*>(b), 4))
+        trail.push_back(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+    return trail;
+}
+
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -11,6 +11,9 @@
 
 std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, uint32_t rgb);
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
+// A golden replay's trail: the low 32 bits of the state hash after every frame, four bytes each,
+// least significant first.
+std::vector<uint32_t> ReadTrail(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 // The one random-draw counter: values drawn from the generator between two of its states.

@@ -57,15 +57,6 @@ std::map<std::string, std::string> ExpectedOutcomes() {
     return blocks;
 }
 
-std::vector<uint32_t> ReadTrail(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint32_t> trail;
-    unsigned char b[4];
-    while (in.read(reinterpret_cast<char*>(b), 4))
-        trail.push_back(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
-    return trail;
-}
-
 void WriteTrail(const fs::path& path, const std::vector<uint32_t>& trail) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     for (uint32_t v : trail) {

@@ -38,15 +38,6 @@ namespace {
 
 const fs::path kFolder = fs::path(KV_SOURCE_DIR) / "tests" / "replays";
 
-std::vector<uint32_t> ReadTrail(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint32_t> trail;
-    unsigned char b[4];
-    while (in.read(reinterpret_cast<char*>(b), 4))
-        trail.push_back(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
-    return trail;
-}
-
 // The play of a replay file set up as the replay checker sets it up, ready to seek.
 void PrepareSeekablePlay(const fs::path& file) {
     ASSERT_EQ(LoadReplayFile(file.string()).status, 0);

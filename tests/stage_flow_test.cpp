@@ -6,6 +6,7 @@
 #include "enemies/enemy.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
+#include "player/boss_time_limit.h"
 #include "player/collisions.h"
 #include "player/score.h"
 #include "player/ship.h"

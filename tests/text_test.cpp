@@ -58,12 +58,17 @@ TEST_F(TextTest, HalfPixelPositionsRoundToEven) {
 
 TEST_F(TextTest, FloatingTextsLiveBlinkAndKeepTheirCentredPlace) {
     FrameCounter = 0;
-    SpawnFloatingText("Shield Restore !", 502, 66, 80, 0, 16, -1);
+    SpawnFloatingText({.Text = "Shield Restore !",
+                       .X = 502,
+                       .Y = 66,
+                       .Lifetime = 80,
+                       .Spacing = 16,
+                       .Centred = -1});
     EXPECT_EQ(FloatingTexts[0].X, 370);
     EXPECT_EQ(FloatingTexts[0].Y, 54);
     FloatingTexts.Clear();
 
-    SpawnFloatingText("X", 0, 0, 80, -1, 16, 0);
+    SpawnFloatingText({.Text = "X", .Lifetime = 80, .Blink = -1, .Spacing = 16});
     std::vector<int> drawn;
     for (FrameCounter = 0; FrameCounter <= 82; ++FrameCounter) {
         headless::ClearDrawLog();
@@ -77,7 +82,7 @@ TEST_F(TextTest, FloatingTextsLiveBlinkAndKeepTheirCentredPlace) {
     EXPECT_EQ(FloatingTexts.live, 0);
 
     for (int i = 0; i < 33; ++i)
-        SpawnFloatingText("T", 0, 0, 10, 0, 16, 0);
+        SpawnFloatingText({.Text = "T", .Lifetime = 10, .Spacing = 16});
     EXPECT_EQ(FloatingTexts.live, 32);
 }
 

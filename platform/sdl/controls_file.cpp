@@ -3,6 +3,7 @@
 #include "base/file_io.h"
 #include "display_settings.h"
 #include "platform/system.h"
+#include "platform/theatre_controls.h"
 
 #include <SDL_keyboard.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <utility>
 
 namespace kvsdl {
 
@@ -101,6 +103,20 @@ int HolderOf(const std::array<std::vector<T>, kActionCount>& lists, const std::v
     return -1;
 }
 
+// A theatre action's row: its entry, key and game button from the theatre's list, with the
+// physical keys and pad buttons it starts on.
+ActionInfo TheatreRow(theatre::Action action, std::vector<SDL_Scancode> keys,
+                      std::vector<B> buttons) {
+    const theatre::Control& c = theatre::kControls[action];
+    return {c.name,
+            c.english,
+            c.key,
+            c.padEntry ? PadRole::GameButton : PadRole::NoButton,
+            c.padEntry ? c.button : 0,
+            std::move(keys),
+            std::move(buttons)};
+}
+
 } // namespace
 
 const std::array<ActionInfo, kActionCount>& Actions() {
@@ -183,59 +199,22 @@ const std::array<ActionInfo, kActionCount>& Actions() {
          0,
          {SDL_SCANCODE_PRINTSCREEN, SDL_SCANCODE_F10},
          {}},
-        // The replay theatre's: its pad buttons are game buttons the game itself never reads.
-        // Stepping shares fast-forward's pad button (one acts while paused, the other not), and
-        // the triggers seek a minute whatever the file says: they are no buttons to SDL.
-        {"fast",
-         "replay: fast while held",
-         VK_TAB,
-         R::GameButton,
-         3,
-         {SDL_SCANCODE_TAB},
-         {SDL_CONTROLLER_BUTTON_X}},
-        {"speed",
-         "replay: next speed",
-         'S',
-         R::GameButton,
-         7,
-         {SDL_SCANCODE_S},
-         {SDL_CONTROLLER_BUTTON_Y}},
-        {"step", "replay paused: one frame", VK_SPACE, R::NoButton, 0, {SDL_SCANCODE_SPACE}, {}},
-        {"step10", "replay paused: ten frames", 'F', R::NoButton, 0, {SDL_SCANCODE_F}, {}},
-        {"back10",
-         "replay: 10 s back",
-         'Q',
-         R::GameButton,
-         8,
-         {SDL_SCANCODE_Q},
-         {SDL_CONTROLLER_BUTTON_LEFTSHOULDER}},
-        {"forward10",
-         "replay: 10 s on",
-         'E',
-         R::GameButton,
-         9,
-         {SDL_SCANCODE_E},
-         {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}},
-        {"back60", "replay: 60 s back", 'A', R::NoButton, 0, {SDL_SCANCODE_A}, {}},
-        {"forward60", "replay: 60 s on", 'D', R::NoButton, 0, {SDL_SCANCODE_D}, {}},
-        {"prevstage", "replay: previous stage", '1', R::NoButton, 0, {SDL_SCANCODE_1}, {}},
-        {"stagestart", "replay: this stage's start", '2', R::NoButton, 0, {SDL_SCANCODE_2}, {}},
-        {"nextstage", "replay: next stage", '3', R::NoButton, 0, {SDL_SCANCODE_3}, {}},
-        {"lasthit", "replay: last hit", 'H', R::NoButton, 0, {SDL_SCANCODE_H}, {}},
-        {"takeover",
-         "replay: take over",
-         'C',
-         R::GameButton,
-         11,
-         {SDL_SCANCODE_C},
-         {SDL_CONTROLLER_BUTTON_RIGHTSTICK}},
-        {"replaybar",
-         "replay: bar on/off",
-         'B',
-         R::GameButton,
-         10,
-         {SDL_SCANCODE_B},
-         {SDL_CONTROLLER_BUTTON_LEFTSTICK}},
+        // The replay theatre's, from its own list: its pad buttons are game buttons the game
+        // itself never reads. Here only the physical keys and buttons they start on.
+        TheatreRow(theatre::kFastHold, {SDL_SCANCODE_TAB}, {SDL_CONTROLLER_BUTTON_X}),
+        TheatreRow(theatre::kSpeed, {SDL_SCANCODE_S}, {SDL_CONTROLLER_BUTTON_Y}),
+        TheatreRow(theatre::kStep, {SDL_SCANCODE_SPACE}, {}),
+        TheatreRow(theatre::kStep10, {SDL_SCANCODE_F}, {}),
+        TheatreRow(theatre::kBack10, {SDL_SCANCODE_Q}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER}),
+        TheatreRow(theatre::kForward10, {SDL_SCANCODE_E}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}),
+        TheatreRow(theatre::kBack60, {SDL_SCANCODE_A}, {}),
+        TheatreRow(theatre::kForward60, {SDL_SCANCODE_D}, {}),
+        TheatreRow(theatre::kPrevStage, {SDL_SCANCODE_1}, {}),
+        TheatreRow(theatre::kStageStart, {SDL_SCANCODE_2}, {}),
+        TheatreRow(theatre::kNextStage, {SDL_SCANCODE_3}, {}),
+        TheatreRow(theatre::kLastHit, {SDL_SCANCODE_H}, {}),
+        TheatreRow(theatre::kTakeOver, {SDL_SCANCODE_C}, {SDL_CONTROLLER_BUTTON_RIGHTSTICK}),
+        TheatreRow(theatre::kBar, {SDL_SCANCODE_B}, {SDL_CONTROLLER_BUTTON_LEFTSTICK}),
     }};
     return table;
 }

@@ -5,6 +5,8 @@
 // ("pad a", "pad leftshoulder"). The game keeps asking for its own keys; only the platform reads
 // this file, so replays stay valid under any mapping. Needs no display: kv_cfg writes the file
 // with the same code.
+#include "platform/theatre_controls.h"
+
 #include <SDL_gamecontroller.h>
 #include <SDL_scancode.h>
 
@@ -33,7 +35,8 @@ enum Action : int {
     kTitle,
     kQuit,
     kScreenshot,
-    // The replay theatre's keys: they act only while a replay plays back.
+    // The replay theatre's keys, in the order of its own list (theatre::Action): they act only
+    // while a replay plays back.
     kFastHold,
     kSpeedCycle,
     kStep,
@@ -50,6 +53,8 @@ enum Action : int {
     kReplayBar,
     kActionCount
 };
+static_assert(kActionCount - kFastHold == theatre::kActionCount,
+              "one entry per action of the theatre's list, in its order");
 
 // What a pad button given to an action presses.
 enum class PadRole : int8_t { NoButton, GameButton, Up, Down, Left, Right };
