@@ -92,6 +92,12 @@ void SendError(const httplib::Request& req, httplib::Response& res, int status,
         res.set_content(ErrorPage(status, message), "text/html; charset=utf-8");
 }
 
+// Asks the client to end the connection after the answer: the body that follows is never read
+// (cpp-httplib itself then waits out the read time-out before it lets the connection go).
+void CloseAfter(httplib::Response& res) {
+    res.set_header("Connection", "close");
+}
+
 bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& value) {
     if (text.empty() || text.size() > 12) return false;
     for (char c : text)
@@ -147,7 +153,7 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier) {
         int64_t n = 0;
         if (!length.empty() && (!ParseCount(length, 0, INT64_C(999999999999), n) ||
                                 static_cast<uint64_t>(n) > MaxUploadBytes())) {
-            res.set_header("Connection", "close");
+            CloseAfter(res);
             SendError(req, res, 413,
                       "the request is larger than a replay (at most " +
                           std::to_string(MaxUploadBytes()) + " bytes)");
@@ -155,7 +161,7 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier) {
         }
         // A body without a declared length (chunked) would be read before its size is known.
         if (req.method == "POST" && length.empty()) {
-            res.set_header("Connection", "close");
+            CloseAfter(res);
             SendError(req, res, 411, "send the request with its length (Content-Length)");
             return httplib::Server::HandlerResponse::Handled;
         }
