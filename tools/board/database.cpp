@@ -21,10 +21,9 @@ namespace {
 class SqliteConnection : public DbConnection {
   public:
     explicit SqliteConnection(const std::string& path) {
-        const int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                           SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
+        const int rc = sqlite3_open_v2(
+            path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
         if (rc != SQLITE_OK) {
             const std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
             sqlite3_close(db_);
@@ -99,13 +98,15 @@ class PostgresConnection : public DbConnection {
         conn_ = PQconnectdb(url.c_str());
         if (PQstatus(conn_) != CONNECTION_OK) {
             std::string why = PQerrorMessage(conn_);
-            while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+            while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
+                why.pop_back();
             PQfinish(conn_);
             conn_ = nullptr;
             throw DbError("PostgreSQL: " + why);
         }
         // Notices (e.g. "relation already exists, skipping") are not for the server's log.
-        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
     }
     ~PostgresConnection() override { PQfinish(conn_); }
 
@@ -137,7 +138,8 @@ class PostgresConnection : public DbConnection {
             const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
             std::string why = PQresultErrorMessage(res);
             if (why.empty()) why = PQerrorMessage(conn_);
-            while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+            while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
+                why.pop_back();
             throw DbError("PostgreSQL: " + why, state && std::strcmp(state, "23505") == 0);
         }
         std::vector<DbRow> rows;

@@ -112,7 +112,8 @@ int Parse(int argc, char** argv, int first, Options& o, bool worker) {
             o.queue = v;
             ++i;
         } else if (a == "--worker-seconds") {
-            if (!ParseWhole(next, 1, 3600, v)) return UsageError("--worker-seconds needs 1 to 3600");
+            if (!ParseWhole(next, 1, 3600, v))
+                return UsageError("--worker-seconds needs 1 to 3600");
             o.limits.cpuSeconds = static_cast<int>(v);
             o.limits.wallSeconds = static_cast<int>(v) * 2;
             ++i;
@@ -183,7 +184,9 @@ int main(int argc, char** argv) {
     board::Verifier verifier(ThisProgram(argv[0]), static_cast<int>(o.workers),
                              static_cast<int>(o.queue), o.limits);
     httplib::Server server;
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    server.new_task_queue = [threads] {
+        return new httplib::ThreadPool(static_cast<size_t>(threads));
+    };
     board::SetUpRoutes(server, *store, verifier);
     int port = o.port;
     if (port == 0) {

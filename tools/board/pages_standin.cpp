@@ -26,7 +26,8 @@ ScoreChart ChartRecorder::Take() {
 std::string ChartToJson(const ScoreChart& chart) {
     nlohmann::json j;
     j["points"] = nlohmann::json::array();
-    for (const auto& p : chart.points) j["points"].push_back({p.frame, p.score});
+    for (const auto& p : chart.points)
+        j["points"].push_back({p.frame, p.score});
     j["stage_starts"] = chart.stageStarts;
     j["hits"] = chart.hits;
     return j.dump();
@@ -37,7 +38,8 @@ ScoreChart ChartFromJson(const std::string& json) {
     const nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
     if (!j.is_object()) return chart;
     for (const auto& p : j.value("points", nlohmann::json::array()))
-        if (p.is_array() && p.size() == 2) chart.points.push_back({p[0].get<int32_t>(), p[1].get<int32_t>()});
+        if (p.is_array() && p.size() == 2)
+            chart.points.push_back({p[0].get<int32_t>(), p[1].get<int32_t>()});
     chart.stageStarts = j.value("stage_starts", std::vector<int32_t>{});
     chart.hits = j.value("hits", std::vector<int32_t>{});
     return chart;
@@ -48,12 +50,23 @@ std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -72,16 +85,15 @@ std::string Rows(const std::vector<Entry>& rows) {
 }
 } // namespace
 
-std::string BoardPage(const Category& category, const std::vector<Entry>& rows, int64_t,
-                      int64_t) {
+std::string BoardPage(const Category& category, const std::vector<Entry>& rows, int64_t, int64_t) {
     return Page(DifficultySlug(category.difficulty) + " " + CategorySlug(category), Rows(rows));
 }
 std::string PlayerPage(const std::string& name, const std::vector<Entry>& entries) {
     return Page(name, Rows(entries));
 }
 std::string ReplayPage(const Entry& entry) {
-    return Page(entry.name, "<p>" + Escape(entry.name) + " " + std::to_string(entry.finalScore) +
-                                "</p>");
+    return Page(entry.name,
+                "<p>" + Escape(entry.name) + " " + std::to_string(entry.finalScore) + "</p>");
 }
 std::string ErrorPage(int status, const std::string& message) {
     return Page(std::to_string(status), "<p>" + Escape(message) + "</p>");

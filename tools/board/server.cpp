@@ -43,9 +43,9 @@ nlohmann::json EntryObject(const Entry& e, bool withChart) {
     nlohmann::json j;
     j["id"] = e.id;
     j["name"] = e.name;
-    j["difficulty"] = kLevelNames[e.category.difficulty >= 0 && e.category.difficulty <= 2
-                                      ? e.category.difficulty
-                                      : 0];
+    j["difficulty"] =
+        kLevelNames[e.category.difficulty >= 0 && e.category.difficulty <= 2 ? e.category.difficulty
+                                                                             : 0];
     j["category"] = DifficultySlug(e.category.difficulty) + "/" + CategorySlug(e.category);
     j["practice"] = e.category.practiceStage != 0;
     j["start_stage"] = e.category.practiceStage != 0 ? e.category.practiceStage : 1;
@@ -217,12 +217,12 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier) {
         res.set_content(PlayerPage(name, entries), "text/html; charset=utf-8");
     });
     MethodNotAllowed(server, "/players/(.+)", true, false);
-    server.Get("/replays/([0-9]{1,18})", [&store](const httplib::Request& req,
-                                                  httplib::Response& res) {
-        const auto e = store.Get(std::stoll(req.matches[1]));
-        if (!e) return SendError(req, res, 404, "no such replay");
-        res.set_content(ReplayPage(*e), "text/html; charset=utf-8");
-    });
+    server.Get("/replays/([0-9]{1,18})",
+               [&store](const httplib::Request& req, httplib::Response& res) {
+                   const auto e = store.Get(std::stoll(req.matches[1]));
+                   if (!e) return SendError(req, res, 404, "no such replay");
+                   res.set_content(ReplayPage(*e), "text/html; charset=utf-8");
+               });
     MethodNotAllowed(server, "/replays/([0-9]{1,18})", true, false);
     server.Get("/static/([A-Za-z0-9._-]{1,64})",
                [](const httplib::Request& req, httplib::Response& res) {
@@ -262,8 +262,7 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier) {
         if (req.has_param("offset") &&
             !ParseCount(req.get_param_value("offset"), 0, INT64_C(1000000000), offset))
             return SendError(req, res, 400, "offset must be a whole number from 0");
-        if (req.has_param("limit") &&
-            !ParseCount(req.get_param_value("limit"), 1, kMaxRows, limit))
+        if (req.has_param("limit") && !ParseCount(req.get_param_value("limit"), 1, kMaxRows, limit))
             return SendError(req, res, 400,
                              "limit must be a whole number from 1 to " + std::to_string(kMaxRows));
         int64_t total = 0;
@@ -275,16 +274,17 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier) {
         j["offset"] = offset;
         j["limit"] = limit;
         j["entries"] = nlohmann::json::array();
-        for (const Entry& e : rows) j["entries"].push_back(EntryObject(e, false));
+        for (const Entry& e : rows)
+            j["entries"].push_back(EntryObject(e, false));
         SendJson(res, 200, j);
     });
     MethodNotAllowed(server, "/api/boards/([a-z]+)/([a-z0-9]+)", true, false);
-    server.Get("/api/replays/([0-9]{1,18})", [&store](const httplib::Request& req,
-                                                      httplib::Response& res) {
-        const auto e = store.Get(std::stoll(req.matches[1]));
-        if (!e) return SendError(req, res, 404, "no such replay");
-        SendJson(res, 200, EntryObject(*e, true));
-    });
+    server.Get("/api/replays/([0-9]{1,18})",
+               [&store](const httplib::Request& req, httplib::Response& res) {
+                   const auto e = store.Get(std::stoll(req.matches[1]));
+                   if (!e) return SendError(req, res, 404, "no such replay");
+                   SendJson(res, 200, EntryObject(*e, true));
+               });
     MethodNotAllowed(server, "/api/replays/([0-9]{1,18})", true, false);
     server.Get("/api/replays/([0-9]{1,18})/file", [&store](const httplib::Request& req,
                                                            httplib::Response& res) {
@@ -298,41 +298,43 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier) {
     });
     MethodNotAllowed(server, "/api/replays/([0-9]{1,18})/file", true, false);
 
-    server.Post("/api/replays", [&store, &verifier](const httplib::Request& req,
-                                                    httplib::Response& res) {
-        const bool html = WantsHtml(req);
-        const auto answer = [&](int status, const Entry& e, const std::string& error) {
-            if (html && (status == 201 || status == 409)) {
-                res.status = 303;
-                res.set_header("Location", "/replays/" + std::to_string(e.id));
-                return;
-            }
-            nlohmann::json j = EntryObject(e, false);
-            if (!error.empty()) j["error"] = error;
-            res.set_header("Location", "/replays/" + std::to_string(e.id));
-            SendJson(res, status, j);
-        };
-        Upload u = ReadUpload(req);
-        if (u.status != 0) return SendError(req, res, u.status, u.message);
-        const std::string sha = Sha256Hex(u.file);
-        if (auto existing = store.FindBySha(sha))
-            return answer(409, *existing, "this replay is on the board already");
-        Verdict v = verifier.Verify(u.file, u.fullScreen);
-        if (v.kind == Verdict::kBusy || v.kind == Verdict::kFailed) {
-            res.set_header("Retry-After", v.kind == Verdict::kBusy ? "5" : "1");
-            return SendError(req, res, 503, v.message);
-        }
-        if (v.kind == Verdict::kRefused) return SendError(req, res, 422, v.message);
-        Entry e = std::move(v.entry);
-        e.name = u.name;
-        e.sha256 = sha;
-        e.submittedAt = static_cast<int64_t>(std::time(nullptr));
-        const std::string packed = Compress(u.file);
-        if (packed.empty()) return SendError(req, res, 500, "the file could not be compressed");
-        // The answer goes out only once the entry is committed.
-        if (!store.Add(e, packed)) return answer(409, e, "this replay is on the board already");
-        answer(201, e, "");
-    });
+    server.Post("/api/replays",
+                [&store, &verifier](const httplib::Request& req, httplib::Response& res) {
+                    const bool html = WantsHtml(req);
+                    const auto answer = [&](int status, const Entry& e, const std::string& error) {
+                        if (html && (status == 201 || status == 409)) {
+                            res.status = 303;
+                            res.set_header("Location", "/replays/" + std::to_string(e.id));
+                            return;
+                        }
+                        nlohmann::json j = EntryObject(e, false);
+                        if (!error.empty()) j["error"] = error;
+                        res.set_header("Location", "/replays/" + std::to_string(e.id));
+                        SendJson(res, status, j);
+                    };
+                    Upload u = ReadUpload(req);
+                    if (u.status != 0) return SendError(req, res, u.status, u.message);
+                    const std::string sha = Sha256Hex(u.file);
+                    if (auto existing = store.FindBySha(sha))
+                        return answer(409, *existing, "this replay is on the board already");
+                    Verdict v = verifier.Verify(u.file, u.fullScreen);
+                    if (v.kind == Verdict::kBusy || v.kind == Verdict::kFailed) {
+                        res.set_header("Retry-After", v.kind == Verdict::kBusy ? "5" : "1");
+                        return SendError(req, res, 503, v.message);
+                    }
+                    if (v.kind == Verdict::kRefused) return SendError(req, res, 422, v.message);
+                    Entry e = std::move(v.entry);
+                    e.name = u.name;
+                    e.sha256 = sha;
+                    e.submittedAt = static_cast<int64_t>(std::time(nullptr));
+                    const std::string packed = Compress(u.file);
+                    if (packed.empty())
+                        return SendError(req, res, 500, "the file could not be compressed");
+                    // The answer goes out only once the entry is committed.
+                    if (!store.Add(e, packed))
+                        return answer(409, e, "this replay is on the board already");
+                    answer(201, e, "");
+                });
     MethodNotAllowed(server, "/api/replays", false, true);
 }
 

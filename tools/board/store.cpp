@@ -94,9 +94,9 @@ std::unique_ptr<Store> Store::Open(const std::string& db, const std::string& dat
     if (pg) {
         // One connection at once, so that a wrong address is told before the server starts.
         OpenPostgres(db);
-        store.reset(new Store(Dialect::kPostgres,
-                              std::make_unique<DbPool>([db] { return OpenPostgres(db); },
-                                                       connections)));
+        store.reset(
+            new Store(Dialect::kPostgres,
+                      std::make_unique<DbPool>([db] { return OpenPostgres(db); }, connections)));
     } else {
         std::string path;
         if (db.rfind("sqlite:", 0) == 0) {
@@ -107,13 +107,12 @@ std::unique_ptr<Store> Store::Open(const std::string& db, const std::string& dat
             if (ec) throw DbError(dataFolder + ": cannot make the folder: " + ec.message());
             path = (std::filesystem::path(dataFolder) / "board.sqlite3").string();
         } else {
-            throw DbError("unknown database " + db +
-                          " (give postgresql://... or sqlite:FILE)");
+            throw DbError("unknown database " + db + " (give postgresql://... or sqlite:FILE)");
         }
         OpenSqlite(path);
-        store.reset(new Store(Dialect::kSqlite,
-                              std::make_unique<DbPool>([path] { return OpenSqlite(path); },
-                                                       connections)));
+        store.reset(
+            new Store(Dialect::kSqlite,
+                      std::make_unique<DbPool>([path] { return OpenSqlite(path); }, connections)));
     }
     store->Migrate();
     return store;
@@ -149,8 +148,7 @@ int Store::Schema() {
 
 int32_t Store::RankOf(DbConnection& c, const Entry& e) {
     const DbValue d = DbValue::Int(e.category.difficulty),
-                  p = DbValue::Int(e.category.practiceStage),
-                  score = DbValue::Int(e.finalScore);
+                  p = DbValue::Int(e.category.practiceStage), score = DbValue::Int(e.finalScore);
     // Another entry of the player stands on the board: a higher score, or the same one earlier.
     const auto better = c.Exec("SELECT COUNT(*) FROM entries WHERE difficulty = ? AND "
                                "practice_stage = ? AND name = ? AND (final_score > ? OR "
@@ -170,7 +168,8 @@ bool Store::Add(Entry& entry, const std::string& compressedFile) {
     {
         DbTransaction t(*c);
         c->Exec("INSERT INTO replays (sha256, size, data) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
-                {DbValue::Text(entry.sha256), DbValue::Int(static_cast<int64_t>(compressedFile.size())),
+                {DbValue::Text(entry.sha256),
+                 DbValue::Int(static_cast<int64_t>(compressedFile.size())),
                  DbValue::Blob(compressedFile)});
         const auto rows = c->Exec(
             "INSERT INTO entries (sha256, name, difficulty, practice_stage, full_screen, "
@@ -189,8 +188,9 @@ bool Store::Add(Entry& entry, const std::string& compressedFile) {
     }
     if (!added) {
         // The same file was taken before (perhaps a moment ago by another server).
-        const auto rows = c->Exec(std::string("SELECT ") + kColumns + ", chart FROM entries WHERE sha256 = ?",
-                                  {DbValue::Text(entry.sha256)});
+        const auto rows =
+            c->Exec(std::string("SELECT ") + kColumns + ", chart FROM entries WHERE sha256 = ?",
+                    {DbValue::Text(entry.sha256)});
         if (rows.empty()) throw DbError("the entry of a file already taken is missing");
         entry = FromRow(rows[0]);
         entry.chart = ChartFromJson(rows[0][9].value_or(""));
@@ -201,8 +201,9 @@ bool Store::Add(Entry& entry, const std::string& compressedFile) {
 
 std::optional<Entry> Store::Get(int64_t id, bool withChart) {
     auto c = pool_->Take();
-    const auto rows = c->Exec(std::string("SELECT ") + kColumns + ", chart FROM entries WHERE id = ?",
-                              {DbValue::Int(id)});
+    const auto rows =
+        c->Exec(std::string("SELECT ") + kColumns + ", chart FROM entries WHERE id = ?",
+                {DbValue::Int(id)});
     if (rows.empty()) return std::nullopt;
     Entry e = FromRow(rows[0]);
     if (withChart) e.chart = ChartFromJson(rows[0][9].value_or(""));
@@ -214,7 +215,8 @@ std::optional<Entry> Store::FindBySha(const std::string& sha256) {
     int64_t id = 0;
     {
         auto c = pool_->Take();
-        const auto rows = c->Exec("SELECT id FROM entries WHERE sha256 = ?", {DbValue::Text(sha256)});
+        const auto rows =
+            c->Exec("SELECT id FROM entries WHERE sha256 = ?", {DbValue::Text(sha256)});
         if (rows.empty()) return std::nullopt;
         id = Number(rows[0][0]);
     }
@@ -236,15 +238,15 @@ std::vector<Entry> Store::Board(const Category& category, int64_t offset, int64_
                            "practice_stage = ?",
                            {d, p})[0][0]);
     // Each player's best (the earlier of equal scores), ranked with ties sharing a place.
-    const auto rows = c->Exec(
-        std::string("WITH best AS (SELECT ") + kColumns +
-            ", ROW_NUMBER() OVER (PARTITION BY name ORDER BY final_score DESC, id) AS nth "
-            "FROM entries WHERE difficulty = ? AND practice_stage = ?) "
-            "SELECT " +
-            kColumns +
-            ", RANK() OVER (ORDER BY final_score DESC) AS place FROM best WHERE nth = 1 "
-            "ORDER BY final_score DESC, id LIMIT ? OFFSET ?",
-        {d, p, DbValue::Int(limit), DbValue::Int(offset)});
+    const auto rows =
+        c->Exec(std::string("WITH best AS (SELECT ") + kColumns +
+                    ", ROW_NUMBER() OVER (PARTITION BY name ORDER BY final_score DESC, id) AS nth "
+                    "FROM entries WHERE difficulty = ? AND practice_stage = ?) "
+                    "SELECT " +
+                    kColumns +
+                    ", RANK() OVER (ORDER BY final_score DESC) AS place FROM best WHERE nth = 1 "
+                    "ORDER BY final_score DESC, id LIMIT ? OFFSET ?",
+                {d, p, DbValue::Int(limit), DbValue::Int(offset)});
     std::vector<Entry> out;
     for (const DbRow& r : rows) {
         out.push_back(FromRow(r));

@@ -12,9 +12,11 @@ size_t MaxUploadBytes() {
 
 std::string CheckName(std::string& name) {
     const auto space = [](char c) { return c == ' ' || c == '\t'; };
-    while (!name.empty() && space(name.back())) name.pop_back();
+    while (!name.empty() && space(name.back()))
+        name.pop_back();
     size_t start = 0;
-    while (start < name.size() && space(name[start])) ++start;
+    while (start < name.size() && space(name[start]))
+        ++start;
     name.erase(0, start);
     if (name.empty()) return "the name is empty: give 1 to 16 characters";
     size_t characters = 0;

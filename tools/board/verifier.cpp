@@ -11,8 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -145,11 +145,12 @@ nlohmann::json VerifyOne(const std::string& request, const WorkerLimits& limits)
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/kv_board.XXXXXX";
     if (!::mkdtemp(folder.data()))
-        return {{"ok", false}, {"reason", std::string("no room for the file: ") + std::strerror(errno)}};
+        return {{"ok", false},
+                {"reason", std::string("no room for the file: ") + std::strerror(errno)}};
     const std::string path = folder + (fullScreen ? "/replay_f.kvr" : "/replay_w.kvr");
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    const bool written = f && std::fwrite(request.data() + 1, 1, request.size() - 1, f) ==
-                                  request.size() - 1;
+    const bool written =
+        f && std::fwrite(request.data() + 1, 1, request.size() - 1, f) == request.size() - 1;
     if (f) std::fclose(f);
     int pipeFds[2] = {-1, -1};
     pid_t pid = -1;
@@ -162,8 +163,9 @@ nlohmann::json VerifyOne(const std::string& request, const WorkerLimits& limits)
         ::close(pipeFds[1]);
     }
     if (pid < 0) {
-        answer = {{"ok", false}, {"reason", std::string("cannot start the verification: ") +
-                                                std::strerror(errno)}};
+        answer = {
+            {"ok", false},
+            {"reason", std::string("cannot start the verification: ") + std::strerror(errno)}};
     } else {
         std::string report;
         const int64_t deadline = NowMs() + static_cast<int64_t>(limits.wallSeconds) * 1000;
@@ -193,8 +195,9 @@ nlohmann::json VerifyOne(const std::string& request, const WorkerLimits& limits)
         } else if (WIFSIGNALED(raw)) {
             answer = {{"ok", false}, {"reason", SignalReason(WTERMSIG(raw))}};
         } else if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
-            answer = {{"ok", false}, {"reason", "the verification stopped with status " +
-                                                    std::to_string(WEXITSTATUS(raw))}};
+            answer = {{"ok", false},
+                      {"reason",
+                       "the verification stopped with status " + std::to_string(WEXITSTATUS(raw))}};
         } else {
             nlohmann::json outcome = nlohmann::json::parse(report, nullptr, false);
             if (outcome.is_discarded())
@@ -221,11 +224,13 @@ int RunVerifyWorker(const WorkerLimits& limits) {
 
 Verifier::Verifier(const std::string& program, int workers, int queue, WorkerLimits limits)
     : program_(program), limits_(limits), queue_(queue), slots_(static_cast<size_t>(workers)) {
-    for (Slot& s : slots_) Spawn(s);
+    for (Slot& s : slots_)
+        Spawn(s);
 }
 
 Verifier::~Verifier() {
-    for (Slot& s : slots_) Stop(s);
+    for (Slot& s : slots_)
+        Stop(s);
 }
 
 void Verifier::Spawn(Slot& slot) {
@@ -239,10 +244,12 @@ void Verifier::Spawn(Slot& slot) {
     const std::string cpu = std::to_string(limits_.cpuSeconds),
                       wall = std::to_string(limits_.wallSeconds),
                       memory = std::to_string(limits_.memoryMb);
-    std::vector<std::string> args = {program_, "verify-worker", "--worker-seconds", cpu,
-                                     "--worker-wall-seconds", wall, "--worker-memory", memory};
+    std::vector<std::string> args = {
+        program_,          "verify-worker", "--worker-seconds", cpu, "--worker-wall-seconds", wall,
+        "--worker-memory", memory};
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
     const int e = ::posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), environ);
@@ -274,8 +281,8 @@ int Verifier::Waiting() {
 
 int Verifier::Running() {
     std::lock_guard lock(mutex_);
-    return static_cast<int>(std::count_if(slots_.begin(), slots_.end(),
-                                          [](const Slot& s) { return s.busy; }));
+    return static_cast<int>(
+        std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.busy; }));
 }
 
 Verdict Verifier::Verify(const std::string& file, bool fullScreen) {

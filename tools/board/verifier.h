@@ -16,8 +16,8 @@
 namespace board {
 
 struct WorkerLimits {
-    int cpuSeconds = 20;   // processor time of one verification
-    int wallSeconds = 40;  // real time of one verification
+    int cpuSeconds = 20;     // processor time of one verification
+    int wallSeconds = 40;    // real time of one verification
     int64_t memoryMb = 1024; // address space of one verification
 };
 

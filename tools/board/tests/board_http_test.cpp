@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -17,9 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
-#include <arpa/inet.h>
 #include <netinet/in.h>
+#include <set>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -44,7 +44,8 @@ std::string ReadFile(const fs::path& p) {
 }
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The same play as `bytes` in another file: a byte of the sixth stage slot, which no play reads.
@@ -57,8 +58,10 @@ std::string Twin(std::string bytes, int n) {
 std::string FreshDatabase(const fs::path& folder) {
     static int made = 0;
     const std::string pg = Env("KV_BOARD_PG_URL");
-    if (pg.empty()) return "sqlite:" + (folder / ("board" + std::to_string(++made) + ".sqlite3")).string();
-    const std::string name = "board_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+    if (pg.empty())
+        return "sqlite:" + (folder / ("board" + std::to_string(++made) + ".sqlite3")).string();
+    const std::string name =
+        "board_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
     board::OpenPostgres(pg)->Exec("CREATE DATABASE " + name);
     const size_t at = pg.find("/board?");
     return pg.substr(0, at) + "/" + name + pg.substr(at + 6);
@@ -77,11 +80,12 @@ class Server {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             ::dup2(out[1], 1);
             ::close(out[0]);
-            std::vector<std::string> args = {Env("KV_BOARD"), "serve", "--listen", "127.0.0.1:0",
-                                             "--db", db_, "--workers", "2"};
+            std::vector<std::string> args = {Env("KV_BOARD"), "serve", "--listen",  "127.0.0.1:0",
+                                             "--db",          db_,     "--workers", "2"};
             args.insert(args.end(), extra.begin(), extra.end());
             std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
+            for (auto& a : args)
+                argv.push_back(a.data());
             argv.push_back(nullptr);
             ::execv(argv[0], argv.data());
             std::_Exit(127);
@@ -89,7 +93,8 @@ class Server {
         ::close(out[1]);
         std::string line;
         char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
         ::close(out[0]);
         const size_t colon = line.find("127.0.0.1:");
         ASSERT_NE(colon, std::string::npos) << "kv_board did not start: " << line;
@@ -127,9 +132,10 @@ struct Reply {
 };
 
 Reply Submit(const Server& s, const std::string& name, const std::string& file,
-             const std::string& fileName = "replay_w.kvr", const std::string& accept = "application/json") {
-    httplib::MultipartFormDataItems items = {{"name", name, "", ""},
-                                             {"replay", file, fileName, "application/octet-stream"}};
+             const std::string& fileName = "replay_w.kvr",
+             const std::string& accept = "application/json") {
+    httplib::MultipartFormDataItems items = {
+        {"name", name, "", ""}, {"replay", file, fileName, "application/octet-stream"}};
     auto result = s.Client().Post("/api/replays", {{"Accept", accept}}, items);
     Reply r;
     if (!result) return r;
@@ -193,7 +199,8 @@ class BoardTest : public testing::Test {
     // kv_replay --json of files, by file name.
     static std::map<std::string, json> Reference(const std::vector<fs::path>& files) {
         std::string command = Env("KV_REPLAY") + " --json -j 2";
-        for (const auto& f : files) command += " '" + f.string() + "'";
+        for (const auto& f : files)
+            command += " '" + f.string() + "'";
         std::map<std::string, json> out;
         std::FILE* p = ::popen(command.c_str(), "r");
         char line[65536];
@@ -223,7 +230,8 @@ TEST_F(BoardTest, EveryGoldenReplayGetsKvReplaysScoreAndHashes) {
         const std::string bytes = ReadFile(f);
         const Reply r = Submit(s, f.stem().string().substr(0, 16), bytes, f.filename().string());
         ASSERT_EQ(r.status, 201) << r.text;
-        for (const char* key : {"final_score", "stages", "difficulty", "practice", "start_stage", "mode"})
+        for (const char* key :
+             {"final_score", "stages", "difficulty", "practice", "start_stage", "mode"})
             EXPECT_EQ(r.body[key], want[key]) << key;
         EXPECT_GE(r.body["rank"], 1);
         // The entry as stored, the file as uploaded, and the board it stands on.
@@ -233,12 +241,14 @@ TEST_F(BoardTest, EveryGoldenReplayGetsKvReplaysScoreAndHashes) {
         const Reply file = Get(s, r.body["file_url"]);
         EXPECT_EQ(file.text, bytes);
         const bool full = f.filename().string().rfind("replay_f", 0) == 0;
-        EXPECT_NE(file.headers.find("Content-Disposition")->second.find(full ? "replay_f-" : "replay_w-"),
-                  std::string::npos);
+        EXPECT_NE(
+            file.headers.find("Content-Disposition")->second.find(full ? "replay_f-" : "replay_w-"),
+            std::string::npos);
         const Reply board = Get(s, "/api/boards/" + r.body["category"].get<std::string>());
         ASSERT_EQ(board.status, 200);
         bool listed = false;
-        for (const auto& row : board.body["entries"]) listed |= row["id"] == r.body["id"];
+        for (const auto& row : board.body["entries"])
+            listed |= row["id"] == r.body["id"];
         EXPECT_TRUE(listed);
     }
     // Every file is one entry.
@@ -299,10 +309,8 @@ TEST_F(BoardTest, RefusesBadUploadsWithTheirReasonAndKeepsNothing) {
     std::string level = p;
     level[kReplaySize - 4] = 9;
     const std::vector<std::pair<std::string, std::string>> damaged = {
-        {"empty.kvr", ""},
-        {"short.kvr", p.substr(0, 1000)},
-        {"long.kvr", p + "x"},
-        {"bounds.kvr", bounds},
+        {"empty.kvr", ""},     {"short.kvr", p.substr(0, 1000)},
+        {"long.kvr", p + "x"}, {"bounds.kvr", bounds},
         {"level.kvr", level},
     };
     std::vector<fs::path> paths;
@@ -346,14 +354,16 @@ TEST_F(BoardTest, RefusesBadUploadsWithTheirReasonAndKeepsNothing) {
     auto notForm = c.Post("/api/replays", p, "application/octet-stream");
     ASSERT_TRUE(notForm);
     EXPECT_EQ(notForm->status, 415);
-    auto noFile = c.Post("/api/replays", httplib::MultipartFormDataItems{{"name", "alice", "", ""}});
+    auto noFile =
+        c.Post("/api/replays", httplib::MultipartFormDataItems{{"name", "alice", "", ""}});
     ASSERT_TRUE(noFile);
     EXPECT_EQ(noFile->status, 400);
     EXPECT_EQ(RawPost(s.Port(), 5 << 20, 64 << 10).rfind("HTTP/1.1 413", 0), 0u);
     EXPECT_EQ(Get(s, "/api/health").body["entries"], 0);
     // Sixteen characters of three bytes each are a good name.
     std::string sixteen;
-    for (int i = 0; i < 16; ++i) sixteen += "\xe3\x83\xbb";
+    for (int i = 0; i < 16; ++i)
+        sixteen += "\xe3\x83\xbb";
     const Reply good = Submit(s, sixteen, p);
     EXPECT_EQ(good.status, 201) << good.text;
     EXPECT_EQ(good.body["name"], sixteen);
@@ -380,8 +390,8 @@ TEST_F(BoardTest, DuplicatesMarkupNamesFormsAndRoutes) {
         std::snprintf(hex, sizeof hex, "%%%02X", ch);
         encoded += hex;
     }
-    for (const std::string& page :
-         std::vector<std::string>{"/replays/" + id, "/boards/normal/stage2", "/players/" + encoded}) {
+    for (const std::string& page : std::vector<std::string>{
+             "/replays/" + id, "/boards/normal/stage2", "/players/" + encoded}) {
         SCOPED_TRACE(page);
         const Reply r = Get(s, page);
         EXPECT_EQ(r.status, 200);
@@ -400,12 +410,18 @@ TEST_F(BoardTest, DuplicatesMarkupNamesFormsAndRoutes) {
         int status;
     };
     const std::vector<Route> routes = {
-        {"GET", "/nothing", 404},           {"GET", "/api/nothing", 404},
-        {"GET", "/api/replays/999999", 404}, {"GET", "/api/replays/999999/file", 404},
-        {"GET", "/api/boards/easy/stage9", 404}, {"GET", "/boards/mild/run", 404},
-        {"GET", "/api/boards/easy/run?limit=0", 400}, {"GET", "/api/boards/easy/run?offset=-1", 400},
-        {"GET", "/api/replays", 405},         {"DELETE", "/api/replays/" + id, 405},
-        {"PUT", "/api/health", 405},          {"POST", "/boards/easy/run", 405},
+        {"GET", "/nothing", 404},
+        {"GET", "/api/nothing", 404},
+        {"GET", "/api/replays/999999", 404},
+        {"GET", "/api/replays/999999/file", 404},
+        {"GET", "/api/boards/easy/stage9", 404},
+        {"GET", "/boards/mild/run", 404},
+        {"GET", "/api/boards/easy/run?limit=0", 400},
+        {"GET", "/api/boards/easy/run?offset=-1", 400},
+        {"GET", "/api/replays", 405},
+        {"DELETE", "/api/replays/" + id, 405},
+        {"PUT", "/api/health", 405},
+        {"POST", "/boards/easy/run", 405},
         {"GET", "/static/../../etc/passwd", 404},
     };
     for (const Route& r : routes) {
@@ -432,7 +448,8 @@ std::vector<Reply> SubmitAtOnce(const std::vector<const Server*>& servers,
         threads.emplace_back([&, i] {
             replies[i] = Submit(*servers[i % servers.size()], uploads[i].first, uploads[i].second);
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     return replies;
 }
 
@@ -441,9 +458,11 @@ TEST_F(BoardTest, ConcurrentSubmissionsLandOnceEvenOnTwoServers) {
     const std::string db = FreshDatabase(work_);
     Server a(db, {"--queue", "32"}), b(db, {"--queue", "32"});
     std::vector<std::pair<std::string, std::string>> uploads;
-    for (int i = 0; i < 12; ++i) uploads.push_back({"pilot" + std::to_string(i), Twin(p, 20 + i)});
+    for (int i = 0; i < 12; ++i)
+        uploads.push_back({"pilot" + std::to_string(i), Twin(p, 20 + i)});
     // One file sent to both servers at the same moment, twice each.
-    for (int i = 0; i < 4; ++i) uploads.push_back({"twin" + std::to_string(i), Twin(p, 50)});
+    for (int i = 0; i < 4; ++i)
+        uploads.push_back({"twin" + std::to_string(i), Twin(p, 50)});
     const auto replies = SubmitAtOnce({&a, &b}, uploads);
     std::set<int64_t> ids;
     int added = 0, duplicates = 0;
@@ -465,7 +484,8 @@ TEST_F(BoardTest, AFullQueueAndALostVerificationAreRefusalsNotFaults) {
     {
         Server s(FreshDatabase(work_), {"--workers", "1", "--queue", "0"});
         std::vector<std::pair<std::string, std::string>> uploads;
-        for (int i = 0; i < 4; ++i) uploads.push_back({"p" + std::to_string(i), Twin(run, i)});
+        for (int i = 0; i < 4; ++i)
+            uploads.push_back({"p" + std::to_string(i), Twin(run, i)});
         const auto replies = SubmitAtOnce({&s}, uploads);
         int added = 0, busy = 0;
         for (const Reply& r : replies) {
@@ -496,7 +516,8 @@ TEST_F(BoardTest, AKilledServerRestartsWithEveryAcceptedEntryAndNoHalfOne) {
     const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
     const std::string db = FreshDatabase(work_);
     std::vector<std::pair<std::string, std::string>> uploads;
-    for (int i = 0; i < 10; ++i) uploads.push_back({"k" + std::to_string(i), Twin(p, 80 + i)});
+    for (int i = 0; i < 10; ++i)
+        uploads.push_back({"k" + std::to_string(i), Twin(p, 80 + i)});
     std::vector<Reply> replies(uploads.size());
     {
         Server s(db, {"--workers", "2"});
@@ -508,16 +529,19 @@ TEST_F(BoardTest, AKilledServerRestartsWithEveryAcceptedEntryAndNoHalfOne) {
                 ++answered;
             });
         // Killed in the middle: some answered, some verifying, some waiting.
-        while (answered < 3) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        while (answered < 3)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         s.Stop(SIGKILL);
-        for (auto& t : threads) t.join();
+        for (auto& t : threads)
+            t.join();
     }
     Server again(db);
     int kept = 0;
     for (size_t i = 0; i < uploads.size(); ++i) {
         if (replies[i].status != 201) continue;
         ++kept;
-        const Reply stored = Get(again, "/api/replays/" + std::to_string(replies[i].body["id"].get<int64_t>()));
+        const Reply stored =
+            Get(again, "/api/replays/" + std::to_string(replies[i].body["id"].get<int64_t>()));
         EXPECT_EQ(stored.status, 200);
         EXPECT_EQ(stored.body["name"], uploads[i].first);
     }
@@ -540,13 +564,16 @@ TEST_F(BoardTest, AKilledServerRestartsWithEveryAcceptedEntryAndNoHalfOne) {
 TEST_F(BoardTest, ADatabaseOfANewerSchemaIsRefusedAtTheStart) {
     const std::string db = FreshDatabase(work_);
     { Server s(db); }
-    auto c = db.rfind("sqlite:", 0) == 0 ? board::OpenSqlite(db.substr(7)) : board::OpenPostgres(db);
+    auto c =
+        db.rfind("sqlite:", 0) == 0 ? board::OpenSqlite(db.substr(7)) : board::OpenPostgres(db);
     c->Exec("UPDATE board_schema SET version = 99");
-    const std::string command = Env("KV_BOARD") + " serve --listen 127.0.0.1:0 --db '" + db + "' 2>&1";
+    const std::string command =
+        Env("KV_BOARD") + " serve --listen 127.0.0.1:0 --db '" + db + "' 2>&1";
     std::FILE* p = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    while (std::fgets(buffer, sizeof buffer, p))
+        out += buffer;
     const int status = ::pclose(p);
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(out.find("schema version 99"), std::string::npos) << out;
