@@ -115,10 +115,12 @@ class PostgresConnection : public DbConnection {
         std::string text;
         int n = 0;
         for (char c : sql) {
-            if (c == '?')
-                text += "$" + std::to_string(++n);
-            else
+            if (c == '?') {
+                text += '$';
+                text += std::to_string(++n);
+            } else {
                 text += c;
+            }
         }
         std::vector<std::string> values(params.size());
         std::vector<const char*> pointers(params.size());
