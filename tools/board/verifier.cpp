@@ -30,22 +30,10 @@ namespace {
 // goes as a 32-bit length and the bytes.
 constexpr uint32_t kMaxMessage = 64u << 20;
 
-bool WriteAll(int fd, const char* data, size_t size) {
+// Writes all of `data` to a socket (send, no SIGPIPE) or a pipe (write).
+bool WriteAll(int fd, const char* data, size_t size, bool socket = true) {
     while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool WritePlain(int fd, const std::string& text) {
-    const char* data = text.data();
-    size_t size = text.size();
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = socket ? ::send(fd, data, size, MSG_NOSIGNAL) : ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         data += n;
@@ -132,7 +120,8 @@ std::string SignalReason(int sig) {
                                {"score", s.score},
                                {"hash", std::to_string(s.hash)}});
     if (o.status == kReplayOk) j["chart"] = ChartToJson(chart.Take());
-    const bool written = WritePlain(out, j.dump());
+    const std::string text = j.dump();
+    const bool written = WriteAll(out, text.data(), text.size(), false);
     std::_Exit(written ? 0 : 1);
 }
 

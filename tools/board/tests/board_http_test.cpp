@@ -131,12 +131,8 @@ struct Reply {
     httplib::Headers headers;
 };
 
-Reply Submit(const Server& s, const std::string& name, const std::string& file,
-             const std::string& fileName = "replay_w.kvr",
-             const std::string& accept = "application/json") {
-    httplib::MultipartFormDataItems items = {
-        {"name", name, "", ""}, {"replay", file, fileName, "application/octet-stream"}};
-    auto result = s.Client().Post("/api/replays", {{"Accept", accept}}, items);
+// Status 0 when no answer came.
+Reply ToReply(const httplib::Result& result) {
     Reply r;
     if (!result) return r;
     r.status = result->status;
@@ -146,15 +142,16 @@ Reply Submit(const Server& s, const std::string& name, const std::string& file,
     return r;
 }
 
+Reply Submit(const Server& s, const std::string& name, const std::string& file,
+             const std::string& fileName = "replay_w.kvr",
+             const std::string& accept = "application/json") {
+    httplib::MultipartFormDataItems items = {
+        {"name", name, "", ""}, {"replay", file, fileName, "application/octet-stream"}};
+    return ToReply(s.Client().Post("/api/replays", {{"Accept", accept}}, items));
+}
+
 Reply Get(const Server& s, const std::string& path) {
-    auto result = s.Client().Get(path.c_str());
-    Reply r;
-    if (!result) return r;
-    r.status = result->status;
-    r.text = result->body;
-    r.headers = result->headers;
-    r.body = json::parse(result->body, nullptr, false);
-    return r;
+    return ToReply(s.Client().Get(path.c_str()));
 }
 
 // A submission that declares `declared` bytes and sends the first `sent` of them: the answer.
@@ -433,9 +430,12 @@ TEST_F(BoardTest, DuplicatesMarkupNamesFormsAndRoutes) {
                                                      : c.Post(r.path.c_str(), "x", "text/plain");
         ASSERT_TRUE(got);
         EXPECT_EQ(got->status, r.status);
-        if (r.status == 405) EXPECT_TRUE(got->has_header("Allow"));
-        if (r.path.rfind("/api/", 0) == 0)
+        if (r.status == 405) {
+            EXPECT_TRUE(got->has_header("Allow"));
+        }
+        if (r.path.rfind("/api/", 0) == 0) {
             EXPECT_TRUE(json::parse(got->body, nullptr, false).contains("error"));
+        }
     }
 }
 
