@@ -23,7 +23,8 @@ SOAK_FRAMES ?= 1000000
 UNIT_TARGETS = game_tests kv_platform_sdl_tests kv_cfg_tests kv_layer_check_tests layer_check
 
 .PHONY: all deps player-deps configure player-configure build player run test check check-asan \
-	fuzz soak bench install package contact-sheet format format-check clean
+	fuzz soak bench install package contact-sheet format format-check clean board-deps board \
+	run-board
 
 all: build
 
@@ -50,6 +51,20 @@ player: player-configure
 
 run: player
 	cd $(BUILD)/bin && ./kv
+
+# The score board: its packages, kv_board with the game's pictures, and the server on
+# http://127.0.0.1:8340/ with SQLite in the per-user data folder. More options: BOARD_ARGS, e.g.
+# BOARD_ARGS="--listen 0.0.0.0:8340 --db postgresql://board@dbhost/board".
+BOARD_ARGS ?=
+board-deps:
+	@bash scripts/deps.sh board
+
+board: board-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j$(JOBS) --target kv_board assets
+	cd $(BUILD)/bin && ./kv_board serve $(BOARD_ARGS)
+
+run-board: board
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(TEST_JOBS)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages are present: those a player needs to build and run the game
 # (`make run`), and with `all` also those only the tests, benchmarks, fuzzing and packaging checks
-# need (`make test`). As root the missing ones are installed; otherwise the exact apt-get line is
-# printed. `--list player` or `--list test` prints one list, a package a line.
-# Usage: scripts/deps.sh [player|all] | --list player|test
+# need (`make test`). `board` takes the score board's packages only (`make board`); `all` has them
+# too. As root the missing ones are installed; otherwise the exact apt-get line is printed.
+# `--list player|test|board` prints one list, a package a line.
+# Usage: scripts/deps.sh [player|board|all] | --list player|test|board
 set -eu
 
 # What building and playing the game needs: kv, kv_nt, kv_cfg, kv_replay, the asset generator
@@ -49,19 +50,30 @@ test_packages=(
     lintian
 )
 
+# The score board, kv_board: never pulled in by `make run`.
+board_packages=(
+    # Its HTTP server, its JSON, its two databases, the stored replays' compression and their
+    # SHA-256.
+    libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libzstd-dev libssl-dev
+    # Its tests: a PostgreSQL server of their own, and the pages in a real browser.
+    postgresql chromium
+)
+
 set_of="${1:-all}"
 if [ "$set_of" = --list ]; then
     case "${2:-}" in
         player) printf '%s\n' "${player_packages[@]}" ;;
         test) printf '%s\n' "${test_packages[@]}" ;;
-        *) echo "usage: $0 --list player|test" >&2 && exit 2 ;;
+        board) printf '%s\n' "${board_packages[@]}" ;;
+        *) echo "usage: $0 --list player|test|board" >&2 && exit 2 ;;
     esac
     exit 0
 fi
 case "$set_of" in
     player) packages=("${player_packages[@]}") ;;
-    all) packages=("${player_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: $0 [player|all] | --list player|test" >&2 && exit 2 ;;
+    board) packages=("${player_packages[@]}" "${board_packages[@]}") ;;
+    all) packages=("${player_packages[@]}" "${test_packages[@]}" "${board_packages[@]}") ;;
+    *) echo "usage: $0 [player|board|all] | --list player|test|board" >&2 && exit 2 ;;
 esac
 
 missing=()

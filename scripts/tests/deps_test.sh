@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# `make run` installs the player's packages only: the two lists of scripts/deps.sh are disjoint,
-# `make run` asks for the player's list and builds the player target alone, and what apt would
-# install for the player's list on a bare machine (simulated against an empty package database)
-# holds none of the test-only packages, nor the compilers and tools that come with them (the LLVM
-# library of the graphics drivers is a player's own).
+# `make run` installs the player's packages only: the player's list of scripts/deps.sh shares
+# nothing with the test and score board lists, `make run` asks for the player's list and builds the
+# player target alone, and what apt would install for the player's list on a bare machine
+# (simulated against an empty package database) holds none of the test-only or score board
+# packages, nor the compilers and tools that come with them (the LLVM library of the graphics
+# drivers is a player's own).
 # Usage: deps_test.sh SOURCE_DIR
 set -u
 src="$(cd "$1" && pwd)"
@@ -16,14 +17,17 @@ trap 'rm -rf "$work"' EXIT
 
 bash "$src/scripts/deps.sh" --list player >"$work/player" || fail "deps.sh --list player failed"
 bash "$src/scripts/deps.sh" --list test >"$work/test" || fail "deps.sh --list test failed"
+bash "$src/scripts/deps.sh" --list board >"$work/board" || fail "deps.sh --list board failed"
 [ "$(wc -l <"$work/player")" -ge 5 ] || fail "the player's list is nearly empty: $(cat "$work/player")"
 [ "$(wc -l <"$work/test")" -ge 5 ] || fail "the test list is nearly empty: $(cat "$work/test")"
-for list in player test; do
+for list in player test board; do
     dups=$(sort "$work/$list" | uniq -d)
     [ -z "$dups" ] || fail "the $list list names twice: $dups"
 done
 both=$(sort "$work/player" | comm -12 - <(sort "$work/test"))
 [ -z "$both" ] || fail "in both lists: $both"
+both=$(sort "$work/player" | comm -12 - <(sort "$work/board"))
+[ -z "$both" ] || fail "in the player's and the score board's lists: $both"
 bash "$src/scripts/deps.sh" --list other >/dev/null 2>&1
 [ $? -eq 2 ] || fail "an unknown list is not a usage error"
 
@@ -47,7 +51,8 @@ awk '$1 == "Inst" { print $2 }' "$work/sim.txt" | sort -u >"$work/installed"
 for p in "${player[@]}"; do
     grep -qx "$p" "$work/installed" || fail "apt would not install $p"
 done
-pulled=$(sort "$work/test" | comm -12 - "$work/installed")
+# (OpenSSL's headers come with the player's FFmpeg packages already; the board names them too.)
+pulled=$(sort "$work/test" <(grep -vx libssl-dev "$work/board") | comm -12 - "$work/installed")
 [ -z "$pulled" ] || fail "the player's packages pull in test packages: $pulled"
 heavy=$(grep -E '^(clang|libclang|llvm-|googletest|libgtest|libgmock|libbenchmark|xvfb|xdotool|imagemagick|appstream|lintian)' "$work/installed")
 [ -z "$heavy" ] || fail "the player's packages pull in test tools: $(tr '\n' ' ' <<<"$heavy")"

@@ -1,0 +1,582 @@
+// kv_board over real loopback sockets, on SQLite or, with KV_BOARD_PG_URL set (see
+// with_postgresql.sh), on a real PostgreSQL server: verified scores against kv_replay's own, ranks
+// and ties, refusals, duplicates, names with markup, concurrent submissions, two servers on one
+// database, and a server killed while it takes submissions.
+#include "tools/board/database.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <netinet/in.h>
+#include <set>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr size_t kReplaySize = 393262;
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The same play as `bytes` in another file: a byte of the sixth stage slot, which no play reads.
+std::string Twin(std::string bytes, int n) {
+    bytes[18 + 5 * 65536 + static_cast<size_t>(n)] = static_cast<char>(1 + n % 63);
+    return bytes;
+}
+
+// A fresh database for each server set-up: a new SQLite file, or a new PostgreSQL database.
+std::string FreshDatabase(const fs::path& folder) {
+    static int made = 0;
+    const std::string pg = Env("KV_BOARD_PG_URL");
+    if (pg.empty())
+        return "sqlite:" + (folder / ("board" + std::to_string(++made) + ".sqlite3")).string();
+    const std::string name =
+        "board_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+    board::OpenPostgres(pg)->Exec("CREATE DATABASE " + name);
+    const size_t at = pg.find("/board?");
+    return pg.substr(0, at) + "/" + name + pg.substr(at + 6);
+}
+
+class Server {
+  public:
+    Server(const std::string& db, std::vector<std::string> extra = {}) : db_(db) { Start(extra); }
+    ~Server() { Stop(SIGTERM); }
+    void Start(const std::vector<std::string>& extra = {}) {
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // A server outlives no test, however the test ends.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            std::vector<std::string> args = {Env("KV_BOARD"), "serve", "--listen",  "127.0.0.1:0",
+                                             "--db",          db_,     "--workers", "2"};
+            args.insert(args.end(), extra.begin(), extra.end());
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            std::_Exit(127);
+        }
+        ::close(out[1]);
+        std::string line;
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(out[0]);
+        const size_t colon = line.find("127.0.0.1:");
+        ASSERT_NE(colon, std::string::npos) << "kv_board did not start: " << line;
+        port_ = std::stoi(line.substr(colon + 10));
+    }
+    // Returns the exit status, or -signal.
+    int Stop(int sig) {
+        if (pid_ <= 0) return 0;
+        ::kill(pid_, sig);
+        int raw = 0;
+        ::waitpid(pid_, &raw, 0);
+        pid_ = -1;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
+    }
+    httplib::Client Client() const {
+        httplib::Client c("127.0.0.1", port_);
+        c.set_read_timeout(120, 0);
+        c.set_connection_timeout(10, 0);
+        return c;
+    }
+    const std::string& Db() const { return db_; }
+    int Port() const { return port_; }
+
+  private:
+    std::string db_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+struct Reply {
+    int status = 0;
+    json body;
+    std::string text;
+    httplib::Headers headers;
+};
+
+// Status 0 when no answer came.
+Reply ToReply(const httplib::Result& result) {
+    Reply r;
+    if (!result) return r;
+    r.status = result->status;
+    r.text = result->body;
+    r.headers = result->headers;
+    r.body = json::parse(result->body, nullptr, false);
+    return r;
+}
+
+Reply Submit(const Server& s, const std::string& name, const std::string& file,
+             const std::string& fileName = "replay_w.kvr",
+             const std::string& accept = "application/json") {
+    httplib::MultipartFormDataItems items = {
+        {"name", name, "", ""}, {"replay", file, fileName, "application/octet-stream"}};
+    return ToReply(s.Client().Post("/api/replays", {{"Accept", accept}}, items));
+}
+
+Reply Get(const Server& s, const std::string& path) {
+    return ToReply(s.Client().Get(path.c_str()));
+}
+
+// A submission that declares `declared` bytes and sends the first `sent` of them: the answer.
+std::string RawPost(int port, size_t declared, size_t sent) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<uint16_t>(port));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) return "";
+    const std::string head = "POST /api/replays HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                             "multipart/form-data; boundary=x\r\nContent-Length: " +
+                             std::to_string(declared) + "\r\n\r\n";
+    const std::string body = head + std::string(sent, 'a');
+    ::send(fd, body.data(), body.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char buffer[4096];
+    ssize_t n;
+    // Until the whole answer is there (the server lets the connection go only after a while).
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+        answer.append(buffer, static_cast<size_t>(n));
+        const size_t end = answer.find("\r\n\r\n"), length = answer.find("Content-Length: ");
+        if (end != std::string::npos && length != std::string::npos &&
+            answer.size() >= end + 4 + std::stoul(answer.substr(length + 16)))
+            break;
+    }
+    ::close(fd);
+    return answer;
+}
+
+class BoardTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // A server that refuses a body before reading it closes a connection still being written.
+        std::signal(SIGPIPE, SIG_IGN);
+        corpus_ = Env("KV_REPLAYS");
+        work_ = fs::temp_directory_path() / ("kv_board_test." + std::to_string(::getpid()));
+        fs::create_directories(work_);
+    }
+    static void TearDownTestSuite() { fs::remove_all(work_); }
+
+    // kv_replay --json of files, by file name.
+    static std::map<std::string, json> Reference(const std::vector<fs::path>& files) {
+        std::string command = Env("KV_REPLAY") + " --json -j 2";
+        for (const auto& f : files)
+            command += " '" + f.string() + "'";
+        std::map<std::string, json> out;
+        std::FILE* p = ::popen(command.c_str(), "r");
+        char line[65536];
+        while (p && std::fgets(line, sizeof line, p)) {
+            const json j = json::parse(line, nullptr, false);
+            if (j.is_object()) out[fs::path(j["file"].get<std::string>()).filename().string()] = j;
+        }
+        if (p) ::pclose(p);
+        return out;
+    }
+    static fs::path corpus_, work_;
+};
+fs::path BoardTest::corpus_, BoardTest::work_;
+
+TEST_F(BoardTest, EveryGoldenReplayGetsKvReplaysScoreAndHashes) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(corpus_))
+        if (e.path().extension() == ".kvr") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 10u);
+    const auto reference = Reference(files);
+    ASSERT_EQ(reference.size(), files.size());
+    Server s(FreshDatabase(work_));
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.filename().string());
+        const json& want = reference.at(f.filename().string());
+        const std::string bytes = ReadFile(f);
+        const Reply r = Submit(s, f.stem().string().substr(0, 16), bytes, f.filename().string());
+        ASSERT_EQ(r.status, 201) << r.text;
+        for (const char* key :
+             {"final_score", "stages", "difficulty", "practice", "start_stage", "mode"})
+            EXPECT_EQ(r.body[key], want[key]) << key;
+        EXPECT_GE(r.body["rank"], 1);
+        // The entry as stored, the file as uploaded, and the board it stands on.
+        const Reply stored = Get(s, "/api/replays/" + std::to_string(r.body["id"].get<int64_t>()));
+        EXPECT_EQ(stored.body["final_score"], want["final_score"]);
+        EXPECT_EQ(stored.body["stages"], want["stages"]);
+        const Reply file = Get(s, r.body["file_url"]);
+        EXPECT_EQ(file.text, bytes);
+        const bool full = f.filename().string().rfind("replay_f", 0) == 0;
+        EXPECT_NE(
+            file.headers.find("Content-Disposition")->second.find(full ? "replay_f-" : "replay_w-"),
+            std::string::npos);
+        const Reply board = Get(s, "/api/boards/" + r.body["category"].get<std::string>());
+        ASSERT_EQ(board.status, 200);
+        bool listed = false;
+        for (const auto& row : board.body["entries"])
+            listed |= row["id"] == r.body["id"];
+        EXPECT_TRUE(listed);
+    }
+    // Every file is one entry.
+    EXPECT_EQ(Get(s, "/api/health").body["entries"], files.size());
+}
+
+TEST_F(BoardTest, RanksShareTiesListEarlierFirstAndShowEachPlayersBest) {
+    const std::string p = ReadFile(corpus_ / "practice2_normal.kvr");
+    // A weaker play of the same stage: no controls after the first frames.
+    std::string weak = p;
+    std::fill(weak.begin() + 18 + 65536 + 300, weak.begin() + 18 + 2 * 65536, '\0');
+    WriteFile(work_ / "weak.kvr", weak);
+    WriteFile(work_ / "strong.kvr", p);
+    const auto ref = Reference({work_ / "strong.kvr", work_ / "weak.kvr"});
+    const int strong = ref.at("strong.kvr")["final_score"], low = ref.at("weak.kvr")["final_score"];
+    ASSERT_LT(low, strong);
+    ASSERT_EQ(ref.at("weak.kvr")["practice"], true);
+
+    Server s(FreshDatabase(work_));
+    struct Step {
+        std::string name, file;
+        int rankWhenSubmitted;
+    };
+    const std::vector<Step> steps = {
+        {"carol", weak, 1},          // alone
+        {"alice", p, 1},             // above carol
+        {"bob", Twin(p, 1), 1},      // ties alice
+        {"alice", Twin(weak, 2), 0}, // alice's weaker play: her best stays
+        {"dave", Twin(weak, 3), 3},  // ties carol, behind the two above
+    };
+    for (const Step& st : steps) {
+        const Reply r = Submit(s, st.name, st.file);
+        ASSERT_EQ(r.status, 201) << r.text;
+        EXPECT_EQ(r.body["rank"], st.rankWhenSubmitted) << st.name;
+    }
+    const Reply board = Get(s, "/api/boards/normal/stage2");
+    ASSERT_EQ(board.status, 200);
+    EXPECT_EQ(board.body["total"], 4);
+    std::vector<std::tuple<std::string, int, int>> rows;
+    for (const auto& e : board.body["entries"])
+        rows.emplace_back(e["name"], e["rank"], e["final_score"]);
+    const std::vector<std::tuple<std::string, int, int>> want = {
+        {"alice", 1, strong}, {"bob", 1, strong}, {"carol", 3, low}, {"dave", 3, low}};
+    EXPECT_EQ(rows, want);
+    // Paging keeps the ranks; the player's page keeps the weaker entry.
+    const Reply second = Get(s, "/api/boards/normal/stage2?offset=2&limit=1");
+    ASSERT_EQ(second.body["entries"].size(), 1u);
+    EXPECT_EQ(second.body["entries"][0]["name"], "carol");
+    EXPECT_EQ(second.body["entries"][0]["rank"], 3);
+    const Reply alice = Get(s, "/players/alice");
+    EXPECT_EQ(alice.status, 200);
+}
+
+TEST_F(BoardTest, RefusesBadUploadsWithTheirReasonAndKeepsNothing) {
+    const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
+    std::string bounds = p;
+    bounds[2] = 7;
+    std::string level = p;
+    level[kReplaySize - 4] = 9;
+    const std::vector<std::pair<std::string, std::string>> damaged = {
+        {"empty.kvr", ""},     {"short.kvr", p.substr(0, 1000)},
+        {"long.kvr", p + "x"}, {"bounds.kvr", bounds},
+        {"level.kvr", level},
+    };
+    std::vector<fs::path> paths;
+    for (const auto& [n, bytes] : damaged) {
+        WriteFile(work_ / n, bytes);
+        paths.push_back(work_ / n);
+    }
+    const auto ref = Reference(paths);
+    Server s(FreshDatabase(work_));
+    // A damaged file: 422 with kv_replay's own message.
+    for (const auto& [n, bytes] : damaged) {
+        SCOPED_TRACE(n);
+        const Reply r = Submit(s, "alice", bytes);
+        EXPECT_EQ(r.status, 422) << r.text;
+        ASSERT_TRUE(ref.at(n).contains("error"));
+        EXPECT_EQ(r.body["error"], ref.at(n)["error"]);
+    }
+    // Names, types and sizes.
+    struct Case {
+        const char* what;
+        std::string name;
+        int status;
+        const char* says;
+    };
+    const std::vector<Case> names = {
+        {"empty name", "", 400, "empty"},
+        {"blank name", "   ", 400, "empty"},
+        {"17 characters", std::string(17, 'a'), 400, "17 characters"},
+        {"a control character", "a\tb\nc", 400, "control"},
+        {"broken UTF-8", "ab\xc3", 400, "UTF-8"},
+        {"overlong UTF-8", "\xc0\xaf", 400, "UTF-8"},
+    };
+    for (const Case& c : names) {
+        SCOPED_TRACE(c.what);
+        const Reply r = Submit(s, c.name, Twin(p, 9));
+        EXPECT_EQ(r.status, c.status) << r.text;
+        EXPECT_NE(r.body.value("error", std::string()).find(c.says), std::string::npos) << r.text;
+    }
+    // Not a form, a form without the file, a body of 5 MB (refused before it is read).
+    auto c = s.Client();
+    auto notForm = c.Post("/api/replays", p, "application/octet-stream");
+    ASSERT_TRUE(notForm);
+    EXPECT_EQ(notForm->status, 415);
+    auto noFile =
+        c.Post("/api/replays", httplib::MultipartFormDataItems{{"name", "alice", "", ""}});
+    ASSERT_TRUE(noFile);
+    EXPECT_EQ(noFile->status, 400);
+    EXPECT_EQ(RawPost(s.Port(), 5 << 20, 64 << 10).rfind("HTTP/1.1 413", 0), 0u);
+    EXPECT_EQ(Get(s, "/api/health").body["entries"], 0);
+    // Sixteen characters of three bytes each are a good name.
+    std::string sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen += "\xe3\x83\xbb";
+    const Reply good = Submit(s, sixteen, p);
+    EXPECT_EQ(good.status, 201) << good.text;
+    EXPECT_EQ(good.body["name"], sixteen);
+}
+
+TEST_F(BoardTest, DuplicatesMarkupNamesFormsAndRoutes) {
+    const std::string p = ReadFile(corpus_ / "practice2_normal.kvr");
+    Server s(FreshDatabase(work_));
+    const std::string markup = "<b>x</b>&\"'";
+    const Reply first = Submit(s, markup, p);
+    ASSERT_EQ(first.status, 201) << first.text;
+    EXPECT_EQ(first.body["name"], markup);
+    // The same file again, under any name: the entry there already.
+    const Reply again = Submit(s, "someone", p);
+    EXPECT_EQ(again.status, 409);
+    EXPECT_EQ(again.body["id"], first.body["id"]);
+    EXPECT_EQ(again.body["name"], markup);
+    // Names are text on every page.
+    const std::string id = std::to_string(first.body["id"].get<int64_t>());
+    // The name in a path, every byte percent-encoded.
+    std::string encoded;
+    for (unsigned char ch : markup) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", ch);
+        encoded += hex;
+    }
+    for (const std::string& page : std::vector<std::string>{
+             "/replays/" + id, "/boards/normal/stage2", "/players/" + encoded}) {
+        SCOPED_TRACE(page);
+        const Reply r = Get(s, page);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.text.find("<b>x</b>"), std::string::npos);
+        EXPECT_NE(r.text.find("&lt;b&gt;x&lt;/b&gt;"), std::string::npos);
+    }
+    // The page's form: a redirect to the replay's page.
+    const Reply form = Submit(s, "bob", Twin(p, 4), "replay_w.kvr", "text/html,*/*");
+    EXPECT_EQ(form.status, 303);
+    const auto location = form.headers.find("Location");
+    ASSERT_NE(location, form.headers.end());
+    EXPECT_EQ(Get(s, location->second).status, 200);
+    // Unknown routes, wrong methods, bad queries.
+    struct Route {
+        std::string method, path;
+        int status;
+    };
+    const std::vector<Route> routes = {
+        {"GET", "/nothing", 404},
+        {"GET", "/api/nothing", 404},
+        {"GET", "/api/replays/999999", 404},
+        {"GET", "/api/replays/999999/file", 404},
+        {"GET", "/api/boards/easy/stage9", 404},
+        {"GET", "/boards/mild/run", 404},
+        {"GET", "/api/boards/easy/run?limit=0", 400},
+        {"GET", "/api/boards/easy/run?offset=-1", 400},
+        {"GET", "/api/replays", 405},
+        {"DELETE", "/api/replays/" + id, 405},
+        {"PUT", "/api/health", 405},
+        {"POST", "/boards/easy/run", 405},
+        {"GET", "/static/../../etc/passwd", 404},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.method + " " + r.path);
+        auto c = s.Client();
+        httplib::Result got = r.method == "GET"      ? c.Get(r.path.c_str())
+                              : r.method == "DELETE" ? c.Delete(r.path.c_str())
+                              : r.method == "PUT"    ? c.Put(r.path.c_str(), "x", "text/plain")
+                                                     : c.Post(r.path.c_str(), "x", "text/plain");
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->status, r.status);
+        if (r.status == 405) {
+            EXPECT_TRUE(got->has_header("Allow"));
+        }
+        if (r.path.rfind("/api/", 0) == 0) {
+            EXPECT_TRUE(json::parse(got->body, nullptr, false).contains("error"));
+        }
+    }
+}
+
+// Submissions from many clients at once, to one server or to two on one database.
+std::vector<Reply> SubmitAtOnce(const std::vector<const Server*>& servers,
+                                const std::vector<std::pair<std::string, std::string>>& uploads) {
+    std::vector<Reply> replies(uploads.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < uploads.size(); ++i)
+        threads.emplace_back([&, i] {
+            replies[i] = Submit(*servers[i % servers.size()], uploads[i].first, uploads[i].second);
+        });
+    for (auto& t : threads)
+        t.join();
+    return replies;
+}
+
+TEST_F(BoardTest, ConcurrentSubmissionsLandOnceEvenOnTwoServers) {
+    const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
+    const std::string db = FreshDatabase(work_);
+    Server a(db, {"--queue", "32"}), b(db, {"--queue", "32"});
+    std::vector<std::pair<std::string, std::string>> uploads;
+    for (int i = 0; i < 12; ++i)
+        uploads.push_back({"pilot" + std::to_string(i), Twin(p, 20 + i)});
+    // One file sent to both servers at the same moment, twice each.
+    for (int i = 0; i < 4; ++i)
+        uploads.push_back({"twin" + std::to_string(i), Twin(p, 50)});
+    const auto replies = SubmitAtOnce({&a, &b}, uploads);
+    std::set<int64_t> ids;
+    int added = 0, duplicates = 0;
+    for (size_t i = 0; i < replies.size(); ++i) {
+        SCOPED_TRACE(uploads[i].first);
+        ASSERT_TRUE(replies[i].status == 201 || replies[i].status == 409) << replies[i].text;
+        (replies[i].status == 201 ? added : duplicates)++;
+        ids.insert(replies[i].body["id"].get<int64_t>());
+    }
+    EXPECT_EQ(added, 13);
+    EXPECT_EQ(duplicates, 3);
+    EXPECT_EQ(ids.size(), 13u);
+    EXPECT_EQ(Get(a, "/api/health").body["entries"], 13);
+    EXPECT_EQ(Get(b, "/api/boards/easy/stage1?limit=200").body["total"], 13);
+}
+
+TEST_F(BoardTest, AFullQueueAndALostVerificationAreRefusalsNotFaults) {
+    const std::string run = ReadFile(corpus_ / "normal_run.kvr");
+    {
+        Server s(FreshDatabase(work_), {"--workers", "1", "--queue", "0"});
+        std::vector<std::pair<std::string, std::string>> uploads;
+        for (int i = 0; i < 4; ++i)
+            uploads.push_back({"p" + std::to_string(i), Twin(run, i)});
+        const auto replies = SubmitAtOnce({&s}, uploads);
+        int added = 0, busy = 0;
+        for (const Reply& r : replies) {
+            if (r.status == 201) ++added;
+            if (r.status == 503) {
+                ++busy;
+                EXPECT_NE(r.headers.find("Retry-After"), r.headers.end());
+            }
+        }
+        EXPECT_GE(added, 1);
+        EXPECT_GE(busy, 1);
+        EXPECT_EQ(added + busy, 4);
+        EXPECT_EQ(Get(s, "/api/health").body["entries"], added);
+    }
+    {
+        // Too little memory for a play: the verification fails, the server goes on.
+        Server s(FreshDatabase(work_), {"--worker-memory", "8"});
+        const Reply r = Submit(s, "alice", run);
+        EXPECT_EQ(r.status, 422) << r.text;
+        EXPECT_FALSE(r.body.value("error", std::string()).empty());
+        const Reply health = Get(s, "/api/health");
+        EXPECT_EQ(health.status, 200);
+        EXPECT_EQ(health.body["entries"], 0);
+    }
+}
+
+TEST_F(BoardTest, AKilledServerRestartsWithEveryAcceptedEntryAndNoHalfOne) {
+    const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
+    const std::string db = FreshDatabase(work_);
+    std::vector<std::pair<std::string, std::string>> uploads;
+    for (int i = 0; i < 10; ++i)
+        uploads.push_back({"k" + std::to_string(i), Twin(p, 80 + i)});
+    std::vector<Reply> replies(uploads.size());
+    {
+        Server s(db, {"--workers", "2"});
+        std::atomic<int> answered{0};
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < uploads.size(); ++i)
+            threads.emplace_back([&, i] {
+                replies[i] = Submit(s, uploads[i].first, uploads[i].second);
+                ++answered;
+            });
+        // Killed in the middle: some answered, some verifying, some waiting.
+        while (answered < 3)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        s.Stop(SIGKILL);
+        for (auto& t : threads)
+            t.join();
+    }
+    Server again(db);
+    int kept = 0;
+    for (size_t i = 0; i < uploads.size(); ++i) {
+        if (replies[i].status != 201) continue;
+        ++kept;
+        const Reply stored =
+            Get(again, "/api/replays/" + std::to_string(replies[i].body["id"].get<int64_t>()));
+        EXPECT_EQ(stored.status, 200);
+        EXPECT_EQ(stored.body["name"], uploads[i].first);
+    }
+    EXPECT_GE(kept, 3);
+    const int64_t entries = Get(again, "/api/health").body["entries"];
+    EXPECT_GE(entries, kept);
+    // Every entry there is whole: its file comes back as it was sent. Sending all again adds the
+    // rest exactly once.
+    int added = 0;
+    for (const auto& [name, bytes] : uploads) {
+        const Reply r = Submit(again, name, bytes);
+        ASSERT_TRUE(r.status == 201 || r.status == 409) << r.text;
+        added += r.status == 201;
+        EXPECT_EQ(Get(again, r.body["file_url"]).text, bytes);
+    }
+    EXPECT_EQ(entries + added, static_cast<int64_t>(uploads.size()));
+    EXPECT_EQ(Get(again, "/api/health").body["entries"], uploads.size());
+}
+
+TEST_F(BoardTest, ADatabaseOfANewerSchemaIsRefusedAtTheStart) {
+    const std::string db = FreshDatabase(work_);
+    { Server s(db); }
+    auto c =
+        db.rfind("sqlite:", 0) == 0 ? board::OpenSqlite(db.substr(7)) : board::OpenPostgres(db);
+    c->Exec("UPDATE board_schema SET version = 99");
+    const std::string command =
+        Env("KV_BOARD") + " serve --listen 127.0.0.1:0 --db '" + db + "' 2>&1";
+    std::FILE* p = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p))
+        out += buffer;
+    const int status = ::pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(out.find("schema version 99"), std::string::npos) << out;
+}
+
+} // namespace
