@@ -1,0 +1,39 @@
+# The score board's pages and the score chart: a library the server links (kv_board_pages), the
+# build tool that turns the generated title and digit sheets into the style sheet's pictures, and
+# their tests. Included once, from tools/board/ or, without it, from the top folder.
+include_guard(GLOBAL)
+find_package(nlohmann_json 3 REQUIRED)
+pkg_check_modules(KV_BOARD_CAIRO REQUIRED IMPORTED_TARGET cairo)
+
+set(KV_BOARD_DIR ${CMAKE_CURRENT_LIST_DIR})
+add_executable(kv_board_pictures ${KV_BOARD_DIR}/page_pictures_main.cpp)
+target_link_libraries(kv_board_pictures PRIVATE kvgame PkgConfig::KV_BOARD_CAIRO)
+set_target_properties(kv_board_pictures PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+    ${CMAKE_BINARY_DIR}/tools/board)
+
+set(KV_BOARD_PICTURES ${CMAKE_BINARY_DIR}/tools/board/page_pictures_data.cpp)
+add_custom_command(
+    OUTPUT ${KV_BOARD_PICTURES}
+    COMMAND kv_board_pictures ${KV_BIN_DIR}/image/title.bmp ${KV_BIN_DIR}/image/number.bmp
+        ${KV_BOARD_PICTURES}
+    DEPENDS kv_board_pictures assets ${KV_BIN_DIR}/.assets-stamp
+    COMMENT "Pictures of the score board's pages")
+
+add_library(kv_board_pages STATIC ${KV_BOARD_DIR}/pages.cpp ${KV_BOARD_DIR}/page_style.cpp
+    ${KV_BOARD_DIR}/score_chart.cpp ${KV_BOARD_PICTURES})
+target_link_libraries(kv_board_pages PUBLIC kv_replay_core nlohmann_json::nlohmann_json)
+
+if(NOT KV_WITH_TESTS)
+    return()
+endif()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+add_executable(kv_board_pages_tests ${KV_BOARD_DIR}/tests/pages_test.cpp
+    ${KV_BOARD_DIR}/tests/score_chart_test.cpp)
+target_link_libraries(kv_board_pages_tests PRIVATE kv_board_pages GTest::gtest_main)
+kv_test_program(kv_board_pages_tests)
+target_compile_definitions(kv_board_pages_tests PRIVATE
+    KV_REPLAYS_DIR="${CMAKE_SOURCE_DIR}/tests/replays")
+set_target_properties(kv_board_pages_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+    ${CMAKE_BINARY_DIR}/tools/board)
+kv_gtest(kv_board_pages_tests LABELS unit tools)
