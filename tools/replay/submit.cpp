@@ -87,25 +87,27 @@ bool ParseUrl(const std::string& url, Target& t) {
     return true;
 }
 
+std::string Field(const nlohmann::json& j, const char* key) {
+    const auto v = j.find(key);
+    if (v == j.end() || v->is_null()) return "";
+    return v->is_string() ? v->get<std::string>() : v->dump();
+}
+
 std::string CategoryText(const nlohmann::json& answer) {
     const auto c = answer.find("category");
     if (c == answer.end()) return "";
     if (c->is_string()) return c->get<std::string>();
     if (c->is_object()) {
-        std::string text;
+        // The difficulty first ("NORMAL run"), whatever order the object holds.
+        std::string text = c->contains("difficulty") ? Field(*c, "difficulty") : "";
         for (const auto& [key, value] : c->items()) {
+            if (key == "difficulty") continue;
             if (!text.empty()) text += ' ';
             text += value.is_string() ? value.get<std::string>() : value.dump();
         }
         return text;
     }
     return c->dump();
-}
-
-std::string Field(const nlohmann::json& j, const char* key) {
-    const auto v = j.find(key);
-    if (v == j.end() || v->is_null()) return "";
-    return v->is_string() ? v->get<std::string>() : v->dump();
 }
 
 // The reason the board gave: its JSON "error" (or "message"), else the start of its answer.
