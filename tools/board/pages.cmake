@@ -1,6 +1,6 @@
 # The score board's pages and the score chart: a library the server links (kv_board_pages), the
 # build tool that turns the generated title and digit sheets into the style sheet's pictures, and
-# their tests. Included once, from tools/board/ or, without it, from the top folder.
+# their tests. Included once, from the top folder after tools/board/.
 include_guard(GLOBAL)
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(KV_BOARD_CAIRO REQUIRED IMPORTED_TARGET cairo)
@@ -19,9 +19,16 @@ add_custom_command(
     DEPENDS kv_board_pictures assets ${KV_BIN_DIR}/.assets-stamp
     COMMENT "Pictures of the score board's pages")
 
-add_library(kv_board_pages STATIC ${KV_BOARD_DIR}/pages.cpp ${KV_BOARD_DIR}/page_style.cpp
-    ${KV_BOARD_DIR}/score_chart.cpp ${KV_BOARD_PICTURES})
-target_link_libraries(kv_board_pages PUBLIC kv_replay_core nlohmann_json::nlohmann_json)
+# The style sheet with its pictures; the pages and the chart beside it.
+add_library(kv_board_style STATIC ${KV_BOARD_DIR}/page_style.cpp ${KV_BOARD_PICTURES})
+target_include_directories(kv_board_style PUBLIC ${CMAKE_SOURCE_DIR})
+add_library(kv_board_pages STATIC ${KV_BOARD_DIR}/pages.cpp ${KV_BOARD_DIR}/score_chart.cpp)
+target_link_libraries(kv_board_pages PUBLIC kv_board_style kv_replay_core
+    nlohmann_json::nlohmann_json)
+# The server's own library compiles the pages with its sources; it needs the style sheet too.
+if(TARGET kv_board_core)
+    target_link_libraries(kv_board_core PUBLIC kv_board_style)
+endif()
 
 if(NOT KV_WITH_TESTS)
     return()
