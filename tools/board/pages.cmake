@@ -44,3 +44,13 @@ target_compile_definitions(kv_board_pages_tests PRIVATE
 set_target_properties(kv_board_pages_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY
     ${CMAKE_BINARY_DIR}/tools/board)
 kv_gtest(kv_board_pages_tests LABELS unit tools)
+
+# The pages in a real browser against a running server, when the server is built.
+if(TARGET kv_board)
+    add_test(NAME board.pages_in_chromium
+        COMMAND bash ${KV_BOARD_DIR}/tests/chromium_test.sh $<TARGET_FILE:kv_board>
+            $<TARGET_FILE:kv_replay> ${CMAKE_SOURCE_DIR}/tests/replays
+            ${CMAKE_BINARY_DIR}/tools/board/screenshots)
+    set_tests_properties(board.pages_in_chromium PROPERTIES LABELS "tools;board" SKIP_RETURN_CODE 77
+        TIMEOUT 300)
+endif()
