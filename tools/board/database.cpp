@@ -1,0 +1,215 @@
+#include "tools/board/database.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace board {
+
+void DbConnection::Rollback() noexcept {
+    try {
+        Exec("ROLLBACK");
+    } catch (const DbError&) {
+        // A connection that lost its transaction has nothing left to roll back.
+    }
+}
+
+namespace {
+
+class SqliteConnection : public DbConnection {
+  public:
+    explicit SqliteConnection(const std::string& path) {
+        const int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                           SQLITE_OPEN_NOMUTEX,
+                                       nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw DbError(path + ": " + why);
+        }
+        sqlite3_busy_timeout(db_, 15000);
+        // WAL lets readers go on beside the one writer; FULL makes a commit survive a power cut,
+        // since the answer to a submission goes out only after it.
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA synchronous=FULL");
+        Exec("PRAGMA foreign_keys=ON");
+    }
+    ~SqliteConnection() override { sqlite3_close(db_); }
+
+    std::vector<DbRow> Run(const std::string& sql, const std::vector<DbValue>& params) override {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
+            SQLITE_OK)
+            throw DbError(sqlite3_errmsg(db_));
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> hold(st, sqlite3_finalize);
+        for (size_t i = 0; i < params.size(); ++i) {
+            const DbValue& p = params[i];
+            const int at = static_cast<int>(i + 1);
+            if (p.kind == DbValue::kInt)
+                sqlite3_bind_int64(st, at, p.number);
+            else if (p.kind == DbValue::kText)
+                sqlite3_bind_text(st, at, p.text.data(), static_cast<int>(p.text.size()),
+                                  SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_blob(st, at, p.text.data(), static_cast<int>(p.text.size()),
+                                  SQLITE_TRANSIENT);
+        }
+        std::vector<DbRow> rows;
+        for (;;) {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) {
+                const int ext = sqlite3_extended_errcode(db_);
+                throw DbError(sqlite3_errmsg(db_), ext == SQLITE_CONSTRAINT_UNIQUE ||
+                                                       ext == SQLITE_CONSTRAINT_PRIMARYKEY);
+            }
+            DbRow row;
+            for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+                const int type = sqlite3_column_type(st, c);
+                if (type == SQLITE_NULL) {
+                    row.emplace_back();
+                } else if (type == SQLITE_BLOB) {
+                    const void* data = sqlite3_column_blob(st, c);
+                    row.emplace_back(std::string(static_cast<const char*>(data),
+                                                 static_cast<size_t>(sqlite3_column_bytes(st, c))));
+                } else {
+                    const unsigned char* text = sqlite3_column_text(st, c);
+                    row.emplace_back(std::string(reinterpret_cast<const char*>(text),
+                                                 static_cast<size_t>(sqlite3_column_bytes(st, c))));
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+    void BeginWrite() override { Exec("BEGIN IMMEDIATE", {}); }
+    bool Broken() const override { return false; }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+class PostgresConnection : public DbConnection {
+  public:
+    explicit PostgresConnection(const std::string& url) {
+        conn_ = PQconnectdb(url.c_str());
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            std::string why = PQerrorMessage(conn_);
+            while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+            PQfinish(conn_);
+            conn_ = nullptr;
+            throw DbError("PostgreSQL: " + why);
+        }
+        // Notices (e.g. "relation already exists, skipping") are not for the server's log.
+        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    }
+    ~PostgresConnection() override { PQfinish(conn_); }
+
+    std::vector<DbRow> Run(const std::string& sql, const std::vector<DbValue>& params) override {
+        // `?` becomes $1, $2, ... (the board's SQL has no `?` anywhere else).
+        std::string text;
+        int n = 0;
+        for (char c : sql) {
+            if (c == '?')
+                text += "$" + std::to_string(++n);
+            else
+                text += c;
+        }
+        std::vector<std::string> values(params.size());
+        std::vector<const char*> pointers(params.size());
+        std::vector<int> lengths(params.size()), formats(params.size());
+        for (size_t i = 0; i < params.size(); ++i) {
+            const DbValue& p = params[i];
+            values[i] = p.kind == DbValue::kInt ? std::to_string(p.number) : p.text;
+            pointers[i] = values[i].data();
+            lengths[i] = static_cast<int>(values[i].size());
+            formats[i] = p.kind == DbValue::kBlob ? 1 : 0;
+        }
+        PGresult* res = PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
+                                     pointers.data(), lengths.data(), formats.data(), 0);
+        std::unique_ptr<PGresult, void (*)(PGresult*)> hold(res, PQclear);
+        const ExecStatusType status = PQresultStatus(res);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+            std::string why = PQresultErrorMessage(res);
+            if (why.empty()) why = PQerrorMessage(conn_);
+            while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+            throw DbError("PostgreSQL: " + why, state && std::strcmp(state, "23505") == 0);
+        }
+        std::vector<DbRow> rows;
+        const int columns = PQnfields(res);
+        for (int r = 0, count = PQntuples(res); r < count; ++r) {
+            DbRow row;
+            for (int c = 0; c < columns; ++c) {
+                if (PQgetisnull(res, r, c)) {
+                    row.emplace_back();
+                } else if (PQftype(res, c) == 17) { // bytea, sent as text: \x followed by hex
+                    size_t length = 0;
+                    unsigned char* bytes = PQunescapeBytea(
+                        reinterpret_cast<const unsigned char*>(PQgetvalue(res, r, c)), &length);
+                    if (!bytes) throw DbError("PostgreSQL: out of memory");
+                    row.emplace_back(std::string(reinterpret_cast<char*>(bytes), length));
+                    PQfreemem(bytes);
+                } else {
+                    row.emplace_back(std::string(PQgetvalue(res, r, c),
+                                                 static_cast<size_t>(PQgetlength(res, r, c))));
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+    void BeginWrite() override { Exec("BEGIN", {}); }
+    bool Broken() const override { return PQstatus(conn_) != CONNECTION_OK; }
+
+  private:
+    PGconn* conn_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<DbConnection> OpenSqlite(const std::string& path) {
+    return std::make_unique<SqliteConnection>(path);
+}
+
+std::unique_ptr<DbConnection> OpenPostgres(const std::string& url) {
+    return std::make_unique<PostgresConnection>(url);
+}
+
+DbPool::DbPool(std::function<std::unique_ptr<DbConnection>()> open, size_t size)
+    : open_(std::move(open)), size_(size) {}
+
+DbPool::Lease DbPool::Take() {
+    std::unique_ptr<DbConnection> c;
+    {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [&] { return !idle_.empty() || out_ < size_; });
+        ++out_;
+        if (!idle_.empty()) {
+            c = std::move(idle_.back());
+            idle_.pop_back();
+        }
+    }
+    try {
+        if (!c || c->Broken()) c = open_();
+    } catch (...) {
+        Return(nullptr);
+        throw;
+    }
+    return Lease(*this, std::move(c));
+}
+
+void DbPool::Return(std::unique_ptr<DbConnection> c) {
+    {
+        std::lock_guard lock(mutex_);
+        --out_;
+        if (c && !c->Broken()) idle_.push_back(std::move(c));
+    }
+    freed_.notify_one();
+}
+
+} // namespace board

@@ -1,0 +1,213 @@
+// kv_board: the score board that trusts only replays. It re-plays every submitted replay with the
+// game's own rules in worker processes, ranks the verified score and serves the boards as web
+// pages and JSON.
+#include "tools/board/server.h"
+#include "tools/board/store.h"
+#include "tools/board/verifier.h"
+
+#include <httplib.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: kv_board serve [options]\n"
+    "Serves the score board: every replay submitted is played again with the game's own rules\n"
+    "before its score is ranked, and the boards are web pages and JSON.\n"
+    "\n"
+    "Options:\n"
+    "  --listen ADDR:PORT  where to listen (default 127.0.0.1:8340; [::1]:PORT for IPv6;\n"
+    "                      port 0 takes a free one, printed at the start)\n"
+    "  --db URL            postgresql://USER@HOST/DATABASE to keep the board in PostgreSQL\n"
+    "                      (several kv_board processes may share it), or sqlite:FILE\n"
+    "                      (default: SQLite in the data folder)\n"
+    "  --data DIR          the data folder (default $XDG_DATA_HOME/korvanth/board)\n"
+    "  --workers N         replays verified at a time, one process each (default: one per core)\n"
+    "  --queue N           submissions that may wait for a worker before more are refused\n"
+    "                      with 503 (default: 4 per worker)\n"
+    "  --worker-seconds N  processor seconds one verification may take (default 20)\n"
+    "  --worker-memory MB  memory one verification may take (default 1024)\n"
+    "  --help              show this text\n"
+    "  --version           show the version\n"
+    "\n"
+    "Exit status: 0 stopped by a signal, 1 the database or the address could not be opened,\n"
+    "2 usage.\n";
+
+int UsageError(const std::string& problem) {
+    std::fprintf(stderr, "kv_board: %s\nTry 'kv_board --help'.\n", problem.c_str());
+    return 2;
+}
+
+bool ParseWhole(const char* text, long long low, long long high, long long& value) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoll(text, &end, 10);
+    return errno == 0 && *end == '\0' && value >= low && value <= high;
+}
+
+std::string DefaultDataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::filesystem::path base;
+    if (xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::filesystem::path(home && *home ? home : ".") / ".local" / "share";
+    }
+    return (base / "korvanth" / "board").string();
+}
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = 8340;
+    std::string db, data;
+    long long workers = 0, queue = -1;
+    board::WorkerLimits limits;
+};
+
+// Returns -1 when the options are good, else the exit status.
+int Parse(int argc, char** argv, int first, Options& o, bool worker) {
+    for (int i = first; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+        long long v = 0;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--listen" && next) {
+            const std::string at = next;
+            const size_t colon = at.rfind(':');
+            if (colon == std::string::npos || !ParseWhole(at.c_str() + colon + 1, 0, 65535, v))
+                return UsageError("--listen needs ADDR:PORT, e.g. 127.0.0.1:8340");
+            o.host = at.substr(0, colon);
+            if (o.host.size() >= 2 && o.host.front() == '[' && o.host.back() == ']')
+                o.host = o.host.substr(1, o.host.size() - 2);
+            if (o.host.empty()) return UsageError("--listen needs an address before the port");
+            o.port = static_cast<int>(v);
+            ++i;
+        } else if (a == "--db" && next) {
+            o.db = next;
+            ++i;
+        } else if (a == "--data" && next) {
+            o.data = next;
+            ++i;
+        } else if (a == "--workers") {
+            if (!ParseWhole(next, 1, 256, v)) return UsageError("--workers needs 1 to 256");
+            o.workers = v;
+            ++i;
+        } else if (a == "--queue") {
+            if (!ParseWhole(next, 0, 4096, v)) return UsageError("--queue needs 0 to 4096");
+            o.queue = v;
+            ++i;
+        } else if (a == "--worker-seconds") {
+            if (!ParseWhole(next, 1, 3600, v)) return UsageError("--worker-seconds needs 1 to 3600");
+            o.limits.cpuSeconds = static_cast<int>(v);
+            o.limits.wallSeconds = static_cast<int>(v) * 2;
+            ++i;
+        } else if (a == "--worker-wall-seconds" && worker) {
+            if (!ParseWhole(next, 1, 7200, v)) return UsageError("bad --worker-wall-seconds");
+            o.limits.wallSeconds = static_cast<int>(v);
+            ++i;
+        } else if (a == "--worker-memory") {
+            if (!ParseWhole(next, 1, 1 << 20, v)) return UsageError("--worker-memory needs MB");
+            o.limits.memoryMb = v;
+            ++i;
+        } else if (a == "--listen" || a == "--db" || a == "--data") {
+            return UsageError(a + " needs a value");
+        } else {
+            return UsageError("unknown option " + a);
+        }
+    }
+    return -1;
+}
+
+std::string ThisProgram(const char* argv0) {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(argv0) : self.string();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return UsageError("no command given (serve)");
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::printf("kv_board %s\n", KV_VERSION_STRING);
+        return 0;
+    }
+    Options o;
+    if (command == "verify-worker") {
+        if (const int status = Parse(argc, argv, 2, o, true); status >= 0) return status;
+        return board::RunVerifyWorker(o.limits);
+    }
+    if (command != "serve") return UsageError("unknown command " + command);
+    if (const int status = Parse(argc, argv, 2, o, false); status >= 0) return status;
+    if (o.workers <= 0) o.workers = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    if (o.queue < 0) o.queue = 4 * o.workers;
+    if (o.data.empty()) o.data = DefaultDataFolder();
+
+    // SIGINT and SIGTERM stop the server from a thread of its own; no other thread takes them,
+    // nor a broken connection's SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    sigaddset(&stopping, SIGINT);
+    sigaddset(&stopping, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+
+    const int threads = static_cast<int>(o.workers + o.queue + 16);
+    std::unique_ptr<board::Store> store;
+    try {
+        store = board::Store::Open(o.db, o.data, static_cast<size_t>(threads));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kv_board: %s\n", e.what());
+        return 1;
+    }
+    board::Verifier verifier(ThisProgram(argv[0]), static_cast<int>(o.workers),
+                             static_cast<int>(o.queue), o.limits);
+    httplib::Server server;
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    board::SetUpRoutes(server, *store, verifier);
+    int port = o.port;
+    if (port == 0) {
+        port = server.bind_to_any_port(o.host);
+        if (port < 0) port = 0;
+    } else if (!server.bind_to_port(o.host, port)) {
+        port = 0;
+    }
+    if (port == 0) {
+        std::fprintf(stderr, "kv_board: cannot listen on %s:%d\n", o.host.c_str(), o.port);
+        return 1;
+    }
+    const bool v6 = o.host.find(':') != std::string::npos;
+    std::printf("kv_board: serving http://%s%s%s:%d/ on %s with %lld workers\n", v6 ? "[" : "",
+                o.host.c_str(), v6 ? "]" : "", port, store->Kind(), o.workers);
+    std::fflush(stdout);
+    std::thread stopper([&server, stopping] {
+        int sig = 0;
+        sigwait(&stopping, &sig);
+        server.stop();
+    });
+    server.listen_after_bind();
+    // The listener ended by itself (not by a signal): let the stopper go too.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    return 0;
+}

@@ -1,0 +1,333 @@
+#include "tools/board/server.h"
+
+#include "tools/board/pages_link.h"
+#include "tools/board/replay_blob.h"
+#include "tools/board/upload.h"
+
+#include "play/replay.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace board {
+
+namespace {
+
+const char* const kLevelNames[] = {"EASY", "NORMAL", "HARD"};
+constexpr int64_t kDefaultRows = 50, kMaxRows = 200;
+
+std::string Hex(uint64_t v) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+std::string IsoTime(int64_t t) {
+    const std::time_t at = static_cast<std::time_t>(t);
+    std::tm utc{};
+    gmtime_r(&at, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+std::string DownloadName(const Entry& e) {
+    return std::string(e.fullScreen ? "replay_f-" : "replay_w-") + std::to_string(e.id) + ".kvr";
+}
+
+nlohmann::json EntryObject(const Entry& e, bool withChart) {
+    nlohmann::json j;
+    j["id"] = e.id;
+    j["name"] = e.name;
+    j["difficulty"] = kLevelNames[e.category.difficulty >= 0 && e.category.difficulty <= 2
+                                      ? e.category.difficulty
+                                      : 0];
+    j["category"] = DifficultySlug(e.category.difficulty) + "/" + CategorySlug(e.category);
+    j["practice"] = e.category.practiceStage != 0;
+    j["start_stage"] = e.category.practiceStage != 0 ? e.category.practiceStage : 1;
+    j["mode"] = e.fullScreen ? "full screen" : "window";
+    j["final_score"] = e.finalScore;
+    j["stages"] = nlohmann::json::array();
+    for (const StageScore& s : e.stages)
+        j["stages"].push_back(
+            {{"stage", s.stage}, {"frames", s.frames}, {"score", s.score}, {"hash", Hex(s.hash)}});
+    j["rank"] = e.rank;
+    j["submitted_at"] = e.submittedAt;
+    j["submitted"] = IsoTime(e.submittedAt);
+    j["sha256"] = e.sha256;
+    j["url"] = "/replays/" + std::to_string(e.id);
+    j["file_url"] = "/api/replays/" + std::to_string(e.id) + "/file";
+    j["file_name"] = DownloadName(e);
+    if (withChart) j["chart"] = nlohmann::json::parse(ChartToJson(e.chart), nullptr, false);
+    return j;
+}
+
+// The page's form (a browser asks for HTML) gets a redirect; anything else JSON.
+bool WantsHtml(const httplib::Request& req) {
+    const std::string accept = req.get_header_value("Accept");
+    return accept.find("text/html") != std::string::npos &&
+           accept.find("application/json") == std::string::npos;
+}
+
+bool IsApi(const httplib::Request& req) {
+    return req.path.rfind("/api/", 0) == 0 || req.path == "/api";
+}
+
+void SendJson(httplib::Response& res, int status, const nlohmann::json& body) {
+    res.status = status;
+    res.set_content(body.dump(), "application/json");
+}
+
+// An error in the kind of the route: JSON under /api, a page elsewhere.
+void SendError(const httplib::Request& req, httplib::Response& res, int status,
+               const std::string& message) {
+    res.status = status;
+    if (IsApi(req) && !WantsHtml(req))
+        res.set_content(nlohmann::json{{"error", message}}.dump(), "application/json");
+    else
+        res.set_content(ErrorPage(status, message), "text/html; charset=utf-8");
+}
+
+bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+    if (text.empty() || text.size() > 12) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    value = std::stoll(text);
+    return value >= low && value <= high;
+}
+
+bool ParseCategory(const std::string& difficulty, const std::string& kind, Category& c) {
+    for (int32_t d = 0; d < 3; ++d)
+        for (int32_t p = 0; p <= 4; ++p) {
+            const Category candidate{d, p};
+            if (DifficultySlug(d) == difficulty && CategorySlug(candidate) == kind) {
+                c = candidate;
+                return true;
+            }
+        }
+    return false;
+}
+
+void MethodNotAllowed(httplib::Server& server, const std::string& pattern, bool get, bool post) {
+    const std::string allow = get && post ? "GET, HEAD, POST" : get ? "GET, HEAD" : "POST";
+    const auto refuse = [allow](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Allow", allow);
+        SendError(req, res, 405, "method " + req.method + " is not allowed here (" + allow + ")");
+    };
+    if (!get) server.Get(pattern, refuse);
+    if (!post) server.Post(pattern, refuse);
+    server.Put(pattern, refuse);
+    server.Patch(pattern, refuse);
+    server.Delete(pattern, refuse);
+    server.Options(pattern, refuse);
+}
+
+} // namespace
+
+std::string EntryJson(const Entry& entry, bool withChart) {
+    return EntryObject(entry, withChart).dump();
+}
+
+void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier) {
+    // Limits: the body a submission may send, the time a connection may take to send its
+    // request, and how long it may stay idle between requests.
+    server.set_payload_max_length(MaxUploadBytes());
+    server.set_read_timeout(10, 0);
+    server.set_write_timeout(10, 0);
+    server.set_keep_alive_timeout(5);
+    server.set_keep_alive_max_count(100);
+
+    // A declared length past the limit is refused before a byte of the body is read.
+    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        const std::string length = req.get_header_value("Content-Length");
+        int64_t n = 0;
+        if (!length.empty() && (!ParseCount(length, 0, INT64_C(999999999999), n) ||
+                                static_cast<uint64_t>(n) > MaxUploadBytes())) {
+            res.set_header("Connection", "close");
+            SendError(req, res, 413,
+                      "the request is larger than a replay (at most " +
+                          std::to_string(MaxUploadBytes()) + " bytes)");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // A body without a declared length (chunked) would be read before its size is known.
+        if (req.method == "POST" && length.empty()) {
+            res.set_header("Connection", "close");
+            SendError(req, res, 411, "send the request with its length (Content-Length)");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        const int status = res.status;
+        SendError(req, res, status,
+                  status == 404   ? "nothing here: " + req.path
+                  : status == 413 ? "the request is larger than a replay"
+                  : status == 400 ? "a request that cannot be read"
+                                  : "the request failed");
+    });
+    server.set_exception_handler(
+        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+            std::string why = "unknown";
+            try {
+                std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                why = e.what();
+            } catch (...) {
+            }
+            std::fprintf(stderr, "kv_board: %s %s: %s\n", req.method.c_str(), req.path.c_str(),
+                         why.c_str());
+            SendError(req, res, 500, "the server failed: " + why);
+        });
+
+    // The pages.
+    server.Get("/", [&store](const httplib::Request&, httplib::Response& res) {
+        res.set_content(IndexPage(store.Counts()), "text/html; charset=utf-8");
+    });
+    MethodNotAllowed(server, "/", true, false);
+    server.Get("/boards/([a-z]+)/([a-z0-9]+)",
+               [&store](const httplib::Request& req, httplib::Response& res) {
+                   Category c;
+                   int64_t offset = 0;
+                   if (!ParseCategory(req.matches[1], req.matches[2], c))
+                       return SendError(req, res, 404, "no such board");
+                   if (req.has_param("offset") &&
+                       !ParseCount(req.get_param_value("offset"), 0, INT64_C(1000000000), offset))
+                       return SendError(req, res, 400, "offset must be a whole number from 0");
+                   int64_t total = 0;
+                   const auto rows = store.Board(c, offset, kDefaultRows, total);
+                   res.set_content(BoardPage(c, rows, offset, total), "text/html; charset=utf-8");
+               });
+    MethodNotAllowed(server, "/boards/([a-z]+)/([a-z0-9]+)", true, false);
+    server.Get("/players/(.+)", [&store](const httplib::Request& req, httplib::Response& res) {
+        std::string name = req.matches[1];
+        const auto entries = store.Player(name);
+        if (entries.empty()) return SendError(req, res, 404, "no entries of this player");
+        res.set_content(PlayerPage(name, entries), "text/html; charset=utf-8");
+    });
+    MethodNotAllowed(server, "/players/(.+)", true, false);
+    server.Get("/replays/([0-9]{1,18})", [&store](const httplib::Request& req,
+                                                  httplib::Response& res) {
+        const auto e = store.Get(std::stoll(req.matches[1]));
+        if (!e) return SendError(req, res, 404, "no such replay");
+        res.set_content(ReplayPage(*e), "text/html; charset=utf-8");
+    });
+    MethodNotAllowed(server, "/replays/([0-9]{1,18})", true, false);
+    server.Get("/static/([A-Za-z0-9._-]{1,64})",
+               [](const httplib::Request& req, httplib::Response& res) {
+                   std::string type;
+                   const char* data = StaticFile(req.matches[1], type);
+                   if (!data) return SendError(req, res, 404, "no such file");
+                   res.set_header("Cache-Control", "public, max-age=3600");
+                   res.set_content(data, type);
+               });
+    MethodNotAllowed(server, "/static/([A-Za-z0-9._-]{1,64})", true, false);
+
+    // The JSON API.
+    server.Get("/api/health", [&store, &verifier](const httplib::Request&, httplib::Response& res) {
+        nlohmann::json j;
+        j["database"] = store.Kind();
+        try {
+            j["schema"] = store.Schema();
+            j["entries"] = store.EntryCount();
+            j["status"] = "ok";
+        } catch (const DbError& e) {
+            j["status"] = "database unreachable";
+            j["error"] = e.what();
+        }
+        j["workers"] = verifier.Workers();
+        j["queue"] = {{"running", verifier.Running()},
+                      {"waiting", verifier.Waiting()},
+                      {"limit", verifier.QueueLimit()}};
+        SendJson(res, j["status"] == "ok" ? 200 : 503, j);
+    });
+    MethodNotAllowed(server, "/api/health", true, false);
+    server.Get("/api/boards/([a-z]+)/([a-z0-9]+)", [&store](const httplib::Request& req,
+                                                            httplib::Response& res) {
+        Category c;
+        int64_t offset = 0, limit = kDefaultRows;
+        if (!ParseCategory(req.matches[1], req.matches[2], c))
+            return SendError(req, res, 404, "no such board");
+        if (req.has_param("offset") &&
+            !ParseCount(req.get_param_value("offset"), 0, INT64_C(1000000000), offset))
+            return SendError(req, res, 400, "offset must be a whole number from 0");
+        if (req.has_param("limit") &&
+            !ParseCount(req.get_param_value("limit"), 1, kMaxRows, limit))
+            return SendError(req, res, 400,
+                             "limit must be a whole number from 1 to " + std::to_string(kMaxRows));
+        int64_t total = 0;
+        const auto rows = store.Board(c, offset, limit, total);
+        nlohmann::json j;
+        j["difficulty"] = DifficultySlug(c.difficulty);
+        j["category"] = CategorySlug(c);
+        j["total"] = total;
+        j["offset"] = offset;
+        j["limit"] = limit;
+        j["entries"] = nlohmann::json::array();
+        for (const Entry& e : rows) j["entries"].push_back(EntryObject(e, false));
+        SendJson(res, 200, j);
+    });
+    MethodNotAllowed(server, "/api/boards/([a-z]+)/([a-z0-9]+)", true, false);
+    server.Get("/api/replays/([0-9]{1,18})", [&store](const httplib::Request& req,
+                                                      httplib::Response& res) {
+        const auto e = store.Get(std::stoll(req.matches[1]));
+        if (!e) return SendError(req, res, 404, "no such replay");
+        SendJson(res, 200, EntryObject(*e, true));
+    });
+    MethodNotAllowed(server, "/api/replays/([0-9]{1,18})", true, false);
+    server.Get("/api/replays/([0-9]{1,18})/file", [&store](const httplib::Request& req,
+                                                           httplib::Response& res) {
+        const auto e = store.Get(std::stoll(req.matches[1]), false);
+        if (!e) return SendError(req, res, 404, "no such replay");
+        const auto packed = store.File(e->sha256);
+        const auto file = packed ? Decompress(*packed, kReplayFileSize) : std::nullopt;
+        if (!file) return SendError(req, res, 500, "the stored file is damaged");
+        res.set_header("Content-Disposition", "attachment; filename=\"" + DownloadName(*e) + "\"");
+        res.set_content(*file, "application/octet-stream");
+    });
+    MethodNotAllowed(server, "/api/replays/([0-9]{1,18})/file", true, false);
+
+    server.Post("/api/replays", [&store, &verifier](const httplib::Request& req,
+                                                    httplib::Response& res) {
+        const bool html = WantsHtml(req);
+        const auto answer = [&](int status, const Entry& e, const std::string& error) {
+            if (html && (status == 201 || status == 409)) {
+                res.status = 303;
+                res.set_header("Location", "/replays/" + std::to_string(e.id));
+                return;
+            }
+            nlohmann::json j = EntryObject(e, false);
+            if (!error.empty()) j["error"] = error;
+            res.set_header("Location", "/replays/" + std::to_string(e.id));
+            SendJson(res, status, j);
+        };
+        Upload u = ReadUpload(req);
+        if (u.status != 0) return SendError(req, res, u.status, u.message);
+        const std::string sha = Sha256Hex(u.file);
+        if (auto existing = store.FindBySha(sha))
+            return answer(409, *existing, "this replay is on the board already");
+        Verdict v = verifier.Verify(u.file, u.fullScreen);
+        if (v.kind == Verdict::kBusy || v.kind == Verdict::kFailed) {
+            res.set_header("Retry-After", v.kind == Verdict::kBusy ? "5" : "1");
+            return SendError(req, res, 503, v.message);
+        }
+        if (v.kind == Verdict::kRefused) return SendError(req, res, 422, v.message);
+        Entry e = std::move(v.entry);
+        e.name = u.name;
+        e.sha256 = sha;
+        e.submittedAt = static_cast<int64_t>(std::time(nullptr));
+        const std::string packed = Compress(u.file);
+        if (packed.empty()) return SendError(req, res, 500, "the file could not be compressed");
+        // The answer goes out only once the entry is committed.
+        if (!store.Add(e, packed)) return answer(409, e, "this replay is on the board already");
+        answer(201, e, "");
+    });
+    MethodNotAllowed(server, "/api/replays", false, true);
+}
+
+} // namespace board

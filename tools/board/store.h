@@ -1,0 +1,54 @@
+#pragma once
+// The board's records: its entries and the replay files they were verified from, in SQLite (one
+// file in the data folder) or PostgreSQL (shared by every kv_board process that opens it). One
+// versioned schema for both, created and brought up to date by Open.
+#include "tools/board/database.h"
+#include "tools/board/entry.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace board {
+
+inline constexpr int kSchemaVersion = 1;
+
+class Store {
+  public:
+    // `db` is "postgresql://..." (or "postgres://..."), "sqlite:PATH", or empty for SQLite at
+    // DATA/board.sqlite3. Throws DbError with a one-line reason.
+    static std::unique_ptr<Store> Open(const std::string& db, const std::string& dataFolder,
+                                       size_t connections);
+
+    const char* Kind() const { return dialect_ == Dialect::kSqlite ? "sqlite" : "postgresql"; }
+    int Schema();
+
+    // Adds the entry and its file (once per SHA-256) in one transaction, then fills in its id and
+    // rank. When an entry of the same file is there already, returns false with `entry` set to it.
+    bool Add(Entry& entry, const std::string& compressedFile);
+    std::optional<Entry> Get(int64_t id, bool withChart = true);
+    std::optional<Entry> FindBySha(const std::string& sha256);
+    // The compressed file of an entry.
+    std::optional<std::string> File(const std::string& sha256);
+    // Each player's best on a board, in rank order (ties by earlier submission); `total` is the
+    // number of players on it.
+    std::vector<Entry> Board(const Category& category, int64_t offset, int64_t limit,
+                             int64_t& total);
+    // Every entry of a player, newest first, each with its rank (0 when not their best).
+    std::vector<Entry> Player(const std::string& name);
+    // The players on every board, the empty boards included.
+    std::vector<std::pair<Category, int64_t>> Counts();
+    int64_t EntryCount();
+
+  private:
+    Store(Dialect dialect, std::unique_ptr<DbPool> pool)
+        : dialect_(dialect), pool_(std::move(pool)) {}
+    void Migrate();
+    int32_t RankOf(DbConnection& c, const Entry& e);
+    Dialect dialect_;
+    std::unique_ptr<DbPool> pool_;
+};
+
+} // namespace board

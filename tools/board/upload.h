@@ -1,0 +1,30 @@
+#pragma once
+// Reads a submission: the multipart form of the board's page (fields `name` and `replay`), as
+// cpp-httplib has parsed it. Nothing of it is trusted but the name and the file's bytes; the
+// client's file name only tells the display mode ("replay_f..." is full screen), as the game's
+// own file names do, and never reaches the file system.
+#include <httplib.h>
+
+#include <cstddef>
+#include <string>
+
+namespace board {
+
+// The replay's size and a margin for the form around it: the most a submission may send.
+size_t MaxUploadBytes();
+
+// A player's name: 1 to 16 characters (Unicode code points) of valid UTF-8, no control
+// characters, spaces at either end dropped. Returns the reason when it is none, else "".
+std::string CheckName(std::string& name);
+
+struct Upload {
+    int status = 0; // 0 when good, else the HTTP status of the refusal
+    std::string message;
+    std::string name;
+    std::string file;
+    bool fullScreen = false;
+};
+
+Upload ReadUpload(const httplib::Request& request);
+
+} // namespace board
