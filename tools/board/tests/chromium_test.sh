@@ -40,8 +40,9 @@ for _ in $(seq 1 100); do
 done
 [ -n "$url" ] || fail "kv_board did not say where it listens"
 
-# Every golden replay, each under a name of its own; one name is markup that must stay text.
-evil='<script>document.title="owned"</script>'
+# Every golden replay, each under a name of its own; one name is markup that must stay text
+# (16 characters, the longest a name may be).
+evil='<script>t()</b>&'
 declare -A board_rows=()
 normal_run_id=""
 i=0
@@ -78,10 +79,9 @@ done
 
 # The whole-run board with the markup name: the name is text, no script ran.
 chrome --dump-dom "$url/boards/normal/run" >"$work/board.html"
-grep -q '&lt;script&gt;document.title="owned"&lt;/script&gt;' "$work/board.html" ||
+grep -q '&lt;script&gt;t()&lt;/b&gt;&amp;' "$work/board.html" ||
     fail "the markup name is not shown as text"
 grep -q '<script' "$work/board.html" && fail "a script element reached the board's page"
-grep -q '<title>owned' "$work/board.html" && fail "the name's script ran"
 grep -q 'data-value="1721400"' "$work/board.html" || fail "the run's verified score is not on its board"
 
 # The replay's page: the chart with a mark where each of the four stages starts and the hits.
