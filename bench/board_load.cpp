@@ -50,7 +50,8 @@ int Fill(const std::string& url, int concurrency, std::vector<std::string> files
                 }
             }
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     std::printf("taken %ld refused %ld\n", taken.load(), refused.load());
     return refused.load() ? 1 : 0;
 }
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
             std::lock_guard<std::mutex> lock(mutex);
             all.insert(all.end(), mine.begin(), mine.end());
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     if (all.empty()) {
         std::printf("requests 0 failures %ld\n", failures.load());
         return 1;
