@@ -3,6 +3,7 @@
 // one file can never disturb another.
 #include "base/file_io.h"
 #include "tools/replay/replay_run.h"
+#include "tools/replay/submit.h"
 #include "tools/replay/video_run.h"
 
 #include <algorithm>
@@ -49,13 +50,21 @@ const char kUsage[] =
     "  --video-preset P   H.264's speed against size: ultrafast (default), superfast,\n"
     "                     veryfast, faster, fast, medium, slow, slower, veryslow\n"
     "  --no-music, --no-effects   leave the music or the sound effects out of the video\n"
+    "  --submit URL       send the files to the score board at URL (such as\n"
+    "                     http://127.0.0.1:8340) instead of checking them here: the board\n"
+    "                     plays each again itself and ranks the score it finds; prints each\n"
+    "                     file's rank or the board's refusal (with --json the board's answer)\n"
+    "  --name NAME        the player's name on the board, 1 to 16 characters (default: the\n"
+    "                     login name)\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
     "Exit status: the highest of the files': 0 as expected, 1 final score differs from\n"
     "--expect-score, 2 usage, 3 unreadable file, 4 damaged file, 5 the play did not end,\n"
     "6 the game stopped with an error, 7 the check itself failed, 8 the video could not be\n"
-    "written.\n";
+    "written; with --submit 3 to 6 as the board found the file, 9 the board refused it (too\n"
+    "large, a bad name), 10 no answer from the board or the board is busy. A file already on\n"
+    "the board is no error: its rank is printed.\n";
 
 constexpr int kCheckFailed = 7;
 
@@ -70,6 +79,8 @@ struct Options {
     std::string videoFormat = "mp4"; // of the videos written into a folder
     bool videoFolder = false;
     VideoOptions videoOptions;
+    SubmitOptions submit; // url empty: check the files here
+    bool nameGiven = false;
 };
 
 // The video of `file`: OUT itself, or the replay's name with the format's extension in OUT.
@@ -158,6 +169,17 @@ int Parse(int argc, char** argv, Options& o) {
             o.videoOptions.music = false;
         } else if (a == "--no-effects") {
             o.videoOptions.effects = false;
+        } else if (a == "--submit") {
+            if (!next || !*next) return UsageError("--submit needs the board's address");
+            o.submit.url = next;
+            ++i;
+        } else if (a == "--name") {
+            if (!next) return UsageError("--name needs the player's name");
+            if (const std::string why = CheckPlayerName(next); !why.empty())
+                return UsageError("--name: " + why);
+            o.submit.name = next;
+            o.nameGiven = true;
+            ++i;
         } else if (a == "--at") {
             const char* colon = next ? std::strchr(next, ':') : nullptr;
             long long stage = 0, frame = 0;
@@ -174,6 +196,16 @@ int Parse(int argc, char** argv, Options& o) {
         }
     }
     if (o.files.empty()) return UsageError("no replay file given");
+    if (o.nameGiven && o.submit.url.empty()) return UsageError("--name goes with --submit");
+    if (!o.submit.url.empty()) {
+        // The board plays the file its own way: nothing of a local check goes with it.
+        if (!o.video.empty() || o.expectScore || !o.run.probes.empty() || o.run.practiceStage != 0)
+            return UsageError("--submit takes only --name and --json");
+        if (!o.nameGiven) o.submit.name = DefaultPlayerName();
+        if (const std::string why = CheckPlayerName(o.submit.name); !why.empty())
+            return UsageError("the login name cannot be used (" + why + "); give --name");
+        o.submit.json = o.json;
+    }
     if (!o.video.empty()) {
         std::error_code ec;
         o.videoFolder = o.files.size() > 1 || std::filesystem::is_directory(o.video, ec);
@@ -313,6 +345,7 @@ void Collect(Job& job, const std::string& file, bool json) {
 int main(int argc, char** argv) {
     Options o;
     if (const int status = Parse(argc, argv, o); status >= 0) return status;
+    if (!o.submit.url.empty()) return SubmitReplays(o.submit, o.files);
     if (o.jobs <= 0) o.jobs = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
     // The progress line of a video, on a terminal, when one video is made at a time.
     o.videoOptions.progress = !o.video.empty() && ::isatty(STDOUT_FILENO) &&

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The score board's benchmark (run by hand, not a test):
+#  1. whole-run verifications per second: the board with N workers taking RUNS distinct
+#     four-stage replays from 2N clients at once, against kv_replay -j N checking the same files,
+#     ROUNDS times in turn; the board's share of kv_replay's rate (goal: at least 90 %);
+#  2. the latency of a board's page at ENTRIES players with 50 readers at once (goal: p99 under
+#     50 ms), its first page, a deep page and the JSON of the first page;
+#  3. the memory of the board under that load (the server and its worker processes).
+# Figures are medians over the rounds. Everything stays on the loopback.
+# Usage: bench/board_bench.sh [BUILD]   (RUNS, ENTRIES, ROUNDS, WORKERS, READ_SECONDS in the
+# environment; defaults 300, 10000, 3, the number of cores, 15)
+set -eu
+build="$(cd "${1:-build}" && pwd)"
+runs="${RUNS:-300}"
+entries="${ENTRIES:-10000}"
+rounds="${ROUNDS:-3}"
+workers="${WORKERS:-$(nproc)}"
+read_seconds="${READ_SECONDS:-15}"
+kv_board="$build/bin/kv_board"
+kv_replay="$build/bin/kv_replay"
+for tool in "$kv_board" "$kv_replay" "$build/bench/board_replays" "$build/bench/board_load"; do
+    [ -x "$tool" ] || {
+        echo "board_bench: $tool is missing (build kv_board, kv_replay, board_replays, board_load)" >&2
+        exit 2
+    }
+done
+work="$(mktemp -d)"
+server=""
+stop_server() {
+    if [ -n "$server" ]; then
+        kill "$server" 2>/dev/null || true
+        wait "$server" 2>/dev/null || true
+        server=""
+    fi
+}
+trap 'stop_server; rm -rf "$work"' EXIT
+
+# Starts a board on a fresh database; sets $server and $url.
+start_server() {
+    local db="$work/db$1"
+    rm -rf "$db" && mkdir -p "$db"
+    "$kv_board" serve --listen 127.0.0.1:0 --db "sqlite:$db/board.db" --data "$db" \
+        --workers "$workers" --queue 4096 >"$db/log" 2>&1 &
+    server=$!
+    url=""
+    for _ in $(seq 1 200); do
+        url="$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$db/log" | head -n 1 || true)"
+        [ -n "$url" ] && curl -fs "$url/api/health" >/dev/null && return 0
+        sleep 0.05
+    done
+    echo "board_bench: kv_board did not start: $(cat "$db/log")" >&2
+    exit 1
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+now() { date +%s.%N; }
+
+echo "== replays: $runs whole runs, $entries short runs; $workers workers"
+"$build/bench/board_replays" runs "$work/runs" "$runs" 1
+"$build/bench/board_replays" short "$work/short" "$entries" 2
+mapfile -t run_files < <(ls "$work"/runs/*.kvr)
+mapfile -t short_files < <(ls "$work"/short/*.kvr)
+
+echo "== 1. whole-run verifications per second"
+: >"$work/cli" && : >"$work/srv" && : >"$work/share"
+for round in $(seq 1 "$rounds"); do
+    t0=$(now)
+    "$kv_replay" -j "$workers" "${run_files[@]}" >"$work/cli.out" || true
+    t1=$(now)
+    start_server "r$round"
+    t2=$(now)
+    "$build/bench/board_load" fill "$url" $((2 * workers)) "${run_files[@]}" >"$work/fill.out"
+    t3=$(now)
+    stop_server
+    grep -q "taken $runs refused 0" "$work/fill.out" || {
+        echo "board_bench: not every replay was taken: $(cat "$work/fill.out")" >&2
+        exit 1
+    }
+    cli=$(echo "$runs / ($t1 - $t0)" | bc -l)
+    srv=$(echo "$runs / ($t3 - $t2)" | bc -l)
+    printf 'round %d: kv_replay -j %d %.2f/s, kv_board %.2f/s (%.1f %%)\n' "$round" "$workers" \
+        "$cli" "$srv" "$(echo "100 * $srv / $cli" | bc -l)"
+    echo "$cli" >>"$work/cli"
+    echo "$srv" >>"$work/srv"
+    echo "100 * $srv / $cli" | bc -l >>"$work/share"
+done
+printf 'median: kv_replay %.2f/s, kv_board %.2f/s, share %.1f %% (goal >= 90 %%)\n' \
+    "$(median <"$work/cli")" "$(median <"$work/srv")" "$(median <"$work/share")"
+
+echo "== 2. a board's pages at $entries players, 50 readers"
+start_server pages
+t0=$(now)
+"$build/bench/board_load" fill "$url" $((2 * workers)) "${short_files[@]}"
+t1=$(now)
+printf 'filled in %.0f s\n' "$(echo "$t1 - $t0" | bc -l)"
+total=$(curl -fs "$url/api/boards/normal/run?offset=0&limit=1" |
+    python3 -c 'import json,sys; print(json.load(sys.stdin).get("total", "?"))')
+echo "entries on the board: $total"
+# Memory: the server and its workers, sampled while the readers read.
+sample_memory() {
+    local peak=0
+    while kill -0 "$server" 2>/dev/null && [ ! -f "$work/reading_done" ]; do
+        local sum=0
+        for pid in "$server" $(pgrep -P "$server" || true); do
+            rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0)
+            sum=$((sum + ${rss:-0}))
+        done
+        [ "$sum" -gt "$peak" ] && peak=$sum
+        sleep 0.2
+    done
+    echo "$peak" >"$work/memory_peak"
+}
+for page in "/boards/normal/run" "/boards/normal/run?offset=$((entries - 50))" \
+    "/api/boards/normal/run?offset=0&limit=50"; do
+    rm -f "$work/reading_done"
+    sample_memory &
+    sampler=$!
+    : >"$work/p50" && : >"$work/p99"
+    for round in $(seq 1 "$rounds"); do
+        line=$("$build/bench/board_load" read "$url" "$page" 50 "$read_seconds")
+        echo "  $page round $round: $line"
+        echo "$line" | awk '{ print $8 }' >>"$work/p50"
+        echo "$line" | awk '{ print $10 }' >>"$work/p99"
+    done
+    touch "$work/reading_done"
+    wait "$sampler"
+    printf '%s: median p50 %.2f ms, median p99 %.2f ms (goal < 50 ms); memory peak %d MB\n' \
+        "$page" "$(median <"$work/p50")" "$(median <"$work/p99")" \
+        $(($(cat "$work/memory_peak") / 1024))
+done
+hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$server/status")
+echo "== 3. server's own peak resident memory: $((hwm / 1024)) MB"
+stop_server

@@ -1,0 +1,428 @@
+#include "tools/board/pages.h"
+
+#include "tools/board/page_pictures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace board {
+
+namespace {
+
+const char* const kDifficultyNames[] = {"EASY", "NORMAL", "HARD"};
+constexpr int kFramesPerSecond = 40;
+
+std::string DifficultyName(int32_t d) {
+    return d >= 0 && d <= 2 ? kDifficultyNames[d] : "?";
+}
+
+std::string CategoryName(const Category& c) {
+    return c.practiceStage == 0 ? "whole run"
+                                : "practice of stage " + std::to_string(c.practiceStage);
+}
+
+std::string BoardTitle(const Category& c) {
+    return DifficultyName(c.difficulty) + " · " + CategoryName(c);
+}
+
+std::string BoardUrl(const Category& c) {
+    return "/boards/" + DifficultySlug(c.difficulty) + "/" + CategorySlug(c);
+}
+
+std::string PlayerUrl(const std::string& name) {
+    return "/players/" + UrlEncode(name);
+}
+std::string ReplayUrl(int64_t id) {
+    return "/replays/" + std::to_string(id);
+}
+std::string FileUrl(int64_t id) {
+    return "/api/replays/" + std::to_string(id) + "/file";
+}
+
+// A number drawn with the game's digits; the digits stay text for copying, searching and readers.
+std::string Number(int64_t value, const char* extraClass = "") {
+    const std::string text = std::to_string(value);
+    std::string html = "<span class=\"num";
+    if (*extraClass) html += std::string(" ") + extraClass;
+    html += "\" data-value=\"" + text + "\">";
+    for (char c : text) {
+        if (c >= '0' && c <= '9')
+            html += std::string("<i class=\"d") + c + "\">" + c + "</i>";
+        else
+            html += c;
+    }
+    return html + "</span>";
+}
+
+std::string Date(int64_t unixSeconds) {
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm tm{};
+    if (!gmtime_r(&t, &tm)) return "";
+    char iso[32], shown[32];
+    std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    std::strftime(shown, sizeof shown, "%Y-%m-%d %H:%M", &tm);
+    return std::string("<time datetime=\"") + iso + "\">" + shown + "</time>";
+}
+
+std::string StagesReached(const Entry& e) {
+    if (e.stages.empty()) return "–";
+    const int32_t first = e.stages.front().stage, last = e.stages.back().stage;
+    return first == last ? std::to_string(first)
+                         : std::to_string(first) + "–" + std::to_string(last);
+}
+
+std::string Duration(int64_t frames) {
+    const int64_t seconds = frames / kFramesPerSecond;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    return text;
+}
+
+std::string Hex(uint64_t v) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+std::string Document(const std::string& title, const std::string& body) {
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<title>" +
+           HtmlEscape(title) +
+           " – KORVANTH score board</title>\n"
+           "<link rel=\"stylesheet\" href=\"/static/board.css\">\n</head>\n<body>\n"
+           "<header><a class=\"logo\" href=\"/\" aria-label=\"KORVANTH score board\"></a>"
+           "<p class=\"tagline\">Score board · every score re-played by the server</p></header>\n"
+           "<main>\n" +
+           body +
+           "</main>\n<footer><p>A score here is what the game's own rules give to the inputs in "
+           "its replay, played again by this server. It shows that the run was played by the "
+           "game's rules, not who flew it.</p></footer>\n</body>\n</html>\n";
+}
+
+// The other boards of the same kind, so a phone needs no back button.
+std::string BoardNav(const Category& current) {
+    std::string html = "<nav class=\"boards\" aria-label=\"Boards\">";
+    for (int32_t d = 0; d < 3; ++d) {
+        html += "<ul>";
+        for (int32_t s = 0; s <= 4; ++s) {
+            const Category c{d, s};
+            const bool here =
+                c.difficulty == current.difficulty && c.practiceStage == current.practiceStage;
+            html += "<li><a href=\"" + BoardUrl(c) + "\"" + (here ? " aria-current=\"page\"" : "") +
+                    ">" + DifficultyName(d) + " " +
+                    (s == 0 ? std::string("RUN") : "ST" + std::to_string(s)) + "</a></li>";
+        }
+        html += "</ul>";
+    }
+    return html + "</nav>\n";
+}
+
+std::string UploadForm() {
+    return "<section class=\"upload\"><h2>Submit a replay</h2>\n"
+           "<form method=\"post\" action=\"/api/replays\" enctype=\"multipart/form-data\">\n"
+           "<label>Name (1–16 characters)<input type=\"text\" name=\"name\" required "
+           "minlength=\"1\" maxlength=\"16\" autocomplete=\"nickname\"></label>\n"
+           "<label>Replay file (replay_w.kvr or replay_f.kvr)<input type=\"file\" "
+           "name=\"replay\" required accept=\".kvr\"></label>\n"
+           "<button type=\"submit\">Submit</button>\n"
+           "</form>\n<p class=\"note\">The server plays the replay again and ranks the score "
+           "it finds. The same from the command line: <code>kv_replay --submit URL --name NAME "
+           "FILE</code></p></section>\n";
+}
+
+std::string ChartSvg(const Entry& e) {
+    const ScoreChart& c = e.chart;
+    if (c.points.empty()) return "<p class=\"note\">No chart was kept for this replay.</p>\n";
+    constexpr int kW = 640, kH = 260, kLeft = 78, kRight = 12, kTop = 14, kBottom = 30;
+    int64_t lastFrame = 1, top = 1;
+    for (const auto& p : c.points) {
+        lastFrame = std::max<int64_t>(lastFrame, p.frame);
+        top = std::max<int64_t>(top, p.score);
+    }
+    for (int32_t f : c.stageStarts)
+        lastFrame = std::max<int64_t>(lastFrame, f);
+    for (int32_t f : c.hits)
+        lastFrame = std::max<int64_t>(lastFrame, f);
+    // A round top: 1, 2 or 5 times a power of ten.
+    int64_t scale = 1;
+    while (scale * 10 < top)
+        scale *= 10;
+    const int64_t yTop = top <= scale       ? scale
+                         : top <= 2 * scale ? 2 * scale
+                         : top <= 5 * scale ? 5 * scale
+                                            : 10 * scale;
+    const double plotW = kW - kLeft - kRight, plotH = kH - kTop - kBottom;
+    auto X = [&](int64_t f) { return kLeft + plotW * static_cast<double>(f) / lastFrame; };
+    auto Y = [&](int64_t s) { return kTop + plotH * (1.0 - static_cast<double>(s) / yTop); };
+    auto Fmt = [](double v) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%.1f", v);
+        return std::string(t);
+    };
+    auto ScoreAt = [&](int32_t frame) {
+        int32_t s = c.points.front().score;
+        for (const auto& p : c.points) {
+            if (p.frame > frame) break;
+            s = p.score;
+        }
+        return s;
+    };
+    std::string svg = "<figure class=\"chart\"><svg id=\"score-chart\" viewBox=\"0 0 " +
+                      std::to_string(kW) + " " + std::to_string(kH) +
+                      "\" role=\"img\" aria-labelledby=\"chart-caption\">\n";
+    // The grid: four score lines and a line a minute.
+    for (int i = 0; i <= 4; ++i) {
+        const int64_t s = yTop * i / 4;
+        svg += "<line class=\"grid\" x1=\"" + std::to_string(kLeft) + "\" x2=\"" +
+               std::to_string(kW - kRight) + "\" y1=\"" + Fmt(Y(s)) + "\" y2=\"" + Fmt(Y(s)) +
+               "\"/><text class=\"axis\" x=\"" + std::to_string(kLeft - 6) + "\" y=\"" +
+               Fmt(Y(s) + 4) + "\" text-anchor=\"end\">" + std::to_string(s) + "</text>\n";
+    }
+    const int64_t minute = 60 * kFramesPerSecond;
+    const int64_t step = std::max<int64_t>(1, lastFrame / minute / 8 + 1) * minute;
+    for (int64_t f = 0; f <= lastFrame; f += step)
+        svg += "<text class=\"axis\" x=\"" + Fmt(X(f)) + "\" y=\"" + std::to_string(kH - 10) +
+               "\" text-anchor=\"middle\">" + Duration(f) + "</text>\n";
+    for (size_t i = 0; i < c.stageStarts.size(); ++i) {
+        const int32_t f = c.stageStarts[i];
+        const int32_t stage = i < e.stages.size() ? e.stages[i].stage : static_cast<int32_t>(i) + 1;
+        const std::string x = Fmt(X(f));
+        svg += "<g class=\"stage-start\" id=\"stage-start-" + std::to_string(stage) +
+               "\" data-frame=\"" + std::to_string(f) + "\"><line x1=\"" + x + "\" x2=\"" + x +
+               "\" y1=\"" + std::to_string(kTop) + "\" y2=\"" + std::to_string(kH - kBottom) +
+               "\"/><text x=\"" + Fmt(X(f) + 4) + "\" y=\"" + std::to_string(kTop + 12) +
+               "\">STAGE " + std::to_string(stage) + "</text><title>Stage " +
+               std::to_string(stage) + " starts at " + Duration(f) + "</title></g>\n";
+    }
+    svg += "<path class=\"score\" d=\"M" + Fmt(X(c.points.front().frame)) + " " +
+           Fmt(Y(c.points.front().score));
+    for (size_t i = 1; i < c.points.size(); ++i)
+        svg += " H" + Fmt(X(c.points[i].frame)) + " V" + Fmt(Y(c.points[i].score));
+    svg += "\"/>\n";
+    for (size_t i = 0; i < c.hits.size(); ++i) {
+        const int32_t f = c.hits[i];
+        svg += "<circle class=\"hit\" id=\"hit-" + std::to_string(i + 1) + "\" data-frame=\"" +
+               std::to_string(f) + "\" cx=\"" + Fmt(X(f)) + "\" cy=\"" + Fmt(Y(ScoreAt(f))) +
+               "\" r=\"5\"><title>Hit at " + Duration(f) + " (frame " + std::to_string(f) +
+               ")</title></circle>\n";
+    }
+    svg += "</svg><figcaption id=\"chart-caption\">Score over the run: dashed lines mark where "
+           "each stage starts, red rings where the ship was hit (" +
+           std::to_string(c.hits.size()) + (c.hits.size() == 1 ? " hit" : " hits") +
+           ").</figcaption></figure>\n";
+    return svg;
+}
+
+std::string RankCell(const Entry& e) {
+    return e.rank > 0 ? Number(e.rank, "rank")
+                      : std::string("<span title=\"a better entry of "
+                                    "this player stands on the "
+                                    "board\">–</span>");
+}
+
+} // namespace
+
+std::string HtmlEscape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (unsigned char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            // Control characters would be invisible or break the line: shown as U+FFFD.
+            if (c < 0x20 || c == 0x7f)
+                out += "\xEF\xBF\xBD";
+            else
+                out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string UrlEncode(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string CategorySlug(const Category& c) {
+    return c.practiceStage >= 1 && c.practiceStage <= 4 ? "stage" + std::to_string(c.practiceStage)
+                                                        : "run";
+}
+
+std::string DifficultySlug(int32_t d) {
+    static const char* const kSlugs[] = {"easy", "normal", "hard"};
+    return d >= 0 && d <= 2 ? kSlugs[d] : "normal";
+}
+
+std::string ReplayFileName(const Entry& e) {
+    return std::string("replay_") + (e.fullScreen ? "f" : "w") + "-" + std::to_string(e.id) +
+           ".kvr";
+}
+
+std::string BoardPage(const Category& category, const std::vector<Entry>& rows, int64_t offset,
+                      int64_t total) {
+    std::string body = BoardNav(category);
+    body += "<h1>" + HtmlEscape(BoardTitle(category)) + "</h1>\n";
+    body += "<p class=\"count\">" + Number(total) + (total == 1 ? " player" : " players") +
+            " · each player's best</p>\n";
+    if (rows.empty()) {
+        body += "<p class=\"empty\">No replay on this board yet.</p>\n";
+    } else {
+        body += "<table class=\"board\" id=\"board\">\n<thead><tr><th>Rank</th><th>Name</th>"
+                "<th>Score</th><th>Stages</th><th class=\"date\">Date</th><th>Replay</th>"
+                "</tr></thead>\n<tbody>\n";
+        for (const Entry& e : rows)
+            body += "<tr class=\"entry\" data-id=\"" + std::to_string(e.id) + "\"><td>" +
+                    RankCell(e) + "</td><td class=\"name\"><a href=\"" + PlayerUrl(e.name) + "\">" +
+                    HtmlEscape(e.name) + "</a></td><td class=\"score\"><a href=\"" +
+                    ReplayUrl(e.id) + "\">" + Number(e.finalScore) + "</a></td><td>" +
+                    StagesReached(e) + "</td><td class=\"date\">" + Date(e.submittedAt) +
+                    "</td><td><a class=\"download\" href=\"" + FileUrl(e.id) + "\" download=\"" +
+                    ReplayFileName(e) + "\">" + ReplayFileName(e) + "</a></td></tr>\n";
+        body += "</tbody></table>\n";
+    }
+    const int64_t shownEnd = offset + static_cast<int64_t>(rows.size());
+    if (offset > 0 || shownEnd < total) {
+        body += "<nav class=\"pages\" aria-label=\"Pages\">";
+        if (offset > 0)
+            body += "<a rel=\"prev\" href=\"" + BoardUrl(category) +
+                    "?offset=" + std::to_string(std::max<int64_t>(0, offset - kBoardPageRows)) +
+                    "\">« better</a>";
+        body += "<span>" + std::to_string(rows.empty() ? offset : offset + 1) + "–" +
+                std::to_string(shownEnd) + " of " + std::to_string(total) + "</span>";
+        if (shownEnd < total && !rows.empty())
+            body += "<a rel=\"next\" href=\"" + BoardUrl(category) +
+                    "?offset=" + std::to_string(shownEnd) + "\">more »</a>";
+        body += "</nav>\n";
+    }
+    body += UploadForm();
+    return Document(BoardTitle(category), body);
+}
+
+std::string PlayerPage(const std::string& name, const std::vector<Entry>& entries) {
+    std::string body = "<h1>" + HtmlEscape(name) + "</h1>\n";
+    if (entries.empty()) {
+        body += "<p class=\"empty\">No replay of this name yet.</p>\n";
+        return Document(name, body);
+    }
+    body += "<table class=\"board\" id=\"entries\">\n<thead><tr><th>Board</th><th>Rank</th>"
+            "<th>Score</th><th>Stages</th><th class=\"date\">Date</th><th>Replay</th></tr>"
+            "</thead>\n<tbody>\n";
+    for (const Entry& e : entries)
+        body += "<tr class=\"entry\" data-id=\"" + std::to_string(e.id) + "\"><td><a href=\"" +
+                BoardUrl(e.category) + "\">" + HtmlEscape(BoardTitle(e.category)) +
+                "</a></td><td>" + RankCell(e) + "</td><td class=\"score\"><a href=\"" +
+                ReplayUrl(e.id) + "\">" + Number(e.finalScore) + "</a></td><td>" +
+                StagesReached(e) + "</td><td class=\"date\">" + Date(e.submittedAt) +
+                "</td><td><a class=\"download\" href=\"" + FileUrl(e.id) + "\" download=\"" +
+                ReplayFileName(e) + "\">" + ReplayFileName(e) + "</a></td></tr>\n";
+    body += "</tbody></table>\n<p class=\"note\">A board shows each player's best; the other "
+            "entries stay here.</p>\n";
+    return Document(name, body);
+}
+
+std::string ReplayPage(const Entry& e) {
+    const std::string file = ReplayFileName(e);
+    std::string body = "<p class=\"crumbs\"><a href=\"" + BoardUrl(e.category) + "\">" +
+                       HtmlEscape(BoardTitle(e.category)) + "</a></p>\n";
+    body += "<h1><a href=\"" + PlayerUrl(e.name) + "\" class=\"name\">" + HtmlEscape(e.name) +
+            "</a></h1>\n<p class=\"final\">" + Number(e.finalScore, "big") + "</p>\n";
+    body += "<dl class=\"facts\"><dt>Rank</dt><dd>" + RankCell(e) + "</dd><dt>Mode</dt><dd>" +
+            (e.fullScreen ? "full screen" : "window") + "</dd><dt>Submitted</dt><dd>" +
+            Date(e.submittedAt) + "</dd><dt>SHA-256</dt><dd><code class=\"hash\">" +
+            HtmlEscape(e.sha256) + "</code></dd></dl>\n";
+    body += ChartSvg(e);
+    body += "<table class=\"board\" id=\"stages\">\n<thead><tr><th>Stage</th><th>Time</th>"
+            "<th>Score</th><th class=\"hash\">State hash</th></tr></thead>\n<tbody>\n";
+    for (const StageScore& s : e.stages)
+        body += "<tr class=\"stage\"><td>" + Number(s.stage) + "</td><td>" + Duration(s.frames) +
+                " <small>(" + std::to_string(s.frames) + " frames)</small></td><td>" +
+                Number(s.score) + "</td><td class=\"hash\"><code>" + Hex(s.hash) +
+                "</code></td></tr>\n";
+    body += "</tbody></table>\n";
+    body += "<section class=\"play\"><h2>Watch it</h2>\n<p><a class=\"download button\" href=\"" +
+            FileUrl(e.id) + "\" download=\"" + file + "\">Download " + file +
+            "</a></p>\n<p>Watch it in the game:</p><pre><code>kv --play " + file +
+            "</code></pre>\n<p>Check the score yourself:</p><pre><code>kv_replay " + file +
+            "</code></pre>\n</section>\n";
+    return Document(e.name + " – " + BoardTitle(e.category), body);
+}
+
+std::string ErrorPage(int status, const std::string& message) {
+    const std::string title = status == 404   ? "Not found"
+                              : status == 405 ? "Method not allowed"
+                              : status == 413 ? "Too large"
+                              : status == 422 ? "Not a replay the game can play"
+                              : status == 409 ? "Already on the board"
+                              : status == 503 ? "Busy"
+                              : status >= 500 ? "Server error"
+                                              : "Request refused";
+    return Document(title, "<h1 class=\"error\">" + std::to_string(status) + " · " + title +
+                               "</h1>\n<p class=\"message\">" + HtmlEscape(message) +
+                               "</p>\n<p><a href=\"/\">Back to the boards</a></p>\n");
+}
+
+std::string IndexPage(const std::vector<std::pair<Category, int64_t>>& boards) {
+    auto CountOf = [&](const Category& c) -> int64_t {
+        for (const auto& [b, n] : boards)
+            if (b.difficulty == c.difficulty && b.practiceStage == c.practiceStage) return n;
+        return 0;
+    };
+    std::string body = "<h1>Boards</h1>\n<table class=\"board index\" id=\"boards\">\n<thead>"
+                       "<tr><th></th>";
+    for (int32_t d = 0; d < 3; ++d)
+        body += "<th>" + DifficultyName(d) + "</th>";
+    body += "</tr></thead>\n<tbody>\n";
+    for (int32_t s = 0; s <= 4; ++s) {
+        body += "<tr><th>" + CategoryName({0, s}) + "</th>";
+        for (int32_t d = 0; d < 3; ++d) {
+            const Category c{d, s};
+            const int64_t n = CountOf(c);
+            body += "<td><a href=\"" + BoardUrl(c) + "\" aria-label=\"" +
+                    HtmlEscape(BoardTitle(c)) + "\">" + Number(n) + "</a></td>";
+        }
+        body += "</tr>\n";
+    }
+    body += "</tbody></table>\n<p class=\"note\">Players on each board.</p>\n";
+    body += UploadForm();
+    return Document("Boards", body);
+}
+
+const char* StaticFile(const std::string& name, std::string& contentType) {
+    if (name == "board.css") {
+        static const std::string css = BoardStyleSheet();
+        contentType = "text/css; charset=utf-8";
+        return css.c_str();
+    }
+    return nullptr;
+}
+
+} // namespace board

@@ -1,0 +1,39 @@
+#pragma once
+// The score board's pages: whole HTML documents drawn by the server, readable without
+// JavaScript, on a phone as on a desktop. Every text that came from a player is escaped here.
+#include "tools/board/entry.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace board {
+
+// Rows a board page shows at a time; the server asks the database for this many.
+inline constexpr int64_t kBoardPageRows = 50;
+
+std::string BoardPage(const Category& category, const std::vector<Entry>& rows, int64_t offset,
+                      int64_t total);
+std::string PlayerPage(const std::string& name, const std::vector<Entry>& entries);
+std::string ReplayPage(const Entry& entry);
+std::string ErrorPage(int status, const std::string& message);
+// Every board with its number of entries.
+std::string IndexPage(const std::vector<std::pair<Category, int64_t>>& boards);
+
+// The style sheet and the pictures it carries; nullptr for any other name.
+const char* StaticFile(const std::string& name, std::string& contentType);
+
+std::string CategorySlug(const Category& category); // "run", "stage1".."stage4"
+std::string DifficultySlug(int32_t difficulty);     // "easy", "normal", "hard"
+
+// The name the download gets: "replay_w-ID.kvr" or "replay_f-ID.kvr", so that the game and
+// kv_replay read the display mode from it as from the game's own files.
+std::string ReplayFileName(const Entry& entry);
+
+// Text made safe inside HTML elements and quoted attributes.
+std::string HtmlEscape(const std::string& text);
+// A path segment: every byte but the unreserved ones percent-encoded.
+std::string UrlEncode(const std::string& text);
+
+} // namespace board

@@ -1,0 +1,213 @@
+#include "tools/replay/submit.h"
+
+#include "tools/replay/replay_run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <sstream>
+#include <unistd.h>
+
+#ifdef KV_REPLAY_SUBMIT
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#endif
+
+std::string CheckPlayerName(const std::string& name) {
+    size_t characters = 0;
+    for (size_t i = 0; i < name.size();) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const size_t length = c < 0x80         ? 1
+                              : (c >> 5) == 6  ? 2
+                              : (c >> 4) == 14 ? 3
+                              : (c >> 3) == 30 ? 4
+                                               : 0;
+        if (length == 0 || i + length > name.size()) return "the name is not valid UTF-8";
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(name[i + k]) >> 6) != 2)
+                return "the name is not valid UTF-8";
+        if (c < 0x20 || c == 0x7f) return "the name holds a control character";
+        i += length;
+        ++characters;
+    }
+    if (characters < 1 || characters > 16) return "the name must be 1 to 16 characters";
+    return "";
+}
+
+std::string DefaultPlayerName() {
+    if (const char* user = std::getenv("USER"); user && *user) return user;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return pw->pw_name;
+    return "";
+}
+
+#ifndef KV_REPLAY_SUBMIT
+
+bool SubmitAvailable() {
+    return false;
+}
+
+int SubmitReplays(const SubmitOptions&, const std::vector<std::string>&) {
+    std::fprintf(stderr, "kv_replay: this kv_replay was built without --submit (it needs "
+                         "cpp-httplib)\n");
+    return kReplayUsage;
+}
+
+#else
+
+bool SubmitAvailable() {
+    return true;
+}
+
+namespace {
+
+struct Target {
+    std::string origin; // scheme://host:port
+    std::string path;   // of the submission
+};
+
+// "http://127.0.0.1:8340", "http://host/board/" or ".../api/replays" all name one board.
+bool ParseUrl(const std::string& url, Target& t) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return false;
+    const std::string kind = url.substr(0, scheme);
+    if (kind != "http" && kind != "https") return false;
+    const size_t slash = url.find('/', scheme + 3);
+    t.origin = url.substr(0, slash);
+    if (t.origin.size() <= scheme + 3) return false;
+    std::string path = slash == std::string::npos ? "" : url.substr(slash);
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
+    const std::string api = "/api/replays";
+    if (path.size() < api.size() || path.compare(path.size() - api.size(), api.size(), api) != 0)
+        path += api;
+    t.path = path;
+    return true;
+}
+
+std::string Field(const nlohmann::json& j, const char* key) {
+    const auto v = j.find(key);
+    if (v == j.end() || v->is_null()) return "";
+    return v->is_string() ? v->get<std::string>() : v->dump();
+}
+
+std::string CategoryText(const nlohmann::json& answer) {
+    const auto c = answer.find("category");
+    if (c == answer.end()) return "";
+    if (c->is_string()) return c->get<std::string>();
+    if (c->is_object()) {
+        // The difficulty first ("NORMAL run"), whatever order the object holds.
+        std::string text = c->contains("difficulty") ? Field(*c, "difficulty") : "";
+        for (const auto& [key, value] : c->items()) {
+            if (key == "difficulty") continue;
+            if (!text.empty()) text += ' ';
+            text += value.is_string() ? value.get<std::string>() : value.dump();
+        }
+        return text;
+    }
+    return c->dump();
+}
+
+// The reason the board gave: its JSON "error" (or "message"), else the start of its answer.
+std::string Reason(const httplib::Result& r, const nlohmann::json& answer) {
+    for (const char* key : {"error", "message"})
+        if (const std::string s = Field(answer, key); !s.empty()) return s;
+    std::string body = r->body.substr(0, 200);
+    std::replace(body.begin(), body.end(), '\n', ' ');
+    return body.empty() ? "HTTP " + std::to_string(r->status) : body;
+}
+
+// A replay the board could not play gets kv_replay's own status when the board names it.
+int PlayStatus(const nlohmann::json& answer) {
+    const auto s = answer.find("status");
+    if (s != answer.end() && s->is_number_integer()) {
+        const int v = s->get<int>();
+        if (v >= kReplayUnreadable && v <= kReplayPlayError) return v;
+    }
+    return kReplayDamaged;
+}
+
+int SubmitOne(httplib::Client& client, const Target& t, const SubmitOptions& o,
+              const std::string& file) {
+    auto Say = [&](int status, const std::string& line, const nlohmann::json* answer) {
+        if (o.json) {
+            nlohmann::json j = answer && answer->is_object() ? *answer : nlohmann::json::object();
+            j["file"] = file;
+            j["exit_status"] = status;
+            if (status != kReplayOk && !j.contains("error")) j["error"] = line;
+            std::printf("%s\n", j.dump().c_str());
+        } else {
+            std::printf("%s: %s\n", file.c_str(), line.c_str());
+        }
+        std::fflush(stdout);
+        return status;
+    };
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return Say(kReplayUnreadable, "error: not a readable file", nullptr);
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in && !in.eof()) return Say(kReplayUnreadable, "error: cannot read it", nullptr);
+    // The file's own name goes with it: the board reads the display mode from it, as the game.
+    const httplib::MultipartFormDataItems form = {
+        {"name", o.name, "", ""},
+        {"replay", bytes.str(), std::filesystem::path(file).filename().string(),
+         "application/octet-stream"},
+    };
+    const httplib::Result r = client.Post(t.path.c_str(), form);
+    if (!r)
+        return Say(kSubmitUnreachable,
+                   "error: no answer from " + t.origin + " (" + httplib::to_string(r.error()) + ")",
+                   nullptr);
+    const nlohmann::json answer = nlohmann::json::parse(r->body, nullptr, false);
+    const bool isJson = answer.is_object();
+    if ((r->status == 200 || r->status == 201 || r->status == 409) && isJson) {
+        const std::string rank = Field(answer, "rank");
+        std::string line = (r->status == 409 ? "already on the board: " : "") +
+                           std::string("rank ") + (rank.empty() || rank == "0" ? "-" : rank) +
+                           " on " + CategoryText(answer) + ", score " +
+                           Field(answer, "final_score");
+        if (const std::string url = Field(answer, "url"); !url.empty())
+            line += ", " + (url.front() == '/' ? t.origin + url : url);
+        return Say(kReplayOk, line, &answer);
+    }
+    const std::string why = Reason(r, answer);
+    if (r->status == 422) return Say(PlayStatus(answer), "refused: " + why, &answer);
+    if (r->status == 503) {
+        const std::string after = r->get_header_value("Retry-After");
+        return Say(kSubmitUnreachable,
+                   "the board is busy" + (after.empty() ? "" : ", try again in " + after + " s") +
+                       ": " + why,
+                   &answer);
+    }
+    if (r->status >= 400 && r->status < 500)
+        return Say(kSubmitRefused, "refused (HTTP " + std::to_string(r->status) + "): " + why,
+                   &answer);
+    return Say(kSubmitUnreachable, "error: HTTP " + std::to_string(r->status) + ": " + why,
+               &answer);
+}
+
+} // namespace
+
+int SubmitReplays(const SubmitOptions& o, const std::vector<std::string>& files) {
+    Target t;
+    if (!ParseUrl(o.url, t)) {
+        std::fprintf(stderr, "kv_replay: --submit needs the board's address, such as "
+                             "http://127.0.0.1:8340\n");
+        return kReplayUsage;
+    }
+    httplib::Client client(t.origin);
+    client.set_connection_timeout(10);
+    client.set_read_timeout(o.timeoutSeconds);
+    client.set_write_timeout(o.timeoutSeconds);
+    client.set_keep_alive(true);
+    int worst = kReplayOk;
+    for (const std::string& file : files)
+        worst = std::max(worst, SubmitOne(client, t, o, file));
+    return worst;
+}
+
+#endif
