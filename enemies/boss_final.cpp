@@ -77,7 +77,7 @@ void ParallelPair(const EnemyFire& shot) {
     FireShot(right);
 }
 
-void Boss203ShellRule(Enemy& e, int32_t t, float lx, float rx, float ay) {
+void FinalBossShellRule(Enemy& e, int32_t t, float lx, float rx, float ay) {
     auto& w = e.Work;
     if (t % 20 != 0) return;
     if (w[finalboss::kRightShellNext] != 0) {
@@ -95,7 +95,7 @@ void Boss203ShellRule(Enemy& e, int32_t t, float lx, float rx, float ay) {
     }
 }
 
-void Boss203Sweep(Enemy& e, int32_t t, int32_t kind, float lx, float rx, float ay) {
+void FinalBossSweep(Enemy& e, int32_t t, int32_t kind, float lx, float rx, float ay) {
     auto& w = e.Work;
     if (t % 2 != 0) return;
     ParallelPair({.Kind = kind,
@@ -116,7 +116,7 @@ void Boss203Sweep(Enemy& e, int32_t t, int32_t kind, float lx, float rx, float a
     if (w[finalboss::kSweepAngle] == 90) w[finalboss::kSweepOnRight] = c;
 }
 
-void Boss203PhaseThree(Enemy& e, int32_t t) {
+void FinalBossPhaseThree(Enemy& e, int32_t t) {
     auto& w = e.Work;
     const double h = phase::Strength(e, kFullHitPoints);
     if (h <= 0.2) {
@@ -130,7 +130,7 @@ void Boss203PhaseThree(Enemy& e, int32_t t) {
     const float rx = e.X + kArmX;
     const float ay = e.Y - kArmY;
     if (h > 0.8) {
-        Boss203Sweep(e, t, 0, lx, rx, ay);
+        FinalBossSweep(e, t, 0, lx, rx, ay);
         if (t % 80 == 0) {
             FireRing({.Kind = kShotLarge,
                       .X = lx,
@@ -148,10 +148,10 @@ void Boss203PhaseThree(Enemy& e, int32_t t) {
                       .Step = 2});
         }
     } else if (h > 0.6) {
-        Boss203Sweep(e, t, 1, lx, rx, ay);
-        Boss203ShellRule(e, t, lx, rx, ay);
+        FinalBossSweep(e, t, 1, lx, rx, ay);
+        FinalBossShellRule(e, t, lx, rx, ay);
     } else if (h > 0.4) {
-        Boss203ShellRule(e, t, lx, rx, ay);
+        FinalBossShellRule(e, t, lx, rx, ay);
         if (t % 30 == 0) {
             if (w[finalboss::kRightFanNext] != 0) {
                 FireFan({.Kind = kShotTrailing,
@@ -212,7 +212,7 @@ void Boss203PhaseThree(Enemy& e, int32_t t) {
 
 constexpr float kHullOffsets[4] = {-61, -77, 61, 77};
 
-void Boss203DownwardVolley(const Enemy& e) {
+void FinalBossDownwardVolley(const Enemy& e) {
     for (const float dx : {-kArmX, kArmX})
         FireColumn({.Kind = kShotShell,
                     .X = e.X + dx,
@@ -240,7 +240,7 @@ void Boss203DownwardVolley(const Enemy& e) {
                  .Burst = -1});
 }
 
-void Boss203UpwardVolley(const Enemy& e) {
+void FinalBossUpwardVolley(const Enemy& e) {
     for (const float dx : {-kArmX, kArmX})
         FireColumn({.Kind = kShotShell,
                     .X = e.X + dx,
@@ -269,7 +269,7 @@ void Boss203UpwardVolley(const Enemy& e) {
                  .Step = 1});
 }
 
-void Boss203SetUp(Enemy& e, int32_t t) {
+void FinalBossSetUp(Enemy& e, int32_t t) {
     auto& w = e.Work;
     const float halfH = e.Height / 2.0f;
     switch (w[finalboss::kPhaseNumber]) {
@@ -460,7 +460,7 @@ void FinalBossSinkInWithVolley(Enemy& e, int32_t t) {
     auto& w = e.Work;
     const float halfH = e.Height / 2.0f;
     if (w[finalboss::kVolleyFired] == 0 && e.Y + halfH - 32 > 0) {
-        Boss203DownwardVolley(e);
+        FinalBossDownwardVolley(e);
         w[finalboss::kVolleyFired] = 1;
     }
     if (e.VY > 0) {
@@ -524,7 +524,7 @@ void FinalBossRiseInWithVolley(Enemy& e, int32_t t) {
     auto& w = e.Work;
     const float halfH = e.Height / 2.0f;
     if (w[finalboss::kVolleyFired] == 0 && PlayfieldHeight > e.Y - halfH + 32) {
-        Boss203UpwardVolley(e);
+        FinalBossUpwardVolley(e);
         w[finalboss::kVolleyFired] = 1;
     }
     if (e.VY < 0) {
@@ -573,7 +573,7 @@ constexpr Phase kFinalBossPhases[] = {
     FinalBossRise,
     FinalBossSettleFromTop,
     FinalBossArmRings,
-    Boss203PhaseThree,
+    FinalBossPhaseThree,
     FinalBossSwingOffTop,
     FinalBossRain,
     FinalBossDiveTurnedOver,
@@ -587,14 +587,14 @@ constexpr Phase kFinalBossPhases[] = {
     FinalBossClimbFiringFans,
 };
 
-void Boss203Run(Enemy& e, int32_t t) {
+void FinalBossRun(Enemy& e, int32_t t) {
     const int32_t n = e.Work[finalboss::kPhaseNumber];
     if (n >= 0 && n < static_cast<int32_t>(std::size(kFinalBossPhases))) kFinalBossPhases[n](e, t);
 }
 
 } // namespace
 
-void UpdateBoss203(int32_t index, int32_t param) {
+void UpdateFinalBoss(int32_t index, int32_t param) {
     if (param != 0) return;
     Enemy& e = Enemies[index];
     const int32_t t = kit::Age(e);
@@ -606,10 +606,10 @@ void UpdateBoss203(int32_t index, int32_t param) {
     }
     switch (phase::StepOf(e, finalboss::kPhase, t)) {
     case Step::kSetUp:
-        Boss203SetUp(e, t);
+        FinalBossSetUp(e, t);
         break;
     case Step::kRun:
-        Boss203Run(e, t);
+        FinalBossRun(e, t);
         break;
     case Step::kWait:
         break;

@@ -33,7 +33,7 @@ void Flip(int32_t& flag, int32_t chanceInTen, float& v) {
 using late_boss::kFullHitPoints;
 using late_boss::kTurnedOver;
 
-void Boss202FormZero(Enemy& e, int32_t t, Step step) {
+void Stage3BossFormZero(Enemy& e, int32_t t, Step step) {
     if (step == Step::kSetUp) {
         for (int32_t s = 0; s < 4; ++s)
             kit::ActivateSlot(e, s);
@@ -47,7 +47,7 @@ void Boss202FormZero(Enemy& e, int32_t t, Step step) {
     }
 }
 
-void Boss202FormOne(Enemy& e, int32_t t, Step step) {
+void Stage3BossFormOne(Enemy& e, int32_t t, Step step) {
     auto& w = e.Work;
     if (step == Step::kSetUp) {
         e.State = kEnemyVulnerable;
@@ -119,7 +119,7 @@ void Boss202FormOne(Enemy& e, int32_t t, Step step) {
     }
 }
 
-void Boss202SproutGuns(Enemy& e, int32_t index) {
+void Stage3BossSproutGuns(Enemy& e, int32_t index) {
     const float x = e.X;
     const float y = e.Y;
     e.PartSlots[0] = CreateEnemyPart({.Variant = 4,
@@ -160,7 +160,7 @@ void Boss202SproutGuns(Enemy& e, int32_t index) {
 }
 
 // Form 2, step 0: sink off the bottom.
-void Boss202SinkOffTheBottom(Enemy& e, int32_t t, Step subStep) {
+void Stage3BossSinkOffTheBottom(Enemy& e, int32_t t, Step subStep) {
     const float halfH = e.Height / 2.0f;
     if (subStep != Step::kRun) return;
     if (e.Y < PlayfieldHeight + halfH) {
@@ -172,7 +172,7 @@ void Boss202SinkOffTheBottom(Enemy& e, int32_t t, Step subStep) {
 }
 
 // Form 2, step 1: rise through the screen turned over, sprouting new guns at mid-screen.
-void Boss202RiseTurnedOver(Enemy& e, int32_t index, int32_t t, Step subStep) {
+void Stage3BossRiseTurnedOver(Enemy& e, int32_t index, int32_t t, Step subStep) {
     auto& w = e.Work;
     const float halfH = e.Height / 2.0f;
     if (subStep == Step::kSetUp) {
@@ -188,7 +188,7 @@ void Boss202RiseTurnedOver(Enemy& e, int32_t index, int32_t t, Step subStep) {
                 FireShot({.Kind = kind, .X = e.X, .Y = e.Y + 57, .Angle = angle, .Speed = speed});
             }
             if (std::fabs(e.Y - PlayfieldHeight / 2.0f) < 10 && w[stage3boss::kGunsSprouted] == 0) {
-                Boss202SproutGuns(e, index);
+                Stage3BossSproutGuns(e, index);
                 w[stage3boss::kGunsSprouted] = 1;
             }
         } else {
@@ -199,7 +199,7 @@ void Boss202RiseTurnedOver(Enemy& e, int32_t index, int32_t t, Step subStep) {
 }
 
 // Form 2, step 2: come down from the top and fight with the sweeping cannons.
-void Boss202FightWithCannons(Enemy& e, int32_t t, Step subStep) {
+void Stage3BossFightWithCannons(Enemy& e, int32_t t, Step subStep) {
     auto& w = e.Work;
     if (subStep == Step::kSetUp) {
         e.VY = 1;
@@ -226,7 +226,7 @@ void Boss202FightWithCannons(Enemy& e, int32_t t, Step subStep) {
 }
 
 // Form 2, step 3: lower to 128, then sway with the turrets awake.
-void Boss202SwayWithTurrets(Enemy& e, int32_t t, Step subStep) {
+void Stage3BossSwayWithTurrets(Enemy& e, int32_t t, Step subStep) {
     auto& w = e.Work;
     if (subStep == Step::kSetUp) {
         e.VY = 2;
@@ -267,7 +267,7 @@ void Boss202SwayWithTurrets(Enemy& e, int32_t t, Step subStep) {
 }
 
 // Form 2, step 4: the turrets are gone: clear the shots and move on to the last form.
-void Boss202EndFormTwo(Enemy& e, int32_t t, Step subStep) {
+void Stage3BossEndFormTwo(Enemy& e, int32_t t, Step subStep) {
     if (subStep != Step::kRun) return;
     ClearEnemyShots();
     e.VX = 0;
@@ -275,7 +275,7 @@ void Boss202EndFormTwo(Enemy& e, int32_t t, Step subStep) {
     phase::Enter(e, stage3boss::kForm, t, 3, 80);
 }
 
-void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
+void Stage3BossFormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
     auto& w = e.Work;
     if (step == Step::kSetUp) {
         w[stage3boss::kTurnStepNumber] = w[stage3boss::kTurnStepStart] =
@@ -288,19 +288,19 @@ void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
     const Step subStep = phase::StepOf(e, stage3boss::kTurnStep, t);
     switch (sub) {
     case 0:
-        Boss202SinkOffTheBottom(e, t, subStep);
+        Stage3BossSinkOffTheBottom(e, t, subStep);
         break;
     case 1:
-        Boss202RiseTurnedOver(e, index, t, subStep);
+        Stage3BossRiseTurnedOver(e, index, t, subStep);
         break;
     case 2:
-        Boss202FightWithCannons(e, t, subStep);
+        Stage3BossFightWithCannons(e, t, subStep);
         break;
     case 3:
-        Boss202SwayWithTurrets(e, t, subStep);
+        Stage3BossSwayWithTurrets(e, t, subStep);
         break;
     case 4:
-        Boss202EndFormTwo(e, t, subStep);
+        Stage3BossEndFormTwo(e, t, subStep);
         break;
     default:
         break;
@@ -308,7 +308,7 @@ void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
 }
 
 // Form 3, step 2: moving spells of growing length, each followed by a 60-frame barrage.
-void Boss202Spells(Enemy& e, int32_t t) {
+void Stage3BossSpells(Enemy& e, int32_t t) {
     auto& w = e.Work;
     const float halfH = e.Height / 2.0f;
     if (w[stage3boss::kInBarrage] == 0) { // moving spell of kSpellLeft frames
@@ -380,7 +380,7 @@ void Boss202Spells(Enemy& e, int32_t t) {
     }
 }
 
-void Boss202FormThree(Enemy& e, int32_t t, Step step) {
+void Stage3BossFormThree(Enemy& e, int32_t t, Step step) {
     auto& w = e.Work;
     if (step == Step::kSetUp) {
         w[stage3boss::kReturnStep] = 0;
@@ -414,7 +414,7 @@ void Boss202FormThree(Enemy& e, int32_t t, Step step) {
         }
         break;
     case 2:
-        Boss202Spells(e, t);
+        Stage3BossSpells(e, t);
         break;
     default:
         break;
@@ -423,7 +423,7 @@ void Boss202FormThree(Enemy& e, int32_t t, Step step) {
 
 } // namespace
 
-void UpdateBoss202(int32_t index, int32_t param) {
+void UpdateStage3Boss(int32_t index, int32_t param) {
     if (param != 0) return;
     Enemy& e = Enemies[index];
     auto& w = e.Work;
@@ -449,16 +449,16 @@ void UpdateBoss202(int32_t index, int32_t param) {
     if (step == Step::kWait) return;
     switch (w[stage3boss::kFormNumber]) {
     case 0:
-        Boss202FormZero(e, t, step);
+        Stage3BossFormZero(e, t, step);
         break;
     case 1:
-        Boss202FormOne(e, t, step);
+        Stage3BossFormOne(e, t, step);
         break;
     case 2:
-        Boss202FormTwo(e, index, t, step);
+        Stage3BossFormTwo(e, index, t, step);
         break;
     case 3:
-        Boss202FormThree(e, t, step);
+        Stage3BossFormThree(e, t, step);
         break;
     default:
         break;
