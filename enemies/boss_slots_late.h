@@ -64,6 +64,24 @@ constexpr int32_t kSpellLength = 11; // 3: the next spell's length, 50 up by 20 
 //   w7  3 kColumnAngle
 //   w8  3 kColumnTurn
 namespace finalboss {
+// Its phases; from kSinkInWithVolley on it loops through the two mirrored halves.
+enum class Phase : int32_t {
+    kRise = 0,
+    kSettleFromTop = 1,
+    kArmRings = 2,
+    kBarragesByStrength = 3,
+    kSwingOffTop = 4,
+    kRain = 5,
+    kDiveTurnedOver = 6,
+    kClimbUpright = 7,
+    kStarsRunBackward = 8,
+    kSinkInWithVolley = 9,
+    kFightBelow = 10,
+    kDiveFiringFans = 11,
+    kRiseInWithVolley = 12,
+    kFightAbove = 13,
+    kClimbFiringFans = 14,
+};
 constexpr int32_t kPhaseNumber = 0;
 constexpr int32_t kPhaseStart = 1;
 constexpr int32_t kPhaseDelay = 2;
