@@ -12,6 +12,11 @@
 
 namespace kit {
 
+// The enemy's slot in the pool, for the behaviours that are handed the record.
+inline int32_t IndexOf(const Enemy& e) {
+    return static_cast<int32_t>(&e - Enemies.items.data());
+}
+
 // Frames since the enemy spawned.
 inline int32_t Age(const Enemy& e) {
     return FrameCounter - e.SpawnFrame;

@@ -21,6 +21,27 @@ constexpr int32_t kTurnedOver = kSharedWorkSlot; // 1: turned over; the sprite p
 //   w10 form 1 kBodyHeight, form 2 kTurretsWoken, form 3 kSpellLeft
 //   w11 form 3 kSpellLength
 namespace stage3boss {
+// Its forms, in the order it goes through them.
+enum class Form : int32_t {
+    kHeldByGuns = 0,      // four guns hold it still and shielded until they are gone
+    kDriftAndSpirals = 1, // open, drifting, rings and then spirals down to 40%
+    kTurnOver = 2,        // shielded: off the bottom, up turned over, new guns to knock out
+    kLastStand = 3,       // back in from the top upright: moving spells and barrages to the end
+};
+// The turn-over form's own steps.
+enum class TurnOverStep : int32_t {
+    kSinkOffTheBottom = 0,
+    kRiseTurnedOver = 1,
+    kFightWithCannons = 2,
+    kSwayWithTurrets = 3,
+    kTurretsGone = 4,
+};
+// The last stand's steps (not a phase machine: each starts on the frame the last one ends).
+enum class ReturnStep : int32_t {
+    kClimbOffTheTop = 0,
+    kDropBackIn = 1,
+    kSpells = 2,
+};
 constexpr int32_t kEntered = 0; // all forms: braked to a stop after the drop in; forms run
 // The form machine: the form, its start age and its delay.
 constexpr int32_t kFormNumber = 1;
