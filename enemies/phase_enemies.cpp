@@ -8,13 +8,11 @@
 #include "play/stage_state.h"
 
 #include <cmath>
-#include <iterator>
 
 using kit::Aim;
 using kit::R;
 using kit::Rnd;
 using kit::Rndf;
-using phase::Step;
 
 namespace {
 
@@ -23,6 +21,10 @@ using namespace harasser;
 
 constexpr phase::Slots kPhase{phase_enemy::kPhaseNumber, phase_enemy::kPhaseStart,
                               phase_enemy::kPhaseDelay};
+
+template <phase::PhaseName Phase> void Enter(Enemy& e, int32_t age, Phase next, int32_t delay) {
+    phase::Enter(e, kPhase, age, next, delay);
+}
 
 // ---- Mid-boss ------------------------------------------------------------------------------
 
@@ -50,38 +52,6 @@ void MortarRings(const Enemy& e, int32_t ways) {
     FireRing({.Kind = kShotShell, .X = e.X + 51, .Y = e.Y + 26, .Speed = 6, .Ways = ways});
 }
 
-void MidBossSetUp(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    switch (w[kPhase.phase]) {
-    case 1:
-        w[kLeftStream] = 224;
-        w[kRightStream] = 316;
-        w[kStreamsDown] = 0;
-        w[kNoseRight] = 1;
-        w[kStreamsFrom] = t;
-        break;
-    case 2:
-        w[kSideFlip] = 0;
-        w[kPhaseFrom] = t;
-        break;
-    case 3:
-        e.VX = 0;
-        e.VY = 10.2f;
-        MortarRings(e, 24);
-        break;
-    case 4:
-        w[kSideFlip] = 1;
-        w[kPhaseFrom] = t;
-        break;
-    case 5:
-        e.VY = -3;
-        w[kSideFlip] = 0;
-        break;
-    default:
-        break;
-    }
-}
-
 // Phase 0: brake into station.
 void MidBossBrakeIntoStation(Enemy& e, int32_t t) {
     auto& w = e.Work;
@@ -90,11 +60,19 @@ void MidBossBrakeIntoStation(Enemy& e, int32_t t) {
     } else {
         e.VY = 0;
         w[kStationY] = R(e.Y);
-        phase::Enter(e, kPhase, t, 1, 20);
+        Enter(e, t, MidBossPhase::kWingStreams, 20);
     }
 }
 
 // Phase 1: wing streams swing down, then aimed nose fans.
+void MidBossWingStreamsSetUp(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    w[kLeftStream] = 224;
+    w[kRightStream] = 316;
+    w[kStreamsDown] = 0;
+    w[kNoseRight] = 1;
+    w[kStreamsFrom] = t;
+}
 void MidBossWingStreams(Enemy& e, int32_t t) {
     auto& w = e.Work;
     FireShot(
@@ -121,10 +99,14 @@ void MidBossWingStreams(Enemy& e, int32_t t) {
                  .Spread = 20});
         w[kNoseRight] = w[kNoseRight] != 0 ? 0 : 1;
     }
-    if (t - w[kStreamsFrom] > 300) phase::Enter(e, kPhase, t, 2, 30);
+    if (t - w[kStreamsFrom] > 300) Enter(e, t, MidBossPhase::kNoseBeams, 30);
 }
 
 // Phase 2: nose beams, side pods, and a beam turret every 150 frames.
+void MidBossNoseBeamsSetUp(Enemy& e, int32_t t) {
+    e.Work[kSideFlip] = 0;
+    e.Work[kPhaseFrom] = t;
+}
 void MidBossNoseBeams(Enemy& e, int32_t t) {
     auto& w = e.Work;
     FireShot({.Kind = kShotBeam, .X = e.X - 23, .Y = e.Y + 80, .Angle = 90, .Speed = 16});
@@ -151,20 +133,29 @@ void MidBossNoseBeams(Enemy& e, int32_t t) {
             BeamTurretLeft();
         }
     }
-    if (t - w[kPhaseFrom] > 300) phase::Enter(e, kPhase, t, 3, 20);
+    if (t - w[kPhaseFrom] > 300) Enter(e, t, MidBossPhase::kLunge, 20);
 }
 
 // Phase 3: lunge down.
+void MidBossLungeSetUp(Enemy& e, int32_t) {
+    e.VX = 0;
+    e.VY = 10.2f;
+    MortarRings(e, 24);
+}
 void MidBossLunge(Enemy& e, int32_t t) {
     if (e.VY > 0) {
         AddInDouble(e.VY, -0.2);
     } else {
         e.VY = 0;
-        phase::Enter(e, kPhase, t, 4, 5);
+        Enter(e, t, MidBossPhase::kMortars, 5);
     }
 }
 
 // Phase 4: mortars, upward seekers and both beam turrets.
+void MidBossMortarsSetUp(Enemy& e, int32_t t) {
+    e.Work[kSideFlip] = 1;
+    e.Work[kPhaseFrom] = t;
+}
 void MidBossMortars(Enemy& e, int32_t t) {
     auto& w = e.Work;
     if (t % 35 == 0) MortarRings(e, 15);
@@ -191,18 +182,22 @@ void MidBossMortars(Enemy& e, int32_t t) {
             AddInDouble(e.VY, -0.1);
             if (e.Type == kEnemyMidBoss && e.Y < 0) StageScratch[kMidBossGoneFrame] = FrameCounter;
         } else {
-            phase::Enter(e, kPhase, t, 5, 20);
+            Enter(e, t, MidBossPhase::kBackToStation, 20);
         }
     }
 }
 
 // Phase 5: back up to station with aimed shots.
+void MidBossBackToStationSetUp(Enemy& e, int32_t) {
+    e.VY = -3;
+    e.Work[kSideFlip] = 0;
+}
 void MidBossBackToStation(Enemy& e, int32_t t) {
     auto& w = e.Work;
     if (e.Y <= w[kStationY]) {
         e.VY = 0;
         w[kCyclesDone] += 1;
-        phase::Enter(e, kPhase, t, 1, 20);
+        Enter(e, t, MidBossPhase::kWingStreams, 20);
     } else if (t % 2 == 0) {
         const float mx = w[kSideFlip] != 0 ? e.X + 51 : e.X - 51;
         const float my = e.Y + 26;
@@ -211,18 +206,15 @@ void MidBossBackToStation(Enemy& e, int32_t t) {
     }
 }
 
-using MidBossRunPhase = void (*)(Enemy& e, int32_t t);
-
-// The phases in their numbers' order.
-constexpr MidBossRunPhase kMidBossPhases[] = {
-    MidBossBrakeIntoStation, MidBossWingStreams,   MidBossNoseBeams, MidBossLunge,
-    MidBossMortars,          MidBossBackToStation,
+constexpr phase::Row<MidBossPhase> kMidBossPhases[] = {
+    {MidBossPhase::kBrakeIntoStation, nullptr, MidBossBrakeIntoStation},
+    {MidBossPhase::kWingStreams, MidBossWingStreamsSetUp, MidBossWingStreams},
+    {MidBossPhase::kNoseBeams, MidBossNoseBeamsSetUp, MidBossNoseBeams},
+    {MidBossPhase::kLunge, MidBossLungeSetUp, MidBossLunge},
+    {MidBossPhase::kMortars, MidBossMortarsSetUp, MidBossMortars},
+    {MidBossPhase::kBackToStation, MidBossBackToStationSetUp, MidBossBackToStation},
 };
-
-void MidBossRun(Enemy& e, int32_t t) {
-    const int32_t n = e.Work[kPhase.phase];
-    if (n >= 0 && n < static_cast<int32_t>(std::size(kMidBossPhases))) kMidBossPhases[n](e, t);
-}
+static_assert(phase::InOrder(kMidBossPhases));
 
 // ---- Harasser ------------------------------------------------------------------------------
 
@@ -253,63 +245,26 @@ float Toward(float pos, float target, float near, float speed) {
     return 0;
 }
 
-void HarasserSetUp(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    switch (w[kPhase.phase]) {
-    case 0:
-        e.VX = 0;
-        e.VY = -16;
-        break;
-    case 1:
-        e.State = kEnemyVulnerable;
-        e.VX = 0;
-        e.VY = 4;
-        break;
-    case 2:
-        w[kStreamDown] = 260;
-        w[kStreamUp] = 280;
-        w[kStreamsOff] = 0;
-        w[kSpare] = 0;
-        break;
-    case 3:
-    case 5:
-        w[kSince] = t;
-        w[kAlternate] = 0;
-        break;
-    case 4:
-        w[kSince] = t;
-        w[kAlternate] = 0;
-        e.VX = Rnd(1, 10) <= 5 ? -4.0f : 4.0f;
-        break;
-    case 6:
-        w[kTurnedBack] = 0; // phase 6 reads neither of these two
-        w[kShellFired] = 90;
-        w[kWeaveFrom] = t;
-        e.VX = Rnd(1, 10) <= 5 ? -4.0f : 4.0f;
-        e.VY = Rnd(1, 10) <= 5 ? -2.0f : 2.0f;
-        break;
-    case 7:
-        e.VX = 0;
-        e.VY = 10;
-        w[kTurnedBack] = 0;
-        w[kShellFired] = 0;
-        break;
-    default:
-        break;
-    }
-}
-
 // Phase 0: rise through the screen from below, spraying.
+void HarasserRiseSetUp(Enemy& e, int32_t) {
+    e.VX = 0;
+    e.VY = -16;
+}
 void HarasserRise(Enemy& e, int32_t t) {
     RandomShot(e);
     RandomShot(e);
     if (e.Y <= -e.Height / 2.0f) {
         e.VY = 0;
-        phase::Enter(e, kPhase, t, 1, 50);
+        Enter(e, t, HarasserPhase::kDropIn, 50);
     }
 }
 
 // Phase 1: drop back in and brake below y 80.
+void HarasserDropInSetUp(Enemy& e, int32_t) {
+    e.State = kEnemyVulnerable;
+    e.VX = 0;
+    e.VY = 4;
+}
 void HarasserDropIn(Enemy& e, int32_t t) {
     const bool even = FrameCounter % 2 == 0;
     if (even) {
@@ -321,12 +276,19 @@ void HarasserDropIn(Enemy& e, int32_t t) {
             AddInDouble(e.VY, -0.1);
         } else {
             e.VY = 0;
-            phase::Enter(e, kPhase, t, 2, 1);
+            Enter(e, t, HarasserPhase::kStreams, 1);
         }
     }
 }
 
 // Phase 2: two re-aiming streams sweeping opposite ways, climbing to y 100.
+void HarasserStreamsSetUp(Enemy& e, int32_t) {
+    auto& w = e.Work;
+    w[kStreamDown] = 260;
+    w[kStreamUp] = 280;
+    w[kStreamsOff] = 0;
+    w[kSpare] = 0;
+}
 void HarasserStreams(Enemy& e, int32_t t) {
     auto& w = e.Work;
     if (w[kStreamsOff] == 0) {
@@ -342,10 +304,16 @@ void HarasserStreams(Enemy& e, int32_t t) {
         }
         if (w[kStreamDown] == 280 || w[kStreamUp] == 260) {
             e.VY = 0;
-            phase::Enter(e, kPhase, t, 3, 1);
+            Enter(e, t, HarasserPhase::kSideShells, 1);
         }
     }
     if (e.Y > 100) e.Y -= 0.5;
+}
+
+// Phases 3 and 5 start their clock and their alternation.
+void HarasserTimedSetUp(Enemy& e, int32_t t) {
+    e.Work[kSince] = t;
+    e.Work[kAlternate] = 0;
 }
 
 // Phase 3: side shells.
@@ -360,10 +328,14 @@ void HarasserSideShells(Enemy& e, int32_t t) {
                   .Speed = Rndf(6, 12),
                   .Burst = -1});
     }
-    if (t - w[kSince] > 399) phase::Enter(e, kPhase, t, 4, 1);
+    if (t - w[kSince] > 399) Enter(e, t, HarasserPhase::kSlidingShells, 1);
 }
 
 // Phase 4: side shells while sliding between the edges, then back to the centre.
+void HarasserSlidingShellsSetUp(Enemy& e, int32_t t) {
+    HarasserTimedSetUp(e, t);
+    e.VX = Rnd(1, 10) <= 5 ? -4.0f : 4.0f;
+}
 void HarasserSlidingShells(Enemy& e, int32_t t) {
     auto& w = e.Work;
     if (FrameCounter % 7 == 0) {
@@ -377,7 +349,7 @@ void HarasserSlidingShells(Enemy& e, int32_t t) {
     }
     if (t - w[kSince] > 399) {
         e.VX = Toward(e.X, 320, 4, 2);
-        if (e.VX == 0) phase::Enter(e, kPhase, t, 5, 1);
+        if (e.VX == 0) Enter(e, t, HarasserPhase::kTurningFans, 1);
     } else {
         if (e.X < 100) e.VX = 4;
         if (e.X > PlayfieldWidth - 100) e.VX = -4;
@@ -399,10 +371,18 @@ void HarasserTurningFans(Enemy& e, int32_t t) {
         }
         w[kAlternate] = w[kAlternate] != 0 ? 0 : 1;
     }
-    if (t - w[kSince] > 249) phase::Enter(e, kPhase, t, 6, 30);
+    if (t - w[kSince] > 249) Enter(e, t, HarasserPhase::kBoxWeave, 30);
 }
 
 // Phase 6: box weave with a corridor of bullets around the ship.
+void HarasserBoxWeaveSetUp(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    w[kTurnedBack] = 0; // phase 6 reads neither of these two
+    w[kShellFired] = 90;
+    w[kWeaveFrom] = t;
+    e.VX = Rnd(1, 10) <= 5 ? -4.0f : 4.0f;
+    e.VY = Rnd(1, 10) <= 5 ? -2.0f : 2.0f;
+}
 void HarasserBoxWeave(Enemy& e, int32_t t) {
     auto& w = e.Work;
     if (e.X < 140 && e.VX < 4) e.VX += 0.5;
@@ -428,11 +408,17 @@ void HarasserBoxWeave(Enemy& e, int32_t t) {
     } else {
         e.VX = Toward(e.X, 320, 2, 2);
         e.VY = Toward(e.Y, 100, 2, 2);
-        if (e.VX == 0 && e.VY == 0) phase::Enter(e, kPhase, t, 7, 1);
+        if (e.VX == 0 && e.VY == 0) Enter(e, t, HarasserPhase::kDiveAndLeave, 1);
     }
 }
 
 // Phase 7: dive, swing back up and leave over the top with a heavy shell.
+void HarasserDiveAndLeaveSetUp(Enemy& e, int32_t) {
+    e.VX = 0;
+    e.VY = 10;
+    e.Work[kTurnedBack] = 0;
+    e.Work[kShellFired] = 0;
+}
 void HarasserDiveAndLeave(Enemy& e, int32_t) {
     auto& w = e.Work;
     if (w[kTurnedBack] != 0) {
@@ -448,18 +434,17 @@ void HarasserDiveAndLeave(Enemy& e, int32_t) {
     }
 }
 
-using HarasserRunPhase = void (*)(Enemy& e, int32_t t);
-
-// The phases in their numbers' order.
-constexpr HarasserRunPhase kHarasserPhases[] = {
-    HarasserRise,          HarasserDropIn,      HarasserStreams,  HarasserSideShells,
-    HarasserSlidingShells, HarasserTurningFans, HarasserBoxWeave, HarasserDiveAndLeave,
+constexpr phase::Row<HarasserPhase> kHarasserPhases[] = {
+    {HarasserPhase::kRise, HarasserRiseSetUp, HarasserRise},
+    {HarasserPhase::kDropIn, HarasserDropInSetUp, HarasserDropIn},
+    {HarasserPhase::kStreams, HarasserStreamsSetUp, HarasserStreams},
+    {HarasserPhase::kSideShells, HarasserTimedSetUp, HarasserSideShells},
+    {HarasserPhase::kSlidingShells, HarasserSlidingShellsSetUp, HarasserSlidingShells},
+    {HarasserPhase::kTurningFans, HarasserTimedSetUp, HarasserTurningFans},
+    {HarasserPhase::kBoxWeave, HarasserBoxWeaveSetUp, HarasserBoxWeave},
+    {HarasserPhase::kDiveAndLeave, HarasserDiveAndLeaveSetUp, HarasserDiveAndLeave},
 };
-
-void HarasserRun(Enemy& e, int32_t t) {
-    const int32_t n = e.Work[kPhase.phase];
-    if (n >= 0 && n < static_cast<int32_t>(std::size(kHarasserPhases))) kHarasserPhases[n](e, t);
-}
+static_assert(phase::InOrder(kHarasserPhases));
 
 void UpdateMidBoss(int32_t index) {
     Enemy& e = Enemies[index];
@@ -467,34 +452,16 @@ void UpdateMidBoss(int32_t index) {
     if (t == 0) {
         e.VX = 0;
         e.VY = 8.4f;
-        phase::Enter(e, kPhase, 0, 0, 1);
+        Enter(e, 0, MidBossPhase::kBrakeIntoStation, 1);
     }
-    switch (phase::StepOf(e, kPhase, t)) {
-    case Step::kSetUp:
-        MidBossSetUp(e, t);
-        break;
-    case Step::kRun:
-        MidBossRun(e, t);
-        break;
-    case Step::kWait:
-        break;
-    }
+    phase::Run(e, kPhase, t, kMidBossPhases);
 }
 
 void UpdateHarasser(int32_t index) {
     Enemy& e = Enemies[index];
     const int32_t t = kit::Age(e);
-    if (t == 0) phase::Enter(e, kPhase, 0, 0, 1);
-    switch (phase::StepOf(e, kPhase, t)) {
-    case Step::kSetUp:
-        HarasserSetUp(e, t);
-        break;
-    case Step::kRun:
-        HarasserRun(e, t);
-        break;
-    case Step::kWait:
-        break;
-    }
+    if (t == 0) Enter(e, 0, HarasserPhase::kRise, 1);
+    phase::Run(e, kPhase, t, kHarasserPhases);
 }
 
 } // namespace

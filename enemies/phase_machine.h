@@ -32,12 +32,6 @@ inline void Enter(Enemy& e, const Slots& s, int32_t age, Phase next, int32_t del
     e.Work[s.delay] = delay;
 }
 
-inline void Enter(Enemy& e, const Slots& s, int32_t age, int32_t phaseNumber, int32_t delay) {
-    e.Work[s.phase] = phaseNumber;
-    e.Work[s.start] = age;
-    e.Work[s.delay] = delay;
-}
-
 inline Step StepOf(const Enemy& e, const Slots& s, int32_t age) {
     const int32_t since = age - e.Work[s.start];
     if (since == e.Work[s.delay]) return Step::kSetUp;
