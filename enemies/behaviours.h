@@ -16,3 +16,5 @@ void UpdateStage3Boss(int32_t index, int32_t param);
 void UpdateFinalBoss(int32_t index, int32_t param);
 // Stage-4 phase enemies: types 149 and 205.
 void UpdatePhaseEnemy(int32_t index, int32_t param);
+// The stage-4 mid-boss (149), run by UpdatePhaseEnemy.
+void UpdateMidBoss(int32_t index);
