@@ -18,3 +18,11 @@ constexpr int32_t kLeftMuzzle = 3;  // second form: the left muzzle fires next (
 constexpr int32_t kRightSpiral = 4; // second form: the right spiral's angle, 5 more each volley
 constexpr int32_t kLeftSpiral = 5;  // second form: the left spiral's angle, 5 less each volley
 } // namespace stage2boss
+
+// Stage-2 boss part slots: its two turrets, made again over the old mounts when it opens, and
+// then the hit zone on its nose.
+namespace stage2boss::part {
+constexpr int32_t kRightTurret = 0;
+constexpr int32_t kLeftTurret = 1;
+constexpr int32_t kNoseZone = 2; // second form
+} // namespace stage2boss::part

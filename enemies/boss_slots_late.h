@@ -76,6 +76,16 @@ constexpr int32_t kSpellLeft = 10;   // 3, step 2: frames of the spell or barrag
 constexpr int32_t kSpellLength = 11; // 3: the next spell's length, 50 up by 20 to 270
 } // namespace stage3boss
 
+// Stage-3 boss part slots: two sweeping cannons and two twin turrets, made again when it turns
+// over.
+namespace stage3boss::part {
+constexpr int32_t kLeftCannon = 0;
+constexpr int32_t kRightCannon = 1;
+constexpr int32_t kLeftTurret = 2;
+constexpr int32_t kRightTurret = 3;
+constexpr int32_t kCount = 4;
+} // namespace stage3boss::part
+
 // Work slots: w0 phase, w1 phase start, w2 delay; w14 and w15 as above. The others hold, by
 // phase (phase 3 by strength h):
 //   w3  2, 10, 13 kRightFiresNext; 3 kSweepOnRight; 5 kRainFrom; 9, 12 kVolleyFired

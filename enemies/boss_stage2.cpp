@@ -24,20 +24,20 @@ void Transform(Enemy& e, int32_t index) {
     PlaySoundEffect(kSoundBlast);
     PlaySoundEffect(kSoundBlast);
     e.State = kEnemyVulnerable;
-    e.PartSlots[0] = CreateEnemyPart({.Kind = kPartTwinTurret,
-                                      .Variant = 1,
-                                      .X = e.X + 34,
-                                      .Y = e.Y + 29,
-                                      .Owner = index,
-                                      .HitPoints = 25,
-                                      .ScoreValue = 400});
-    e.PartSlots[1] = CreateEnemyPart({.Kind = kPartTwinTurret,
-                                      .X = e.X - 34,
-                                      .Y = e.Y + 29,
-                                      .Owner = index,
-                                      .HitPoints = 25,
-                                      .ScoreValue = 400});
-    e.PartSlots[2] = CreateEnemyPart(
+    e.PartSlots[part::kRightTurret] = CreateEnemyPart({.Kind = kPartTwinTurret,
+                                                       .Variant = 1,
+                                                       .X = e.X + 34,
+                                                       .Y = e.Y + 29,
+                                                       .Owner = index,
+                                                       .HitPoints = 25,
+                                                       .ScoreValue = 400});
+    e.PartSlots[part::kLeftTurret] = CreateEnemyPart({.Kind = kPartTwinTurret,
+                                                      .X = e.X - 34,
+                                                      .Y = e.Y + 29,
+                                                      .Owner = index,
+                                                      .HitPoints = 25,
+                                                      .ScoreValue = 400});
+    e.PartSlots[part::kNoseZone] = CreateEnemyPart(
         {.HitZone = 1, .X = e.X, .Y = e.Y - 40, .Owner = index, .HitWidth = 112, .HitHeight = 32});
     e.PartCount = 2;
     auto& w = e.Work;
@@ -148,8 +148,8 @@ void UpdateStage2Boss(int32_t index, int32_t param) {
         } else {
             w[kInPlace] = 1;
             e.VX = Rnd(1, 10) > 5 ? -1.0f : 1.0f;
-            kit::ActivateSlot(e, 0);
-            kit::ActivateSlot(e, 1);
+            kit::ActivateSlot(e, part::kRightTurret);
+            kit::ActivateSlot(e, part::kLeftTurret);
         }
     }
     const float width = static_cast<float>(e.Width);

@@ -44,7 +44,7 @@ void EnterTurnOverStep(Enemy& e, int32_t age, TurnOverStep next, int32_t delay) 
 
 // Held by guns: the four guns wake and hold it still until they are all gone.
 void HeldByGunsSetUp(Enemy& e, int32_t) {
-    for (int32_t s = 0; s < 4; ++s)
+    for (int32_t s = 0; s < stage3boss::part::kCount; ++s)
         kit::ActivateSlot(e, s);
 }
 void HeldByGuns(Enemy& e, int32_t t) {
@@ -133,35 +133,35 @@ void DriftAndSpirals(Enemy& e, int32_t t) {
 void SproutGuns(Enemy& e, int32_t index) {
     const float x = e.X;
     const float y = e.Y;
-    e.PartSlots[0] = CreateEnemyPart({.Variant = 4,
-                                      .X = x - 73,
-                                      .Y = y + 62,
-                                      .Owner = index,
-                                      .HitPoints = 100,
-                                      .ScoreValue = 600,
-                                      .Held = 1});
-    e.PartSlots[1] = CreateEnemyPart({.Variant = 5,
-                                      .X = x + 72,
-                                      .Y = y + 62,
-                                      .Owner = index,
-                                      .HitPoints = 100,
-                                      .ScoreValue = 600,
-                                      .Held = 1});
-    e.PartSlots[2] = CreateEnemyPart({.Kind = kPartTwinTurret,
-                                      .Variant = 1,
-                                      .X = x - 47,
-                                      .Y = y + 12,
-                                      .Owner = index,
-                                      .HitPoints = 9999,
-                                      .ScoreValue = 600,
-                                      .Held = 1});
-    e.PartSlots[3] = CreateEnemyPart({.Kind = kPartTwinTurret,
-                                      .X = x + 46,
-                                      .Y = y + 11,
-                                      .Owner = index,
-                                      .HitPoints = 9999,
-                                      .ScoreValue = 600,
-                                      .Held = 1});
+    e.PartSlots[stage3boss::part::kLeftCannon] = CreateEnemyPart({.Variant = 4,
+                                                                  .X = x - 73,
+                                                                  .Y = y + 62,
+                                                                  .Owner = index,
+                                                                  .HitPoints = 100,
+                                                                  .ScoreValue = 600,
+                                                                  .Held = 1});
+    e.PartSlots[stage3boss::part::kRightCannon] = CreateEnemyPart({.Variant = 5,
+                                                                   .X = x + 72,
+                                                                   .Y = y + 62,
+                                                                   .Owner = index,
+                                                                   .HitPoints = 100,
+                                                                   .ScoreValue = 600,
+                                                                   .Held = 1});
+    e.PartSlots[stage3boss::part::kLeftTurret] = CreateEnemyPart({.Kind = kPartTwinTurret,
+                                                                  .Variant = 1,
+                                                                  .X = x - 47,
+                                                                  .Y = y + 12,
+                                                                  .Owner = index,
+                                                                  .HitPoints = 9999,
+                                                                  .ScoreValue = 600,
+                                                                  .Held = 1});
+    e.PartSlots[stage3boss::part::kRightTurret] = CreateEnemyPart({.Kind = kPartTwinTurret,
+                                                                   .X = x + 46,
+                                                                   .Y = y + 11,
+                                                                   .Owner = index,
+                                                                   .HitPoints = 9999,
+                                                                   .ScoreValue = 600,
+                                                                   .Held = 1});
     SoundTimes(kSoundBlast, 4);
     SpawnEffect(kEffectSmallBlast, x - 73, y + 62, 0, 0);
     SpawnEffect(kEffectSmallBlast, x + 72, y + 62, 0, 0);
@@ -218,8 +218,8 @@ void FightWithCannons(Enemy& e, int32_t t) {
         e.VY = 0;
         w[stage3boss::kOnStation] = 1;
         // Restarted every frame, so the cannons keep turning full circles.
-        kit::ActivateSlot(e, 0);
-        kit::ActivateSlot(e, 1);
+        kit::ActivateSlot(e, stage3boss::part::kLeftCannon);
+        kit::ActivateSlot(e, stage3boss::part::kRightCannon);
     }
     if (w[stage3boss::kOnStation] == 1 && FrameCounter % 50 == 0)
         FireFan({.Kind = kShotShell,
@@ -252,7 +252,7 @@ void SwayWithTurrets(Enemy& e, int32_t t) {
         w[stage3boss::kOnStation] = 1;
         e.VX = 2;
         Flip(w[stage3boss::kSwayLeft], 5, e.VX);
-        for (int32_t s = 2; s <= 3; ++s) {
+        for (const int32_t s : {stage3boss::part::kLeftTurret, stage3boss::part::kRightTurret}) {
             kit::ActivateSlot(e, s);
             // The same on every difficulty.
             if (e.PartSlots[s] >= 0) EnemyParts[e.PartSlots[s]].HitPoints = 100;

@@ -206,8 +206,8 @@ void TurretCarrier(Enemy& e, int32_t param, int32_t t) {
         }
     } else if (t < 240) {
         if (w[turret_carrier::kTurretsOn] == 0) {
-            kit::ActivateSlot(e, 0);
-            kit::ActivateSlot(e, 1);
+            kit::ActivateSlot(e, turret_carrier::part::kLeftTurret);
+            kit::ActivateSlot(e, turret_carrier::part::kRightTurret);
             w[turret_carrier::kTurretsOn] = 1;
         }
         if (FrameCounter % 25 == 0) {
@@ -246,8 +246,8 @@ void TurretCarrier(Enemy& e, int32_t param, int32_t t) {
 // Three armed parts: the core in part slot 0, the held side turrets in slots 1 and 2. Param 0
 // roams, params 1 and 2 hold; each keeps its own work slots.
 void ActivateSideTurrets(const Enemy& e) {
-    kit::ActivateSlot(e, 1);
-    kit::ActivateSlot(e, 2);
+    kit::ActivateSlot(e, rover::part::kLeftTurret);
+    kit::ActivateSlot(e, rover::part::kRightTurret);
 }
 
 void ArmouredRover(Enemy& e, int32_t t) {
@@ -538,8 +538,8 @@ void OpeningPod(Enemy& e, int32_t param, int32_t t) {
         e.VX = 0;
         e.VY = -18;
     }
-    EnemyPart* arm0 = kit::SlotPart(e, 0);
-    EnemyPart* arm1 = kit::SlotPart(e, 1);
+    EnemyPart* arm0 = kit::SlotPart(e, pod::part::kLeftArm);
+    EnemyPart* arm1 = kit::SlotPart(e, pod::part::kRightArm);
     const float half = static_cast<float>(e.Width) / 2;
     if (w[pod::kStopped] == 0) {
         if (e.Y < PlayfieldHeight / 2) {
