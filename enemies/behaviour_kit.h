@@ -60,6 +60,12 @@ inline int32_t Wrap(int32_t a) {
     return a;
 }
 
+// One step of a turn toward a heading: `step` degrees the short way round (none when already
+// there), wrapped into 0..359. Homing bullets, turning craft and aiming turrets all turn so.
+inline int32_t TurnToward(int32_t angle, int32_t target, int32_t step) {
+    return Wrap(angle + step * Turn(angle, target));
+}
+
 // Plays a sound effect a number of times over, as one frame's event.
 inline void SoundTimes(int32_t effect, int32_t times) {
     for (int32_t i = 0; i < times; ++i)

@@ -91,9 +91,7 @@ void RunKind(EnemyShot& s) {
             } else {
                 if (s.Speed < 14) AddInDouble(s.Speed, 0.25);
             }
-            s.Angle = kit::Wrap(
-                s.Angle +
-                TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 4);
+            s.Angle = kit::TurnToward(s.Angle, target, 4);
             const Offset v = PolarOffset(s.Angle, s.Speed);
             s.VX = v.dx;
             s.VY = v.dy;
@@ -102,9 +100,7 @@ void RunKind(EnemyShot& s) {
     case kShotHoming: {
         const int32_t target = kit::AimWhole(s.X, s.Y);
         if (s.Speed < 14) AddInDouble(s.Speed, 0.25);
-        s.Angle = kit::Wrap(
-            s.Angle +
-            TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 2);
+        s.Angle = kit::TurnToward(s.Angle, target, 2);
         const Offset v = PolarOffset(s.Angle, s.Speed);
         s.VX = v.dx;
         s.VY = v.dy;

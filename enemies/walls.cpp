@@ -213,7 +213,7 @@ void BeamTurret(Enemy& e, int32_t param, int32_t t) { // type 57
     if (std::abs(e.Facing - e.Work[beam_turret::kHeading]) < 3)
         BeamAlongFacing(e);
     else
-        e.Facing = Wrap(e.Facing + 5 * Turn(e.Facing, e.Work[beam_turret::kHeading]));
+        e.Facing = kit::TurnToward(e.Facing, e.Work[beam_turret::kHeading], 5);
 }
 
 // ---- Slab (114) ----------------------------------------------------------------------------
