@@ -21,19 +21,14 @@ void Enter(Enemy& e, int32_t age, MidBossPhase next, int32_t delay) {
     phase::Enter(e, kPhase, age, next, delay);
 }
 
-void BeamTurretLeft() {
+enum class Side { kLeft, kRight };
+
+// A beam turret in from just beyond one side's top corner, turning in toward the middle.
+void BeamTurret(Side side) {
+    const bool right = side == Side::kRight;
     SpawnEnemy({.Type = kEnemyBeamTurret,
-                .Param = 1,
-                .X = -10,
-                .Y = -40,
-                .HitPoints = 150,
-                .ScoreValue = 600,
-                .RemoveOffscreen = -1});
-}
-void BeamTurretRight() {
-    SpawnEnemy({.Type = kEnemyBeamTurret,
-                .Param = 3,
-                .X = PlayfieldWidth + 10,
+                .Param = right ? 3 : 1,
+                .X = right ? PlayfieldWidth + 10 : -10,
                 .Y = -40,
                 .HitPoints = 150,
                 .ScoreValue = 600,
@@ -121,9 +116,9 @@ void MidBossNoseBeams(Enemy& e, int32_t t) {
     }
     if (t % 150 == 0) {
         if (w[kCyclesDone] % 2 != 0) {
-            BeamTurretRight();
+            BeamTurret(Side::kRight);
         } else {
-            BeamTurretLeft();
+            BeamTurret(Side::kLeft);
         }
     }
     if (t - w[kPhaseFrom] > 300) Enter(e, t, MidBossPhase::kLunge, 20);
@@ -166,8 +161,8 @@ void MidBossMortars(Enemy& e, int32_t t) {
         }
     }
     if (t % 100 == 0) {
-        BeamTurretLeft();
-        BeamTurretRight();
+        BeamTurret(Side::kLeft);
+        BeamTurret(Side::kRight);
     }
     if (t - w[kPhaseFrom] > 400) {
         if (w[kCyclesDone] > 4) {

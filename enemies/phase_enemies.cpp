@@ -122,19 +122,22 @@ void HarasserTimedSetUp(Enemy& e, int32_t t) {
     e.Work[kAlternate] = 0;
 }
 
+// A bursting shell off to one side, alternately, every `every` frames.
+void SideShell(Enemy& e, int32_t every, float slowest, float fastest) {
+    if (FrameCounter % every != 0) return;
+    const int32_t angle = SideAngle(e);
+    FireShot({.Kind = kShotShell,
+              .X = e.X,
+              .Y = e.Y,
+              .Angle = angle,
+              .Speed = Rndf(slowest, fastest),
+              .Burst = -1});
+}
+
 // Phase 3: side shells.
 void HarasserSideShells(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    if (FrameCounter % 15 == 0) {
-        const int32_t angle = SideAngle(e);
-        FireShot({.Kind = kShotShell,
-                  .X = e.X,
-                  .Y = e.Y,
-                  .Angle = angle,
-                  .Speed = Rndf(6, 12),
-                  .Burst = -1});
-    }
-    if (t - w[kSince] > 399) Enter(e, t, HarasserPhase::kSlidingShells, 1);
+    SideShell(e, 15, 6, 12);
+    if (t - e.Work[kSince] > 399) Enter(e, t, HarasserPhase::kSlidingShells, 1);
 }
 
 // Phase 4: side shells while sliding between the edges, then back to the centre.
@@ -143,17 +146,8 @@ void HarasserSlidingShellsSetUp(Enemy& e, int32_t t) {
     e.VX = Rnd(1, 10) <= 5 ? -4.0f : 4.0f;
 }
 void HarasserSlidingShells(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    if (FrameCounter % 7 == 0) {
-        const int32_t angle = SideAngle(e);
-        FireShot({.Kind = kShotShell,
-                  .X = e.X,
-                  .Y = e.Y,
-                  .Angle = angle,
-                  .Speed = Rndf(4, 8),
-                  .Burst = -1});
-    }
-    if (t - w[kSince] > 399) {
+    SideShell(e, 7, 4, 8);
+    if (t - e.Work[kSince] > 399) {
         e.VX = Toward(e.X, 320, 4, 2);
         if (e.VX == 0) Enter(e, t, HarasserPhase::kTurningFans, 1);
     } else {
