@@ -1,5 +1,6 @@
-// The final boss (stage 4): a machine of fifteen phases, one row each; from its ninth phase on it
-// loops through two mirrored halves, in from the top firing down and in from below firing up.
+// The final boss (stage 4): a machine of fifteen phases, one row each. It crosses the screen in
+// two mirrored ways, down from the top and up from below; from its ninth phase on it loops
+// through two mirrored halves, in from the top firing down and in from below firing up.
 #include "audio/sound_service.h"
 #include "base/shell_flags.h"
 #include "enemies/behaviours.h"
@@ -295,34 +296,43 @@ void Rain(Enemy& e, int32_t t) {
         FireShot({.Kind = kShotTrailing, .X = Rndf(40, 600), .Y = 0, .Angle = 90, .Speed = 12});
 }
 
-// Phase 6: dive through the screen turned over.
-void DiveTurnedOverSetUp(Enemy& e, int32_t) {
-    e.Work[kTurnedOver] = 1;
-    e.VY = 10;
-    SoundTimes(kSoundEngineFlame, 2);
-}
-void DiveTurnedOver(Enemy& e, int32_t t) {
-    const float halfH = e.Height / 2.0f;
-    RandomArmShots(e, kArmY);
-    if (e.Y > PlayfieldHeight + halfH + 48) {
-        e.VY = 0;
-        Enter(e, t, Phase::kClimbUpright, 1);
-    }
+// Which way it crosses the screen: in from the top turned over, heading down and firing down
+// (phases 6 and 9 to 11), or in from below upright, heading up and firing up (7 and 12 to 14).
+enum class Side { kFromTop, kFromBelow };
+
+// Down the screen for the pass from the top, up it for the other.
+constexpr float Down(Side s) {
+    return s == Side::kFromTop ? 1.0f : -1.0f;
 }
 
-// Phase 7: climb back up through it upright.
-void ClimbUprightSetUp(Enemy& e, int32_t) {
-    e.Work[kTurnedOver] = 0;
-    e.VY = -10;
-    SoundTimes(kSoundBlast, 2);
+// Wholly past the edge it heads for: the bottom (with a margin), or the top.
+bool PastFarEdge(const Enemy& e, Side side) {
+    const float halfH = e.Height / 2.0f;
+    if (side == Side::kFromTop) return e.Y > PlayfieldHeight + halfH + 48;
+    return e.Y < -halfH;
+}
+
+// Phases 6 and 7: through the screen, diving turned over and climbing back upright, spraying
+// from the arms.
+template <Side side> void CrossSprayingSetUp(Enemy& e, int32_t) {
+    if constexpr (side == Side::kFromTop) {
+        e.Work[kTurnedOver] = 1;
+        e.VY = 10;
+    } else {
+        e.Work[kTurnedOver] = 0;
+        e.VY = -10;
+        SoundTimes(kSoundBlast, 2);
+    }
     SoundTimes(kSoundEngineFlame, 2);
 }
-void ClimbUpright(Enemy& e, int32_t t) {
-    const float halfH = e.Height / 2.0f;
-    RandomArmShots(e, -kArmY);
-    if (e.Y < -halfH) {
+template <Side side> void CrossSpraying(Enemy& e, int32_t t) {
+    RandomArmShots(e, Down(side) * kArmY);
+    if (PastFarEdge(e, side)) {
         e.VY = 0;
-        Enter(e, t, Phase::kStarsRunBackward, 70);
+        if constexpr (side == Side::kFromTop)
+            Enter(e, t, Phase::kClimbUpright, 1);
+        else
+            Enter(e, t, Phase::kStarsRunBackward, 70);
     }
 }
 
@@ -339,15 +349,6 @@ void StarsRunBackward(Enemy& e, int32_t t) {
 }
 
 // ---- The loop: two mirrored halves -------------------------------------------------------
-
-// The half of the loop it plays: in from the top turned over, firing down (phases 9 to 11), or
-// in from below upright, firing up (12 to 14).
-enum class Side { kFromTop, kFromBelow };
-
-// Down the screen for the half from the top, up it for the other.
-constexpr float Down(Side s) {
-    return s == Side::kFromTop ? 1.0f : -1.0f;
-}
 
 constexpr float kHullOffsets[4] = {-61, -77, 61, 77};
 
@@ -496,7 +497,6 @@ template <Side side> void LeaveFiringFansSetUp(Enemy& e, int32_t) {
     SoundTimes(kSoundEngineFlame, 2);
 }
 template <Side side> void LeaveFiringFans(Enemy& e, int32_t t) {
-    const float halfH = e.Height / 2.0f;
     if (t % 6 == 0)
         for (const auto& [dx, angle] : {std::pair{-39.0f, 180}, std::pair{39.0f, 0}})
             FireFan({.Kind = kShotLarge,
@@ -508,14 +508,12 @@ template <Side side> void LeaveFiringFans(Enemy& e, int32_t t) {
                      .Spread = 20,
                      .Count = 3,
                      .Step = 1});
-    if constexpr (side == Side::kFromTop) {
-        if (e.Y > PlayfieldHeight + halfH + 48) {
-            e.VY = 0;
-            Enter(e, t, Phase::kRiseInWithVolley, 80);
-        }
-    } else if (e.Y < -halfH) {
+    if (PastFarEdge(e, side)) {
         e.VY = 0;
-        Enter(e, t, Phase::kSinkInWithVolley, 80);
+        if constexpr (side == Side::kFromTop)
+            Enter(e, t, Phase::kRiseInWithVolley, 80);
+        else
+            Enter(e, t, Phase::kSinkInWithVolley, 80);
     }
 }
 
@@ -526,8 +524,8 @@ constexpr phase::Row<Phase> kPhases[] = {
     {Phase::kBarragesByStrength, BarragesByStrengthSetUp, BarragesByStrength},
     {Phase::kSwingOffTop, SwingOffTopSetUp, SwingOffTop},
     {Phase::kRain, RainSetUp, Rain},
-    {Phase::kDiveTurnedOver, DiveTurnedOverSetUp, DiveTurnedOver},
-    {Phase::kClimbUpright, ClimbUprightSetUp, ClimbUpright},
+    {Phase::kDiveTurnedOver, CrossSprayingSetUp<Side::kFromTop>, CrossSpraying<Side::kFromTop>},
+    {Phase::kClimbUpright, CrossSprayingSetUp<Side::kFromBelow>, CrossSpraying<Side::kFromBelow>},
     {Phase::kStarsRunBackward, StarsRunBackwardSetUp, StarsRunBackward},
     {Phase::kSinkInWithVolley, ComeInWithVolleySetUp<Side::kFromTop>,
      ComeInWithVolley<Side::kFromTop>},
