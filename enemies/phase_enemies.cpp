@@ -17,8 +17,7 @@ namespace {
 
 using namespace harasser;
 
-constexpr phase::Slots kPhase{phase_enemy::kPhaseNumber, phase_enemy::kPhaseStart,
-                              phase_enemy::kPhaseDelay};
+using phase_enemy::kPhase;
 
 void Enter(Enemy& e, int32_t age, HarasserPhase next, int32_t delay) {
     phase::Enter(e, kPhase, age, next, delay);

@@ -1,5 +1,7 @@
 #pragma once
 // The work slots of the stage-4 phase enemies.
+#include "enemies/phase_machine.h"
+
 #include <cstdint>
 
 // Both run the phase machine in w0..w2.
@@ -7,6 +9,7 @@ namespace phase_enemy {
 constexpr int32_t kPhaseNumber = 0;
 constexpr int32_t kPhaseStart = 1;
 constexpr int32_t kPhaseDelay = 2;
+constexpr phase::Slots kPhase{kPhaseNumber, kPhaseStart, kPhaseDelay};
 } // namespace phase_enemy
 
 // Mid-boss (149). Work slots: w0..w2 run the phase machine; w13 counts the cycles done; w14 is the
