@@ -12,6 +12,11 @@
 
 namespace kit {
 
+// The enemy's slot in the pool, for the behaviours that are handed the record.
+inline int32_t IndexOf(const Enemy& e) {
+    return static_cast<int32_t>(&e - Enemies.items.data());
+}
+
 // Frames since the enemy spawned.
 inline int32_t Age(const Enemy& e) {
     return FrameCounter - e.SpawnFrame;
@@ -53,6 +58,12 @@ inline int32_t Wrap(int32_t a) {
     if (a >= 360) a -= 360;
     if (a < 0) a += 360;
     return a;
+}
+
+// One step of a turn toward a heading: `step` degrees the short way round (none when already
+// there), wrapped into 0..359. Homing bullets, turning craft and aiming turrets all turn so.
+inline int32_t TurnToward(int32_t angle, int32_t target, int32_t step) {
+    return Wrap(angle + step * Turn(angle, target));
 }
 
 // Plays a sound effect a number of times over; it lives with the sound operations.

@@ -1,4 +1,6 @@
-// The final boss (stage 4): a machine of fifteen phases, one function each.
+// The final boss (stage 4): a machine of fifteen phases, one row each. It crosses the screen in
+// two mirrored ways, down from the top and up from below; from its ninth phase on it loops
+// through two mirrored halves, in from the top firing down and in from below firing up.
 #include "audio/sound_service.h"
 #include "base/shell_flags.h"
 #include "enemies/behaviours.h"
@@ -10,7 +12,6 @@
 #include "records/stars.h"
 
 #include <cmath>
-#include <iterator>
 #include <utility>
 
 using kit::Aim;
@@ -19,28 +20,44 @@ using kit::Rnd;
 using kit::Rndf;
 using kit::SoundTimes;
 using kit::Wrap;
-using phase::Step;
 
 namespace {
 
+using finalboss::Phase;
 using late_boss::kFullHitPoints;
 using late_boss::kTurnedOver;
 
 constexpr float kArmX = 135;
 constexpr float kArmY = 144;
 
-void EscortFromRight() {
-    SpawnEnemy({.Type = kEnemyCurvingCraft,
-                .X = static_cast<float>(Rnd(400, 540)),
-                .Y = -32,
-                .HitPoints = 12,
-                .ScoreValue = 400,
-                .RemoveOffscreen = -1});
+void Enter(Enemy& e, int32_t age, Phase next, int32_t delay) {
+    phase::Enter(e, finalboss::kPhase, age, next, delay);
 }
-void EscortFromLeft() {
+
+// ---- Its two arms ------------------------------------------------------------------------
+
+enum class Arm { kLeft, kRight };
+
+// The arm whose turn a work flag says it is (set: the right arm), and the flag naming an arm.
+Arm ArmOf(int32_t rightNext) {
+    return rightNext != 0 ? Arm::kRight : Arm::kLeft;
+}
+int32_t FlagOf(Arm a) {
+    return a == Arm::kRight ? 1 : 0;
+}
+Arm Other(Arm a) {
+    return a == Arm::kRight ? Arm::kLeft : Arm::kRight;
+}
+float ArmX(const Enemy& e, Arm a) {
+    return a == Arm::kRight ? e.X + kArmX : e.X - kArmX;
+}
+
+// A curving escort from above one arm's side of the screen.
+void Escort(Arm side) {
+    const bool right = side == Arm::kRight;
     SpawnEnemy({.Type = kEnemyCurvingCraft,
-                .Param = 1,
-                .X = static_cast<float>(Rnd(100, 240)),
+                .Param = right ? 0 : 1,
+                .X = static_cast<float>(right ? Rnd(400, 540) : Rnd(100, 240)),
                 .Y = -32,
                 .HitPoints = 12,
                 .ScoreValue = 400,
@@ -77,52 +94,50 @@ void ParallelPair(const EnemyFire& shot) {
     FireShot(right);
 }
 
-void Boss203ShellRule(Enemy& e, int32_t t, float lx, float rx, float ay) {
+// ---- Its barrages by strength --------------------------------------------------------------
+
+// A shell every 20 frames, from each arm in turn, thrown outward and down.
+void AlternateShells(Enemy& e, int32_t t, float ay) {
     auto& w = e.Work;
     if (t % 20 != 0) return;
-    if (w[finalboss::kRightShellNext] != 0) {
-        const int32_t angle = Rnd(90, 150);
-        const float speed = Rndf(4, 6);
-        FireShot(
-            {.Kind = kShotShell, .X = rx, .Y = ay, .Angle = angle, .Speed = speed, .Burst = -1});
-        w[finalboss::kRightShellNext] = 0;
-    } else {
-        const int32_t angle = Rnd(30, 90);
-        const float speed = Rndf(4, 6);
-        FireShot(
-            {.Kind = kShotShell, .X = lx, .Y = ay, .Angle = angle, .Speed = speed, .Burst = -1});
-        w[finalboss::kRightShellNext] = 1;
-    }
+    const Arm arm = ArmOf(w[finalboss::kRightShellNext]);
+    const int32_t angle = arm == Arm::kRight ? Rnd(90, 150) : Rnd(30, 90);
+    const float speed = Rndf(4, 6);
+    FireShot({.Kind = kShotShell,
+              .X = ArmX(e, arm),
+              .Y = ay,
+              .Angle = angle,
+              .Speed = speed,
+              .Burst = -1});
+    w[finalboss::kRightShellNext] = FlagOf(Other(arm));
 }
 
-void Boss203Sweep(Enemy& e, int32_t t, int32_t kind, float lx, float rx, float ay) {
+// Parallel pairs from one arm every other frame, sweeping round: clockwise on the right arm,
+// anticlockwise on the left; it changes arms each time the angle comes back to 90.
+void Sweep(Enemy& e, int32_t t, int32_t kind, float ay) {
     auto& w = e.Work;
     if (t % 2 != 0) return;
-    ParallelPair({.Kind = kind,
-                  .X = w[finalboss::kSweepOnRight] != 0 ? rx : lx,
-                  .Y = ay,
-                  .Angle = w[finalboss::kSweepAngle],
-                  .Speed = 6});
-    int32_t c;
-    if (w[finalboss::kSweepOnRight] != 0) {
+    const Arm arm = ArmOf(w[finalboss::kSweepOnRight]);
+    ParallelPair(
+        {.Kind = kind, .X = ArmX(e, arm), .Y = ay, .Angle = w[finalboss::kSweepAngle], .Speed = 6});
+    if (arm == Arm::kRight) {
         w[finalboss::kSweepAngle] += 20;
         if (w[finalboss::kSweepAngle] > 359) w[finalboss::kSweepAngle] -= 360;
-        c = 0;
     } else {
         w[finalboss::kSweepAngle] -= 20;
         if (w[finalboss::kSweepAngle] < 0) w[finalboss::kSweepAngle] += 360;
-        c = 1;
     }
-    if (w[finalboss::kSweepAngle] == 90) w[finalboss::kSweepOnRight] = c;
+    if (w[finalboss::kSweepAngle] == 90) w[finalboss::kSweepOnRight] = FlagOf(Other(arm));
 }
 
-void Boss203PhaseThree(Enemy& e, int32_t t) {
+// Phase 3: open, drifting between soft edges, with barrages that change as its strength falls.
+void BarragesByStrength(Enemy& e, int32_t t) {
     auto& w = e.Work;
     const double h = phase::Strength(e, kFullHitPoints);
     if (h <= 0.2) {
         e.State = kEnemyShielded;
         e.VX = 0;
-        phase::Enter(e, finalboss::kPhase, t, 4, 1);
+        Enter(e, t, Phase::kSwingOffTop, 1);
         return;
     }
     SoftEdgeTurn(e, 0.1, 2);
@@ -130,57 +145,38 @@ void Boss203PhaseThree(Enemy& e, int32_t t) {
     const float rx = e.X + kArmX;
     const float ay = e.Y - kArmY;
     if (h > 0.8) {
-        Boss203Sweep(e, t, 0, lx, rx, ay);
-        if (t % 80 == 0) {
-            FireRing({.Kind = kShotLarge,
-                      .X = lx,
-                      .Y = ay,
-                      .Speed = 8,
-                      .Ways = 15,
-                      .Count = 3,
-                      .Step = 2});
-            FireRing({.Kind = kShotLarge,
-                      .X = rx,
-                      .Y = ay,
-                      .Speed = 8,
-                      .Ways = 15,
-                      .Count = 3,
-                      .Step = 2});
-        }
+        Sweep(e, t, 0, ay);
+        if (t % 80 == 0)
+            for (const float ax : {lx, rx})
+                FireRing({.Kind = kShotLarge,
+                          .X = ax,
+                          .Y = ay,
+                          .Speed = 8,
+                          .Ways = 15,
+                          .Count = 3,
+                          .Step = 2});
     } else if (h > 0.6) {
-        Boss203Sweep(e, t, 1, lx, rx, ay);
-        Boss203ShellRule(e, t, lx, rx, ay);
+        Sweep(e, t, 1, ay);
+        AlternateShells(e, t, ay);
     } else if (h > 0.4) {
-        Boss203ShellRule(e, t, lx, rx, ay);
+        AlternateShells(e, t, ay);
         if (t % 30 == 0) {
-            if (w[finalboss::kRightFanNext] != 0) {
-                FireFan({.Kind = kShotTrailing,
-                         .X = rx,
-                         .Y = ay,
-                         .Angle = R(Aim(rx, ay)),
-                         .Speed = 8,
-                         .Ways = 7,
-                         .Spread = 20});
-                w[finalboss::kRightFanNext] = 0;
-            } else {
-                FireFan({.Kind = kShotTrailing,
-                         .X = lx,
-                         .Y = ay,
-                         .Angle = R(Aim(lx, ay)),
-                         .Speed = 8,
-                         .Ways = 7,
-                         .Spread = 20});
-                w[finalboss::kRightFanNext] = 1;
-            }
+            const Arm arm = ArmOf(w[finalboss::kRightFanNext]);
+            const float ax = ArmX(e, arm);
+            FireFan({.Kind = kShotTrailing,
+                     .X = ax,
+                     .Y = ay,
+                     .Angle = R(Aim(ax, ay)),
+                     .Speed = 8,
+                     .Ways = 7,
+                     .Spread = 20});
+            w[finalboss::kRightFanNext] = FlagOf(Other(arm));
         }
     } else {
         if (t % 30 == 0) {
-            if (w[finalboss::kRightEscortNext] != 0) {
-                EscortFromRight();
-            } else {
-                EscortFromLeft();
-            }
-            w[finalboss::kRightEscortNext] = w[finalboss::kRightEscortNext] != 0 ? 0 : 1;
+            const Arm side = ArmOf(w[finalboss::kRightEscortNext]);
+            Escort(side);
+            w[finalboss::kRightEscortNext] = FlagOf(Other(side));
         }
         if (t % 6 == 0) {
             int32_t m = w[finalboss::kColumnAngle] + 180;
@@ -189,20 +185,14 @@ void Boss203PhaseThree(Enemy& e, int32_t t) {
                  {std::pair{lx, w[finalboss::kColumnAngle]}, std::pair{rx, m}}) {
                 const Offset a = PolarOffset(angle + 90, 8);
                 const Offset b = PolarOffset(angle - 90, 8);
-                FireColumn({.Kind = kShotLarge,
-                            .X = ax + a.dx,
-                            .Y = ay + a.dy,
-                            .Angle = angle,
-                            .Speed = 6,
-                            .Count = 3,
-                            .Step = 1});
-                FireColumn({.Kind = kShotLarge,
-                            .X = ax + b.dx,
-                            .Y = ay + b.dy,
-                            .Angle = angle,
-                            .Speed = 6,
-                            .Count = 3,
-                            .Step = 1});
+                for (const Offset& o : {a, b})
+                    FireColumn({.Kind = kShotLarge,
+                                .X = ax + o.dx,
+                                .Y = ay + o.dy,
+                                .Angle = angle,
+                                .Speed = 6,
+                                .Count = 3,
+                                .Step = 1});
             }
             w[finalboss::kColumnAngle] =
                 Wrap(w[finalboss::kColumnAngle] + w[finalboss::kColumnTurn]);
@@ -210,215 +200,95 @@ void Boss203PhaseThree(Enemy& e, int32_t t) {
     }
 }
 
-constexpr float kHullOffsets[4] = {-61, -77, 61, 77};
-
-void Boss203DownwardVolley(const Enemy& e) {
-    for (const float dx : {-kArmX, kArmX})
-        FireColumn({.Kind = kShotShell,
-                    .X = e.X + dx,
-                    .Y = e.Y + kArmY,
-                    .Angle = 90,
-                    .Speed = 12,
-                    .Count = 8,
-                    .Step = 1});
-    for (const float o : kHullOffsets)
-        FireColumn({.Kind = kShotLarge,
-                    .X = e.X + o,
-                    .Y = e.Y + e.Height / 2.0f,
-                    .Angle = 90,
-                    .Speed = 12,
-                    .Count = 8,
-                    .Step = 1});
-    for (const float dx : {-kArmX, kArmX})
-        FireFan({.Kind = kShotShell,
-                 .X = e.X + dx,
-                 .Y = e.Y + kArmY,
-                 .Angle = 90,
-                 .Speed = 8,
-                 .Ways = 5,
-                 .Spread = 30,
-                 .Burst = -1});
-}
-
-void Boss203UpwardVolley(const Enemy& e) {
-    for (const float dx : {-kArmX, kArmX})
-        FireColumn({.Kind = kShotShell,
-                    .X = e.X + dx,
-                    .Y = e.Y - kArmY,
-                    .Angle = 270,
-                    .Speed = 12,
-                    .Count = 8,
-                    .Step = 1});
-    for (const float o : kHullOffsets)
-        FireColumn({.Kind = kShotLarge,
-                    .X = e.X + o,
-                    .Y = e.Y - e.Height / 2.0f,
-                    .Angle = 270,
-                    .Speed = 12,
-                    .Count = 8,
-                    .Step = 1});
-    for (const float dx : {-kArmX, kArmX})
-        FireFan({.Kind = kShotShell,
-                 .X = e.X + dx,
-                 .Y = e.Y - kArmY,
-                 .Angle = 270,
-                 .Speed = 8,
-                 .Ways = 9,
-                 .Spread = 15,
-                 .Count = 3,
-                 .Step = 1});
-}
-
-void Boss203SetUp(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    const float halfH = e.Height / 2.0f;
-    switch (w[finalboss::kPhaseNumber]) {
-    case 1:
-        e.VY = 8.5f;
-        w[finalboss::kSinking] = 1;
-        break;
-    case 2:
-        w[finalboss::kRightFiresNext] = 1;
-        e.State = kEnemyVulnerable;
-        break;
-    case 3:
-        e.State = kEnemyVulnerable;
-        w[finalboss::kSweepOnRight] = 0;
-        w[finalboss::kSweepAngle] = 90;
-        w[finalboss::kRightShellNext] = 1;
-        w[finalboss::kRightFanNext] = 0;
-        w[finalboss::kColumnAngle] = 90;
-        w[finalboss::kColumnTurn] = Rnd(2, 12) > 5 ? -20 : 20;
-        e.VX = Rnd(2, 12) > 5 ? -2.0f : 2.0f;
-        break;
-    case 4:
-        e.VY = 12;
-        break;
-    case 5:
-        w[finalboss::kRainFrom] = t;
-        break;
-    case 6:
-        w[kTurnedOver] = 1;
-        e.VY = 10;
-        SoundTimes(kSoundEngineFlame, 2);
-        break;
-    case 7:
-        w[kTurnedOver] = 0;
-        e.VY = -10;
-        SoundTimes(kSoundBlast, 2);
-        SoundTimes(kSoundEngineFlame, 2);
-        break;
-    case 8:
-        PlayerShip.EngineFlame = 0;
-        break;
-    case 9:
-        w[finalboss::kVolleyFired] = 0;
-        w[kTurnedOver] = 1;
-        e.Y = -halfH;
-        e.VY = 18;
-        break;
-    case 10:
-    case 13:
-        if (w[finalboss::kPhaseNumber] == 10) e.State = kEnemyVulnerable;
-        w[finalboss::kRightFiresNext] = w[finalboss::kPhaseNumber] == 10 ? 0 : 1;
-        e.VX = Rnd(2, 12) > 5 ? -3.0f : 3.0f;
-        w[finalboss::kFightFrom] = t;
-        break;
-    case 11:
-        e.State = kEnemyShielded;
-        e.Y = -halfH;
-        e.VY = 10;
-        SoundTimes(kSoundEngineFlame, 2);
-        break;
-    case 12:
-        w[finalboss::kVolleyFired] = 0;
-        w[kTurnedOver] = 0;
-        e.Y = PlayfieldHeight + halfH;
-        e.VY = -12;
-        break;
-    case 14:
-        e.Y = PlayfieldHeight + halfH;
-        e.VY = -10;
-        SoundTimes(kSoundEngineFlame, 2);
-        break;
-    default:
-        break;
-    }
-}
-
-// The two nose fans of its dives and climbs: seven ways, one fanning from 180 and one from 0.
-void NoseFans(const Enemy& e, float dy) {
-    for (const auto& [dx, angle] : {std::pair{-39.0f, 180}, std::pair{39.0f, 0}})
-        FireFan({.Kind = kShotLarge,
-                 .X = e.X + dx,
-                 .Y = e.Y + dy,
-                 .Angle = angle,
-                 .Speed = 8,
-                 .Ways = 7,
-                 .Spread = 20,
-                 .Count = 3,
-                 .Step = 1});
-}
+// ---- The opening phases ------------------------------------------------------------------
 
 // Phase 0: rise through the screen from below.
-void FinalBossRise(Enemy& e, int32_t t) {
+void Rise(Enemy& e, int32_t t) {
     const float halfH = e.Height / 2.0f;
     if (e.Y <= -halfH) {
         e.VY = 0;
-        phase::Enter(e, finalboss::kPhase, t, 1, 30);
+        Enter(e, t, Phase::kSettleFromTop, 30);
     }
 }
 
 // Phase 1: sink back in from the top and settle.
-void FinalBossSettleFromTop(Enemy& e, int32_t t) {
+void SettleFromTopSetUp(Enemy& e, int32_t) {
+    e.VY = 8.5f;
+    e.Work[finalboss::kSinking] = 1;
+}
+void SettleFromTop(Enemy& e, int32_t t) {
     if (e.VY > 0) {
         AddInDouble(e.VY, -0.1);
     } else {
         e.VY = 0;
-        phase::Enter(e, finalboss::kPhase, t, 2, 10);
+        Enter(e, t, Phase::kArmRings, 10);
     }
 }
 
 // Phase 2: fight with rings from the arms and escorts, down to 90% of its strength.
-void FinalBossArmRings(Enemy& e, int32_t t) {
+void ArmRingsSetUp(Enemy& e, int32_t) {
+    e.Work[finalboss::kRightFiresNext] = 1;
+    e.State = kEnemyVulnerable;
+}
+void ArmRings(Enemy& e, int32_t t) {
     auto& w = e.Work;
-    const float lx = e.X - kArmX;
-    const float rx = e.X + kArmX;
     if (phase::Strength(e, kFullHitPoints) <= 0.9) {
         e.State = kEnemyShielded;
-        phase::Enter(e, finalboss::kPhase, t, 3, 100);
+        Enter(e, t, Phase::kBarragesByStrength, 100);
         return;
     }
     if (t % 10 == 0) {
-        const float ax = w[finalboss::kRightFiresNext] != 0 ? rx : lx;
+        const Arm arm = ArmOf(w[finalboss::kRightFiresNext]);
         const float speed = static_cast<float>(Rnd(4, 6));
         const int32_t ways = Rnd(12, 18);
-        FireRing({.Kind = kShotShell, .X = ax, .Y = e.Y - kArmY, .Speed = speed, .Ways = ways});
-        w[finalboss::kRightFiresNext] = w[finalboss::kRightFiresNext] != 0 ? 0 : 1;
+        FireRing({.Kind = kShotShell,
+                  .X = ArmX(e, arm),
+                  .Y = e.Y - kArmY,
+                  .Speed = speed,
+                  .Ways = ways});
+        w[finalboss::kRightFiresNext] = FlagOf(Other(arm));
     }
     if (t % 50 == 0) {
-        EscortFromLeft();
-        EscortFromRight();
+        Escort(Arm::kLeft);
+        Escort(Arm::kRight);
     }
 }
 
+// Phase 3's set-up: the sweep starts on the left arm pointing down.
+void BarragesByStrengthSetUp(Enemy& e, int32_t) {
+    auto& w = e.Work;
+    e.State = kEnemyVulnerable;
+    w[finalboss::kSweepOnRight] = 0;
+    w[finalboss::kSweepAngle] = 90;
+    w[finalboss::kRightShellNext] = 1;
+    w[finalboss::kRightFanNext] = 0;
+    w[finalboss::kColumnAngle] = 90;
+    w[finalboss::kColumnTurn] = Rnd(2, 12) > 5 ? -20 : 20;
+    e.VX = Rnd(2, 12) > 5 ? -2.0f : 2.0f;
+}
+
 // Phase 4: swing down a little, then up off the top.
-void FinalBossSwingOffTop(Enemy& e, int32_t t) {
+void SwingOffTopSetUp(Enemy& e, int32_t) {
+    e.VY = 12;
+}
+void SwingOffTop(Enemy& e, int32_t t) {
     const float halfH = e.Height / 2.0f;
     if (e.Y > -halfH) {
         AddInDouble(e.VY, -0.2);
     } else {
         e.VY = 0;
-        phase::Enter(e, finalboss::kPhase, t, 5, 10);
+        Enter(e, t, Phase::kRain, 10);
     }
 }
 
 // Phase 5: rain from the top edge, denser every 100 frames.
-void FinalBossRain(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    const int32_t d = t - w[finalboss::kRainFrom];
+void RainSetUp(Enemy& e, int32_t t) {
+    e.Work[finalboss::kRainFrom] = t;
+}
+void Rain(Enemy& e, int32_t t) {
+    const int32_t d = t - e.Work[finalboss::kRainFrom];
     if (d >= 300) {
-        phase::Enter(e, finalboss::kPhase, t, 6, 10);
+        Enter(e, t, Phase::kDiveTurnedOver, 10);
         return;
     }
     const int32_t every = d <= 99 ? 6 : d <= 199 ? 4 : 2;
@@ -426,192 +296,260 @@ void FinalBossRain(Enemy& e, int32_t t) {
         FireShot({.Kind = kShotTrailing, .X = Rndf(40, 600), .Y = 0, .Angle = 90, .Speed = 12});
 }
 
-// Phase 6: dive through the screen turned over.
-void FinalBossDiveTurnedOver(Enemy& e, int32_t t) {
-    const float halfH = e.Height / 2.0f;
-    RandomArmShots(e, kArmY);
-    if (e.Y > PlayfieldHeight + halfH + 48) {
-        e.VY = 0;
-        phase::Enter(e, finalboss::kPhase, t, 7, 1);
-    }
+// Which way it crosses the screen: in from the top turned over, heading down and firing down
+// (phases 6 and 9 to 11), or in from below upright, heading up and firing up (7 and 12 to 14).
+enum class Side { kFromTop, kFromBelow };
+
+// Down the screen for the pass from the top, up it for the other.
+constexpr float Down(Side s) {
+    return s == Side::kFromTop ? 1.0f : -1.0f;
 }
 
-// Phase 7: climb back up through it upright.
-void FinalBossClimbUpright(Enemy& e, int32_t t) {
+// Wholly past the edge it heads for: the bottom (with a margin), or the top.
+bool PastFarEdge(const Enemy& e, Side side) {
     const float halfH = e.Height / 2.0f;
-    RandomArmShots(e, -kArmY);
-    if (e.Y < -halfH) {
+    if (side == Side::kFromTop) return e.Y > PlayfieldHeight + halfH + 48;
+    return e.Y < -halfH;
+}
+
+// Phases 6 and 7: through the screen, diving turned over and climbing back upright, spraying
+// from the arms.
+template <Side side> void CrossSprayingSetUp(Enemy& e, int32_t) {
+    if constexpr (side == Side::kFromTop) {
+        e.Work[kTurnedOver] = 1;
+        e.VY = 10;
+    } else {
+        e.Work[kTurnedOver] = 0;
+        e.VY = -10;
+        SoundTimes(kSoundBlast, 2);
+    }
+    SoundTimes(kSoundEngineFlame, 2);
+}
+template <Side side> void CrossSpraying(Enemy& e, int32_t t) {
+    RandomArmShots(e, Down(side) * kArmY);
+    if (PastFarEdge(e, side)) {
         e.VY = 0;
-        phase::Enter(e, finalboss::kPhase, t, 8, 70);
+        if constexpr (side == Side::kFromTop)
+            Enter(e, t, Phase::kClimbUpright, 1);
+        else
+            Enter(e, t, Phase::kStarsRunBackward, 70);
     }
 }
 
 // Phase 8: the stars slow, stop and run backward.
-void FinalBossStarsRunBackward(Enemy& e, int32_t t) {
+void StarsRunBackwardSetUp(Enemy&, int32_t) {
+    PlayerShip.EngineFlame = 0;
+}
+void StarsRunBackward(Enemy& e, int32_t t) {
     if (StarSpeed > -4) {
         if (t % 6 == 0) StarSpeed -= 0.5;
     } else {
-        phase::Enter(e, finalboss::kPhase, t, 9, 10);
+        Enter(e, t, Phase::kSinkInWithVolley, 10);
     }
 }
 
-// Phase 9: sink back in, firing one volley down on the way.
-void FinalBossSinkInWithVolley(Enemy& e, int32_t t) {
+// ---- The loop: two mirrored halves -------------------------------------------------------
+
+constexpr float kHullOffsets[4] = {-61, -77, 61, 77};
+
+// The volley on the way in: columns of shells from the arms and of large bullets from the hull,
+// then a fan of shells from each arm, all away from the edge it came in by.
+void VolleyOnTheWayIn(const Enemy& e, Side side) {
+    const float down = Down(side);
+    const int32_t angle = side == Side::kFromTop ? 90 : 270;
+    const float armY = e.Y + down * kArmY;
+    for (const float dx : {-kArmX, kArmX})
+        FireColumn({.Kind = kShotShell,
+                    .X = e.X + dx,
+                    .Y = armY,
+                    .Angle = angle,
+                    .Speed = 12,
+                    .Count = 8,
+                    .Step = 1});
+    for (const float o : kHullOffsets)
+        FireColumn({.Kind = kShotLarge,
+                    .X = e.X + o,
+                    .Y = e.Y + down * (e.Height / 2.0f),
+                    .Angle = angle,
+                    .Speed = 12,
+                    .Count = 8,
+                    .Step = 1});
+    for (const float dx : {-kArmX, kArmX}) {
+        EnemyFire fan{.Kind = kShotShell, .X = e.X + dx, .Y = armY, .Angle = angle, .Speed = 8};
+        if (side == Side::kFromTop) {
+            fan.Ways = 5;
+            fan.Spread = 30;
+            fan.Burst = -1;
+        } else {
+            fan.Ways = 9;
+            fan.Spread = 15;
+            fan.Count = 3;
+            fan.Step = 1;
+        }
+        FireFan(fan);
+    }
+}
+
+// Phases 9 and 12: in from beyond one edge, firing one volley on the way, braking to a stop.
+template <Side side> void ComeInWithVolleySetUp(Enemy& e, int32_t) {
     auto& w = e.Work;
     const float halfH = e.Height / 2.0f;
-    if (w[finalboss::kVolleyFired] == 0 && e.Y + halfH - 32 > 0) {
-        Boss203DownwardVolley(e);
+    w[finalboss::kVolleyFired] = 0;
+    if constexpr (side == Side::kFromTop) {
+        w[kTurnedOver] = 1;
+        e.Y = -halfH;
+        e.VY = 18;
+    } else {
+        w[kTurnedOver] = 0;
+        e.Y = PlayfieldHeight + halfH;
+        e.VY = -12;
+    }
+}
+template <Side side> void ComeInWithVolley(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    const float halfH = e.Height / 2.0f;
+    const bool fromTop = side == Side::kFromTop;
+    const bool inView = fromTop ? e.Y + halfH - 32 > 0 : PlayfieldHeight > e.Y - halfH + 32;
+    if (w[finalboss::kVolleyFired] == 0 && inView) {
+        VolleyOnTheWayIn(e, side);
         w[finalboss::kVolleyFired] = 1;
     }
-    if (e.VY > 0) {
-        e.VY -= 0.5;
+    if (fromTop ? e.VY > 0 : e.VY < 0) {
+        e.VY -= Down(side) * 0.5;
     } else {
         e.VY = 0;
-        phase::Enter(e, finalboss::kPhase, t, 10, 100);
+        if (fromTop)
+            Enter(e, t, Phase::kFightBelow, 100);
+        else
+            Enter(e, t, Phase::kFightAbove, 80);
     }
 }
 
-// Phase 10: at its station, columns down from the arms and rings from the sides.
-void FinalBossFightBelow(Enemy& e, int32_t t) {
+// Phase 10's attacks: columns down from the arms, re-aiming rings from each side in turn.
+void FightBelowAttacks(Enemy& e, int32_t t) {
     auto& w = e.Work;
-    const float lx = e.X - kArmX;
-    const float rx = e.X + kArmX;
-    SoftEdgeTurn(e, 0.5, 3);
-    if (t % 40 == 0) {
-        FireColumn({.Kind = kShotShell,
-                    .X = lx,
-                    .Y = e.Y + kArmY,
-                    .Angle = 90,
-                    .Speed = 8,
-                    .Count = 5,
-                    .Step = 1});
-        FireColumn({.Kind = kShotShell,
-                    .X = rx,
-                    .Y = e.Y + kArmY,
-                    .Angle = 90,
-                    .Speed = 8,
-                    .Count = 5,
-                    .Step = 1});
-    }
+    if (t % 40 == 0)
+        for (const Arm arm : {Arm::kLeft, Arm::kRight})
+            FireColumn({.Kind = kShotShell,
+                        .X = ArmX(e, arm),
+                        .Y = e.Y + kArmY,
+                        .Angle = 90,
+                        .Speed = 8,
+                        .Count = 5,
+                        .Step = 1});
     if (t % 20 == 0) {
-        if (w[finalboss::kRightFiresNext] != 0) {
-            FireRing({.Kind = kShotReaiming, .X = e.X + 148, .Y = e.Y, .Speed = 6, .Ways = 10});
-            w[finalboss::kRightFiresNext] = 0;
+        const Arm side = ArmOf(w[finalboss::kRightFiresNext]);
+        const float sx = side == Arm::kRight ? e.X + 148 : e.X - 148;
+        FireRing({.Kind = kShotReaiming, .X = sx, .Y = e.Y, .Speed = 6, .Ways = 10});
+        w[finalboss::kRightFiresNext] = FlagOf(Other(side));
+    }
+}
+
+// Phase 13's attacks: seekers and rings of shells up from both arms.
+void FightAboveAttacks(Enemy& e, int32_t t) {
+    const float ay = e.Y - kArmY;
+    if (t % 80 == 0)
+        for (const Arm arm : {Arm::kLeft, Arm::kRight})
+            FireShot({.Kind = kShotHoming, .X = ArmX(e, arm), .Y = ay, .Angle = 270, .Speed = 2});
+    if (t % 40 == 0)
+        for (const Arm arm : {Arm::kLeft, Arm::kRight})
+            FireRing({.Kind = kShotShell, .X = ArmX(e, arm), .Y = ay, .Speed = 6, .Ways = 15});
+}
+
+// Phases 10 and 13: at its station for 300 frames, sliding between soft edges; open only in 10.
+template <Side side> void FightAtStationSetUp(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    if constexpr (side == Side::kFromTop) e.State = kEnemyVulnerable;
+    w[finalboss::kRightFiresNext] = side == Side::kFromTop ? 0 : 1;
+    e.VX = Rnd(2, 12) > 5 ? -3.0f : 3.0f;
+    w[finalboss::kFightFrom] = t;
+}
+template <Side side> void FightAtStation(Enemy& e, int32_t t) {
+    SoftEdgeTurn(e, 0.5, 3);
+    if constexpr (side == Side::kFromTop)
+        FightBelowAttacks(e, t);
+    else
+        FightAboveAttacks(e, t);
+    if (t - e.Work[finalboss::kFightFrom] > 299) {
+        e.VX = 0;
+        if constexpr (side == Side::kFromTop) {
+            e.VY = -3;
+            Enter(e, t, Phase::kDiveFiringFans, 100);
         } else {
-            FireRing({.Kind = kShotReaiming, .X = e.X - 148, .Y = e.Y, .Speed = 6, .Ways = 10});
-            w[finalboss::kRightFiresNext] = 1;
+            e.VY = 1.5f;
+            Enter(e, t, Phase::kClimbFiringFans, 100);
         }
     }
-    if (t - w[finalboss::kFightFrom] > 299) {
-        e.VX = 0;
-        e.VY = -3;
-        phase::Enter(e, finalboss::kPhase, t, 11, 100);
-    }
 }
 
-// Phase 11: dive out through the bottom firing fans.
-void FinalBossDiveFiringFans(Enemy& e, int32_t t) {
+// Phases 11 and 14: out past the far edge firing nose fans, seven ways, one fanning from 180
+// and one from 0; the half from the top shuts it on the way.
+template <Side side> void LeaveFiringFansSetUp(Enemy& e, int32_t) {
     const float halfH = e.Height / 2.0f;
-    if (t % 6 == 0) NoseFans(e, 158);
-    if (e.Y > PlayfieldHeight + halfH + 48) {
-        e.VY = 0;
-        phase::Enter(e, finalboss::kPhase, t, 12, 80);
-    }
-}
-
-// Phase 12: rise back in from below, firing one volley up on the way.
-void FinalBossRiseInWithVolley(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    const float halfH = e.Height / 2.0f;
-    if (w[finalboss::kVolleyFired] == 0 && PlayfieldHeight > e.Y - halfH + 32) {
-        Boss203UpwardVolley(e);
-        w[finalboss::kVolleyFired] = 1;
-    }
-    if (e.VY < 0) {
-        e.VY += 0.5;
+    if constexpr (side == Side::kFromTop) {
+        e.State = kEnemyShielded;
+        e.Y = -halfH;
+        e.VY = 10;
     } else {
+        e.Y = PlayfieldHeight + halfH;
+        e.VY = -10;
+    }
+    SoundTimes(kSoundEngineFlame, 2);
+}
+template <Side side> void LeaveFiringFans(Enemy& e, int32_t t) {
+    if (t % 6 == 0)
+        for (const auto& [dx, angle] : {std::pair{-39.0f, 180}, std::pair{39.0f, 0}})
+            FireFan({.Kind = kShotLarge,
+                     .X = e.X + dx,
+                     .Y = e.Y + Down(side) * 158,
+                     .Angle = angle,
+                     .Speed = 8,
+                     .Ways = 7,
+                     .Spread = 20,
+                     .Count = 3,
+                     .Step = 1});
+    if (PastFarEdge(e, side)) {
         e.VY = 0;
-        phase::Enter(e, finalboss::kPhase, t, 13, 80);
+        if constexpr (side == Side::kFromTop)
+            Enter(e, t, Phase::kRiseInWithVolley, 80);
+        else
+            Enter(e, t, Phase::kSinkInWithVolley, 80);
     }
 }
 
-// Phase 13: turned over at its station, shells and rings upward.
-void FinalBossFightAbove(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    const float lx = e.X - kArmX;
-    const float rx = e.X + kArmX;
-    SoftEdgeTurn(e, 0.5, 3);
-    if (t % 80 == 0) {
-        FireShot({.Kind = kShotHoming, .X = lx, .Y = e.Y - kArmY, .Angle = 270, .Speed = 2});
-        FireShot({.Kind = kShotHoming, .X = rx, .Y = e.Y - kArmY, .Angle = 270, .Speed = 2});
-    }
-    if (t % 40 == 0) {
-        FireRing({.Kind = kShotShell, .X = lx, .Y = e.Y - kArmY, .Speed = 6, .Ways = 15});
-        FireRing({.Kind = kShotShell, .X = rx, .Y = e.Y - kArmY, .Speed = 6, .Ways = 15});
-    }
-    if (t - w[finalboss::kFightFrom] > 299) {
-        e.VX = 0;
-        e.VY = 1.5f;
-        phase::Enter(e, finalboss::kPhase, t, 14, 100);
-    }
-}
-
-// Phase 14: climb out over the top firing fans.
-void FinalBossClimbFiringFans(Enemy& e, int32_t t) {
-    const float halfH = e.Height / 2.0f;
-    if (t % 6 == 0) NoseFans(e, -158);
-    if (e.Y < -halfH) {
-        e.VY = 0;
-        phase::Enter(e, finalboss::kPhase, t, 9, 80);
-    }
-}
-
-using Phase = void (*)(Enemy& e, int32_t t);
-
-// The phases in their numbers' order.
-constexpr Phase kFinalBossPhases[] = {
-    FinalBossRise,
-    FinalBossSettleFromTop,
-    FinalBossArmRings,
-    Boss203PhaseThree,
-    FinalBossSwingOffTop,
-    FinalBossRain,
-    FinalBossDiveTurnedOver,
-    FinalBossClimbUpright,
-    FinalBossStarsRunBackward,
-    FinalBossSinkInWithVolley,
-    FinalBossFightBelow,
-    FinalBossDiveFiringFans,
-    FinalBossRiseInWithVolley,
-    FinalBossFightAbove,
-    FinalBossClimbFiringFans,
+constexpr phase::Row<Phase> kPhases[] = {
+    {Phase::kRise, nullptr, Rise},
+    {Phase::kSettleFromTop, SettleFromTopSetUp, SettleFromTop},
+    {Phase::kArmRings, ArmRingsSetUp, ArmRings},
+    {Phase::kBarragesByStrength, BarragesByStrengthSetUp, BarragesByStrength},
+    {Phase::kSwingOffTop, SwingOffTopSetUp, SwingOffTop},
+    {Phase::kRain, RainSetUp, Rain},
+    {Phase::kDiveTurnedOver, CrossSprayingSetUp<Side::kFromTop>, CrossSpraying<Side::kFromTop>},
+    {Phase::kClimbUpright, CrossSprayingSetUp<Side::kFromBelow>, CrossSpraying<Side::kFromBelow>},
+    {Phase::kStarsRunBackward, StarsRunBackwardSetUp, StarsRunBackward},
+    {Phase::kSinkInWithVolley, ComeInWithVolleySetUp<Side::kFromTop>,
+     ComeInWithVolley<Side::kFromTop>},
+    {Phase::kFightBelow, FightAtStationSetUp<Side::kFromTop>, FightAtStation<Side::kFromTop>},
+    {Phase::kDiveFiringFans, LeaveFiringFansSetUp<Side::kFromTop>, LeaveFiringFans<Side::kFromTop>},
+    {Phase::kRiseInWithVolley, ComeInWithVolleySetUp<Side::kFromBelow>,
+     ComeInWithVolley<Side::kFromBelow>},
+    {Phase::kFightAbove, FightAtStationSetUp<Side::kFromBelow>, FightAtStation<Side::kFromBelow>},
+    {Phase::kClimbFiringFans, LeaveFiringFansSetUp<Side::kFromBelow>,
+     LeaveFiringFans<Side::kFromBelow>},
 };
-
-void Boss203Run(Enemy& e, int32_t t) {
-    const int32_t n = e.Work[finalboss::kPhaseNumber];
-    if (n >= 0 && n < static_cast<int32_t>(std::size(kFinalBossPhases))) kFinalBossPhases[n](e, t);
-}
+static_assert(phase::InOrder(kPhases));
 
 } // namespace
 
-void UpdateBoss203(int32_t index, int32_t param) {
+void UpdateFinalBoss(int32_t index, int32_t param) {
     if (param != 0) return;
     Enemy& e = Enemies[index];
     const int32_t t = kit::Age(e);
     if (t == 0) {
         e.VX = 0;
         e.VY = -16;
-        phase::Enter(e, finalboss::kPhase, 0, 0, 1);
+        Enter(e, 0, Phase::kRise, 1);
         e.Work[kFullHitPoints] = e.HitPoints;
     }
-    switch (phase::StepOf(e, finalboss::kPhase, t)) {
-    case Step::kSetUp:
-        Boss203SetUp(e, t);
-        break;
-    case Step::kRun:
-        Boss203Run(e, t);
-        break;
-    case Step::kWait:
-        break;
-    }
+    phase::Run(e, finalboss::kPhase, t, kPhases);
 }

@@ -21,6 +21,27 @@ constexpr int32_t kTurnedOver = kSharedWorkSlot; // 1: turned over; the sprite p
 //   w10 form 1 kBodyHeight, form 2 kTurretsWoken, form 3 kSpellLeft
 //   w11 form 3 kSpellLength
 namespace stage3boss {
+// Its forms, in the order it goes through them.
+enum class Form : int32_t {
+    kHeldByGuns = 0,      // four guns hold it still and shielded until they are gone
+    kDriftAndSpirals = 1, // open, drifting, rings and then spirals down to 40%
+    kTurnOver = 2,        // shielded: off the bottom, up turned over, new guns to knock out
+    kLastStand = 3,       // back in from the top upright: moving spells and barrages to the end
+};
+// The turn-over form's own steps.
+enum class TurnOverStep : int32_t {
+    kSinkOffTheBottom = 0,
+    kRiseTurnedOver = 1,
+    kFightWithCannons = 2,
+    kSwayWithTurrets = 3,
+    kTurretsGone = 4,
+};
+// The last stand's steps (not a phase machine: each starts on the frame the last one ends).
+enum class ReturnStep : int32_t {
+    kClimbOffTheTop = 0,
+    kDropBackIn = 1,
+    kSpells = 2,
+};
 constexpr int32_t kEntered = 0; // all forms: braked to a stop after the drop in; forms run
 // The form machine: the form, its start age and its delay.
 constexpr int32_t kFormNumber = 1;
@@ -55,6 +76,16 @@ constexpr int32_t kSpellLeft = 10;   // 3, step 2: frames of the spell or barrag
 constexpr int32_t kSpellLength = 11; // 3: the next spell's length, 50 up by 20 to 270
 } // namespace stage3boss
 
+// Stage-3 boss part slots: two sweeping cannons and two twin turrets, made again when it turns
+// over.
+namespace stage3boss::part {
+constexpr int32_t kLeftCannon = 0;
+constexpr int32_t kRightCannon = 1;
+constexpr int32_t kLeftTurret = 2;
+constexpr int32_t kRightTurret = 3;
+constexpr int32_t kCount = 4;
+} // namespace stage3boss::part
+
 // Work slots: w0 phase, w1 phase start, w2 delay; w14 and w15 as above. The others hold, by
 // phase (phase 3 by strength h):
 //   w3  2, 10, 13 kRightFiresNext; 3 kSweepOnRight; 5 kRainFrom; 9, 12 kVolleyFired
@@ -64,6 +95,24 @@ constexpr int32_t kSpellLength = 11; // 3: the next spell's length, 50 up by 20 
 //   w7  3 kColumnAngle
 //   w8  3 kColumnTurn
 namespace finalboss {
+// Its phases; from kSinkInWithVolley on it loops through the two mirrored halves.
+enum class Phase : int32_t {
+    kRise = 0,
+    kSettleFromTop = 1,
+    kArmRings = 2,
+    kBarragesByStrength = 3,
+    kSwingOffTop = 4,
+    kRain = 5,
+    kDiveTurnedOver = 6,
+    kClimbUpright = 7,
+    kStarsRunBackward = 8,
+    kSinkInWithVolley = 9,
+    kFightBelow = 10,
+    kDiveFiringFans = 11,
+    kRiseInWithVolley = 12,
+    kFightAbove = 13,
+    kClimbFiringFans = 14,
+};
 constexpr int32_t kPhaseNumber = 0;
 constexpr int32_t kPhaseStart = 1;
 constexpr int32_t kPhaseDelay = 2;

@@ -15,8 +15,8 @@ using kit::Rndf;
 
 // Stage-1 boss: drops in, sweeps sideways while bobbing, and runs a 200-frame cycle of silence,
 // aimed fans and a downward double stream while its two cannons stand; rings once both are gone.
-void UpdateBoss200(int32_t index, int32_t param) {
-    using namespace boss200;
+void UpdateStage1Boss(int32_t index, int32_t param) {
+    using namespace stage1boss;
     if (param != 0) return;
     Enemy& e = Enemies[static_cast<size_t>(index)];
     auto& w = e.Work;

@@ -18,26 +18,26 @@ namespace {
 
 // The second form: new turrets over the old mounts, a hit zone on the nose, an open body.
 void Transform(Enemy& e, int32_t index) {
-    using namespace boss201;
+    using namespace stage2boss;
     SpawnEffect(kEffectBlast, e.X + 34, e.Y + 29, 0, 0);
     SpawnEffect(kEffectBlast, e.X - 34, e.Y + 29, 0, 0);
     PlaySoundEffect(kSoundBlast);
     PlaySoundEffect(kSoundBlast);
     e.State = kEnemyVulnerable;
-    e.PartSlots[0] = CreateEnemyPart({.Kind = kPartTwinTurret,
-                                      .Variant = 1,
-                                      .X = e.X + 34,
-                                      .Y = e.Y + 29,
-                                      .Owner = index,
-                                      .HitPoints = 25,
-                                      .ScoreValue = 400});
-    e.PartSlots[1] = CreateEnemyPart({.Kind = kPartTwinTurret,
-                                      .X = e.X - 34,
-                                      .Y = e.Y + 29,
-                                      .Owner = index,
-                                      .HitPoints = 25,
-                                      .ScoreValue = 400});
-    e.PartSlots[2] = CreateEnemyPart(
+    e.PartSlots[part::kRightTurret] = CreateEnemyPart({.Kind = kPartTwinTurret,
+                                                       .Variant = 1,
+                                                       .X = e.X + 34,
+                                                       .Y = e.Y + 29,
+                                                       .Owner = index,
+                                                       .HitPoints = 25,
+                                                       .ScoreValue = 400});
+    e.PartSlots[part::kLeftTurret] = CreateEnemyPart({.Kind = kPartTwinTurret,
+                                                      .X = e.X - 34,
+                                                      .Y = e.Y + 29,
+                                                      .Owner = index,
+                                                      .HitPoints = 25,
+                                                      .ScoreValue = 400});
+    e.PartSlots[part::kNoseZone] = CreateEnemyPart(
         {.HitZone = 1, .X = e.X, .Y = e.Y - 40, .Owner = index, .HitWidth = 112, .HitHeight = 32});
     e.PartCount = 2;
     auto& w = e.Work;
@@ -52,7 +52,7 @@ void Transform(Enemy& e, int32_t index) {
 // The second form: it bounces inside the upper half, fans from its muzzles while the new turrets
 // stand, then rings and two spirals.
 void SecondForm(Enemy& e) {
-    using namespace boss201;
+    using namespace stage2boss;
     auto& w = e.Work;
     const float width = static_cast<float>(e.Width);
     const float height = static_cast<float>(e.Height);
@@ -123,8 +123,8 @@ void SecondForm(Enemy& e) {
 
 // Stage-2 boss: overshoots in and climbs back, bounces sideways behind two held turrets; 100
 // frames after the last of them dies it opens up into a faster, vulnerable second form.
-void UpdateBoss201(int32_t index, int32_t param) {
-    using namespace boss201;
+void UpdateStage2Boss(int32_t index, int32_t param) {
+    using namespace stage2boss;
     if (param != 0) return;
     Enemy& e = Enemies[static_cast<size_t>(index)];
     auto& w = e.Work;
@@ -148,8 +148,8 @@ void UpdateBoss201(int32_t index, int32_t param) {
         } else {
             w[kInPlace] = 1;
             e.VX = Rnd(1, 10) > 5 ? -1.0f : 1.0f;
-            kit::ActivateSlot(e, 0);
-            kit::ActivateSlot(e, 1);
+            kit::ActivateSlot(e, part::kRightTurret);
+            kit::ActivateSlot(e, part::kLeftTurret);
         }
     }
     const float width = static_cast<float>(e.Width);

@@ -17,7 +17,9 @@ using kit::Rnd;
 using kit::Rndf;
 using kit::SoundTimes;
 using kit::Wrap;
-using phase::Step;
+using stage3boss::Form;
+using stage3boss::ReturnStep;
+using stage3boss::TurnOverStep;
 
 namespace {
 
@@ -33,41 +35,50 @@ void Flip(int32_t& flag, int32_t chanceInTen, float& v) {
 using late_boss::kFullHitPoints;
 using late_boss::kTurnedOver;
 
-void Boss202FormZero(Enemy& e, int32_t t, Step step) {
-    if (step == Step::kSetUp) {
-        for (int32_t s = 0; s < 4; ++s)
-            kit::ActivateSlot(e, s);
-        return;
-    }
+void EnterForm(Enemy& e, int32_t age, Form next, int32_t delay) {
+    phase::Enter(e, stage3boss::kForm, age, next, delay);
+}
+void EnterTurnOverStep(Enemy& e, int32_t age, TurnOverStep next, int32_t delay) {
+    phase::Enter(e, stage3boss::kTurnStep, age, next, delay);
+}
+
+// Held by guns: the four guns wake and hold it still until they are all gone.
+void HeldByGunsSetUp(Enemy& e, int32_t) {
+    for (int32_t s = 0; s < stage3boss::part::kCount; ++s)
+        kit::ActivateSlot(e, s);
+}
+void HeldByGuns(Enemy& e, int32_t t) {
     e.VX = 0;
     e.VY = 0;
     if (e.PartCount == 0) {
         ClearEnemyShots();
-        phase::Enter(e, stage3boss::kForm, t, 1, 50);
+        EnterForm(e, t, Form::kDriftAndSpirals, 50);
     }
 }
 
-void Boss202FormOne(Enemy& e, int32_t t, Step step) {
+// Drift and spirals: open, drifting at random between the edges, firing rings and then
+// spirals, down to 40% of its strength.
+void DriftAndSpiralsSetUp(Enemy& e, int32_t t) {
     auto& w = e.Work;
-    if (step == Step::kSetUp) {
-        e.State = kEnemyVulnerable;
-        e.VX = Rndf(0.5f, 1.5f);
-        Flip(w[stage3boss::kDriftLeft], 5, e.VX);
-        w[stage3boss::kDriftFrom] = t;
-        w[stage3boss::kDriftFor] = Rnd(50, 100);
-        w[stage3boss::kSpiralClockwise] = 90;
-        w[stage3boss::kSpiralAnticlockwise] = 90;
-        w[stage3boss::kSwayLeft] = 0;
-        w[stage3boss::kBodyHeight] = e.Height;
-        SoundTimes(kSoundBlast, 2);
-        return;
-    }
+    e.State = kEnemyVulnerable;
+    e.VX = Rndf(0.5f, 1.5f);
+    Flip(w[stage3boss::kDriftLeft], 5, e.VX);
+    w[stage3boss::kDriftFrom] = t;
+    w[stage3boss::kDriftFor] = Rnd(50, 100);
+    w[stage3boss::kSpiralClockwise] = 90;
+    w[stage3boss::kSpiralAnticlockwise] = 90;
+    w[stage3boss::kSwayLeft] = 0;
+    w[stage3boss::kBodyHeight] = e.Height;
+    SoundTimes(kSoundBlast, 2);
+}
+void DriftAndSpirals(Enemy& e, int32_t t) {
+    auto& w = e.Work;
     if (e.HitPoints <= 0.4 * w[kFullHitPoints]) {
         ClearEnemyShots();
         e.VX = 0;
         e.VY = 0;
         e.State = kEnemyShielded;
-        phase::Enter(e, stage3boss::kForm, t, 2, 50);
+        EnterForm(e, t, Form::kTurnOver, 50);
         return;
     }
     if (w[stage3boss::kDriftLeft] == 0 && e.X > PlayfieldWidth - e.Width / 2.0) {
@@ -119,38 +130,38 @@ void Boss202FormOne(Enemy& e, int32_t t, Step step) {
     }
 }
 
-void Boss202SproutGuns(Enemy& e, int32_t index) {
+void SproutGuns(Enemy& e, int32_t index) {
     const float x = e.X;
     const float y = e.Y;
-    e.PartSlots[0] = CreateEnemyPart({.Variant = 4,
-                                      .X = x - 73,
-                                      .Y = y + 62,
-                                      .Owner = index,
-                                      .HitPoints = 100,
-                                      .ScoreValue = 600,
-                                      .Held = 1});
-    e.PartSlots[1] = CreateEnemyPart({.Variant = 5,
-                                      .X = x + 72,
-                                      .Y = y + 62,
-                                      .Owner = index,
-                                      .HitPoints = 100,
-                                      .ScoreValue = 600,
-                                      .Held = 1});
-    e.PartSlots[2] = CreateEnemyPart({.Kind = kPartTwinTurret,
-                                      .Variant = 1,
-                                      .X = x - 47,
-                                      .Y = y + 12,
-                                      .Owner = index,
-                                      .HitPoints = 9999,
-                                      .ScoreValue = 600,
-                                      .Held = 1});
-    e.PartSlots[3] = CreateEnemyPart({.Kind = kPartTwinTurret,
-                                      .X = x + 46,
-                                      .Y = y + 11,
-                                      .Owner = index,
-                                      .HitPoints = 9999,
-                                      .ScoreValue = 600,
-                                      .Held = 1});
+    e.PartSlots[stage3boss::part::kLeftCannon] = CreateEnemyPart({.Variant = 4,
+                                                                  .X = x - 73,
+                                                                  .Y = y + 62,
+                                                                  .Owner = index,
+                                                                  .HitPoints = 100,
+                                                                  .ScoreValue = 600,
+                                                                  .Held = 1});
+    e.PartSlots[stage3boss::part::kRightCannon] = CreateEnemyPart({.Variant = 5,
+                                                                   .X = x + 72,
+                                                                   .Y = y + 62,
+                                                                   .Owner = index,
+                                                                   .HitPoints = 100,
+                                                                   .ScoreValue = 600,
+                                                                   .Held = 1});
+    e.PartSlots[stage3boss::part::kLeftTurret] = CreateEnemyPart({.Kind = kPartTwinTurret,
+                                                                  .Variant = 1,
+                                                                  .X = x - 47,
+                                                                  .Y = y + 12,
+                                                                  .Owner = index,
+                                                                  .HitPoints = 9999,
+                                                                  .ScoreValue = 600,
+                                                                  .Held = 1});
+    e.PartSlots[stage3boss::part::kRightTurret] = CreateEnemyPart({.Kind = kPartTwinTurret,
+                                                                   .X = x + 46,
+                                                                   .Y = y + 11,
+                                                                   .Owner = index,
+                                                                   .HitPoints = 9999,
+                                                                   .ScoreValue = 600,
+                                                                   .Held = 1});
     SoundTimes(kSoundBlast, 4);
     SpawnEffect(kEffectSmallBlast, x - 73, y + 62, 0, 0);
     SpawnEffect(kEffectSmallBlast, x + 72, y + 62, 0, 0);
@@ -159,156 +170,144 @@ void Boss202SproutGuns(Enemy& e, int32_t index) {
     e.PartCount = 4;
 }
 
-// Form 2, step 0: sink off the bottom.
-void Boss202SinkOffTheBottom(Enemy& e, int32_t t, Step subStep) {
+// Turn-over, step 0: sink off the bottom.
+void SinkOffTheBottom(Enemy& e, int32_t t) {
     const float halfH = e.Height / 2.0f;
-    if (subStep != Step::kRun) return;
     if (e.Y < PlayfieldHeight + halfH) {
         e.VY += 1;
     } else {
         e.VY = 0;
-        phase::Enter(e, stage3boss::kTurnStep, t, 1, 40);
+        EnterTurnOverStep(e, t, TurnOverStep::kRiseTurnedOver, 40);
     }
 }
 
-// Form 2, step 1: rise through the screen turned over, sprouting new guns at mid-screen.
-void Boss202RiseTurnedOver(Enemy& e, int32_t index, int32_t t, Step subStep) {
+// Turn-over, step 1: rise through the screen turned over, sprouting new guns at mid-screen.
+void RiseTurnedOverSetUp(Enemy& e, int32_t) {
+    e.VY = -10;
+    e.Work[kTurnedOver] = 1;
+    SoundTimes(kSoundEngineFlame, 2);
+}
+void RiseTurnedOver(Enemy& e, int32_t t) {
     auto& w = e.Work;
     const float halfH = e.Height / 2.0f;
-    if (subStep == Step::kSetUp) {
-        e.VY = -10;
-        w[kTurnedOver] = 1;
-        SoundTimes(kSoundEngineFlame, 2);
-    } else if (subStep == Step::kRun) {
-        if (e.Y > -halfH) {
-            for (int32_t i = 0; i < 3; ++i) {
-                const int32_t kind = Rnd(0, 1);
-                const int32_t angle = Rnd(0, 359);
-                const float speed = Rndf(4, 8);
-                FireShot({.Kind = kind, .X = e.X, .Y = e.Y + 57, .Angle = angle, .Speed = speed});
-            }
-            if (std::fabs(e.Y - PlayfieldHeight / 2.0f) < 10 && w[stage3boss::kGunsSprouted] == 0) {
-                Boss202SproutGuns(e, index);
-                w[stage3boss::kGunsSprouted] = 1;
-            }
-        } else {
-            e.VY = 0;
-            phase::Enter(e, stage3boss::kTurnStep, t, 2, 40);
+    if (e.Y > -halfH) {
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t kind = Rnd(0, 1);
+            const int32_t angle = Rnd(0, 359);
+            const float speed = Rndf(4, 8);
+            FireShot({.Kind = kind, .X = e.X, .Y = e.Y + 57, .Angle = angle, .Speed = speed});
         }
+        if (std::fabs(e.Y - PlayfieldHeight / 2.0f) < 10 && w[stage3boss::kGunsSprouted] == 0) {
+            SproutGuns(e, kit::IndexOf(e));
+            w[stage3boss::kGunsSprouted] = 1;
+        }
+    } else {
+        e.VY = 0;
+        EnterTurnOverStep(e, t, TurnOverStep::kFightWithCannons, 40);
     }
 }
 
-// Form 2, step 2: come down from the top and fight with the sweeping cannons.
-void Boss202FightWithCannons(Enemy& e, int32_t t, Step subStep) {
+// Turn-over, step 2: come down from the top and fight with the sweeping cannons.
+void FightWithCannonsSetUp(Enemy& e, int32_t) {
+    e.VY = 1;
+    e.Work[stage3boss::kOnStation] = 0;
+}
+void FightWithCannons(Enemy& e, int32_t t) {
     auto& w = e.Work;
-    if (subStep == Step::kSetUp) {
-        e.VY = 1;
-        w[stage3boss::kOnStation] = 0;
-    } else if (subStep == Step::kRun) {
-        if (e.Y >= -30) {
-            e.VY = 0;
-            w[stage3boss::kOnStation] = 1;
-            // Restarted every frame, so the cannons keep turning full circles.
-            kit::ActivateSlot(e, 0);
-            kit::ActivateSlot(e, 1);
-        }
-        if (w[stage3boss::kOnStation] == 1 && FrameCounter % 50 == 0)
-            FireFan({.Kind = kShotShell,
-                     .X = e.X,
-                     .Y = e.Y + 57,
-                     .Angle = 90,
-                     .Speed = 6,
-                     .Ways = 5,
-                     .Spread = 30,
-                     .Burst = -1});
-        if (e.PartCount == 2) phase::Enter(e, stage3boss::kTurnStep, t, 3, 20);
+    if (e.Y >= -30) {
+        e.VY = 0;
+        w[stage3boss::kOnStation] = 1;
+        // Restarted every frame, so the cannons keep turning full circles.
+        kit::ActivateSlot(e, stage3boss::part::kLeftCannon);
+        kit::ActivateSlot(e, stage3boss::part::kRightCannon);
     }
+    if (w[stage3boss::kOnStation] == 1 && FrameCounter % 50 == 0)
+        FireFan({.Kind = kShotShell,
+                 .X = e.X,
+                 .Y = e.Y + 57,
+                 .Angle = 90,
+                 .Speed = 6,
+                 .Ways = 5,
+                 .Spread = 30,
+                 .Burst = -1});
+    if (e.PartCount == 2) EnterTurnOverStep(e, t, TurnOverStep::kSwayWithTurrets, 20);
 }
 
-// Form 2, step 3: lower to 128, then sway with the turrets awake.
-void Boss202SwayWithTurrets(Enemy& e, int32_t t, Step subStep) {
+// Turn-over, step 3: lower to 128, then sway with the turrets awake. Their loss is watched from
+// the step's entry on, through its delay.
+void WatchTurrets(Enemy& e, int32_t t) {
+    if (e.PartCount == 0) EnterTurnOverStep(e, t, TurnOverStep::kTurretsGone, 1);
+}
+void SwayWithTurretsSetUp(Enemy& e, int32_t t) {
     auto& w = e.Work;
-    if (subStep == Step::kSetUp) {
-        e.VY = 2;
-        w[stage3boss::kOnStation] = 0;
-        w[stage3boss::kTurretsWoken] = 0;
-    } else if (subStep == Step::kRun) {
-        if (e.Y >= 128 && w[stage3boss::kTurretsWoken] == 0) {
-            e.VY = 0;
-            w[stage3boss::kOnStation] = 1;
-            e.VX = 2;
-            Flip(w[stage3boss::kSwayLeft], 5, e.VX);
-            for (int32_t s = 2; s <= 3; ++s) {
-                kit::ActivateSlot(e, s);
-                // The same on every difficulty.
-                if (e.PartSlots[s] >= 0) EnemyParts[e.PartSlots[s]].HitPoints = 100;
-            }
-            w[stage3boss::kTurretsWoken] = 1;
+    e.VY = 2;
+    w[stage3boss::kOnStation] = 0;
+    w[stage3boss::kTurretsWoken] = 0;
+    WatchTurrets(e, t);
+}
+void SwayWithTurrets(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    if (e.Y >= 128 && w[stage3boss::kTurretsWoken] == 0) {
+        e.VY = 0;
+        w[stage3boss::kOnStation] = 1;
+        e.VX = 2;
+        Flip(w[stage3boss::kSwayLeft], 5, e.VX);
+        for (const int32_t s : {stage3boss::part::kLeftTurret, stage3boss::part::kRightTurret}) {
+            kit::ActivateSlot(e, s);
+            // The same on every difficulty.
+            if (e.PartSlots[s] >= 0) EnemyParts[e.PartSlots[s]].HitPoints = 100;
         }
-        if (w[stage3boss::kOnStation] == 1 && FrameCounter % 40 == 0)
-            FireRing({.Kind = kShotSmall,
-                      .X = e.X,
-                      .Y = e.Y + 57,
-                      .Speed = 8,
-                      .Ways = 18,
-                      .Count = 3,
-                      .Step = 1});
-        if (w[stage3boss::kSwayLeft] == 0 && e.X > PlayfieldWidth - e.Width / 2.0f) {
-            e.VX = -2;
-            w[stage3boss::kSwayLeft] = 1;
-        }
-        if (w[stage3boss::kSwayLeft] != 0 && e.X < e.Width / 2.0f) {
-            e.VX = 2;
-            w[stage3boss::kSwayLeft] = 0;
-        }
+        w[stage3boss::kTurretsWoken] = 1;
     }
-    // Watched from the sub-step's entry, through its delay.
-    if (e.PartCount == 0) phase::Enter(e, stage3boss::kTurnStep, t, 4, 1);
+    if (w[stage3boss::kOnStation] == 1 && FrameCounter % 40 == 0)
+        FireRing({.Kind = kShotSmall,
+                  .X = e.X,
+                  .Y = e.Y + 57,
+                  .Speed = 8,
+                  .Ways = 18,
+                  .Count = 3,
+                  .Step = 1});
+    if (w[stage3boss::kSwayLeft] == 0 && e.X > PlayfieldWidth - e.Width / 2.0f) {
+        e.VX = -2;
+        w[stage3boss::kSwayLeft] = 1;
+    }
+    if (w[stage3boss::kSwayLeft] != 0 && e.X < e.Width / 2.0f) {
+        e.VX = 2;
+        w[stage3boss::kSwayLeft] = 0;
+    }
+    WatchTurrets(e, t);
 }
 
-// Form 2, step 4: the turrets are gone: clear the shots and move on to the last form.
-void Boss202EndFormTwo(Enemy& e, int32_t t, Step subStep) {
-    if (subStep != Step::kRun) return;
+// Turn-over, step 4: the turrets are gone: clear the shots and move on to the last stand.
+void TurretsGone(Enemy& e, int32_t t) {
     ClearEnemyShots();
     e.VX = 0;
     e.VY = 0;
-    phase::Enter(e, stage3boss::kForm, t, 3, 80);
+    EnterForm(e, t, Form::kLastStand, 80);
 }
 
-void Boss202FormTwo(Enemy& e, int32_t index, int32_t t, Step step) {
-    auto& w = e.Work;
-    if (step == Step::kSetUp) {
-        w[stage3boss::kTurnStepNumber] = w[stage3boss::kTurnStepStart] =
-            w[stage3boss::kTurnStepDelay] = w[stage3boss::kGunsSprouted] = 0;
-        e.VX = 0;
-        e.VY = 0;
-        return;
-    }
-    const int32_t sub = w[stage3boss::kTurnStepNumber];
-    const Step subStep = phase::StepOf(e, stage3boss::kTurnStep, t);
-    switch (sub) {
-    case 0:
-        Boss202SinkOffTheBottom(e, t, subStep);
-        break;
-    case 1:
-        Boss202RiseTurnedOver(e, index, t, subStep);
-        break;
-    case 2:
-        Boss202FightWithCannons(e, t, subStep);
-        break;
-    case 3:
-        Boss202SwayWithTurrets(e, t, subStep);
-        break;
-    case 4:
-        Boss202EndFormTwo(e, t, subStep);
-        break;
-    default:
-        break;
-    }
+constexpr phase::Row<TurnOverStep> kTurnOverSteps[] = {
+    {TurnOverStep::kSinkOffTheBottom, nullptr, SinkOffTheBottom},
+    {TurnOverStep::kRiseTurnedOver, RiseTurnedOverSetUp, RiseTurnedOver},
+    {TurnOverStep::kFightWithCannons, FightWithCannonsSetUp, FightWithCannons},
+    {TurnOverStep::kSwayWithTurrets, SwayWithTurretsSetUp, SwayWithTurrets, WatchTurrets},
+    {TurnOverStep::kTurretsGone, nullptr, TurretsGone},
+};
+static_assert(phase::InOrder(kTurnOverSteps));
+
+// Turn-over: shielded, it runs its own steps from the first, which starts at once.
+void TurnOverSetUp(Enemy& e, int32_t) {
+    EnterTurnOverStep(e, 0, TurnOverStep::kSinkOffTheBottom, 0);
+    e.Work[stage3boss::kGunsSprouted] = 0;
+    e.VX = 0;
+    e.VY = 0;
+}
+void TurnOver(Enemy& e, int32_t t) {
+    phase::Run(e, stage3boss::kTurnStep, t, kTurnOverSteps);
 }
 
-// Form 3, step 2: moving spells of growing length, each followed by a 60-frame barrage.
-void Boss202Spells(Enemy& e, int32_t t) {
+// The last stand's spells: moving spells of growing length, each followed by a 60-frame barrage.
+void Spells(Enemy& e, int32_t t) {
     auto& w = e.Work;
     const float halfH = e.Height / 2.0f;
     if (w[stage3boss::kInBarrage] == 0) { // moving spell of kSpellLeft frames
@@ -380,32 +379,36 @@ void Boss202Spells(Enemy& e, int32_t t) {
     }
 }
 
-void Boss202FormThree(Enemy& e, int32_t t, Step step) {
+void SetReturnStep(Enemy& e, ReturnStep step) {
+    e.Work[stage3boss::kReturnStep] = static_cast<int32_t>(step);
+}
+
+// Last stand: climb off the top, drop back in upright and cast spells to the end.
+void LastStandSetUp(Enemy& e, int32_t) {
+    SetReturnStep(e, ReturnStep::kClimbOffTheTop);
+    e.Work[stage3boss::kSpellLength] = 50;
+}
+void LastStand(Enemy& e, int32_t t) {
     auto& w = e.Work;
-    if (step == Step::kSetUp) {
-        w[stage3boss::kReturnStep] = 0;
-        w[stage3boss::kSpellLength] = 50;
-        return;
-    }
     const float halfH = e.Height / 2.0f;
-    switch (w[stage3boss::kReturnStep]) {
-    case 0: // climb off the top, then drop back in upright
+    switch (static_cast<ReturnStep>(w[stage3boss::kReturnStep])) {
+    case ReturnStep::kClimbOffTheTop:
         if (e.Y > -halfH) {
             e.VY -= 1;
         } else {
             e.VY = 0;
             w[kTurnedOver] = 0;
-            w[stage3boss::kReturnStep] = 1;
+            SetReturnStep(e, ReturnStep::kDropBackIn);
             e.VY = 23;
             PlaySoundEffect(kSoundEngineFlame);
         }
         break;
-    case 1:
+    case ReturnStep::kDropBackIn:
         if (e.VY > 0) {
             e.VY -= 1;
         } else {
             e.State = kEnemyVulnerable;
-            w[stage3boss::kReturnStep] = 2;
+            SetReturnStep(e, ReturnStep::kSpells);
             w[stage3boss::kRoamUp] = 1;
             w[stage3boss::kInBarrage] = 0;
             w[stage3boss::kSpellFrom] = t;
@@ -413,17 +416,23 @@ void Boss202FormThree(Enemy& e, int32_t t, Step step) {
             w[stage3boss::kSpellLeft] = w[stage3boss::kSpellLength];
         }
         break;
-    case 2:
-        Boss202Spells(e, t);
-        break;
-    default:
+    case ReturnStep::kSpells:
+        Spells(e, t);
         break;
     }
 }
 
+constexpr phase::Row<Form> kForms[] = {
+    {Form::kHeldByGuns, HeldByGunsSetUp, HeldByGuns},
+    {Form::kDriftAndSpirals, DriftAndSpiralsSetUp, DriftAndSpirals},
+    {Form::kTurnOver, TurnOverSetUp, TurnOver},
+    {Form::kLastStand, LastStandSetUp, LastStand},
+};
+static_assert(phase::InOrder(kForms));
+
 } // namespace
 
-void UpdateBoss202(int32_t index, int32_t param) {
+void UpdateStage3Boss(int32_t index, int32_t param) {
     if (param != 0) return;
     Enemy& e = Enemies[index];
     auto& w = e.Work;
@@ -441,26 +450,9 @@ void UpdateBoss202(int32_t index, int32_t param) {
             e.VY -= 1;
         } else {
             w[stage3boss::kEntered] = 1;
-            phase::Enter(e, stage3boss::kForm, t, 0, 20);
+            EnterForm(e, t, Form::kHeldByGuns, 20);
         }
         return;
     }
-    const Step step = phase::StepOf(e, stage3boss::kForm, t);
-    if (step == Step::kWait) return;
-    switch (w[stage3boss::kFormNumber]) {
-    case 0:
-        Boss202FormZero(e, t, step);
-        break;
-    case 1:
-        Boss202FormOne(e, t, step);
-        break;
-    case 2:
-        Boss202FormTwo(e, index, t, step);
-        break;
-    case 3:
-        Boss202FormThree(e, t, step);
-        break;
-    default:
-        break;
-    }
+    phase::Run(e, stage3boss::kForm, t, kForms);
 }

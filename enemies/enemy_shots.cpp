@@ -46,6 +46,14 @@ void FreeShot(EnemyShot& s) {
 // What a bullet of a special kind does this frame: shells burst, heavy shells splash, trail pieces
 // end, steering and re-aiming bullets turn. The record may be freed, and even taken again by a
 // bullet it fires.
+// Sets the bullet on a new heading at its own speed.
+void Head(EnemyShot& s, int32_t angle) {
+    s.Angle = angle;
+    const Offset v = PolarOffset(angle, s.Speed);
+    s.VX = v.dx;
+    s.VY = v.dy;
+}
+
 void RunKind(EnemyShot& s) {
     const int32_t halfH = s.Height / 2;
     const int32_t age = FrameCounter - s.SpawnFrame;
@@ -91,33 +99,20 @@ void RunKind(EnemyShot& s) {
             } else {
                 if (s.Speed < 14) AddInDouble(s.Speed, 0.25);
             }
-            s.Angle = kit::Wrap(
-                s.Angle +
-                TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 4);
-            const Offset v = PolarOffset(s.Angle, s.Speed);
-            s.VX = v.dx;
-            s.VY = v.dy;
+            Head(s, kit::TurnToward(s.Angle, target, 4));
         }
         break;
     case kShotHoming: {
         const int32_t target = kit::AimWhole(s.X, s.Y);
         if (s.Speed < 14) AddInDouble(s.Speed, 0.25);
-        s.Angle = kit::Wrap(
-            s.Angle +
-            TurnDirection(static_cast<int16_t>(s.Angle), static_cast<int16_t>(target)) * 2);
-        const Offset v = PolarOffset(s.Angle, s.Speed);
-        s.VX = v.dx;
-        s.VY = v.dy;
+        Head(s, kit::TurnToward(s.Angle, target, 2));
         break;
     }
     case kShotReaiming:
         if (age == 15) {
             const int32_t target = kit::AimWhole(s.X, s.Y);
             if (target != s.Angle) {
-                s.Angle = target;
-                const Offset v = PolarOffset(target, s.Speed);
-                s.VX = v.dx;
-                s.VY = v.dy;
+                Head(s, target);
                 SpawnEffect(kEffectBulletGone, s.X, s.Y, 0, 0);
             }
         }

@@ -206,8 +206,8 @@ void TurretCarrier(Enemy& e, int32_t param, int32_t t) {
         }
     } else if (t < 240) {
         if (w[turret_carrier::kTurretsOn] == 0) {
-            kit::ActivateSlot(e, 0);
-            kit::ActivateSlot(e, 1);
+            kit::ActivateSlot(e, turret_carrier::part::kLeftTurret);
+            kit::ActivateSlot(e, turret_carrier::part::kRightTurret);
             w[turret_carrier::kTurretsOn] = 1;
         }
         if (FrameCounter % 25 == 0) {
@@ -246,8 +246,8 @@ void TurretCarrier(Enemy& e, int32_t param, int32_t t) {
 // Three armed parts: the core in part slot 0, the held side turrets in slots 1 and 2. Param 0
 // roams, params 1 and 2 hold; each keeps its own work slots.
 void ActivateSideTurrets(const Enemy& e) {
-    kit::ActivateSlot(e, 1);
-    kit::ActivateSlot(e, 2);
+    kit::ActivateSlot(e, rover::part::kLeftTurret);
+    kit::ActivateSlot(e, rover::part::kRightTurret);
 }
 
 void ArmouredRover(Enemy& e, int32_t t) {
@@ -538,8 +538,8 @@ void OpeningPod(Enemy& e, int32_t param, int32_t t) {
         e.VX = 0;
         e.VY = -18;
     }
-    EnemyPart* arm0 = kit::SlotPart(e, 0);
-    EnemyPart* arm1 = kit::SlotPart(e, 1);
+    EnemyPart* leftArm = kit::SlotPart(e, pod::part::kLeftArm);
+    EnemyPart* rightArm = kit::SlotPart(e, pod::part::kRightArm);
     const float half = static_cast<float>(e.Width) / 2;
     if (w[pod::kStopped] == 0) {
         if (e.Y < PlayfieldHeight / 2) {
@@ -551,40 +551,40 @@ void OpeningPod(Enemy& e, int32_t param, int32_t t) {
             }
         }
     } else if (w[pod::kArmsOpen] == 0) {
-        if (arm0 && e.X - half < arm0->X) {
-            arm0->X -= 1;
+        if (leftArm && e.X - half < leftArm->X) {
+            leftArm->X -= 1;
         } else {
             w[pod::kArmsOpen] = 1;
             w[pod::kOpenedAt] = t;
         }
-        if (arm1 && e.X + half > arm1->X) {
-            arm1->X += 1;
+        if (rightArm && e.X + half > rightArm->X) {
+            rightArm->X += 1;
         } else {
             w[pod::kArmsOpen] = 1;
             w[pod::kOpenedAt] = t;
         }
     } else if (t - w[pod::kOpenedAt] >= 200) {
         e.VX = 0;
-        if (arm0) arm0->X += 0.5f;
-        if (arm1) arm1->X -= 0.5f;
+        if (leftArm) leftArm->X += 0.5f;
+        if (rightArm) rightArm->X -= 0.5f;
         e.VY -= 0.5f;
     } else {
         e.VY = 0.2f;
         e.VX = static_cast<float>(w[pod::kDriftVX]);
         if (FrameCounter % 15 == 0) {
             if (w[pod::kRightArmNext] != 0) {
-                if (arm1 && arm1->InUse)
+                if (rightArm && rightArm->InUse)
                     FireRing({.Kind = kShotSmall,
-                              .X = arm1->X - 3,
-                              .Y = arm1->Y - 29,
+                              .X = rightArm->X - 3,
+                              .Y = rightArm->Y - 29,
                               .Speed = 8,
                               .Ways = 15});
                 w[pod::kRightArmNext] = 0;
             } else {
-                if (arm0 && arm0->InUse)
+                if (leftArm && leftArm->InUse)
                     FireRing({.Kind = kShotSmall,
-                              .X = arm0->X + 3,
-                              .Y = arm0->Y - 29,
+                              .X = leftArm->X + 3,
+                              .Y = leftArm->Y - 29,
                               .Speed = 8,
                               .Ways = 15});
                 w[pod::kRightArmNext] = 1;

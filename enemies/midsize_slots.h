@@ -42,6 +42,10 @@ constexpr int32_t kTurretsOn = 1; // firing: the two turrets have been started
 constexpr int32_t kLeaveAge = 2;  // 240, the age it leaves; set, read by nothing
 constexpr int32_t kRightNext = 3; // firing: the right muzzle fires the next pair of columns
 } // namespace turret_carrier
+namespace turret_carrier::part {
+constexpr int32_t kLeftTurret = 0;
+constexpr int32_t kRightTurret = 1;
+} // namespace turret_carrier::part
 
 // Armoured gunship, param 0: drifts sideways trembling, stops to fire; losing any armed part
 // stops it for 100 frames while its side turrets fight, then it sinks away.
@@ -67,6 +71,14 @@ namespace holder {
 constexpr int32_t kActive = 0;     // 0 while dropping in, 1 once stopped
 constexpr int32_t kActiveFrom = 1; // holding, leaving: the age it stopped
 } // namespace holder
+
+// The armoured gunship's part slots, all params: the core, the held side turrets, the hull zone.
+namespace rover::part {
+constexpr int32_t kCore = 0;
+constexpr int32_t kLeftTurret = 1;
+constexpr int32_t kRightTurret = 2;
+constexpr int32_t kHullZone = 3;
+} // namespace rover::part
 
 // Steps: coming in until kActive, firing until t = 180, leaving.
 namespace twin_muzzle {
@@ -105,9 +117,13 @@ namespace pod {
 constexpr int32_t kStopped = 0;      // 0 while rising, 1 once braked in the upper half
 constexpr int32_t kDriftVX = 1;      // firing: vx, +1 (param 0) or -1 (param 1)
 constexpr int32_t kArmsOpen = 2;     // opening: 0 until an arm is fully out
-constexpr int32_t kRightArmNext = 3; // firing: the right arm (slot 1) rings next, else the left
+constexpr int32_t kRightArmNext = 3; // firing: the right arm rings next, else the left
 constexpr int32_t kOpenedAt = 4;     // firing, closing: the age the arms were out
 } // namespace pod
+namespace pod::part {
+constexpr int32_t kLeftArm = 0;
+constexpr int32_t kRightArm = 1;
+} // namespace pod::part
 
 // Rising carrier: climbs slowly, shots upward and rings downward.
 namespace rising_carrier {

@@ -68,10 +68,6 @@ int32_t AimWhole(const EnemyPart& p) {
     return kit::AimWhole(p.X, p.Y);
 }
 
-int32_t Turn(int32_t current, int32_t target) {
-    return TurnDirection(static_cast<int16_t>(current), static_cast<int16_t>(target));
-}
-
 // One bullet from a muzzle away from the part's centre.
 struct MuzzleShot {
     int32_t Kind = kShotSmall;
@@ -220,7 +216,7 @@ void SpreadGun(EnemyPart& p, int32_t pt) {
                 w[spread_gun::kPauseLeft] = Rnd(50, 100);
             }
         }
-        p.Facing = kit::Wrap(p.Facing + 2 * Turn(p.Facing, AimWhole(p)));
+        p.Facing = kit::TurnToward(p.Facing, AimWhole(p), 2);
     } else if (p.Variant == 1 || p.Variant == 2) {
         if (pt == 0) w[spread_gun::kSweepStep] = p.Variant == 1 ? -1 : 1;
         if (FrameCounter % 10 == 0) Spread(p);
@@ -325,7 +321,7 @@ void ThreePhaseGun(EnemyPart& p, int32_t pt) {
             w[three_phase_gun::kStreamAngle] = 90;
         } else if (running) {
             if (pt - w[three_phase_gun::kRunFrom] < w[three_phase_gun::kRunLength]) {
-                p.Facing = kit::Wrap(p.Facing + 2 * Turn(p.Facing, AimWhole(p)));
+                p.Facing = kit::TurnToward(p.Facing, AimWhole(p), 2);
                 if (pt % 20 == 0 && Rnd(2, 12) <= 6) FireAhead(p, kShotTrailing, muzzle);
                 w[three_phase_gun::kStreamAngle] =
                     kit::Wrap(w[three_phase_gun::kStreamAngle] + w[three_phase_gun::kStreamStep]);

@@ -1,5 +1,5 @@
-// The two big stage-4 enemies that are not bosses: the mid-boss (149) whose departure lets the
-// stage go on, and the armoured harasser (205) of the opening escape.
+// The stage-4 phase enemies: the armoured harasser (205) of the opening escape here, and the
+// mid-boss (149), whose behaviour lives beside the other bosses.
 #include "base/shell_flags.h"
 #include "enemies/behaviours.h"
 #include "enemies/enemy_shots.h"
@@ -8,223 +8,21 @@
 #include "records/stage_state.h"
 
 #include <cmath>
-#include <iterator>
 
 using kit::Aim;
 using kit::R;
 using kit::Rnd;
 using kit::Rndf;
-using phase::Step;
 
 namespace {
 
-using namespace midboss;
 using namespace harasser;
 
-constexpr phase::Slots kPhase{phase_enemy::kPhaseNumber, phase_enemy::kPhaseStart,
-                              phase_enemy::kPhaseDelay};
+using phase_enemy::kPhase;
 
-// ---- Mid-boss ------------------------------------------------------------------------------
-
-void BeamTurretLeft() {
-    SpawnEnemy({.Type = kEnemyBeamTurret,
-                .Param = 1,
-                .X = -10,
-                .Y = -40,
-                .HitPoints = 150,
-                .ScoreValue = 600,
-                .RemoveOffscreen = -1});
+void Enter(Enemy& e, int32_t age, HarasserPhase next, int32_t delay) {
+    phase::Enter(e, kPhase, age, next, delay);
 }
-void BeamTurretRight() {
-    SpawnEnemy({.Type = kEnemyBeamTurret,
-                .Param = 3,
-                .X = PlayfieldWidth + 10,
-                .Y = -40,
-                .HitPoints = 150,
-                .ScoreValue = 600,
-                .RemoveOffscreen = -1});
-}
-
-void MortarRings(const Enemy& e, int32_t ways) {
-    FireRing({.Kind = kShotShell, .X = e.X - 51, .Y = e.Y + 26, .Speed = 6, .Ways = ways});
-    FireRing({.Kind = kShotShell, .X = e.X + 51, .Y = e.Y + 26, .Speed = 6, .Ways = ways});
-}
-
-void MidBossSetUp(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    switch (w[kPhase.phase]) {
-    case 1:
-        w[kLeftStream] = 224;
-        w[kRightStream] = 316;
-        w[kStreamsDown] = 0;
-        w[kNoseRight] = 1;
-        w[kStreamsFrom] = t;
-        break;
-    case 2:
-        w[kSideFlip] = 0;
-        w[kPhaseFrom] = t;
-        break;
-    case 3:
-        e.VX = 0;
-        e.VY = 10.2f;
-        MortarRings(e, 24);
-        break;
-    case 4:
-        w[kSideFlip] = 1;
-        w[kPhaseFrom] = t;
-        break;
-    case 5:
-        e.VY = -3;
-        w[kSideFlip] = 0;
-        break;
-    default:
-        break;
-    }
-}
-
-// Phase 0: brake into station.
-void MidBossBrakeIntoStation(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    if (e.VY > 0) {
-        AddInDouble(e.VY, -0.2);
-    } else {
-        e.VY = 0;
-        w[kStationY] = R(e.Y);
-        phase::Enter(e, kPhase, t, 1, 20);
-    }
-}
-
-// Phase 1: wing streams swing down, then aimed nose fans.
-void MidBossWingStreams(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    FireShot(
-        {.Kind = kShotSmall, .X = e.X - 139, .Y = e.Y + 57, .Angle = w[kLeftStream], .Speed = 15});
-    FireShot(
-        {.Kind = kShotSmall, .X = e.X + 138, .Y = e.Y + 57, .Angle = w[kRightStream], .Speed = 15});
-    if (w[kStreamsDown] == 0) {
-        if (w[kLeftStream] > 90) w[kLeftStream] -= 2;
-        if (w[kRightStream] != 90) {
-            w[kRightStream] += 2;
-            if (w[kRightStream] > 359) w[kRightStream] -= 360;
-        }
-        if (w[kLeftStream] == 90) w[kStreamsDown] = 1;
-    }
-    if (w[kStreamsDown] == 1 && t % 15 == 0) {
-        const float nx = w[kNoseRight] != 0 ? e.X + 23 : e.X - 23;
-        const float ny = e.Y + 66;
-        FireFan({.Kind = kShotTrailing,
-                 .X = nx,
-                 .Y = ny,
-                 .Angle = R(Aim(nx, ny)),
-                 .Speed = 12,
-                 .Ways = 3,
-                 .Spread = 20});
-        w[kNoseRight] = w[kNoseRight] != 0 ? 0 : 1;
-    }
-    if (t - w[kStreamsFrom] > 300) phase::Enter(e, kPhase, t, 2, 30);
-}
-
-// Phase 2: nose beams, side pods, and a beam turret every 150 frames.
-void MidBossNoseBeams(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    FireShot({.Kind = kShotBeam, .X = e.X - 23, .Y = e.Y + 80, .Angle = 90, .Speed = 16});
-    FireShot({.Kind = kShotBeam, .X = e.X + 23, .Y = e.Y + 80, .Angle = 90, .Speed = 16});
-    if (t % 15 == 0) {
-        if (w[kSideFlip] != 0) {
-            FireShot(
-                {.Kind = kShotReaiming, .X = e.X + 114, .Y = e.Y + 67, .Angle = 90, .Speed = 10});
-            FireShot(
-                {.Kind = kShotReaiming, .X = e.X + 93, .Y = e.Y + 71, .Angle = 90, .Speed = 10});
-            w[kSideFlip] = 0;
-        } else {
-            FireShot(
-                {.Kind = kShotReaiming, .X = e.X - 114, .Y = e.Y + 67, .Angle = 90, .Speed = 12});
-            FireShot(
-                {.Kind = kShotReaiming, .X = e.X - 93, .Y = e.Y + 71, .Angle = 90, .Speed = 12});
-            w[kSideFlip] = 1;
-        }
-    }
-    if (t % 150 == 0) {
-        if (w[kCyclesDone] % 2 != 0) {
-            BeamTurretRight();
-        } else {
-            BeamTurretLeft();
-        }
-    }
-    if (t - w[kPhaseFrom] > 300) phase::Enter(e, kPhase, t, 3, 20);
-}
-
-// Phase 3: lunge down.
-void MidBossLunge(Enemy& e, int32_t t) {
-    if (e.VY > 0) {
-        AddInDouble(e.VY, -0.2);
-    } else {
-        e.VY = 0;
-        phase::Enter(e, kPhase, t, 4, 5);
-    }
-}
-
-// Phase 4: mortars, upward seekers and both beam turrets.
-void MidBossMortars(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    if (t % 35 == 0) MortarRings(e, 15);
-    if (t % 70 == 0) {
-        if (w[kSideFlip] != 0) {
-            FireShot(
-                {.Kind = kShotHoming, .X = e.X - 114, .Y = e.Y - 43, .Angle = 270, .Speed = 2});
-            FireShot({.Kind = kShotHoming, .X = e.X - 93, .Y = e.Y - 61, .Angle = 270, .Speed = 2});
-            w[kSideFlip] = 0;
-        } else {
-            FireShot(
-                {.Kind = kShotHoming, .X = e.X + 114, .Y = e.Y - 43, .Angle = 270, .Speed = 2});
-            FireShot({.Kind = kShotHoming, .X = e.X + 93, .Y = e.Y - 61, .Angle = 270, .Speed = 2});
-            w[kSideFlip] = 1;
-        }
-    }
-    if (t % 100 == 0) {
-        BeamTurretLeft();
-        BeamTurretRight();
-    }
-    if (t - w[kPhaseFrom] > 400) {
-        if (w[kCyclesDone] > 4) {
-            // Leaving over the top after the sixth cycle; the stage script waits for this.
-            AddInDouble(e.VY, -0.1);
-            if (e.Type == kEnemyMidBoss && e.Y < 0) StageScratch[kMidBossGoneFrame] = FrameCounter;
-        } else {
-            phase::Enter(e, kPhase, t, 5, 20);
-        }
-    }
-}
-
-// Phase 5: back up to station with aimed shots.
-void MidBossBackToStation(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    if (e.Y <= w[kStationY]) {
-        e.VY = 0;
-        w[kCyclesDone] += 1;
-        phase::Enter(e, kPhase, t, 1, 20);
-    } else if (t % 2 == 0) {
-        const float mx = w[kSideFlip] != 0 ? e.X + 51 : e.X - 51;
-        const float my = e.Y + 26;
-        FireShot({.Kind = kShotLarge, .X = mx, .Y = my, .Angle = R(Aim(mx, my)), .Speed = 10});
-        w[kSideFlip] = w[kSideFlip] != 0 ? 0 : 1;
-    }
-}
-
-using MidBossRunPhase = void (*)(Enemy& e, int32_t t);
-
-// The phases in their numbers' order.
-constexpr MidBossRunPhase kMidBossPhases[] = {
-    MidBossBrakeIntoStation, MidBossWingStreams,   MidBossNoseBeams, MidBossLunge,
-    MidBossMortars,          MidBossBackToStation,
-};
-
-void MidBossRun(Enemy& e, int32_t t) {
-    const int32_t n = e.Work[kPhase.phase];
-    if (n >= 0 && n < static_cast<int32_t>(std::size(kMidBossPhases))) kMidBossPhases[n](e, t);
-}
-
-// ---- Harasser ------------------------------------------------------------------------------
 
 // Alternately a little off straight right and a little off straight left.
 int32_t SideAngle(Enemy& e) {
@@ -253,63 +51,26 @@ float Toward(float pos, float target, float near, float speed) {
     return 0;
 }
 
-void HarasserSetUp(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    switch (w[kPhase.phase]) {
-    case 0:
-        e.VX = 0;
-        e.VY = -16;
-        break;
-    case 1:
-        e.State = kEnemyVulnerable;
-        e.VX = 0;
-        e.VY = 4;
-        break;
-    case 2:
-        w[kStreamDown] = 260;
-        w[kStreamUp] = 280;
-        w[kStreamsOff] = 0;
-        w[kSpare] = 0;
-        break;
-    case 3:
-    case 5:
-        w[kSince] = t;
-        w[kAlternate] = 0;
-        break;
-    case 4:
-        w[kSince] = t;
-        w[kAlternate] = 0;
-        e.VX = Rnd(1, 10) <= 5 ? -4.0f : 4.0f;
-        break;
-    case 6:
-        w[kTurnedBack] = 0; // phase 6 reads neither of these two
-        w[kShellFired] = 90;
-        w[kWeaveFrom] = t;
-        e.VX = Rnd(1, 10) <= 5 ? -4.0f : 4.0f;
-        e.VY = Rnd(1, 10) <= 5 ? -2.0f : 2.0f;
-        break;
-    case 7:
-        e.VX = 0;
-        e.VY = 10;
-        w[kTurnedBack] = 0;
-        w[kShellFired] = 0;
-        break;
-    default:
-        break;
-    }
-}
-
 // Phase 0: rise through the screen from below, spraying.
+void HarasserRiseSetUp(Enemy& e, int32_t) {
+    e.VX = 0;
+    e.VY = -16;
+}
 void HarasserRise(Enemy& e, int32_t t) {
     RandomShot(e);
     RandomShot(e);
     if (e.Y <= -e.Height / 2.0f) {
         e.VY = 0;
-        phase::Enter(e, kPhase, t, 1, 50);
+        Enter(e, t, HarasserPhase::kDropIn, 50);
     }
 }
 
 // Phase 1: drop back in and brake below y 80.
+void HarasserDropInSetUp(Enemy& e, int32_t) {
+    e.State = kEnemyVulnerable;
+    e.VX = 0;
+    e.VY = 4;
+}
 void HarasserDropIn(Enemy& e, int32_t t) {
     const bool even = FrameCounter % 2 == 0;
     if (even) {
@@ -321,12 +82,19 @@ void HarasserDropIn(Enemy& e, int32_t t) {
             AddInDouble(e.VY, -0.1);
         } else {
             e.VY = 0;
-            phase::Enter(e, kPhase, t, 2, 1);
+            Enter(e, t, HarasserPhase::kStreams, 1);
         }
     }
 }
 
 // Phase 2: two re-aiming streams sweeping opposite ways, climbing to y 100.
+void HarasserStreamsSetUp(Enemy& e, int32_t) {
+    auto& w = e.Work;
+    w[kStreamDown] = 260;
+    w[kStreamUp] = 280;
+    w[kStreamsOff] = 0;
+    w[kSpare] = 0;
+}
 void HarasserStreams(Enemy& e, int32_t t) {
     auto& w = e.Work;
     if (w[kStreamsOff] == 0) {
@@ -342,42 +110,46 @@ void HarasserStreams(Enemy& e, int32_t t) {
         }
         if (w[kStreamDown] == 280 || w[kStreamUp] == 260) {
             e.VY = 0;
-            phase::Enter(e, kPhase, t, 3, 1);
+            Enter(e, t, HarasserPhase::kSideShells, 1);
         }
     }
     if (e.Y > 100) e.Y -= 0.5;
 }
 
+// Phases 3 and 5 start their clock and their alternation.
+void HarasserTimedSetUp(Enemy& e, int32_t t) {
+    e.Work[kSince] = t;
+    e.Work[kAlternate] = 0;
+}
+
+// A bursting shell off to one side, alternately, every `every` frames.
+void SideShell(Enemy& e, int32_t every, float slowest, float fastest) {
+    if (FrameCounter % every != 0) return;
+    const int32_t angle = SideAngle(e);
+    FireShot({.Kind = kShotShell,
+              .X = e.X,
+              .Y = e.Y,
+              .Angle = angle,
+              .Speed = Rndf(slowest, fastest),
+              .Burst = -1});
+}
+
 // Phase 3: side shells.
 void HarasserSideShells(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    if (FrameCounter % 15 == 0) {
-        const int32_t angle = SideAngle(e);
-        FireShot({.Kind = kShotShell,
-                  .X = e.X,
-                  .Y = e.Y,
-                  .Angle = angle,
-                  .Speed = Rndf(6, 12),
-                  .Burst = -1});
-    }
-    if (t - w[kSince] > 399) phase::Enter(e, kPhase, t, 4, 1);
+    SideShell(e, 15, 6, 12);
+    if (t - e.Work[kSince] > 399) Enter(e, t, HarasserPhase::kSlidingShells, 1);
 }
 
 // Phase 4: side shells while sliding between the edges, then back to the centre.
+void HarasserSlidingShellsSetUp(Enemy& e, int32_t t) {
+    HarasserTimedSetUp(e, t);
+    e.VX = Rnd(1, 10) <= 5 ? -4.0f : 4.0f;
+}
 void HarasserSlidingShells(Enemy& e, int32_t t) {
-    auto& w = e.Work;
-    if (FrameCounter % 7 == 0) {
-        const int32_t angle = SideAngle(e);
-        FireShot({.Kind = kShotShell,
-                  .X = e.X,
-                  .Y = e.Y,
-                  .Angle = angle,
-                  .Speed = Rndf(4, 8),
-                  .Burst = -1});
-    }
-    if (t - w[kSince] > 399) {
+    SideShell(e, 7, 4, 8);
+    if (t - e.Work[kSince] > 399) {
         e.VX = Toward(e.X, 320, 4, 2);
-        if (e.VX == 0) phase::Enter(e, kPhase, t, 5, 1);
+        if (e.VX == 0) Enter(e, t, HarasserPhase::kTurningFans, 1);
     } else {
         if (e.X < 100) e.VX = 4;
         if (e.X > PlayfieldWidth - 100) e.VX = -4;
@@ -399,10 +171,18 @@ void HarasserTurningFans(Enemy& e, int32_t t) {
         }
         w[kAlternate] = w[kAlternate] != 0 ? 0 : 1;
     }
-    if (t - w[kSince] > 249) phase::Enter(e, kPhase, t, 6, 30);
+    if (t - w[kSince] > 249) Enter(e, t, HarasserPhase::kBoxWeave, 30);
 }
 
 // Phase 6: box weave with a corridor of bullets around the ship.
+void HarasserBoxWeaveSetUp(Enemy& e, int32_t t) {
+    auto& w = e.Work;
+    w[kTurnedBack] = 0; // phase 6 reads neither of these two
+    w[kShellFired] = 90;
+    w[kWeaveFrom] = t;
+    e.VX = Rnd(1, 10) <= 5 ? -4.0f : 4.0f;
+    e.VY = Rnd(1, 10) <= 5 ? -2.0f : 2.0f;
+}
 void HarasserBoxWeave(Enemy& e, int32_t t) {
     auto& w = e.Work;
     if (e.X < 140 && e.VX < 4) e.VX += 0.5;
@@ -428,11 +208,17 @@ void HarasserBoxWeave(Enemy& e, int32_t t) {
     } else {
         e.VX = Toward(e.X, 320, 2, 2);
         e.VY = Toward(e.Y, 100, 2, 2);
-        if (e.VX == 0 && e.VY == 0) phase::Enter(e, kPhase, t, 7, 1);
+        if (e.VX == 0 && e.VY == 0) Enter(e, t, HarasserPhase::kDiveAndLeave, 1);
     }
 }
 
 // Phase 7: dive, swing back up and leave over the top with a heavy shell.
+void HarasserDiveAndLeaveSetUp(Enemy& e, int32_t) {
+    e.VX = 0;
+    e.VY = 10;
+    e.Work[kTurnedBack] = 0;
+    e.Work[kShellFired] = 0;
+}
 void HarasserDiveAndLeave(Enemy& e, int32_t) {
     auto& w = e.Work;
     if (w[kTurnedBack] != 0) {
@@ -448,53 +234,23 @@ void HarasserDiveAndLeave(Enemy& e, int32_t) {
     }
 }
 
-using HarasserRunPhase = void (*)(Enemy& e, int32_t t);
-
-// The phases in their numbers' order.
-constexpr HarasserRunPhase kHarasserPhases[] = {
-    HarasserRise,          HarasserDropIn,      HarasserStreams,  HarasserSideShells,
-    HarasserSlidingShells, HarasserTurningFans, HarasserBoxWeave, HarasserDiveAndLeave,
+constexpr phase::Row<HarasserPhase> kHarasserPhases[] = {
+    {HarasserPhase::kRise, HarasserRiseSetUp, HarasserRise},
+    {HarasserPhase::kDropIn, HarasserDropInSetUp, HarasserDropIn},
+    {HarasserPhase::kStreams, HarasserStreamsSetUp, HarasserStreams},
+    {HarasserPhase::kSideShells, HarasserTimedSetUp, HarasserSideShells},
+    {HarasserPhase::kSlidingShells, HarasserSlidingShellsSetUp, HarasserSlidingShells},
+    {HarasserPhase::kTurningFans, HarasserTimedSetUp, HarasserTurningFans},
+    {HarasserPhase::kBoxWeave, HarasserBoxWeaveSetUp, HarasserBoxWeave},
+    {HarasserPhase::kDiveAndLeave, HarasserDiveAndLeaveSetUp, HarasserDiveAndLeave},
 };
-
-void HarasserRun(Enemy& e, int32_t t) {
-    const int32_t n = e.Work[kPhase.phase];
-    if (n >= 0 && n < static_cast<int32_t>(std::size(kHarasserPhases))) kHarasserPhases[n](e, t);
-}
-
-void UpdateMidBoss(int32_t index) {
-    Enemy& e = Enemies[index];
-    const int32_t t = kit::Age(e);
-    if (t == 0) {
-        e.VX = 0;
-        e.VY = 8.4f;
-        phase::Enter(e, kPhase, 0, 0, 1);
-    }
-    switch (phase::StepOf(e, kPhase, t)) {
-    case Step::kSetUp:
-        MidBossSetUp(e, t);
-        break;
-    case Step::kRun:
-        MidBossRun(e, t);
-        break;
-    case Step::kWait:
-        break;
-    }
-}
+static_assert(phase::InOrder(kHarasserPhases));
 
 void UpdateHarasser(int32_t index) {
     Enemy& e = Enemies[index];
     const int32_t t = kit::Age(e);
-    if (t == 0) phase::Enter(e, kPhase, 0, 0, 1);
-    switch (phase::StepOf(e, kPhase, t)) {
-    case Step::kSetUp:
-        HarasserSetUp(e, t);
-        break;
-    case Step::kRun:
-        HarasserRun(e, t);
-        break;
-    case Step::kWait:
-        break;
-    }
+    if (t == 0) Enter(e, 0, HarasserPhase::kRise, 1);
+    phase::Run(e, kPhase, t, kHarasserPhases);
 }
 
 } // namespace

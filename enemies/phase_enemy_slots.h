@@ -1,5 +1,7 @@
 #pragma once
 // The work slots of the stage-4 phase enemies.
+#include "enemies/phase_machine.h"
+
 #include <cstdint>
 
 // Both run the phase machine in w0..w2.
@@ -7,11 +9,21 @@ namespace phase_enemy {
 constexpr int32_t kPhaseNumber = 0;
 constexpr int32_t kPhaseStart = 1;
 constexpr int32_t kPhaseDelay = 2;
+constexpr phase::Slots kPhase{kPhaseNumber, kPhaseStart, kPhaseDelay};
 } // namespace phase_enemy
 
 // Mid-boss (149). Work slots: w0..w2 run the phase machine; w13 counts the cycles done; w14 is the
 // station's y. The others hold, by phase:
 namespace midboss {
+// Its phases: after the first it cycles through the others six times, then leaves.
+enum class MidBossPhase : int32_t {
+    kBrakeIntoStation = 0,
+    kWingStreams = 1,
+    kNoseBeams = 2,
+    kLunge = 3,
+    kMortars = 4,
+    kBackToStation = 5,
+};
 constexpr int32_t kLeftStream = 3;  // 1: the left wing stream's angle
 constexpr int32_t kRightStream = 4; // 1: the right wing stream's angle
 constexpr int32_t kStreamsDown = 5; // 1: the streams have swung down; the nose fans fire
@@ -25,6 +37,16 @@ constexpr int32_t kStationY = 14;
 
 // Harasser (205). Work slots: w0..w2 run the phase machine. The others hold, by phase:
 namespace harasser {
+enum class HarasserPhase : int32_t {
+    kRise = 0,
+    kDropIn = 1,
+    kStreams = 2,
+    kSideShells = 3,
+    kSlidingShells = 4,
+    kTurningFans = 5,
+    kBoxWeave = 6,
+    kDiveAndLeave = 7,
+};
 constexpr int32_t kStreamDown = 3; // 2: the stream turning anticlockwise, from 260
 constexpr int32_t kStreamUp = 4;   // 2: the stream turning clockwise, from 280
 constexpr int32_t kStreamsOff = 5; // 2: the streams have stopped (cleared, and never set)

@@ -222,7 +222,7 @@ void Dasher(Enemy& e, int32_t param, int32_t t) {
             if (w[dasher::kDashing] != 0) {
                 SetPolarVelocity(e, e.Facing, static_cast<float>(w[dasher::kDashSpeed]));
             } else {
-                e.Facing = Wrap(e.Facing + 5 * Turn(e.Facing, w[dasher::kTargetFacing]));
+                e.Facing = kit::TurnToward(e.Facing, w[dasher::kTargetFacing], 5);
                 if (std::abs(e.Facing - w[dasher::kTargetFacing]) < 10) w[dasher::kDashing] = 1;
             }
         }
@@ -721,7 +721,7 @@ void RisingHunter(Enemy& e, int32_t param, int32_t t) {
         w[rising_hunter::kLockedOn] = 1;
         if (e.Speed < 12) e.Speed += 0.5f;
     } else if (w[rising_hunter::kLockedOn] == 0) {
-        e.Facing = Wrap(e.Facing + 3 * Turn(e.Facing, f));
+        e.Facing = kit::TurnToward(e.Facing, f, 3);
         if (e.Speed > 6) e.Speed -= 0.5f;
     } else if (e.Speed < 12) {
         e.Speed += 0.5f;
@@ -770,11 +770,11 @@ void Seeker(Enemy& e, int32_t param, int32_t t) {
         w[seeker::kLockedOn] = 1;
         if (t <= w[seeker::kChaseAge]) {
             if (FrameCounter % 2 == 0) e.Speed += 1;
-            e.Facing = Wrap(e.Facing + Turn(e.Facing, g));
+            e.Facing = kit::TurnToward(e.Facing, g, 1);
             SetPolarVelocity(e, e.Facing, e.Speed);
         }
     } else {
-        e.Facing = Wrap(e.Facing + 30 * Turn(e.Facing, g)); // a fast snap
+        e.Facing = kit::TurnToward(e.Facing, g, 30); // a fast snap
     }
 }
 

@@ -18,13 +18,13 @@ Behaviour Run(EnemyBehaviour family) {
     case EnemyBehaviour::kMidSizeCraft:
         return UpdateMidSizeCraft;
     case EnemyBehaviour::kStage1Boss:
-        return UpdateBoss200;
+        return UpdateStage1Boss;
     case EnemyBehaviour::kStage2Boss:
-        return UpdateBoss201;
+        return UpdateStage2Boss;
     case EnemyBehaviour::kStage3Boss:
-        return UpdateBoss202;
+        return UpdateStage3Boss;
     case EnemyBehaviour::kFinalBoss:
-        return UpdateBoss203;
+        return UpdateFinalBoss;
     case EnemyBehaviour::kPhaseEnemy:
         return UpdatePhaseEnemy;
     case EnemyBehaviour::kNone:

@@ -35,6 +35,11 @@ namespace quad_base {
 constexpr int32_t kVolleysLeft = 0; // volleys still to fire, from 3; then it only aims
 } // namespace quad_base
 
+// The part slot of an emplacement's turret (52..54).
+namespace emplacement::part {
+constexpr int32_t kTurret = 0;
+} // namespace emplacement::part
+
 // Side gun: one volley of six shots to both sides once it is a third of the way down.
 namespace side_gun {
 constexpr int32_t kFired = 0; // 1 once its one volley is out
@@ -64,3 +69,8 @@ constexpr int32_t kSweepStep = 0;
 constexpr int32_t kZonesMade = 1;  // turret lost: 1 once its two hit zones are made
 constexpr int32_t kTurretMade = 2; // 0 until it is on screen and has made its turret
 } // namespace fortress
+namespace fortress::part {
+constexpr int32_t kTurret = 0;
+constexpr int32_t kLowerZone = 1; // made when the turret is lost
+constexpr int32_t kUpperZone = 2; // likewise
+} // namespace fortress::part

@@ -90,7 +90,7 @@ EnemyPart* PlaceTurret(Enemy& e) {
         return nullptr;
     }
     // A turret that found the part pool full was never made; there is nothing to steer.
-    const int32_t slot = e.PartSlots[0];
+    const int32_t slot = e.PartSlots[emplacement::part::kTurret];
     if (slot < 0) return nullptr;
     EnemyPart& turret = EnemyParts[slot];
     turret.X = e.X;
@@ -213,7 +213,7 @@ void BeamTurret(Enemy& e, int32_t param, int32_t t) { // type 57
     if (std::abs(e.Facing - e.Work[beam_turret::kHeading]) < 3)
         BeamAlongFacing(e);
     else
-        e.Facing = Wrap(e.Facing + 5 * Turn(e.Facing, e.Work[beam_turret::kHeading]));
+        e.Facing = kit::TurnToward(e.Facing, e.Work[beam_turret::kHeading], 5);
 }
 
 // ---- Slab (114) ----------------------------------------------------------------------------
@@ -272,35 +272,36 @@ void Fortress(int32_t index, Enemy& e, int32_t param, int32_t t) { // type 152
     }
     if (w[fortress::kTurretMade] == 0) {
         if (e.Y > 0) {
-            e.PartSlots[0] = CreateEnemyPart({.Kind = kPartThreePhaseGun,
-                                              .Variant = 99,
-                                              .X = e.X - 2,
-                                              .Y = e.Y - 41,
-                                              .Owner = index,
-                                              .HitPoints = 50,
-                                              .ScoreValue = 600});
+            e.PartSlots[fortress::part::kTurret] = CreateEnemyPart({.Kind = kPartThreePhaseGun,
+                                                                    .Variant = 99,
+                                                                    .X = e.X - 2,
+                                                                    .Y = e.Y - 41,
+                                                                    .Owner = index,
+                                                                    .HitPoints = 50,
+                                                                    .ScoreValue = 600});
             e.PartCount = 1;
             w[fortress::kTurretMade] = 1;
         }
     } else if (e.PartCount <= 0) {
         if (w[fortress::kZonesMade] == 0) {
-            e.PartSlots[1] = CreateEnemyPart({.HitZone = 1,
-                                              .X = e.X,
-                                              .Y = e.Y + 46,
-                                              .Owner = index,
-                                              .HitWidth = 70,
-                                              .HitHeight = 30});
-            e.PartSlots[2] = CreateEnemyPart({.HitZone = 1,
-                                              .X = e.X,
-                                              .Y = e.Y - 36,
-                                              .Owner = index,
-                                              .HitWidth = 92,
-                                              .HitHeight = 92});
+            e.PartSlots[fortress::part::kLowerZone] = CreateEnemyPart({.HitZone = 1,
+                                                                       .X = e.X,
+                                                                       .Y = e.Y + 46,
+                                                                       .Owner = index,
+                                                                       .HitWidth = 70,
+                                                                       .HitHeight = 30});
+            e.PartSlots[fortress::part::kUpperZone] = CreateEnemyPart({.HitZone = 1,
+                                                                       .X = e.X,
+                                                                       .Y = e.Y - 36,
+                                                                       .Owner = index,
+                                                                       .HitWidth = 92,
+                                                                       .HitHeight = 92});
             w[fortress::kZonesMade] = 1;
         }
         e.State = kEnemyVulnerable;
-    } else if (e.PartSlots[0] >= 0) { // a turret lost to a full part pool cannot sweep or fire
-        EnemyPart& turret = EnemyParts[e.PartSlots[0]];
+    } else if (e.PartSlots[fortress::part::kTurret] >= 0) {
+        // A turret lost to a full part pool cannot sweep or fire.
+        EnemyPart& turret = EnemyParts[e.PartSlots[fortress::part::kTurret]];
         turret.X = e.X - 2;
         turret.Y = e.Y - 41;
         turret.Facing = Wrap(turret.Facing + w[fortress::kSweepStep]);

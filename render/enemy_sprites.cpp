@@ -42,15 +42,16 @@ Cell Place(const CellRun& run, int32_t i = 0) {
 Cell FrameStrip(const Enemy& e, const CellRun& run) {
     return {run.x + e.Frame * e.Width, run.y};
 }
+Cell Corner(CellCorner c) {
+    return {c.x, c.y};
+}
 // Facing \ step picks one of the directions, `columns` to a row.
 Cell FacingCell(const Enemy& e, const CellRun& run) {
-    const int32_t i = e.Facing / run.step;
-    return {run.x + (i % run.columns) * e.Width, run.y + (i / run.columns) * e.Height};
+    return Corner(run.HeadingAt(e.Facing, e.Width, e.Height));
 }
 // Frames up to the split on the first row; split + 1 lands on the second cell of the second.
 Cell TwoRowStrip(const Enemy& e, const CellRun& run) {
-    if (e.Frame <= run.columns) return {run.x + e.Frame * e.Width, run.y};
-    return {run.x + (e.Frame - run.columns) * e.Width, run.y2};
+    return Corner(run.AtSize(e.Frame, e.Width, e.Height));
 }
 // A row of frames, the rest on the row below.
 Cell TwoGridRows(const Enemy& e, const CellRun& run) {

@@ -12,20 +12,12 @@
 
 namespace {
 
-// A run of rotated cells, stepped through by the record's own size, which its run shares.
-struct Cell {
-    int32_t sx, sy;
-};
-Cell FacingCell(int32_t facing, const CellRun& run, int32_t w, int32_t h) {
-    const int32_t i = facing / run.step;
-    return {run.x + (i % run.columns) * w, run.y + (i / run.columns) * h};
-}
-
 // The cell of a heading, centred on (x, y).
 void DrawHeading(float x, float y, int32_t w, int32_t h, int32_t sheet, int32_t facing,
                  const CellRun& run) {
-    const Cell c = FacingCell(facing, run, w, h);
-    BlitCentred(x, y, w, h, sheet, c.sx, c.sy);
+    // A run of rotated cells, stepped through by the record's own size, which its run shares.
+    const CellCorner c = run.HeadingAt(facing, w, h);
+    BlitCentred(x, y, w, h, sheet, c.x, c.y);
 }
 
 struct SheetCells {
@@ -60,14 +52,14 @@ void DrawWallPart(EnemyPart& p) {
     const int32_t w = p.Width;
     const int32_t h = p.Height;
     const SheetCells cells = HeadingCells(p.Kind);
-    const Cell c = FacingCell(p.Facing, cells.run, w, h);
+    const CellCorner c = cells.run.HeadingAt(p.Facing, w, h);
     const int32_t sheet = cells.sheet;
     if (p.Work[kDoubleSize] != 0) {
         // Double size, keeping the centre.
         StretchBlit(RoundEven(p.X - static_cast<float>(w)), RoundEven(p.Y - static_cast<float>(h)),
-                    2 * w, 2 * h, sheet, c.sx, c.sy, w, h);
+                    2 * w, 2 * h, sheet, c.x, c.y, w, h);
     } else {
-        BlitCentred(p.X, p.Y, w, h, sheet, c.sx, c.sy);
+        BlitCentred(p.X, p.Y, w, h, sheet, c.x, c.y);
     }
 }
 

@@ -32,19 +32,26 @@ struct CellRun {
     constexpr int32_t Middle() const { return first + count / 2; }
 
     // Top left of cell i (counted from cell 0, not from `first`).
-    constexpr CellCorner At(int32_t i) const {
+    constexpr CellCorner At(int32_t i) const { return AtSize(i, w, h); }
+    // The same, stepping through the run by a drawn size: a record drawn from a run shares its
+    // cells' size, and the drawing steps by the record's own.
+    constexpr CellCorner AtSize(int32_t i, int32_t cw, int32_t ch) const {
         switch (layout) {
         case CellLayout::kStrip:
-            return {x + i * w, y};
+            return {x + i * cw, y};
         case CellLayout::kGrid:
-            return {x + (i % columns) * w, y + (i / columns) * h};
+            return {x + (i % columns) * cw, y + (i / columns) * ch};
         case CellLayout::kTwoRows:
-            if (i <= columns) return {x + i * w, y};
-            return {x + (i - columns) * w, y2};
+            if (i <= columns) return {x + i * cw, y};
+            return {x + (i - columns) * cw, y2};
         case CellLayout::kSingle:
             break;
         }
         return {x, y};
+    }
+    // Rotated cells: the cell of a heading, facing / step, stepped through by a drawn size.
+    constexpr CellCorner HeadingAt(int32_t facing, int32_t cw, int32_t ch) const {
+        return AtSize(facing / step, cw, ch);
     }
 };
 

@@ -9,22 +9,22 @@
 #include <cmath>
 #include <vector>
 
-TEST_F(CraftTest, Boss200DropsInThenSweepsAndBobsBetween48And240) {
+TEST_F(CraftTest, Stage1BossDropsInThenSweepsAndBobsBetween48And240) {
     Enemy& e = Place(0, kEnemyStage1Boss, 0, 320, -96, 144, 192);
     e.PartCount = 2;
-    while (e.Work[boss200::kInPlace] == 0)
-        Step(0, UpdateBoss200);
+    while (e.Work[stage1boss::kInPlace] == 0)
+        Step(0, UpdateStage1Boss);
     EXPECT_EQ(std::abs(e.VX), 5);
     EXPECT_EQ(std::abs(e.VY), 1);
     float top = 1000, bottom = -1000, left = 1000, right = -1000;
     for (int32_t t = 0; t < 2000; ++t) {
-        Step(0, UpdateBoss200);
+        Step(0, UpdateStage1Boss);
         top = std::min(top, e.Y);
         bottom = std::max(bottom, e.Y);
         left = std::min(left, e.X);
         right = std::max(right, e.X);
-        ASSERT_GE(e.Work[boss200::kCycleFrame], 1);
-        ASSERT_LE(e.Work[boss200::kCycleFrame],
+        ASSERT_GE(e.Work[stage1boss::kCycleFrame], 1);
+        ASSERT_LE(e.Work[stage1boss::kCycleFrame],
                   200); // the 200-frame cycle restarts while the cannons stand
     }
     EXPECT_GE(top, 47);
@@ -35,24 +35,24 @@ TEST_F(CraftTest, Boss200DropsInThenSweepsAndBobsBetween48And240) {
     EXPECT_GT(right - left, 200);
 }
 
-TEST_F(CraftTest, Boss200WithoutCannonsKeepsCountingItsCycle) {
+TEST_F(CraftTest, Stage1BossWithoutCannonsKeepsCountingItsCycle) {
     Enemy& e = Place(0, kEnemyStage1Boss, 0, 320, -96, 144, 192);
     e.PartCount = 2;
     for (int32_t t = 0; t < 100; ++t)
-        Step(0, UpdateBoss200);
+        Step(0, UpdateStage1Boss);
     e.PartCount = 0;
-    const int32_t before = e.Work[boss200::kCycleFrame];
+    const int32_t before = e.Work[stage1boss::kCycleFrame];
     for (int32_t t = 0; t < 300; ++t)
-        Step(0, UpdateBoss200);
-    EXPECT_EQ(e.Work[boss200::kCycleFrame], before + 300);
+        Step(0, UpdateStage1Boss);
+    EXPECT_EQ(e.Work[stage1boss::kCycleFrame], before + 300);
 }
 
-TEST_F(CraftTest, Boss201OvershootsClimbsBackAndBounces) {
+TEST_F(CraftTest, Stage2BossOvershootsClimbsBackAndBounces) {
     Enemy& e = Place(0, kEnemyStage2Boss, 0, 320, -96, 144, 192, kEnemyShielded);
     e.PartCount = 2;
     float lowest = -1000;
-    while (e.Work[boss201::kInPlace] == 0) {
-        Step(0, UpdateBoss201);
+    while (e.Work[stage2boss::kInPlace] == 0) {
+        Step(0, UpdateStage2Boss);
         lowest = std::max(lowest, e.Y);
         ASSERT_LT(FrameCounter, 1200);
     }
@@ -65,17 +65,17 @@ TEST_F(CraftTest, Boss201OvershootsClimbsBackAndBounces) {
 
 // Transforms exactly 101 frames after the last first-form turret died, opening its body and
 // counting its two new turrets.
-TEST_F(CraftTest, Boss201TransformsExactly101FramesAfterItsLastTurret) {
+TEST_F(CraftTest, Stage2BossTransformsExactly101FramesAfterItsLastTurret) {
     Enemy& e = Place(0, kEnemyStage2Boss, 0, 320, -96, 144, 192, kEnemyShielded);
     e.PartCount = 2;
     for (int32_t t = 0; t < 200; ++t)
-        Step(0, UpdateBoss201);
+        Step(0, UpdateStage2Boss);
     const float x = e.X;
     const int32_t died = FrameCounter - 1; // shot in the collision pass of the last frame
     e.PartCount = 0;
-    while (e.Work[boss201::kOpened] == 0) {
-        Step(0, UpdateBoss201);
-        if (e.Work[boss201::kOpened] == 0) {
+    while (e.Work[stage2boss::kOpened] == 0) {
+        Step(0, UpdateStage2Boss);
+        if (e.Work[stage2boss::kOpened] == 0) {
             ASSERT_EQ(e.VX, 0);
             ASSERT_EQ(e.X, x);
             ASSERT_EQ(e.State, kEnemyShielded);
@@ -87,38 +87,38 @@ TEST_F(CraftTest, Boss201TransformsExactly101FramesAfterItsLastTurret) {
     EXPECT_EQ(e.PartCount, 2);
     EXPECT_EQ(std::abs(e.VX), 4);
     EXPECT_EQ(std::abs(e.VY), 2);
-    EXPECT_EQ(e.Work[boss201::kRightSpiral], 90);
-    EXPECT_EQ(e.Work[boss201::kLeftSpiral], 90);
+    EXPECT_EQ(e.Work[stage2boss::kRightSpiral], 90);
+    EXPECT_EQ(e.Work[stage2boss::kLeftSpiral], 90);
 }
 
-TEST_F(CraftTest, Boss201SecondFormSpiralsTurnOppositeWaysOnceItsTurretsAreGone) {
+TEST_F(CraftTest, Stage2BossSecondFormSpiralsTurnOppositeWaysOnceItsTurretsAreGone) {
     Enemy& e = Place(0, kEnemyStage2Boss, 0, 320, 150, 144, 192);
-    e.Work[boss201::kInPlace] = 1;
-    e.Work[boss201::kOpened] = 1;
-    e.Work[boss201::kRightSpiral] = 90;
-    e.Work[boss201::kLeftSpiral] = 90;
+    e.Work[stage2boss::kInPlace] = 1;
+    e.Work[stage2boss::kOpened] = 1;
+    e.Work[stage2boss::kRightSpiral] = 90;
+    e.Work[stage2boss::kLeftSpiral] = 90;
     e.SpawnFrame = FrameCounter - 500;
     e.PartCount = 0;
     FrameCounter = 1600; // a multiple of 8
     for (int32_t t = 0; t < 8 * 20; ++t)
-        Step(0, UpdateBoss201);
-    EXPECT_EQ(e.Work[boss201::kRightSpiral], 190);
-    EXPECT_EQ(e.Work[boss201::kLeftSpiral], 350);
+        Step(0, UpdateStage2Boss);
+    EXPECT_EQ(e.Work[stage2boss::kRightSpiral], 190);
+    EXPECT_EQ(e.Work[stage2boss::kLeftSpiral], 350);
     // It stays in its box: within the width of the edges and above the middle.
     for (int32_t t = 0; t < 2000; ++t) {
-        Step(0, UpdateBoss201);
+        Step(0, UpdateStage2Boss);
         ASSERT_GT(e.X, 0);
         ASSERT_LT(e.X, PlayfieldWidth);
         ASSERT_LT(e.Y, PlayfieldHeight / 2 + 10);
     }
 }
 
-TEST_F(CraftTest, Boss200WithBothCannonsDestroyedFiresOnlyRingsEvery18Frames) {
+TEST_F(CraftTest, Stage1BossWithBothCannonsDestroyedFiresOnlyRingsEvery18Frames) {
     SpawnEnemy(
         {.Type = kEnemyStage1Boss, .X = 320, .Y = -96, .HitPoints = 500, .ScoreValue = 5000});
     Enemy& e = Enemies[0];
     for (int32_t t = 0; t < 60; ++t)
-        Step(0, UpdateBoss200);
+        Step(0, UpdateStage1Boss);
     RemoveEnemyPart(e.PartSlots[1], 0);
     RemoveEnemyPart(e.PartSlots[2], 0);
     ASSERT_EQ(e.PartCount, 0);
@@ -129,7 +129,7 @@ TEST_F(CraftTest, Boss200WithBothCannonsDestroyedFiresOnlyRingsEvery18Frames) {
         const int32_t before = EnemyShots.live;
         const int32_t now = FrameCounter;
         ringFrames += now % 18 == 0 ? 1 : 0;
-        Step(0, UpdateBoss200);
+        Step(0, UpdateStage1Boss);
         const int32_t fired = EnemyShots.live - before;
         if (fired > 0) {
             volleys.push_back(now);
@@ -143,7 +143,7 @@ TEST_F(CraftTest, Boss200WithBothCannonsDestroyedFiresOnlyRingsEvery18Frames) {
     EXPECT_EQ(volleys.size(), ringFrames);
 }
 
-TEST_F(CraftTest, Boss201SecondFormComesWithLiveTurretsAndANoseZone) {
+TEST_F(CraftTest, Stage2BossSecondFormComesWithLiveTurretsAndANoseZone) {
     SpawnEnemy({.Type = kEnemyStage2Boss,
                 .X = 320,
                 .Y = -96,
@@ -152,12 +152,12 @@ TEST_F(CraftTest, Boss201SecondFormComesWithLiveTurretsAndANoseZone) {
                 .Shielded = -1});
     Enemy& e = Enemies[0];
     for (int32_t t = 0; t < 80; ++t)
-        Step(0, UpdateBoss201);
+        Step(0, UpdateStage2Boss);
     EXPECT_EQ(EnemyParts[static_cast<size_t>(e.PartSlots[0])].Held, 0); // started on arrival
     RemoveEnemyPart(e.PartSlots[0], 0);
     RemoveEnemyPart(e.PartSlots[1], 0);
-    while (e.Work[boss201::kOpened] == 0)
-        Step(0, UpdateBoss201);
+    while (e.Work[stage2boss::kOpened] == 0)
+        Step(0, UpdateStage2Boss);
     const int32_t transformed = FrameCounter - 1;
     ASSERT_EQ(e.PartCount, 2);
     for (int32_t slot = 0; slot < 2; ++slot) {

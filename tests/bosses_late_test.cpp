@@ -18,7 +18,8 @@ class StageThreeBoss : public GameTest {
     void SetUp() override {
         GameTest::SetUp();
         SeedRandom(3);
-        boss_ = PlaceLoneEnemy(&UpdateBoss202, kEnemyStage3Boss, 320, -128, 850, true, 216, 256, 4);
+        boss_ =
+            PlaceLoneEnemy(&UpdateStage3Boss, kEnemyStage3Boss, 320, -128, 850, true, 216, 256, 4);
     }
     Enemy& e() { return boss_.e(); }
     int32_t form() { return e().Work[stage3boss::kFormNumber]; }
@@ -134,7 +135,7 @@ class FinalBoss : public GameTest {
         SeedRandom(4);
         StarSpeed = 6;
         boss_ =
-            PlaceLoneEnemy(&UpdateBoss203, kEnemyFinalBoss, 320, 480 + 176, 1500, true, 384, 352);
+            PlaceLoneEnemy(&UpdateFinalBoss, kEnemyFinalBoss, 320, 480 + 176, 1500, true, 384, 352);
     }
     Enemy& e() { return boss_.e(); }
     int32_t phase() { return e().Work[finalboss::kPhaseNumber]; }
@@ -241,7 +242,7 @@ TEST_F(StageThreeBossOnHard, LateTurretsTake100HitPoints) {
                 .HitPoints = 850,
                 .ScoreValue = 7500,
                 .Shielded = -1});
-    LoneEnemy boss{0, &UpdateBoss202};
+    LoneEnemy boss{0, &UpdateStage3Boss};
     Enemy& e = boss.e();
     auto part = [&](int32_t slot) -> EnemyPart& { return EnemyParts[e.PartSlots[slot]]; };
     EXPECT_EQ(part(2).HitPoints, 125);

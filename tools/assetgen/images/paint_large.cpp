@@ -420,7 +420,7 @@ void Fortress152(cairo_t* cr) {
         Light(cr, s * 40, 0, 4, {0.3, 0.9, 0.5});
 }
 
-void Boss200(cairo_t* cr) {
+void Stage1Boss200(cairo_t* cr) {
     const Rgb body = {0.55, 0.62, 0.70};
     Sym(cr, {{0, -58}, {66, -52}, {66, -22}, {30, -18}}, Shade(body, 0.8)); // the top wing
     Sym(cr,
@@ -439,7 +439,7 @@ void Boss200(cairo_t* cr) {
     Engines(cr, -88, {-10.0, 10.0}, 6, {1, 0.5, 0.1});
 }
 
-void Boss201(cairo_t* cr) {
+void Stage2Boss201(cairo_t* cr) {
     const Rgb body = {0.70, 0.45, 0.25};
     Sym(cr, {{0, -94}, {30, -88}, {60, -50}, {70, -20}, {62, 10}, {50, 50}, {28, 80}, {0, 94}},
         body);
@@ -455,7 +455,7 @@ void Boss201(cairo_t* cr) {
     Engines(cr, -86, {-14.0, 14.0}, 6, {1, 0.5, 0.1});
 }
 
-void Boss202(cairo_t* cr, bool over) {
+void Stage3Boss202(cairo_t* cr, bool over) {
     if (over) cairo_rotate(cr, M_PI);
     const Rgb body = {0.40, 0.55, 0.45};
     Sym(cr,
@@ -485,7 +485,7 @@ void Boss202(cairo_t* cr, bool over) {
     Engines(cr, 110, {-16.0, 0.0, 16.0}, 6, {1, 0.5, 0.1});
 }
 
-void Boss203(cairo_t* cr, bool over) {
+void FinalBoss203(cairo_t* cr, bool over) {
     if (over) cairo_rotate(cr, M_PI);
     // The last boss: dark armour with crimson markings around a great red core.
     const Rgb body = {0.36, 0.35, 0.46};
@@ -711,16 +711,16 @@ void LargeBody(cairo_t* cr, const CellInfo& c) {
         Fortress152(cr);
         break;
     case kEnemyStage1Boss:
-        Boss200(cr);
+        Stage1Boss200(cr);
         break;
     case kEnemyStage2Boss:
-        Boss201(cr);
+        Stage2Boss201(cr);
         break;
     case kEnemyStage3Boss:
-        Boss202(cr, i == 1);
+        Stage3Boss202(cr, i == 1);
         break;
     case kEnemyFinalBoss:
-        Boss203(cr, i == 1);
+        FinalBoss203(cr, i == 1);
         break;
     case kEnemyHarasser:
         Harasser205(cr, BankOf(i, 3, 6));
