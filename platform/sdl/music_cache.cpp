@@ -1,0 +1,698 @@
+#include "music_cache.h"
+
+#include "music_synth.h"
+
+#include <FLAC/metadata.h>
+#include <FLAC/stream_decoder.h>
+#include <FLAC/stream_encoder.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace kvsdl {
+
+namespace {
+
+constexpr char kMagic[8] = {'K', 'V', 'M', 'U', 'S', 'I', 'C', '\0'};
+constexpr const char* kSuffix = ".kvm";
+constexpr const char* kFontHashes = "soundfonts.txt";
+constexpr size_t kHeaderBytes = 8 + 4 + 4 + 8 * 8;
+// Frames the synthesizer renders at a time, and so where a pass can start.
+constexpr int kBlock = 64;
+
+void Put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+uint64_t Get(const uint8_t* p, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+uint64_t Mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
+std::string Hex(uint64_t v) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+} // namespace
+
+std::string MusicCacheFolder() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/korvanth/music";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.cache/korvanth/music";
+    return {};
+}
+
+uint64_t HashBytes(const uint8_t* data, size_t size, uint64_t seed) {
+    // Four independent lanes of 8-byte words keep the processor busy; each is mixed at the end.
+    uint64_t lane[4] = {seed ^ 0x9e3779b97f4a7c15ULL, seed + 0x632be59bd9b4e019ULL,
+                        seed ^ 0x85ebca77c2b2ae63ULL, seed + 0x27d4eb2f165667c5ULL};
+    size_t i = 0;
+    for (; i + 32 <= size; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            uint64_t word;
+            std::memcpy(&word, data + i + 8 * k, 8);
+            lane[k] = (lane[k] ^ word) * 0x100000001b3ULL;
+            lane[k] ^= lane[k] >> 29;
+        }
+    uint64_t h = Mix(lane[0]) ^ Mix(lane[1] + 1) ^ Mix(lane[2] + 2) ^ Mix(lane[3] + 3);
+    for (; i < size; ++i)
+        h = (h ^ data[i]) * 0x100000001b3ULL;
+    return Mix(h ^ size);
+}
+
+bool SoundFontHash(const std::string& folder, const std::string& path, uint64_t& hash,
+                   std::string& problem, bool mayRead) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        problem = path + ": " + Reason(errno);
+        return false;
+    }
+    std::ostringstream id;
+    id << info.st_size << ' ' << info.st_mtim.tv_sec << '.' << info.st_mtim.tv_nsec << ' '
+       << info.st_ino << ' ' << path;
+    const std::string remembered = folder.empty() ? "" : folder + "/" + kFontHashes;
+    std::vector<std::string> lines;
+    if (!remembered.empty()) {
+        std::ifstream in(remembered);
+        for (std::string line; std::getline(in, line);) {
+            // "HASH ID"
+            if (line.size() > 17 && line.substr(17) == id.str()) {
+                hash = std::strtoull(line.substr(0, 16).c_str(), nullptr, 16);
+                return true;
+            }
+            if (line.size() > 17 && line.find(path) == std::string::npos) lines.push_back(line);
+        }
+    }
+    if (!mayRead) {
+        problem = path + ": its hash is not known yet";
+        return false;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = path + ": " + Reason(errno);
+        return false;
+    }
+    // Read through a small buffer and let the pages go: the hash must not leave 100 MB and
+    // more of the soundfont in the page cache on the game's account.
+    std::vector<uint8_t> buffer(1 << 20);
+    uint64_t h = 0;
+    off_t done = 0;
+    for (;;) {
+        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            problem = path + ": " + Reason(errno);
+            close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        h = HashBytes(buffer.data(), static_cast<size_t>(got), h);
+        posix_fadvise(fd, done, got, POSIX_FADV_DONTNEED);
+        done += got;
+    }
+    close(fd);
+    hash = h;
+    if (!remembered.empty()) {
+        lines.push_back(Hex(h) + " " + id.str());
+        std::ostringstream all;
+        for (const std::string& line : lines)
+            all << line << '\n';
+        const std::string text = all.str();
+        std::string ignored;
+        WriteEntryFile(folder, kFontHashes, {text.begin(), text.end()}, ignored);
+    }
+    return true;
+}
+
+std::string MusicCacheName(uint64_t pieceHash, uint64_t fontHash, int rate) {
+    return Hex(pieceHash) + "-" + Hex(fontHash) + "-" + std::to_string(rate) + "-v" +
+           std::to_string(kMusicCacheVersion) + kSuffix;
+}
+
+int16_t ToSample(float value) {
+    const float scaled = std::nearbyint(value * 32768.0f);
+    if (!(scaled == scaled)) return 0; // not a number
+    return static_cast<int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+}
+
+namespace {
+
+// A synthesizer as the game's, fresh (its clock at zero, its reverb empty), with the soundfont.
+struct FreshSynth {
+    fluid_synth_t* synth = nullptr;
+    FreshSynth(fluid_settings_t* settings, const std::string& soundFont) {
+        synth = new_fluid_synth(settings);
+        if (synth && fluid_synth_sfload(synth, soundFont.c_str(), 1) < 0) {
+            delete_fluid_synth(synth);
+            synth = nullptr;
+        }
+    }
+    ~FreshSynth() {
+        if (synth) delete_fluid_synth(synth);
+    }
+    FreshSynth(const FreshSynth&) = delete;
+    FreshSynth& operator=(const FreshSynth&) = delete;
+};
+
+} // namespace
+
+bool RenderPiece(fluid_settings_t* settings, const std::string& soundFont, int rate,
+                 const std::vector<uint8_t>& midi, const MidiLength& measured,
+                 RenderedPiece& out, std::string& problem, const std::atomic<bool>* stop) {
+    const auto stopped = [&] {
+        if (stop && *stop) problem = "stopped";
+        return stop && *stop;
+    };
+    out = RenderedPiece{};
+    out.length = static_cast<int64_t>(measured.milliseconds) * rate / 1000;
+    if (out.length <= 0) {
+        problem = "the piece is empty";
+        return false;
+    }
+    std::vector<float> block(2 * kBlock);
+    // Looping, in the synthesizer's own blocks, so that a pass starts on the block its player
+    // went round in.
+    {
+        FreshSynth fresh(settings, soundFont);
+        if (!fresh.synth) {
+            problem = soundFont + ": the soundfont cannot be read";
+            return false;
+        }
+        PiecePlayer looping(fresh.synth, rate);
+        if (!looping.Start(midi, measured.presets, measured.milliseconds, true)) {
+            problem = "the synthesizer cannot play the piece";
+            return false;
+        }
+        const int64_t most = 2 * out.length + 10LL * rate;
+        int passes = 0;
+        out.samples.reserve(static_cast<size_t>(2 * (2 * out.length + rate)));
+        for (int64_t at = 0; at < most; at += kBlock) {
+            if ((at & 0xffff) == 0 && stopped()) return false;
+            const int restarts = looping.Render(block.data(), kBlock);
+            if (restarts > 0 && ++passes == 1) out.loopStart = at;
+            if (passes == 2) {
+                out.loopEnd = at;
+                break;
+            }
+            for (float v : block)
+                out.samples.push_back(ToSample(v));
+        }
+        if (passes < 2) {
+            problem = "the piece does not go round";
+            return false;
+        }
+    }
+    // Played once: the same up to its last event, then the fade that ends it.
+    const int64_t fade = std::max<int64_t>(1, static_cast<int64_t>(kMusicEndFadeMs) * rate / 1000);
+    {
+        FreshSynth fresh(settings, soundFont);
+        PiecePlayer once(fresh.synth, rate);
+        if (!fresh.synth || !once.Start(midi, measured.presets, measured.milliseconds, false)) {
+            problem = "the synthesizer cannot play the piece";
+            return false;
+        }
+        std::vector<float> skip(2 * 4096);
+        for (int64_t at = 0; at < out.length;) {
+            if (stopped()) return false;
+            const int n = static_cast<int>(std::min<int64_t>(4096, out.length - at));
+            once.Render(skip.data(), n);
+            at += n;
+        }
+        std::vector<float> ending(2 * static_cast<size_t>(fade));
+        once.Render(ending.data(), static_cast<int>(fade));
+        for (float v : ending)
+            out.samples.push_back(ToSample(v));
+        out.ending = fade;
+    }
+    return true;
+}
+
+namespace {
+
+struct Sink {
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+};
+
+FLAC__StreamEncoderWriteStatus EncoderWrite(const FLAC__StreamEncoder*, const FLAC__byte buffer[],
+                                            size_t bytes, uint32_t, uint32_t, void* data) {
+    auto* sink = static_cast<Sink*>(data);
+    if (sink->at + bytes > sink->bytes.size()) sink->bytes.resize(sink->at + bytes);
+    std::memcpy(sink->bytes.data() + sink->at, buffer, bytes);
+    sink->at += bytes;
+    return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+}
+
+FLAC__StreamEncoderSeekStatus EncoderSeek(const FLAC__StreamEncoder*, FLAC__uint64 to,
+                                          void* data) {
+    auto* sink = static_cast<Sink*>(data);
+    if (to > sink->bytes.size()) return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
+    sink->at = static_cast<size_t>(to);
+    return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
+}
+
+FLAC__StreamEncoderTellStatus EncoderTell(const FLAC__StreamEncoder*, FLAC__uint64* at,
+                                          void* data) {
+    *at = static_cast<Sink*>(data)->at;
+    return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
+}
+
+} // namespace
+
+bool EncodeEntry(const RenderedPiece& piece, const EntryKey& key, std::vector<uint8_t>& file,
+                 std::string& problem) {
+    const auto frames = static_cast<int64_t>(piece.samples.size() / 2);
+    if (frames != piece.loopEnd + piece.ending || piece.loopStart <= 0 ||
+        piece.loopStart < piece.length || piece.loopEnd <= piece.loopStart) {
+        problem = "the rendered piece is not whole";
+        return false;
+    }
+    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+    FLAC__StreamMetadata* seeks = FLAC__metadata_object_new(FLAC__METADATA_TYPE_SEEKTABLE);
+    Sink sink;
+    bool ok = encoder && seeks &&
+              FLAC__metadata_object_seektable_template_append_spaced_points_by_samples(
+                  seeks, static_cast<uint32_t>(key.rate), static_cast<FLAC__uint64>(frames)) &&
+              FLAC__metadata_object_seektable_template_sort(seeks, true);
+    if (ok) {
+        FLAC__stream_encoder_set_channels(encoder, 2);
+        FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
+        FLAC__stream_encoder_set_sample_rate(encoder, static_cast<uint32_t>(key.rate));
+        FLAC__stream_encoder_set_compression_level(encoder, 8);
+        FLAC__stream_encoder_set_total_samples_estimate(encoder,
+                                                        static_cast<FLAC__uint64>(frames));
+        FLAC__stream_encoder_set_metadata(encoder, &seeks, 1);
+        ok = FLAC__stream_encoder_init_stream(encoder, EncoderWrite, EncoderSeek, EncoderTell,
+                                              nullptr,
+                                              &sink) == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+    }
+    std::vector<FLAC__int32> wide(2 * 4096);
+    for (int64_t at = 0; ok && at < frames; at += 4096) {
+        const int64_t n = std::min<int64_t>(4096, frames - at);
+        for (int64_t i = 0; i < 2 * n; ++i)
+            wide[static_cast<size_t>(i)] = piece.samples[static_cast<size_t>(2 * at + i)];
+        ok = FLAC__stream_encoder_process_interleaved(encoder, wide.data(),
+                                                      static_cast<uint32_t>(n));
+    }
+    if (encoder) ok = FLAC__stream_encoder_finish(encoder) && ok;
+    if (encoder) FLAC__stream_encoder_delete(encoder);
+    if (seeks) FLAC__metadata_object_delete(seeks);
+    if (!ok) {
+        problem = "the piece cannot be compressed";
+        return false;
+    }
+    sink.bytes.resize(sink.at);
+    file.clear();
+    file.reserve(kHeaderBytes + sink.bytes.size());
+    for (char c : kMagic)
+        file.push_back(static_cast<uint8_t>(c));
+    Put(file, kMusicCacheVersion, 4);
+    Put(file, static_cast<uint32_t>(key.rate), 4);
+    Put(file, key.pieceHash, 8);
+    Put(file, key.fontHash, 8);
+    Put(file, static_cast<uint64_t>(piece.length), 8);
+    Put(file, static_cast<uint64_t>(piece.loopStart), 8);
+    Put(file, static_cast<uint64_t>(piece.loopEnd), 8);
+    Put(file, static_cast<uint64_t>(piece.ending), 8);
+    Put(file, sink.bytes.size(), 8);
+    Put(file, HashBytes(sink.bytes.data(), sink.bytes.size()), 8);
+    file.insert(file.end(), sink.bytes.begin(), sink.bytes.end());
+    return true;
+}
+
+std::shared_ptr<const CacheEntry> CacheEntry::Open(const std::string& path, const EntryKey& key,
+                                                   std::string& problem) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = Reason(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<size_t>(info.st_size) < kHeaderBytes) {
+        close(fd);
+        problem = "damaged: too short";
+        return nullptr;
+    }
+    const auto size = static_cast<size_t>(info.st_size);
+    // Mapped, not read: the pages are the file's, which the system can drop and read again,
+    // not memory of the program's own.
+    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) {
+        problem = Reason(errno);
+        return nullptr;
+    }
+    std::shared_ptr<CacheEntry> entry(new CacheEntry);
+    entry->map_ = map;
+    entry->mapSize_ = size;
+    const auto* p = static_cast<const uint8_t*>(map);
+    const auto field = [&](int k) { return static_cast<int64_t>(Get(p + 24 + 8 * k, 8)); };
+    entry->length = field(2);
+    entry->loopStart = field(3);
+    entry->loopEnd = field(4);
+    entry->ending = field(5);
+    const auto payload = static_cast<uint64_t>(field(6));
+    if (std::memcmp(p, kMagic, 8) != 0 || Get(p + 8, 4) != kMusicCacheVersion ||
+        Get(p + 12, 4) != static_cast<uint32_t>(key.rate) ||
+        static_cast<uint64_t>(field(0)) != key.pieceHash ||
+        static_cast<uint64_t>(field(1)) != key.fontHash) {
+        problem = "made for another piece, soundfont or version";
+        return nullptr;
+    }
+    if (entry->length <= 0 || entry->loopStart < entry->length ||
+        entry->loopEnd <= entry->loopStart || entry->ending <= 0 ||
+        payload != size - kHeaderBytes) {
+        problem = "damaged: its header does not hold together";
+        return nullptr;
+    }
+    entry->flac = p + kHeaderBytes;
+    entry->flacSize = static_cast<size_t>(payload);
+    if (HashBytes(entry->flac, entry->flacSize) != static_cast<uint64_t>(field(7))) {
+        problem = "damaged: its contents do not match their checksum";
+        return nullptr;
+    }
+    return entry;
+}
+
+CacheEntry::~CacheEntry() {
+    if (map_) munmap(map_, mapSize_);
+}
+
+bool WriteEntryFile(const std::string& folder, const std::string& name,
+                    const std::vector<uint8_t>& file, std::string& problem) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        problem = folder + ": " + ec.message();
+        return false;
+    }
+    const std::string final = folder + "/" + name;
+    const std::string temporary = final + ".part" + std::to_string(getpid());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        problem = folder + ": " + Reason(errno);
+        return false;
+    }
+    size_t done = 0;
+    int error = 0;
+    while (done < file.size()) {
+        const ssize_t wrote = write(fd, file.data() + done, file.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            error = wrote < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && std::rename(temporary.c_str(), final.c_str()) != 0) error = errno;
+    if (error != 0) {
+        unlink(temporary.c_str());
+        problem = folder + ": " + Reason(error);
+        return false;
+    }
+    return true;
+}
+
+int ClearMusicCache(std::string& problem) {
+    const std::string folder = MusicCacheFolder();
+    std::error_code ec;
+    if (folder.empty() || !fs::exists(folder, ec)) return 0;
+    int removed = 0;
+    for (const fs::directory_entry& item : fs::directory_iterator(folder, ec)) {
+        const std::string name = item.path().filename().string();
+        const bool ours = name == kFontHashes || name.find(kSuffix) != std::string::npos;
+        if (!ours || !item.is_regular_file(ec)) continue;
+        if (fs::remove(item.path(), ec))
+            ++removed;
+        else {
+            problem = item.path().string() + ": " + ec.message();
+            return -1;
+        }
+    }
+    if (ec) {
+        problem = folder + ": " + ec.message();
+        return -1;
+    }
+    return removed;
+}
+
+// --- playing from the cache ----------------------------------------------------------------
+
+struct CachedPiecePlayer::Decoder {
+    FLAC__StreamDecoder* flac = nullptr;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t at = 0;
+    std::vector<int16_t> pending; // decoded frames not handed out yet, from `taken` on
+    size_t taken = 0;
+    int64_t next = -1; // the stream frame pending[taken] is
+    bool failed = false;
+
+    ~Decoder() {
+        if (flac) FLAC__stream_decoder_delete(flac);
+    }
+
+    static FLAC__StreamDecoderReadStatus ReadBytes(const FLAC__StreamDecoder*, FLAC__byte out[],
+                                                   size_t* bytes, void* self) {
+        auto* d = static_cast<Decoder*>(self);
+        const size_t n = std::min(*bytes, d->size - d->at);
+        std::memcpy(out, d->data + d->at, n);
+        d->at += n;
+        *bytes = n;
+        return n == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
+                      : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+    }
+    static FLAC__StreamDecoderSeekStatus SeekBytes(const FLAC__StreamDecoder*, FLAC__uint64 to,
+                                                   void* self) {
+        auto* d = static_cast<Decoder*>(self);
+        if (to > d->size) return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+        d->at = static_cast<size_t>(to);
+        return FLAC__STREAM_DECODER_SEEK_STATUS_OK;
+    }
+    static FLAC__StreamDecoderTellStatus Tell(const FLAC__StreamDecoder*, FLAC__uint64* at,
+                                              void* self) {
+        *at = static_cast<Decoder*>(self)->at;
+        return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+    }
+    static FLAC__StreamDecoderLengthStatus Length(const FLAC__StreamDecoder*, FLAC__uint64* size,
+                                                  void* self) {
+        *size = static_cast<Decoder*>(self)->size;
+        return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
+    }
+    static FLAC__bool Eof(const FLAC__StreamDecoder*, void* self) {
+        auto* d = static_cast<Decoder*>(self);
+        return d->at >= d->size;
+    }
+    static FLAC__StreamDecoderWriteStatus Write(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                                const FLAC__int32* const channels[], void* self) {
+        auto* d = static_cast<Decoder*>(self);
+        if (frame->header.channels != 2 || frame->header.bits_per_sample != 16) {
+            d->failed = true;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+        if (d->taken > 0) {
+            d->pending.erase(d->pending.begin(),
+                             d->pending.begin() + static_cast<std::ptrdiff_t>(d->taken));
+            d->taken = 0;
+        }
+        for (uint32_t i = 0; i < frame->header.blocksize; ++i) {
+            d->pending.push_back(static_cast<int16_t>(channels[0][i]));
+            d->pending.push_back(static_cast<int16_t>(channels[1][i]));
+        }
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
+    static void Metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata*, void*) {}
+    static void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* self) {
+        static_cast<Decoder*>(self)->failed = true;
+    }
+
+    bool Open(const CacheEntry& entry) {
+        flac = FLAC__stream_decoder_new();
+        data = entry.flac;
+        size = entry.flacSize;
+        at = 0;
+        pending.reserve(2 * (65536 + 4096));
+        if (!flac || FLAC__stream_decoder_init_stream(flac, ReadBytes, SeekBytes, Tell, Length, Eof,
+                                                      Write, Metadata, Error,
+                                                      this) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+            return false;
+        if (!FLAC__stream_decoder_process_until_end_of_metadata(flac)) return false;
+        next = 0;
+        return true;
+    }
+
+    // Copies `frames` frames from stream frame `from` on; false (and silence) if they cannot be
+    // decoded.
+    bool Read(int16_t* out, int64_t from, int frames) {
+        if (failed) {
+            std::fill(out, out + 2 * frames, int16_t{0});
+            return false;
+        }
+        if (from != next) {
+            pending.clear();
+            taken = 0;
+            if (!FLAC__stream_decoder_seek_absolute(flac, static_cast<FLAC__uint64>(from))) {
+                FLAC__stream_decoder_flush(flac);
+                failed = true;
+                std::fill(out, out + 2 * frames, int16_t{0});
+                return false;
+            }
+            next = from;
+        }
+        int done = 0;
+        while (done < frames) {
+            const size_t ready = (pending.size() - taken) / 2;
+            if (ready == 0) {
+                const bool decoded = FLAC__stream_decoder_process_single(flac);
+                const bool over = FLAC__stream_decoder_get_state(flac) ==
+                                  FLAC__STREAM_DECODER_END_OF_STREAM;
+                if (!decoded || failed || (over && pending.size() == taken)) {
+                    failed = true;
+                    std::fill(out + 2 * done, out + 2 * frames, int16_t{0});
+                    return false;
+                }
+                continue;
+            }
+            const int n = static_cast<int>(std::min<size_t>(ready, frames - done));
+            std::copy_n(pending.data() + taken, 2 * n, out + 2 * done);
+            taken += 2 * static_cast<size_t>(n);
+            done += n;
+            next += n;
+        }
+        return true;
+    }
+};
+
+CachedPiecePlayer::CachedPiecePlayer() = default;
+CachedPiecePlayer::~CachedPiecePlayer() = default;
+CachedPiecePlayer::CachedPiecePlayer(CachedPiecePlayer&&) noexcept = default;
+CachedPiecePlayer& CachedPiecePlayer::operator=(CachedPiecePlayer&&) noexcept = default;
+
+bool CachedPiecePlayer::Start(std::shared_ptr<const CacheEntry> entry, bool loop) {
+    Stop();
+    if (!entry) return false;
+    auto decoder = std::make_unique<Decoder>();
+    if (!decoder->Open(*entry)) return false;
+    decoder_ = std::move(decoder);
+    entry_ = std::move(entry);
+    loop_ = loop;
+    firstPass_ = true;
+    position_ = 0;
+    fadeTotal_ = 0;
+    return true;
+}
+
+void CachedPiecePlayer::Stop() {
+    decoder_.reset();
+    entry_.reset();
+    fadeTotal_ = 0;
+}
+
+void CachedPiecePlayer::BeginFade(int milliseconds, int rate) {
+    if (fadeTotal_ > 0 || !entry_) return;
+    fadeTotal_ = std::max<int64_t>(1, static_cast<int64_t>(milliseconds) * rate / 1000);
+    fadeLeft_ = fadeTotal_;
+}
+
+void CachedPiecePlayer::Seek(int64_t frame) {
+    if (!entry_) return;
+    position_ = std::clamp<int64_t>(frame, 0, entry_->length);
+    firstPass_ = true;
+    if (!loop_ && position_ >= entry_->length) Stop();
+}
+
+int64_t CachedPiecePlayer::PassPosition() const {
+    if (!entry_) return 0;
+    return firstPass_ || position_ < entry_->loopStart ? position_
+                                                       : position_ - entry_->loopStart;
+}
+
+bool CachedPiecePlayer::Read(int16_t* out, int64_t at, int frames) {
+    // Played once, the piece's ending follows its last event; it lies after the two passes.
+    const int64_t stream = !loop_ && at >= entry_->length ? entry_->loopEnd + at - entry_->length
+                                                          : at;
+    return decoder_->Read(out, stream, frames);
+}
+
+int CachedPiecePlayer::Render(float* out, int frames, float gain) {
+    int done = 0, restarts = 0;
+    if (scratch_.size() < 2 * static_cast<size_t>(frames))
+        scratch_.resize(2 * static_cast<size_t>(frames));
+    while (done < frames && entry_) {
+        // The part up to the next place something changes: a pass's start, the end, the fade's.
+        int64_t part = frames - done;
+        const int64_t end = loop_ ? entry_->loopEnd : entry_->length + entry_->ending;
+        part = std::min(part, end - position_);
+        if (firstPass_ && position_ < entry_->loopStart)
+            part = std::min(part, entry_->loopStart - position_);
+        if (fadeTotal_ > 0) part = std::min(part, fadeLeft_);
+        if (part <= 0) {
+            if (!loop_) {
+                Stop();
+                break;
+            }
+            position_ = entry_->loopStart;
+            ++restarts;
+            continue;
+        }
+        const int n = static_cast<int>(part);
+        Read(scratch_.data(), position_, n);
+        float* o = out + 2 * done;
+        for (int i = 0; i < 2 * n; ++i)
+            o[i] = static_cast<float>(scratch_[static_cast<size_t>(i)]) * (gain / 32768.0f);
+        if (fadeTotal_ > 0) {
+            for (int i = 0; i < n; ++i) {
+                const int64_t left = std::max<int64_t>(fadeLeft_ - i, 0);
+                const float g = static_cast<float>(left) / static_cast<float>(fadeTotal_);
+                o[2 * i] *= g;
+                o[2 * i + 1] *= g;
+            }
+            fadeLeft_ -= n;
+        }
+        done += n;
+        position_ += n;
+        if (firstPass_ && position_ == entry_->loopStart && loop_) {
+            firstPass_ = false;
+            ++restarts;
+        }
+        if (fadeTotal_ > 0 && fadeLeft_ <= 0) Stop();
+    }
+    std::fill(out + 2 * done, out + 2 * frames, 0.0f);
+    return restarts;
+}
+
+} // namespace kvsdl
