@@ -2,9 +2,9 @@
 
 #include "music_synth.h"
 
-#include <FLAC/metadata.h>
-#include <FLAC/stream_decoder.h>
-#include <FLAC/stream_encoder.h>
+#include <vorbis/codec.h>
+#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -161,12 +161,6 @@ std::string MusicCacheName(uint64_t pieceHash, uint64_t fontHash, int rate) {
            std::to_string(kMusicCacheVersion) + kSuffix;
 }
 
-int16_t ToSample(float value) {
-    const float scaled = std::nearbyint(value * 32768.0f);
-    if (!(scaled == scaled)) return 0; // not a number
-    return static_cast<int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
-}
-
 namespace {
 
 // A synthesizer as the game's, fresh (its clock at zero, its reverb empty), with the soundfont.
@@ -226,8 +220,7 @@ bool RenderPiece(fluid_settings_t* settings, const std::string& soundFont, int r
                 out.loopEnd = at;
                 break;
             }
-            for (float v : block)
-                out.samples.push_back(ToSample(v));
+            out.samples.insert(out.samples.end(), block.begin(), block.end());
         }
         if (passes < 2) {
             problem = "the piece does not go round";
@@ -252,8 +245,7 @@ bool RenderPiece(fluid_settings_t* settings, const std::string& soundFont, int r
         }
         std::vector<float> ending(2 * static_cast<size_t>(fade));
         once.Render(ending.data(), static_cast<int>(fade));
-        for (float v : ending)
-            out.samples.push_back(ToSample(v));
+        out.samples.insert(out.samples.end(), ending.begin(), ending.end());
         out.ending = fade;
     }
     return true;
@@ -261,32 +253,68 @@ bool RenderPiece(fluid_settings_t* settings, const std::string& soundFont, int r
 
 namespace {
 
-struct Sink {
-    std::vector<uint8_t> bytes;
-    size_t at = 0;
-};
-
-FLAC__StreamEncoderWriteStatus EncoderWrite(const FLAC__StreamEncoder*, const FLAC__byte buffer[],
-                                            size_t bytes, uint32_t, uint32_t, void* data) {
-    auto* sink = static_cast<Sink*>(data);
-    if (sink->at + bytes > sink->bytes.size()) sink->bytes.resize(sink->at + bytes);
-    std::memcpy(sink->bytes.data() + sink->at, buffer, bytes);
-    sink->at += bytes;
-    return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+void AddPage(std::vector<uint8_t>& out, const ogg_page& page) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
-FLAC__StreamEncoderSeekStatus EncoderSeek(const FLAC__StreamEncoder*, FLAC__uint64 to,
-                                          void* data) {
-    auto* sink = static_cast<Sink*>(data);
-    if (to > sink->bytes.size()) return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
-    sink->at = static_cast<size_t>(to);
-    return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
-}
-
-FLAC__StreamEncoderTellStatus EncoderTell(const FLAC__StreamEncoder*, FLAC__uint64* at,
-                                          void* data) {
-    *at = static_cast<Sink*>(data)->at;
-    return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
+// Vorbis in Ogg: the frames of `samples` (interleaved stereo) at `rate`.
+bool EncodeVorbis(const std::vector<float>& samples, int rate, std::vector<uint8_t>& out) {
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, 2, rate, kMusicCacheQuality) != 0) {
+        vorbis_info_clear(&info);
+        return false;
+    }
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+    ogg_packet header, comments, books;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &comments, &books);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &comments);
+    ogg_stream_packetin(&stream, &books);
+    ogg_page page;
+    while (ogg_stream_flush(&stream, &page) != 0)
+        AddPage(out, page);
+    const auto drain = [&] {
+        ogg_packet packet;
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page) != 0)
+                    AddPage(out, page);
+            }
+        }
+    };
+    const size_t frames = samples.size() / 2;
+    for (size_t at = 0; at < frames; at += 4096) {
+        const size_t n = std::min<size_t>(4096, frames - at);
+        float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
+        for (size_t i = 0; i < n; ++i) {
+            buffer[0][i] = samples[2 * (at + i)];
+            buffer[1][i] = samples[2 * (at + i) + 1];
+        }
+        vorbis_analysis_wrote(&dsp, static_cast<int>(n));
+        drain();
+    }
+    vorbis_analysis_wrote(&dsp, 0);
+    drain();
+    while (ogg_stream_flush(&stream, &page) != 0)
+        AddPage(out, page);
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return true;
 }
 
 } // namespace
@@ -299,43 +327,13 @@ bool EncodeEntry(const RenderedPiece& piece, const EntryKey& key, std::vector<ui
         problem = "the rendered piece is not whole";
         return false;
     }
-    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
-    FLAC__StreamMetadata* seeks = FLAC__metadata_object_new(FLAC__METADATA_TYPE_SEEKTABLE);
-    Sink sink;
-    bool ok = encoder && seeks &&
-              FLAC__metadata_object_seektable_template_append_spaced_points_by_samples(
-                  seeks, static_cast<uint32_t>(key.rate), static_cast<FLAC__uint64>(frames)) &&
-              FLAC__metadata_object_seektable_template_sort(seeks, true);
-    if (ok) {
-        FLAC__stream_encoder_set_channels(encoder, 2);
-        FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
-        FLAC__stream_encoder_set_sample_rate(encoder, static_cast<uint32_t>(key.rate));
-        FLAC__stream_encoder_set_compression_level(encoder, 8);
-        FLAC__stream_encoder_set_total_samples_estimate(encoder,
-                                                        static_cast<FLAC__uint64>(frames));
-        FLAC__stream_encoder_set_metadata(encoder, &seeks, 1);
-        ok = FLAC__stream_encoder_init_stream(encoder, EncoderWrite, EncoderSeek, EncoderTell,
-                                              nullptr,
-                                              &sink) == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
-    }
-    std::vector<FLAC__int32> wide(2 * 4096);
-    for (int64_t at = 0; ok && at < frames; at += 4096) {
-        const int64_t n = std::min<int64_t>(4096, frames - at);
-        for (int64_t i = 0; i < 2 * n; ++i)
-            wide[static_cast<size_t>(i)] = piece.samples[static_cast<size_t>(2 * at + i)];
-        ok = FLAC__stream_encoder_process_interleaved(encoder, wide.data(),
-                                                      static_cast<uint32_t>(n));
-    }
-    if (encoder) ok = FLAC__stream_encoder_finish(encoder) && ok;
-    if (encoder) FLAC__stream_encoder_delete(encoder);
-    if (seeks) FLAC__metadata_object_delete(seeks);
-    if (!ok) {
+    std::vector<uint8_t> vorbis;
+    if (!EncodeVorbis(piece.samples, key.rate, vorbis)) {
         problem = "the piece cannot be compressed";
         return false;
     }
-    sink.bytes.resize(sink.at);
     file.clear();
-    file.reserve(kHeaderBytes + sink.bytes.size());
+    file.reserve(kHeaderBytes + vorbis.size());
     for (char c : kMagic)
         file.push_back(static_cast<uint8_t>(c));
     Put(file, kMusicCacheVersion, 4);
@@ -346,9 +344,9 @@ bool EncodeEntry(const RenderedPiece& piece, const EntryKey& key, std::vector<ui
     Put(file, static_cast<uint64_t>(piece.loopStart), 8);
     Put(file, static_cast<uint64_t>(piece.loopEnd), 8);
     Put(file, static_cast<uint64_t>(piece.ending), 8);
-    Put(file, sink.bytes.size(), 8);
-    Put(file, HashBytes(sink.bytes.data(), sink.bytes.size()), 8);
-    file.insert(file.end(), sink.bytes.begin(), sink.bytes.end());
+    Put(file, vorbis.size(), 8);
+    Put(file, HashBytes(vorbis.data(), vorbis.size()), 8);
+    file.insert(file.end(), vorbis.begin(), vorbis.end());
     return true;
 }
 
@@ -398,9 +396,9 @@ std::shared_ptr<const CacheEntry> CacheEntry::Open(const std::string& path, cons
         problem = "damaged: its header does not hold together";
         return nullptr;
     }
-    entry->flac = p + kHeaderBytes;
-    entry->flacSize = static_cast<size_t>(payload);
-    if (HashBytes(entry->flac, entry->flacSize) != static_cast<uint64_t>(field(7))) {
+    entry->data = p + kHeaderBytes;
+    entry->dataSize = static_cast<size_t>(payload);
+    if (HashBytes(entry->data, entry->dataSize) != static_cast<uint64_t>(field(7))) {
         problem = "damaged: its contents do not match their checksum";
         return nullptr;
     }
@@ -473,127 +471,80 @@ int ClearMusicCache(std::string& problem) {
 // --- playing from the cache ----------------------------------------------------------------
 
 struct CachedPiecePlayer::Decoder {
-    FLAC__StreamDecoder* flac = nullptr;
+    OggVorbis_File file{};
+    bool open = false;
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t at = 0;
-    std::vector<int16_t> pending; // decoded frames not handed out yet, from `taken` on
-    size_t taken = 0;
-    int64_t next = -1; // the stream frame pending[taken] is
+    int64_t next = -1; // the stream frame the next read gives
     bool failed = false;
 
     ~Decoder() {
-        if (flac) FLAC__stream_decoder_delete(flac);
+        if (open) ov_clear(&file);
     }
 
-    static FLAC__StreamDecoderReadStatus ReadBytes(const FLAC__StreamDecoder*, FLAC__byte out[],
-                                                   size_t* bytes, void* self) {
+    static size_t ReadBytes(void* out, size_t size, size_t count, void* self) {
         auto* d = static_cast<Decoder*>(self);
-        const size_t n = std::min(*bytes, d->size - d->at);
+        const size_t n = std::min(size * count, d->size - d->at);
         std::memcpy(out, d->data + d->at, n);
         d->at += n;
-        *bytes = n;
-        return n == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
-                      : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+        return size == 0 ? 0 : n / size;
     }
-    static FLAC__StreamDecoderSeekStatus SeekBytes(const FLAC__StreamDecoder*, FLAC__uint64 to,
-                                                   void* self) {
+    static int SeekBytes(void* self, ogg_int64_t offset, int whence) {
         auto* d = static_cast<Decoder*>(self);
-        if (to > d->size) return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+        const auto base = static_cast<ogg_int64_t>(
+            whence == SEEK_SET ? 0 : whence == SEEK_CUR ? d->at : d->size);
+        const ogg_int64_t to = base + offset;
+        if (to < 0 || to > static_cast<ogg_int64_t>(d->size)) return -1;
         d->at = static_cast<size_t>(to);
-        return FLAC__STREAM_DECODER_SEEK_STATUS_OK;
+        return 0;
     }
-    static FLAC__StreamDecoderTellStatus Tell(const FLAC__StreamDecoder*, FLAC__uint64* at,
-                                              void* self) {
-        *at = static_cast<Decoder*>(self)->at;
-        return FLAC__STREAM_DECODER_TELL_STATUS_OK;
-    }
-    static FLAC__StreamDecoderLengthStatus Length(const FLAC__StreamDecoder*, FLAC__uint64* size,
-                                                  void* self) {
-        *size = static_cast<Decoder*>(self)->size;
-        return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
-    }
-    static FLAC__bool Eof(const FLAC__StreamDecoder*, void* self) {
-        auto* d = static_cast<Decoder*>(self);
-        return d->at >= d->size;
-    }
-    static FLAC__StreamDecoderWriteStatus Write(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
-                                                const FLAC__int32* const channels[], void* self) {
-        auto* d = static_cast<Decoder*>(self);
-        if (frame->header.channels != 2 || frame->header.bits_per_sample != 16) {
-            d->failed = true;
-            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
-        }
-        if (d->taken > 0) {
-            d->pending.erase(d->pending.begin(),
-                             d->pending.begin() + static_cast<std::ptrdiff_t>(d->taken));
-            d->taken = 0;
-        }
-        for (uint32_t i = 0; i < frame->header.blocksize; ++i) {
-            d->pending.push_back(static_cast<int16_t>(channels[0][i]));
-            d->pending.push_back(static_cast<int16_t>(channels[1][i]));
-        }
-        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-    }
-    static void Metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata*, void*) {}
-    static void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* self) {
-        static_cast<Decoder*>(self)->failed = true;
+    static long Tell(void* self) {
+        return static_cast<long>(static_cast<Decoder*>(self)->at);
     }
 
     bool Open(const CacheEntry& entry) {
-        flac = FLAC__stream_decoder_new();
-        data = entry.flac;
-        size = entry.flacSize;
+        data = entry.data;
+        size = entry.dataSize;
         at = 0;
-        pending.reserve(2 * (65536 + 4096));
-        if (!flac || FLAC__stream_decoder_init_stream(flac, ReadBytes, SeekBytes, Tell, Length, Eof,
-                                                      Write, Metadata, Error,
-                                                      this) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        const ov_callbacks callbacks{ReadBytes, SeekBytes, nullptr, Tell};
+        if (ov_open_callbacks(this, &file, nullptr, 0, callbacks) != 0) return false;
+        open = true;
+        const vorbis_info* info = ov_info(&file, -1);
+        if (!info || info->channels != 2 ||
+            ov_pcm_total(&file, -1) != entry.loopEnd + entry.ending)
             return false;
-        if (!FLAC__stream_decoder_process_until_end_of_metadata(flac)) return false;
         next = 0;
         return true;
     }
 
-    // Copies `frames` frames from stream frame `from` on; false (and silence) if they cannot be
-    // decoded.
-    bool Read(int16_t* out, int64_t from, int frames) {
-        if (failed) {
-            std::fill(out, out + 2 * frames, int16_t{0});
-            return false;
-        }
-        if (from != next) {
-            pending.clear();
-            taken = 0;
-            if (!FLAC__stream_decoder_seek_absolute(flac, static_cast<FLAC__uint64>(from))) {
-                FLAC__stream_decoder_flush(flac);
-                failed = true;
-                std::fill(out, out + 2 * frames, int16_t{0});
-                return false;
-            }
+    // Writes `frames` stereo frames from stream frame `from` on at `out`, times `gain`; false
+    // (and silence) if they cannot be decoded.
+    bool Read(float* out, int64_t from, int frames, float gain) {
+        int done = 0;
+        if (!failed && from != next) {
+            failed = ov_pcm_seek(&file, from) != 0;
             next = from;
         }
-        int done = 0;
-        while (done < frames) {
-            const size_t ready = (pending.size() - taken) / 2;
-            if (ready == 0) {
-                const bool decoded = FLAC__stream_decoder_process_single(flac);
-                const bool over = FLAC__stream_decoder_get_state(flac) ==
-                                  FLAC__STREAM_DECODER_END_OF_STREAM;
-                if (!decoded || failed || (over && pending.size() == taken)) {
-                    failed = true;
-                    std::fill(out + 2 * done, out + 2 * frames, int16_t{0});
-                    return false;
-                }
-                continue;
+        while (!failed && done < frames) {
+            float** pcm = nullptr;
+            int section = 0;
+            const long got = ov_read_float(&file, &pcm, frames - done, &section);
+            if (got == OV_HOLE) continue;
+            if (got <= 0) {
+                failed = true;
+                break;
             }
-            const int n = static_cast<int>(std::min<size_t>(ready, frames - done));
-            std::copy_n(pending.data() + taken, 2 * n, out + 2 * done);
-            taken += 2 * static_cast<size_t>(n);
-            done += n;
-            next += n;
+            float* o = out + 2 * done;
+            for (long i = 0; i < got; ++i) {
+                o[2 * i] = pcm[0][i] * gain;
+                o[2 * i + 1] = pcm[1][i] * gain;
+            }
+            done += static_cast<int>(got);
+            next += got;
         }
-        return true;
+        std::fill(out + 2 * done, out + 2 * frames, 0.0f);
+        return done == frames;
     }
 };
 
@@ -641,17 +592,15 @@ int64_t CachedPiecePlayer::PassPosition() const {
                                                        : position_ - entry_->loopStart;
 }
 
-bool CachedPiecePlayer::Read(int16_t* out, int64_t at, int frames) {
+bool CachedPiecePlayer::Read(float* out, int64_t at, int frames, float gain) {
     // Played once, the piece's ending follows its last event; it lies after the two passes.
     const int64_t stream = !loop_ && at >= entry_->length ? entry_->loopEnd + at - entry_->length
                                                           : at;
-    return decoder_->Read(out, stream, frames);
+    return decoder_->Read(out, stream, frames, gain);
 }
 
 int CachedPiecePlayer::Render(float* out, int frames, float gain) {
     int done = 0, restarts = 0;
-    if (scratch_.size() < 2 * static_cast<size_t>(frames))
-        scratch_.resize(2 * static_cast<size_t>(frames));
     while (done < frames && entry_) {
         // The part up to the next place something changes: a pass's start, the end, the fade's.
         int64_t part = frames - done;
@@ -670,10 +619,8 @@ int CachedPiecePlayer::Render(float* out, int frames, float gain) {
             continue;
         }
         const int n = static_cast<int>(part);
-        Read(scratch_.data(), position_, n);
         float* o = out + 2 * done;
-        for (int i = 0; i < 2 * n; ++i)
-            o[i] = static_cast<float>(scratch_[static_cast<size_t>(i)]) * (gain / 32768.0f);
+        Read(o, position_, n, gain);
         if (fadeTotal_ > 0) {
             for (int i = 0; i < n; ++i) {
                 const int64_t left = std::max<int64_t>(fadeLeft_ - i, 0);

@@ -1,6 +1,6 @@
 #pragma once
 // The music cache: every piece rendered once by the game's own synthesizer set-up (music_synth.h)
-// and kept losslessly compressed (FLAC, 16-bit stereo) in the player's cache folder, so that a
+// and kept compressed (Ogg Vorbis at a transparent quality) in the player's cache folder, so that a
 // piece heard again costs a decoder instead of a synthesizer. An entry is named by the contents
 // of the piece and of the soundfont and by the output rate, so a changed soundfont or piece is
 // rendered again; it is checked whole before it is played, and a damaged one is never played.
@@ -40,17 +40,18 @@ bool SoundFontHash(const std::string& folder, const std::string& path, uint64_t&
 // The entry's file name for a piece (the hash of its bytes) with a soundfont at a rate.
 std::string MusicCacheName(uint64_t pieceHash, uint64_t fontHash, int rate);
 
-// A piece as the synthesizer played it: interleaved 16-bit stereo frames.
+// The Vorbis encoder's quality (-0.1..1): about 190 kbit/s for the game's pieces. A lossless
+// entry (FLAC) of the two passes would take about 110 kB a second, twice the whole cache's room.
+inline constexpr float kMusicCacheQuality = 0.6f;
+
+// A piece as the synthesizer played it: interleaved stereo frames.
 struct RenderedPiece {
-    std::vector<int16_t> samples;
+    std::vector<float> samples;
     int64_t length = 0;    // frames up to the piece's last event
     int64_t loopStart = 0; // where the second pass starts
     int64_t loopEnd = 0;   // where the third would: later passes repeat [loopStart, loopEnd)
     int64_t ending = 0;    // frames of the played-once ending after [0, loopEnd)
 };
-
-// One full-scale float sample as the entry keeps it (rounded to 16 bits).
-int16_t ToSample(float value);
 
 // Renders the piece as PiecePlayer plays it at `rate`, each way on a fresh synthesizer of
 // `settings` (NewMusicSettings) with the whole `soundFont`. False, with `problem`, when the
@@ -82,8 +83,8 @@ class CacheEntry {
     CacheEntry& operator=(const CacheEntry&) = delete;
 
     int64_t length = 0, loopStart = 0, loopEnd = 0, ending = 0;
-    const uint8_t* flac = nullptr; // the compressed frames
-    size_t flacSize = 0;
+    const uint8_t* data = nullptr; // the compressed frames (Ogg Vorbis)
+    size_t dataSize = 0;
 
   private:
     CacheEntry() = default;
@@ -121,7 +122,7 @@ class CachedPiecePlayer {
 
   private:
     struct Decoder;
-    bool Read(int16_t* out, int64_t at, int frames);
+    bool Read(float* out, int64_t at, int frames, float gain);
 
     std::shared_ptr<const CacheEntry> entry_;
     std::unique_ptr<Decoder> decoder_;
@@ -130,7 +131,6 @@ class CachedPiecePlayer {
     int64_t position_ = 0; // in the piece's time line: [0, loopEnd), or past length when once
     int64_t fadeLeft_ = 0;
     int64_t fadeTotal_ = 0;
-    std::vector<int16_t> scratch_;
 };
 
 } // namespace kvsdl

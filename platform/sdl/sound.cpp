@@ -167,6 +167,7 @@ struct Audio {
     std::atomic<int64_t> frames{0};
     std::atomic<int32_t> mixPeak{0};
     std::atomic<int32_t> tick{0};
+    std::atomic<bool> fromCache{false};
     std::optional<kvsdl::OutputLimiter> limiter; // the mixer's thread's, once the output is open
 
     // The music cache. `entries` (under `lock`) holds the entries opened so far, by piece.
@@ -230,6 +231,7 @@ void BeginFade(Synth& s, int milliseconds) {
 
 // Fills `out` with `frames` stereo frames of the piece, then silence.
 void RenderBlock(Synth& s, float* out, int frames) {
+    A().fromCache = s.fromCache;
     if (s.fromCache) {
         A().restarts += s.cached.Render(out, frames, s.cacheGain);
         if (s.piece)
@@ -871,6 +873,7 @@ MusicStats TakeMusicStats() {
     stats.frames = a.frames.load();
     stats.mixPeak = a.mixPeak.exchange(0);
     stats.tick = a.tick.load();
+    stats.fromCache = a.fromCache.load();
     {
         std::lock_guard<std::mutex> hold(a.lock);
         stats.soundsLoaded = static_cast<int32_t>(a.pinned.size());
