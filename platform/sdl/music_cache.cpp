@@ -216,11 +216,9 @@ bool RenderPiece(fluid_settings_t* settings, const std::string& soundFont, int r
             if ((at & 0xffff) == 0 && stopped()) return false;
             const int restarts = looping.Render(block.data(), kBlock);
             if (restarts > 0 && ++passes == 1) out.loopStart = at;
-            if (passes == 2) {
-                out.loopEnd = at;
-                break;
-            }
+            if (restarts > 0 && passes == 2) out.loopEnd = at;
             out.samples.insert(out.samples.end(), block.begin(), block.end());
+            if (passes == 2 && at + kBlock >= out.loopEnd + kLoopOverlap) break;
         }
         if (passes < 2) {
             problem = "the piece does not go round";
@@ -322,7 +320,7 @@ bool EncodeVorbis(const std::vector<float>& samples, int rate, std::vector<uint8
 bool EncodeEntry(const RenderedPiece& piece, const EntryKey& key, std::vector<uint8_t>& file,
                  std::string& problem) {
     const auto frames = static_cast<int64_t>(piece.samples.size() / 2);
-    if (frames != piece.loopEnd + piece.ending || piece.loopStart <= 0 ||
+    if (frames != piece.loopEnd + kLoopOverlap + piece.ending || piece.loopStart <= 0 ||
         piece.loopStart < piece.length || piece.loopEnd <= piece.loopStart) {
         problem = "the rendered piece is not whole";
         return false;
@@ -345,7 +343,8 @@ bool EncodeEntry(const RenderedPiece& piece, const EntryKey& key, std::vector<ui
     Put(file, static_cast<uint64_t>(piece.loopEnd), 8);
     Put(file, static_cast<uint64_t>(piece.ending), 8);
     Put(file, vorbis.size(), 8);
-    Put(file, HashBytes(vorbis.data(), vorbis.size()), 8);
+    // The checksum covers the header before it too.
+    Put(file, HashBytes(vorbis.data(), vorbis.size(), HashBytes(file.data(), file.size())), 8);
     file.insert(file.end(), vorbis.begin(), vorbis.end());
     return true;
 }
@@ -377,7 +376,7 @@ std::shared_ptr<const CacheEntry> CacheEntry::Open(const std::string& path, cons
     entry->map_ = map;
     entry->mapSize_ = size;
     const auto* p = static_cast<const uint8_t*>(map);
-    const auto field = [&](int k) { return static_cast<int64_t>(Get(p + 24 + 8 * k, 8)); };
+    const auto field = [&](int k) { return static_cast<int64_t>(Get(p + 16 + 8 * k, 8)); };
     entry->length = field(2);
     entry->loopStart = field(3);
     entry->loopEnd = field(4);
@@ -398,7 +397,8 @@ std::shared_ptr<const CacheEntry> CacheEntry::Open(const std::string& path, cons
     }
     entry->data = p + kHeaderBytes;
     entry->dataSize = static_cast<size_t>(payload);
-    if (HashBytes(entry->data, entry->dataSize) != static_cast<uint64_t>(field(7))) {
+    if (HashBytes(entry->data, entry->dataSize, HashBytes(p, kHeaderBytes - 8)) !=
+        static_cast<uint64_t>(field(7))) {
         problem = "damaged: its contents do not match their checksum";
         return nullptr;
     }
@@ -512,7 +512,7 @@ struct CachedPiecePlayer::Decoder {
         open = true;
         const vorbis_info* info = ov_info(&file, -1);
         if (!info || info->channels != 2 ||
-            ov_pcm_total(&file, -1) != entry.loopEnd + entry.ending)
+            ov_pcm_total(&file, -1) != entry.loopEnd + kLoopOverlap + entry.ending)
             return false;
         next = 0;
         return true;
@@ -558,12 +558,18 @@ bool CachedPiecePlayer::Start(std::shared_ptr<const CacheEntry> entry, bool loop
     if (!entry) return false;
     auto decoder = std::make_unique<Decoder>();
     if (!decoder->Open(*entry)) return false;
+    if (loop) {
+        third_.resize(2 * kLoopOverlap);
+        if (!decoder->Read(third_.data(), entry->loopEnd, static_cast<int>(kLoopOverlap), 1.0f))
+            return false;
+    }
     decoder_ = std::move(decoder);
     entry_ = std::move(entry);
     loop_ = loop;
     firstPass_ = true;
     position_ = 0;
     fadeTotal_ = 0;
+    blend_ = kLoopOverlap;
     return true;
 }
 
@@ -583,6 +589,7 @@ void CachedPiecePlayer::Seek(int64_t frame) {
     if (!entry_) return;
     position_ = std::clamp<int64_t>(frame, 0, entry_->length);
     firstPass_ = true;
+    blend_ = kLoopOverlap;
     if (!loop_ && position_ >= entry_->length) Stop();
 }
 
@@ -594,8 +601,9 @@ int64_t CachedPiecePlayer::PassPosition() const {
 
 bool CachedPiecePlayer::Read(float* out, int64_t at, int frames, float gain) {
     // Played once, the piece's ending follows its last event; it lies after the two passes.
-    const int64_t stream = !loop_ && at >= entry_->length ? entry_->loopEnd + at - entry_->length
-                                                          : at;
+    const int64_t stream = !loop_ && at >= entry_->length
+                               ? entry_->loopEnd + kLoopOverlap + at - entry_->length
+                               : at;
     return decoder_->Read(out, stream, frames, gain);
 }
 
@@ -609,18 +617,30 @@ int CachedPiecePlayer::Render(float* out, int frames, float gain) {
         if (firstPass_ && position_ < entry_->loopStart)
             part = std::min(part, entry_->loopStart - position_);
         if (fadeTotal_ > 0) part = std::min(part, fadeLeft_);
+        if (blend_ < kLoopOverlap) part = std::min(part, kLoopOverlap - blend_);
         if (part <= 0) {
             if (!loop_) {
                 Stop();
                 break;
             }
             position_ = entry_->loopStart;
+            blend_ = 0;
             ++restarts;
             continue;
         }
         const int n = static_cast<int>(part);
         float* o = out + 2 * done;
         Read(o, position_, n, gain);
+        if (blend_ < kLoopOverlap) {
+            // Going round: from the third pass's start into the second's.
+            const float* third = third_.data() + 2 * blend_;
+            for (int i = 0; i < n; ++i) {
+                const float w = (static_cast<float>(blend_ + i) + 0.5f) / kLoopOverlap;
+                o[2 * i] = o[2 * i] * w + third[2 * i] * gain * (1 - w);
+                o[2 * i + 1] = o[2 * i + 1] * w + third[2 * i + 1] * gain * (1 - w);
+            }
+            blend_ += n;
+        }
         if (fadeTotal_ > 0) {
             for (int i = 0; i < n; ++i) {
                 const int64_t left = std::max<int64_t>(fadeLeft_ - i, 0);

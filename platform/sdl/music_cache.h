@@ -7,8 +7,10 @@
 // No SDL in here.
 //
 // An entry holds the piece as the looping synthesizer plays it, its first two passes (the second
-// starts under the first one's reverb tail, as every later pass does), followed by the 200 ms
-// fade-out that ends it when it is played once. Later passes repeat the second.
+// starts under the first one's reverb tail, as every later pass does) and the start of the third,
+// followed by the 200 ms fade-out that ends it when it is played once. Later passes repeat the
+// second: going round, the start of the third fades into the second's over kLoopOverlap frames,
+// as the voices sounding across the loop point are not at the same phase in two passes.
 #include "midi_length.h"
 
 #include <fluidsynth.h>
@@ -44,13 +46,15 @@ std::string MusicCacheName(uint64_t pieceHash, uint64_t fontHash, int rate);
 // entry (FLAC) of the two passes would take about 110 kB a second, twice the whole cache's room.
 inline constexpr float kMusicCacheQuality = 0.6f;
 
+inline constexpr int64_t kLoopOverlap = 1024;
+
 // A piece as the synthesizer played it: interleaved stereo frames.
 struct RenderedPiece {
     std::vector<float> samples;
     int64_t length = 0;    // frames up to the piece's last event
     int64_t loopStart = 0; // where the second pass starts
-    int64_t loopEnd = 0;   // where the third would: later passes repeat [loopStart, loopEnd)
-    int64_t ending = 0;    // frames of the played-once ending after [0, loopEnd)
+    int64_t loopEnd = 0;   // where the third starts: later passes repeat [loopStart, loopEnd)
+    int64_t ending = 0;    // frames of the played-once ending after [0, loopEnd + kLoopOverlap)
 };
 
 // Renders the piece as PiecePlayer plays it at `rate`, each way on a fresh synthesizer of
@@ -131,6 +135,8 @@ class CachedPiecePlayer {
     int64_t position_ = 0; // in the piece's time line: [0, loopEnd), or past length when once
     int64_t fadeLeft_ = 0;
     int64_t fadeTotal_ = 0;
+    std::vector<float> third_;         // the third pass's start, for going round
+    int64_t blend_ = kLoopOverlap;     // frames into the fade from it, after going round
 };
 
 } // namespace kvsdl
