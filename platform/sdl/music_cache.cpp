@@ -183,8 +183,8 @@ struct FreshSynth {
 } // namespace
 
 bool RenderPiece(fluid_settings_t* settings, const std::string& soundFont, int rate,
-                 const std::vector<uint8_t>& midi, const MidiLength& measured,
-                 RenderedPiece& out, std::string& problem, const std::atomic<bool>* stop) {
+                 const std::vector<uint8_t>& midi, const MidiLength& measured, RenderedPiece& out,
+                 std::string& problem, const std::atomic<bool>* stop) {
     const auto stopped = [&] {
         if (stop && *stop) problem = "stopped";
         return stop && *stop;
@@ -492,16 +492,15 @@ struct CachedPiecePlayer::Decoder {
     }
     static int SeekBytes(void* self, ogg_int64_t offset, int whence) {
         auto* d = static_cast<Decoder*>(self);
-        const auto base = static_cast<ogg_int64_t>(
-            whence == SEEK_SET ? 0 : whence == SEEK_CUR ? d->at : d->size);
+        const auto base = static_cast<ogg_int64_t>(whence == SEEK_SET   ? 0
+                                                   : whence == SEEK_CUR ? d->at
+                                                                        : d->size);
         const ogg_int64_t to = base + offset;
         if (to < 0 || to > static_cast<ogg_int64_t>(d->size)) return -1;
         d->at = static_cast<size_t>(to);
         return 0;
     }
-    static long Tell(void* self) {
-        return static_cast<long>(static_cast<Decoder*>(self)->at);
-    }
+    static long Tell(void* self) { return static_cast<long>(static_cast<Decoder*>(self)->at); }
 
     bool Open(const CacheEntry& entry) {
         data = entry.data;
@@ -595,15 +594,13 @@ void CachedPiecePlayer::Seek(int64_t frame) {
 
 int64_t CachedPiecePlayer::PassPosition() const {
     if (!entry_) return 0;
-    return firstPass_ || position_ < entry_->loopStart ? position_
-                                                       : position_ - entry_->loopStart;
+    return firstPass_ || position_ < entry_->loopStart ? position_ : position_ - entry_->loopStart;
 }
 
 bool CachedPiecePlayer::Read(float* out, int64_t at, int frames, float gain) {
     // Played once, the piece's ending follows its last event; it lies after the two passes.
-    const int64_t stream = !loop_ && at >= entry_->length
-                               ? entry_->loopEnd + kLoopOverlap + at - entry_->length
-                               : at;
+    const int64_t stream =
+        !loop_ && at >= entry_->length ? entry_->loopEnd + kLoopOverlap + at - entry_->length : at;
     return decoder_->Read(out, stream, frames, gain);
 }
 

@@ -62,9 +62,8 @@ struct RenderedPiece {
 // synthesizer cannot play it or it does not go round within twice its length and ten seconds.
 // Setting `*stop` gives up at once.
 bool RenderPiece(fluid_settings_t* settings, const std::string& soundFont, int rate,
-                 const std::vector<uint8_t>& midi, const MidiLength& measured,
-                 RenderedPiece& out, std::string& problem,
-                 const std::atomic<bool>* stop = nullptr);
+                 const std::vector<uint8_t>& midi, const MidiLength& measured, RenderedPiece& out,
+                 std::string& problem, const std::atomic<bool>* stop = nullptr);
 
 // The entry's file bytes.
 struct EntryKey {
@@ -135,8 +134,8 @@ class CachedPiecePlayer {
     int64_t position_ = 0; // in the piece's time line: [0, loopEnd), or past length when once
     int64_t fadeLeft_ = 0;
     int64_t fadeTotal_ = 0;
-    std::vector<float> third_;         // the third pass's start, for going round
-    int64_t blend_ = kLoopOverlap;     // frames into the fade from it, after going round
+    std::vector<float> third_;     // the third pass's start, for going round
+    int64_t blend_ = kLoopOverlap; // frames into the fade from it, after going round
 };
 
 } // namespace kvsdl

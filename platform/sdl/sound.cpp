@@ -57,9 +57,9 @@
 #include <fstream>
 #include <iterator>
 #include <malloc.h>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <map>
 #include <optional>
 #include <sched.h>
 #include <set>
@@ -77,7 +77,7 @@ struct Piece {
     std::vector<uint8_t> bytes;
     std::vector<kvsdl::MidiPreset> presets;
     uint32_t milliseconds = 0;
-    kvsdl::MidiLength timing;               // its tempo map, for seeks
+    kvsdl::MidiLength timing; // its tempo map, for seeks
     std::string path;
     uint64_t hash = 0; // of its bytes, for the music cache
     // Its entry of the music cache, when it plays from there; set only before `ready`.
@@ -487,8 +487,7 @@ kvsdl::EntryKey KeyOf(const Piece& piece) {
 }
 
 std::string EntryPath(const Piece& piece) {
-    return A().cacheFolder + "/" +
-           kvsdl::MusicCacheName(piece.hash, A().fontHash, A().synth.rate);
+    return A().cacheFolder + "/" + kvsdl::MusicCacheName(piece.hash, A().fontHash, A().synth.rate);
 }
 
 // Asks the renderer for the piece at `path`: first, or after those asked for before.
@@ -568,8 +567,8 @@ bool RenderOne(const std::string& path, fluid_settings_t*& settings) {
     kvsdl::RenderedPiece rendered;
     std::vector<uint8_t> file;
     std::string problem;
-    if (!kvsdl::RenderPiece(settings, a.fontPath, a.synth.rate, bytes, measured, rendered,
-                            problem, &a.rendererQuitting) ||
+    if (!kvsdl::RenderPiece(settings, a.fontPath, a.synth.rate, bytes, measured, rendered, problem,
+                            &a.rendererQuitting) ||
         !kvsdl::EncodeEntry(rendered, KeyOf(piece), file, problem)) {
         if (!a.rendererQuitting) TellCache(path + " cannot be rendered (" + problem + ")");
         return true;

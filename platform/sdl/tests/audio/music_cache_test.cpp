@@ -134,8 +134,8 @@ class MusicCacheTest : public testing::Test {
         settings_ = kvsdl::NewMusicSettings(kRate);
         kvsdl::RenderedPiece rendered;
         std::string problem;
-        ASSERT_TRUE(kvsdl::RenderPiece(settings_, kSoundFont, kRate, midi_, measured_, rendered,
-                                       problem))
+        ASSERT_TRUE(
+            kvsdl::RenderPiece(settings_, kSoundFont, kRate, midi_, measured_, rendered, problem))
             << problem;
         std::vector<uint8_t> file;
         ASSERT_TRUE(kvsdl::EncodeEntry(rendered, key_, file, problem)) << problem;
@@ -162,8 +162,8 @@ class MusicCacheTest : public testing::Test {
                 // The synthesizer's player takes a seek once it plays: as the game, one block on.
                 std::vector<float> first(2 * kChunk);
                 player.Render(first.data(), kChunk);
-                player.Seek(static_cast<int>(kvsdl::MidiTickAt(
-                                measured_, static_cast<uint32_t>(course.seekMs))),
+                player.Seek(static_cast<int>(
+                                kvsdl::MidiTickAt(measured_, static_cast<uint32_t>(course.seekMs))),
                             course.seekMs * kRate / 1000);
             }
             out = Play(player, course, [&] { player.BeginFade(course.fadeMs); });
@@ -339,8 +339,8 @@ TEST(MusicCacheKeyTest, AnUnwritableOrFullFolderKeepsNothingHalfWritten) {
     const std::vector<uint8_t> entry(256 << 10, 1);
     std::string problem;
     // A folder that cannot be made (its parent is a file).
-    EXPECT_FALSE(kvsdl::WriteEntryFile((dir / "plain" / "music").string(), "e.kvm", entry,
-                                       problem));
+    EXPECT_FALSE(
+        kvsdl::WriteEntryFile((dir / "plain" / "music").string(), "e.kvm", entry, problem));
     EXPECT_FALSE(problem.empty());
     // A full disk, as a file size limit gives it.
     const pid_t child = fork();
@@ -474,10 +474,12 @@ TEST_F(MusicCacheServiceTest, WhenTheCacheCannotHelpTheMusicPlaysLiveWithOneLine
     const std::string piece = piece_;
     // A cache that works, for the entry's name, then spoiled in each way.
     const fs::path good = dir_ / "good";
-    ASSERT_EQ(InChild(good, [&] {
-                  PlaysThePiece(piece, -1);
-                  return EntryIn(good, 60000).empty() ? 3 : 0;
-              }).status,
+    ASSERT_EQ(InChild(good,
+                      [&] {
+                          PlaysThePiece(piece, -1);
+                          return EntryIn(good, 60000).empty() ? 3 : 0;
+                      })
+                  .status,
               0);
     const fs::path entry = EntryIn(good, 0);
     WriteFile(dir_ / "plain", {1});
@@ -489,7 +491,11 @@ TEST_F(MusicCacheServiceTest, WhenTheCacheCannotHelpTheMusicPlaysLiveWithOneLine
     };
     // A damaged entry is told of when it is found, before the piece plays.
     const Case cases[] = {
-        {"a damaged entry", good, [&] { WriteFile(entry, {'K', 'V', 'M', 0, 1, 2}); }, 1},
+        {"a damaged entry", good,
+         [&] {
+             WriteFile(entry, {'K', 'V', 'M', 0, 1, 2});
+         },
+         1},
         // The renderer's line may come after the run.
         {"a folder that cannot be made", dir_ / "plain", [] {}, 1},
     };
