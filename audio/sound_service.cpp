@@ -1,6 +1,7 @@
 #include "sound_service.h"
 
 #include "base/files.h"
+#include "base/music_prepare.h"
 #include "base/shell_flags.h"
 #include "base/sound.h"
 #include "persist/config.h"
@@ -29,6 +30,24 @@ void LoadMusic(int32_t number) {
     MTReadFile(path.empty() ? AssetPath(kMusicFiles.at(static_cast<size_t>(number))) : path);
 }
 
+namespace {
+
+// The piece that most likely follows each one (by music number; -1 none known): the title's the
+// launch pad's, the launch pad's the take-off's, that the first stage's, a stage's its boss
+// music (the fourth's its middle piece first), the boss music the stage clear.
+constexpr std::array<int32_t, 12> kNextPiece = {9, 7, 7, 7, 6, -1, 7, 8, -1, 10, 1, -1};
+
+// Has the sound library make the piece after `number` ready, when the music is on.
+void PrepareNextMusic(int32_t number) {
+    if (!MusicOn || number < 0 || number >= static_cast<int32_t>(kNextPiece.size())) return;
+    const int32_t next = kNextPiece[static_cast<size_t>(number)];
+    if (next < 0) return;
+    const std::string& path = MusicPaths.at(static_cast<size_t>(next));
+    MTPrepare(path.empty() ? AssetPath(kMusicFiles.at(static_cast<size_t>(next))) : path);
+}
+
+} // namespace
+
 void StartMusic(int16_t loop, int32_t count) {
     MusicCue.piece = MusicCue.loaded;
     MusicCue.loop = loop;
@@ -38,6 +57,7 @@ void StartMusic(int16_t loop, int32_t count) {
     if (!MusicOn) return;
     MTSetLoop(loop);
     MTSetPlayCount(count);
+    PrepareNextMusic(MusicCue.piece);
 }
 
 bool IsMusicPlaying() {

@@ -24,10 +24,11 @@
 //
 // A piece the music cache holds (music_cache.h) plays from there instead, and then neither the
 // soundfont nor the sounds are loaded for it. The pieces it lacks play live while a renderer
-// thread of the lowest priority renders them, the piece that just played live first, then every
-// other piece in its folder.
+// thread of the lowest priority renders them: the piece the game named as the next one first
+// (MTPrepare), then those that played live, then every other piece in their folder.
 #include "base/sound.h"
 #include "base/errors.h"
+#include "base/music_prepare.h"
 #include "base/system.h"
 #include "display_settings.h"
 #include "midi_length.h"
@@ -646,7 +647,8 @@ void LoadSounds() {
                 continue;
             }
         }
-        if (!a.cacheFolder.empty()) QueueRender(job.piece->path, true);
+        // After the piece the game said comes next (MTPrepare): this one plays already.
+        if (!a.cacheFolder.empty()) QueueRender(job.piece->path, false);
         if (!a.synthReady) OpenSoundFont(job);
         if (s.soundFont >= 0) {
             WidenSoundFont(job);
@@ -893,6 +895,12 @@ void MTReadFile(const std::string& path) {
     const uint64_t stop = RequestPiece(nullptr, false);
     PrepareSounds(piece, stop);
     a.loaded = std::move(piece);
+}
+
+void MTPrepare(const std::string& path) {
+    Audio& a = A();
+    if (a.state != 1 || !a.renderer.joinable()) return;
+    QueueRender(path, true);
 }
 
 void MTSetLoop(int32_t loop) {
