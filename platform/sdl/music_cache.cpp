@@ -163,6 +163,97 @@ std::string MusicCacheName(uint64_t pieceHash, uint64_t fontHash, int rate) {
 
 namespace {
 
+void AddPage(std::vector<uint8_t>& out, const ogg_page& page) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+}
+
+// Encodes stereo frames into Ogg Vorbis as they come, so that a piece is never held whole.
+class VorbisWriter {
+  public:
+    explicit VorbisWriter(int rate) {
+        vorbis_info_init(&info_);
+        vorbis_comment_init(&comment_);
+        ok_ = vorbis_encode_init_vbr(&info_, 2, rate, kMusicCacheQuality) == 0;
+        if (!ok_) return;
+        vorbis_analysis_init(&dsp_, &info_);
+        vorbis_block_init(&dsp_, &block_);
+        ogg_stream_init(&stream_, 1);
+        ogg_packet header, comments, books;
+        vorbis_analysis_headerout(&dsp_, &comment_, &header, &comments, &books);
+        ogg_stream_packetin(&stream_, &header);
+        ogg_stream_packetin(&stream_, &comments);
+        ogg_stream_packetin(&stream_, &books);
+        ogg_page page;
+        while (ogg_stream_flush(&stream_, &page) != 0)
+            AddPage(out_, page);
+    }
+    ~VorbisWriter() {
+        if (ok_) {
+            ogg_stream_clear(&stream_);
+            vorbis_block_clear(&block_);
+            vorbis_dsp_clear(&dsp_);
+        }
+        vorbis_comment_clear(&comment_);
+        vorbis_info_clear(&info_);
+    }
+    VorbisWriter(const VorbisWriter&) = delete;
+    VorbisWriter& operator=(const VorbisWriter&) = delete;
+
+    bool Ok() const { return ok_; }
+    int64_t Frames() const { return frames_; }
+
+    void Add(const float* interleaved, int frames) {
+        if (!ok_ || frames <= 0) return;
+        float** buffer = vorbis_analysis_buffer(&dsp_, frames);
+        for (int i = 0; i < frames; ++i) {
+            buffer[0][i] = interleaved[2 * i];
+            buffer[1][i] = interleaved[2 * i + 1];
+        }
+        vorbis_analysis_wrote(&dsp_, frames);
+        frames_ += frames;
+        Drain();
+    }
+
+    std::vector<uint8_t> Finish() {
+        if (!ok_) return {};
+        vorbis_analysis_wrote(&dsp_, 0);
+        Drain();
+        ogg_page page;
+        while (ogg_stream_flush(&stream_, &page) != 0)
+            AddPage(out_, page);
+        return std::move(out_);
+    }
+
+  private:
+    void Drain() {
+        ogg_packet packet;
+        ogg_page page;
+        while (vorbis_analysis_blockout(&dsp_, &block_) == 1) {
+            vorbis_analysis(&block_, nullptr);
+            vorbis_bitrate_addblock(&block_);
+            while (vorbis_bitrate_flushpacket(&dsp_, &packet) == 1) {
+                ogg_stream_packetin(&stream_, &packet);
+                while (ogg_stream_pageout(&stream_, &page) != 0)
+                    AddPage(out_, page);
+            }
+        }
+    }
+
+    bool ok_ = false;
+    vorbis_info info_{};
+    vorbis_comment comment_{};
+    vorbis_dsp_state dsp_{};
+    vorbis_block block_{};
+    ogg_stream_state stream_{};
+    std::vector<uint8_t> out_;
+    int64_t frames_ = 0;
+};
+
+} // namespace
+
+namespace {
+
 // A synthesizer as the game's, fresh (its clock at zero, its reverb empty), with the soundfont.
 struct FreshSynth {
     fluid_synth_t* synth = nullptr;
@@ -195,6 +286,11 @@ bool RenderPiece(fluid_settings_t* settings, const std::string& soundFont, int r
         problem = "the piece is empty";
         return false;
     }
+    VorbisWriter writer(rate);
+    if (!writer.Ok()) {
+        problem = "the piece cannot be compressed";
+        return false;
+    }
     std::vector<float> block(2 * kBlock);
     // Looping, in the synthesizer's own blocks, so that a pass starts on the block its player
     // went round in.
@@ -211,13 +307,12 @@ bool RenderPiece(fluid_settings_t* settings, const std::string& soundFont, int r
         }
         const int64_t most = 2 * out.length + 10LL * rate;
         int passes = 0;
-        out.samples.reserve(static_cast<size_t>(2 * (2 * out.length + rate)));
         for (int64_t at = 0; at < most; at += kBlock) {
             if ((at & 0xffff) == 0 && stopped()) return false;
             const int restarts = looping.Render(block.data(), kBlock);
             if (restarts > 0 && ++passes == 1) out.loopStart = at;
             if (restarts > 0 && passes == 2) out.loopEnd = at;
-            out.samples.insert(out.samples.end(), block.begin(), block.end());
+            writer.Add(block.data(), kBlock);
             if (passes == 2 && at + kBlock >= out.loopEnd + kLoopOverlap) break;
         }
         if (passes < 2) {
@@ -243,93 +338,23 @@ bool RenderPiece(fluid_settings_t* settings, const std::string& soundFont, int r
         }
         std::vector<float> ending(2 * static_cast<size_t>(fade));
         once.Render(ending.data(), static_cast<int>(fade));
-        out.samples.insert(out.samples.end(), ending.begin(), ending.end());
+        writer.Add(ending.data(), static_cast<int>(fade));
         out.ending = fade;
     }
+    out.frames = writer.Frames();
+    out.vorbis = writer.Finish();
     return true;
 }
-
-namespace {
-
-void AddPage(std::vector<uint8_t>& out, const ogg_page& page) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-}
-
-// Vorbis in Ogg: the frames of `samples` (interleaved stereo) at `rate`.
-bool EncodeVorbis(const std::vector<float>& samples, int rate, std::vector<uint8_t>& out) {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 2, rate, kMusicCacheQuality) != 0) {
-        vorbis_info_clear(&info);
-        return false;
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
-    ogg_packet header, comments, books;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &comments, &books);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &comments);
-    ogg_stream_packetin(&stream, &books);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0)
-        AddPage(out, page);
-    const auto drain = [&] {
-        ogg_packet packet;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0)
-                    AddPage(out, page);
-            }
-        }
-    };
-    const size_t frames = samples.size() / 2;
-    for (size_t at = 0; at < frames; at += 4096) {
-        const size_t n = std::min<size_t>(4096, frames - at);
-        float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
-        for (size_t i = 0; i < n; ++i) {
-            buffer[0][i] = samples[2 * (at + i)];
-            buffer[1][i] = samples[2 * (at + i) + 1];
-        }
-        vorbis_analysis_wrote(&dsp, static_cast<int>(n));
-        drain();
-    }
-    vorbis_analysis_wrote(&dsp, 0);
-    drain();
-    while (ogg_stream_flush(&stream, &page) != 0)
-        AddPage(out, page);
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return true;
-}
-
-} // namespace
 
 bool EncodeEntry(const RenderedPiece& piece, const EntryKey& key, std::vector<uint8_t>& file,
                  std::string& problem) {
-    const auto frames = static_cast<int64_t>(piece.samples.size() / 2);
-    if (frames != piece.loopEnd + kLoopOverlap + piece.ending || piece.loopStart <= 0 ||
-        piece.loopStart < piece.length || piece.loopEnd <= piece.loopStart) {
+    if (piece.frames != piece.loopEnd + kLoopOverlap + piece.ending || piece.loopStart <= 0 ||
+        piece.loopStart < piece.length || piece.loopEnd <= piece.loopStart ||
+        piece.vorbis.empty()) {
         problem = "the rendered piece is not whole";
         return false;
     }
-    std::vector<uint8_t> vorbis;
-    if (!EncodeVorbis(piece.samples, key.rate, vorbis)) {
-        problem = "the piece cannot be compressed";
-        return false;
-    }
+    const std::vector<uint8_t>& vorbis = piece.vorbis;
     file.clear();
     file.reserve(kHeaderBytes + vorbis.size());
     for (char c : kMagic)

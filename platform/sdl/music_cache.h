@@ -48,9 +48,10 @@ inline constexpr float kMusicCacheQuality = 0.6f;
 
 inline constexpr int64_t kLoopOverlap = 1024;
 
-// A piece as the synthesizer played it: interleaved stereo frames.
+// A piece as the synthesizer played it, compressed as it was rendered (Ogg Vorbis, stereo).
 struct RenderedPiece {
-    std::vector<float> samples;
+    std::vector<uint8_t> vorbis;
+    int64_t frames = 0;    // all of them
     int64_t length = 0;    // frames up to the piece's last event
     int64_t loopStart = 0; // where the second pass starts
     int64_t loopEnd = 0;   // where the third starts: later passes repeat [loopStart, loopEnd)

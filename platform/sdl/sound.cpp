@@ -466,21 +466,28 @@ void TellCache(const std::string& what) {
 // renderer's). True once they are known.
 bool KnowSoundFont(bool mayRead) {
     Audio& a = A();
-    static std::mutex once;
-    std::lock_guard<std::mutex> hold(once);
     if (a.fontKnown) return true;
-    for (const std::string& path : a.soundFonts) {
-        if (path.empty() || !FileExists(path)) continue;
-        std::string problem;
-        if (!kvsdl::SoundFontHash(a.cacheFolder, path, a.fontHash, problem, mayRead)) {
-            if (mayRead) TellCache(problem);
-            return false;
+    std::string path;
+    for (const std::string& font : a.soundFonts)
+        if (!font.empty() && FileExists(font)) {
+            path = font;
+            break;
         }
-        a.fontPath = path;
-        a.fontKnown = true;
-        return true;
+    if (path.empty()) return false;
+    // Hashed without a lock held: the loader must never wait for the renderer's reading.
+    uint64_t hash = 0;
+    std::string problem;
+    if (!kvsdl::SoundFontHash(a.cacheFolder, path, hash, problem, mayRead)) {
+        if (mayRead) TellCache(problem);
+        return false;
     }
-    return false;
+    // The first to know writes it down; the other finds it known at its next call.
+    static std::atomic<bool> writing{false};
+    if (writing.exchange(true)) return a.fontKnown;
+    a.fontHash = hash;
+    a.fontPath = path;
+    a.fontKnown = true;
+    return true;
 }
 
 kvsdl::EntryKey KeyOf(const Piece& piece) {
@@ -491,11 +498,18 @@ std::string EntryPath(const Piece& piece) {
     return A().cacheFolder + "/" + kvsdl::MusicCacheName(piece.hash, A().fontHash, A().synth.rate);
 }
 
-// Asks the renderer for the piece at `path`: first, or after those asked for before.
-void QueueRender(const std::string& path, bool first) {
+// Asks the renderer for the piece at `path`: first, or after those asked for before. Only the
+// renderer itself waits for the queue: the renderer runs at the lowest priority and may be held
+// off the processor for long while it has the queue, so the others give the request up then (the
+// renderer comes to every piece of the folder anyway).
+void QueueRender(const std::string& path, bool first, bool mayWait = false) {
     Audio& a = A();
     {
-        std::lock_guard<std::mutex> hold(a.renderLock);
+        std::unique_lock<std::mutex> hold(a.renderLock, std::defer_lock);
+        if (mayWait)
+            hold.lock();
+        else if (!hold.try_lock())
+            return;
         auto& queue = a.toRender;
         const auto it = std::find(queue.begin(), queue.end(), path);
         if (first) {
@@ -547,7 +561,7 @@ void ListFolder(const std::string& path, std::set<std::string>& listed) {
     }
     std::sort(pieces.begin(), pieces.end());
     for (const std::string& piece : pieces)
-        QueueRender(piece, false);
+        QueueRender(piece, false, true);
 }
 
 // Renders the piece at `path` into the cache unless it holds it; false when the cache folder
@@ -594,16 +608,21 @@ void RenderMissing() {
     bool usable = true;
     for (;;) {
         std::string path;
+        bool idle = false;
+        {
+            std::lock_guard<std::mutex> hold(a.renderLock);
+            idle = a.toRender.empty();
+        }
+        if (idle && settings) {
+            // Nothing more to do for now: what the rendering held goes.
+            delete_fluid_settings(settings);
+            settings = nullptr;
+#ifdef __GLIBC__
+            malloc_trim(0);
+#endif
+        }
         {
             std::unique_lock<std::mutex> hold(a.renderLock);
-            if (a.toRender.empty() && settings) {
-                // Nothing more to do for now: the synthesizer's tables go.
-                delete_fluid_settings(settings);
-                settings = nullptr;
-#ifdef __GLIBC__
-                malloc_trim(0);
-#endif
-            }
             a.renderWake.wait(hold, [&] { return a.rendererQuits || !a.toRender.empty(); });
             if (a.rendererQuits) break;
             path = std::move(a.toRender.front());
