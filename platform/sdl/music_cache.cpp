@@ -664,12 +664,7 @@ int CachedPiecePlayer::Render(float* out, int frames, float gain) {
             blend_ += n;
         }
         if (fadeTotal_ > 0) {
-            for (int i = 0; i < n; ++i) {
-                const int64_t left = std::max<int64_t>(fadeLeft_ - i, 0);
-                const float g = static_cast<float>(left) / static_cast<float>(fadeTotal_);
-                o[2 * i] *= g;
-                o[2 * i + 1] *= g;
-            }
+            ApplyFade(o, n, fadeLeft_, fadeTotal_);
             fadeLeft_ -= n;
         }
         done += n;
