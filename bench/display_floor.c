@@ -13,6 +13,9 @@ enum { kWidth = 640, kHeight = 480, kFrameMs = 25 };
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? atof(argv[1]) : 0;
+    /* The window's own surface, as the game has it: shared with the X server, not drawn by an
+       OpenGL on the processor. */
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         SDL_Log("display_floor: %s", SDL_GetError());
         return 1;
