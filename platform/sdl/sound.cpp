@@ -158,6 +158,7 @@ struct Audio {
     bool loaderQuits = false;
     std::vector<std::string> soundFonts; // the player's choice, then the usual places
     int effectsVolume = 100;             // the player's, in percent
+    int musicVolume = 100;
     std::atomic<int32_t> soundFontLoads{0};
     // The loader's: the soundfont opened and the sounds it was reduced to (or all of them).
     std::string soundFontPath;
@@ -265,7 +266,7 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
     // While the loader reads a sound the music pauses for a block rather than hold up the mixer
     // (and with it every wave the game starts).
     std::unique_lock<std::mutex> synth(a.synthLock, std::try_to_lock);
-    if (!synth.owns_lock() || !s.music) {
+    if (!synth.owns_lock()) {
         std::fill(out, out + frames * s.channels, 0.0f);
         return;
     }
@@ -390,10 +391,35 @@ int LoadSoundFont(const std::string& path) {
     return font;
 }
 
+// The synthesizer, made with the first piece that plays live (none while every piece plays
+// from the music cache). Without it the music is silent but keeps its timing.
+void MakeSynth() {
+    Audio& a = A();
+    Synth& s = a.synth;
+    std::lock_guard<std::mutex> synth(a.synthLock);
+    if (s.settings) return;
+    s.settings = kvsdl::NewMusicSettings(s.rate);
+    if (!s.settings) return;
+    s.synth = new_fluid_synth(s.settings);
+    if (!s.synth) return;
+    kvsdl::AddReducingLoader(s.synth, s.settings);
+    s.music = std::make_unique<kvsdl::PiecePlayer>(s.synth, s.rate);
+    // The player's music volume on top of the levelled pieces.
+    fluid_synth_set_gain(s.synth, static_cast<float>(kvsdl::kMusicGain * a.musicVolume / 100.0));
+}
+
 // The first piece opens the soundfont: the player's choice, else the usual places.
 void OpenSoundFont(const LoadJob& job) {
     Audio& a = A();
     Synth& s = a.synth;
+    MakeSynth();
+    if (!s.synth) {
+        std::fprintf(stderr,
+                     "KORVANTH: the music synthesizer cannot be made; the music is silent.\n");
+        std::lock_guard<std::mutex> hold(a.lock);
+        a.synthReady = true;
+        return;
+    }
     for (const kvsdl::MidiPreset& p : NeededBy(job))
         a.covered.insert(p);
     for (const std::string& path : a.soundFonts) {
@@ -697,16 +723,8 @@ void OpenSynth() {
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-    s.settings = kvsdl::NewMusicSettings(frequency);
-    if (!s.settings) return;
-    s.synth = new_fluid_synth(s.settings);
-    if (!s.synth) return;
-    kvsdl::AddReducingLoader(s.synth, s.settings);
-    s.music = std::make_unique<kvsdl::PiecePlayer>(s.synth, s.rate);
     const kvsdl::DisplaySettings player = kvsdl::LoadDisplaySettings(kvsdl::DisplaySettingsPath());
-    // The player's music volume on top of the levelled pieces.
-    fluid_synth_set_gain(s.synth,
-                         static_cast<float>(kvsdl::kMusicGain * player.musicVolume / 100.0));
+    a.musicVolume = player.musicVolume;
     a.effectsVolume = player.effectsVolume;
     s.cacheGain = static_cast<float>(player.musicVolume / 100.0);
     a.cacheFolder = kvsdl::MusicCacheFolder();
