@@ -93,7 +93,7 @@ uint64_t HashBytes(const uint8_t* data, size_t size, uint64_t seed) {
 }
 
 bool SoundFontHash(const std::string& folder, const std::string& path, uint64_t& hash,
-                   std::string& problem, bool mayRead) {
+                   std::string& problem, bool mayRead, const std::atomic<bool>* stop) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
         problem = path + ": " + Reason(errno);
@@ -130,6 +130,11 @@ bool SoundFontHash(const std::string& folder, const std::string& path, uint64_t&
     uint64_t h = 0;
     off_t done = 0;
     for (;;) {
+        if (stop && *stop) {
+            problem = "stopped";
+            close(fd);
+            return false;
+        }
         const ssize_t got = read(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
@@ -308,7 +313,7 @@ bool RenderPiece(fluid_settings_t* settings, const std::string& soundFont, int r
         const int64_t most = 2 * out.length + 10LL * rate;
         int passes = 0;
         for (int64_t at = 0; at < most; at += kBlock) {
-            if ((at & 0xffff) == 0 && stopped()) return false;
+            if ((at & 0x1fff) == 0 && stopped()) return false;
             const int restarts = looping.Render(block.data(), kBlock);
             if (restarts > 0 && ++passes == 1) out.loopStart = at;
             if (restarts > 0 && passes == 2) out.loopEnd = at;

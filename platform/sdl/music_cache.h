@@ -36,8 +36,10 @@ uint64_t HashBytes(const uint8_t* data, size_t size, uint64_t seed = 0);
 // is remembered in `folder` by the file's path, size, time and inode; `folder` may be read-only.
 // Without `mayRead` only a remembered hash is given. False, with `problem`, when the file cannot
 // be read (or, without `mayRead`, its hash is not remembered).
+// Setting `*stop` gives the reading up.
 bool SoundFontHash(const std::string& folder, const std::string& path, uint64_t& hash,
-                   std::string& problem, bool mayRead = true);
+                   std::string& problem, bool mayRead = true,
+                   const std::atomic<bool>* stop = nullptr);
 
 // The entry's file name for a piece (the hash of its bytes) with a soundfont at a rate.
 std::string MusicCacheName(uint64_t pieceHash, uint64_t fontHash, int rate);

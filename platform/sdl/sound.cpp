@@ -48,9 +48,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -180,6 +182,7 @@ struct Audio {
     std::map<uint64_t, std::shared_ptr<const kvsdl::CacheEntry>> entries;
     std::atomic<bool> cacheTold{false}; // its one line on standard error was written
     std::atomic<bool> rendererQuitting{false};
+    std::atomic<bool> rendererDone{false};
     std::thread renderer;
     std::mutex renderLock; // guards the four below
     std::condition_variable renderWake;
@@ -188,8 +191,9 @@ struct Audio {
     bool rendererQuits = false;
 };
 
+// Never destroyed: a renderer thread left behind at exit (see CloseAudioAtExit) may still read it.
 Audio& A() {
-    static Audio audio;
+    static Audio& audio = *new Audio;
     return audio;
 }
 
@@ -503,8 +507,8 @@ bool KnowSoundFont(bool mayRead) {
     // Hashed without a lock held: the loader must never wait for the renderer's reading.
     uint64_t hash = 0;
     std::string problem;
-    if (!kvsdl::SoundFontHash(a.cacheFolder, path, hash, problem, mayRead)) {
-        if (mayRead) TellCache(problem);
+    if (!kvsdl::SoundFontHash(a.cacheFolder, path, hash, problem, mayRead, &a.rendererQuitting)) {
+        if (mayRead && !a.rendererQuitting) TellCache(problem);
         return false;
     }
     // The first to know writes it down; the other finds it known at its next call.
@@ -623,12 +627,27 @@ bool RenderOne(const std::string& path, fluid_settings_t*& settings) {
     return true;
 }
 
+// Removes the temporary files of entries whose writer has ended without finishing them.
+void RemoveLeftParts(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const fs::directory_entry& item : fs::directory_iterator(folder, ec)) {
+        const std::string name = item.path().filename().string();
+        const size_t part = name.rfind(".kvm.part");
+        if (part == std::string::npos) continue;
+        const long writer = std::strtol(name.c_str() + part + 9, nullptr, 10);
+        if (writer > 0 && kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH)
+            fs::remove(item.path(), ec);
+    }
+}
+
 // The renderer thread: at the lowest priority, so it runs only on time no other thread of the
 // machine wants, it renders the pieces it is asked for, then the others of their folders.
 void RenderMissing() {
     Audio& a = A();
     sched_param none{};
     if (sched_setscheduler(0, SCHED_IDLE, &none) != 0) setpriority(PRIO_PROCESS, 0, 19);
+    RemoveLeftParts(a.cacheFolder);
     fluid_settings_t* settings = nullptr;
     std::set<std::string> done, listed;
     bool usable = true;
@@ -660,6 +679,7 @@ void RenderMissing() {
         usable = RenderOne(path, settings);
     }
     if (settings) delete_fluid_settings(settings);
+    a.rendererDone = true;
 }
 
 // The loader thread: opens the soundfont with the first piece, then reads the sounds of each
@@ -756,7 +776,15 @@ void CloseAudioAtExit() {
             a.rendererQuits = true;
         }
         a.renderWake.notify_one();
-        a.renderer.join();
+        // The renderer runs at the lowest priority, and a busy machine may keep it off the
+        // processor for long: leaving the game waits a moment for it, not longer. A piece it
+        // was writing stays a temporary file, which a later run removes.
+        for (int waited = 0; !a.rendererDone && waited < 500; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (a.rendererDone)
+            a.renderer.join();
+        else
+            a.renderer.detach();
     }
     Mix_CloseAudio();
     Synth& s = a.synth;

@@ -458,6 +458,10 @@ TEST_F(MusicCacheServiceTest, APieceRenderedOncePlaysFromTheCacheAfterwards) {
     const fs::path cache = dir_ / "cache";
     const std::string game = Listing(dir_ / "game");
     const std::string piece = piece_;
+    // What a run that ended while writing an entry left behind (its process is gone).
+    const fs::path left = cache / "korvanth" / "music" / "0-0-44100-v1.kvm.part4194999";
+    fs::create_directories(left.parent_path());
+    WriteFile(left, {1, 2, 3});
     // Live the first time, rendered meanwhile; from the cache in the next run, without a word.
     Outcome first = InChild(cache, [&] {
         if (PlaysThePiece(piece, 0) != 0) return 1;
@@ -467,6 +471,7 @@ TEST_F(MusicCacheServiceTest, APieceRenderedOncePlaysFromTheCacheAfterwards) {
     Outcome second = InChild(cache, [&] { return PlaysThePiece(piece, 1); });
     EXPECT_EQ(second.status, 0) << second.errors;
     EXPECT_EQ(first.errors + second.errors, "");
+    EXPECT_FALSE(fs::exists(left)) << "a half-written entry was left";
     EXPECT_EQ(Listing(dir_ / "game"), game) << "the game's folder changed";
 }
 
