@@ -3,6 +3,7 @@
 // hold Shift.
 #include "base/shell_flags.h"
 #include "persist/files.h"
+#include "platform/sdl/music_cache.h"
 #include "records/replay.h"
 #include "shell/main_program.h"
 
@@ -28,7 +29,7 @@ void PrintHelp() {
     ChooseFolders();
     std::printf(
         "Usage: %s [--window | --fullscreen] [--play FILE]\n"
-        "       %s --help | --version\n"
+        "       %s --clear-music-cache | --help | --version\n"
         "\n"
         "%s\n"
         "\n"
@@ -36,6 +37,10 @@ void PrintHelp() {
         "  --fullscreen  start full screen (the default), even with Shift held\n"
         "  --play FILE   play back a replay file at once (any replay, also one of the\n"
         "                replays folder), then go on to the title\n"
+        "  --clear-music-cache\n"
+        "                remove the pieces of music rendered once and kept in\n"
+        "                $XDG_CACHE_HOME/korvanth/music/ (~/.cache/korvanth/music/), then\n"
+        "                end; the game renders them again as it plays\n"
         "  --help        show this help and end\n"
         "  --version     show the version and end\n"
         "\n"
@@ -80,6 +85,18 @@ int main(int argc, char** argv) {
         }
         if (arg == "--version") {
             std::printf("%s %s\n", kName, KV_VERSION_STRING);
+            return 0;
+        }
+        if (arg == "--clear-music-cache") {
+            std::string problem;
+            const int removed = kvsdl::ClearMusicCache(problem);
+            if (removed < 0) {
+                std::fprintf(stderr, "%s: the music cache cannot be cleared: %s\n", kName,
+                             problem.c_str());
+                return 1;
+            }
+            std::printf("%s: %d files removed from the music cache (%s)\n", kName, removed,
+                        kvsdl::MusicCacheFolder().c_str());
             return 0;
         }
         if (arg == "--play") {

@@ -3,6 +3,7 @@
 #include "base/shell_flags.h"
 #include "persist/config.h"
 #include "persist/files.h"
+#include "platform/music_prepare.h"
 #include "platform/sound.h"
 
 #include <algorithm>
@@ -29,6 +30,39 @@ void LoadMusic(MusicPiece piece) {
     MTReadFile(path.empty() ? AssetPath(kMusicFiles.at(static_cast<size_t>(piece))) : path);
 }
 
+namespace {
+
+constexpr int32_t kNoNextPiece = -1;
+
+// The piece that most likely follows each one: the title's the launch pad's, the launch pad's the
+// take-off's, that the first stage's, a stage's its boss music (the fourth's its middle piece
+// first), the boss music the stage clear.
+constexpr std::array<int32_t, kMusicPieceCount> kNextPiece = {
+    kMusicLaunchPad,    // after kMusicTitle
+    kMusicBoss,         // after kMusicStage1
+    kMusicBoss,         // after kMusicStage2
+    kMusicBoss,         // after kMusicStage3
+    kMusicStage4Middle, // after kMusicStage4
+    kNoNextPiece,       // after kMusicNeverPlayed1
+    kMusicBoss,         // after kMusicStage4Middle
+    kMusicStageClear,   // after kMusicBoss
+    kNoNextPiece,       // after kMusicStageClear
+    kMusicTakeOff,      // after kMusicLaunchPad
+    kMusicStage1,       // after kMusicTakeOff
+    kNoNextPiece,       // after kMusicNeverPlayed2
+};
+
+// Has the sound library make the piece after `piece` ready, when the music is on.
+void PrepareNextMusic(int32_t piece) {
+    if (!MusicOn || piece < 0 || piece >= static_cast<int32_t>(kNextPiece.size())) return;
+    const int32_t next = kNextPiece[static_cast<size_t>(piece)];
+    if (next == kNoNextPiece) return;
+    const std::string& path = MusicPaths.at(static_cast<size_t>(next));
+    MTPrepare(path.empty() ? AssetPath(kMusicFiles.at(static_cast<size_t>(next))) : path);
+}
+
+} // namespace
+
 void StartMusic(int16_t loop, int32_t count) {
     MusicCue.piece = MusicCue.loaded;
     MusicCue.loop = loop;
@@ -38,6 +72,7 @@ void StartMusic(int16_t loop, int32_t count) {
     if (!MusicOn) return;
     MTSetLoop(loop);
     MTSetPlayCount(count);
+    PrepareNextMusic(MusicCue.piece);
 }
 
 bool IsMusicPlaying() {

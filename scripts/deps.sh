@@ -17,6 +17,8 @@ player_packages=(
     libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev
     # The music: one FluidSynth synthesizer and the General MIDI soundfont.
     libfluidsynth-dev fluid-soundfont-gm
+    # The music cache keeps each piece, rendered once, as Ogg Vorbis.
+    libvorbis-dev
     # kv_cfg, the settings dialog, with its Japanese captions.
     libfltk1.3-dev fonts-ipafont-gothic
     # The progress text of the start-up.

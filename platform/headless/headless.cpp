@@ -324,6 +324,9 @@ void MTReadFile(const std::string& path) {
     }
     S().piece = path;
 }
+// Nothing to prepare, and not logged: a hint changes nothing the calls do.
+void MTPrepare(const std::string&) {}
+
 void MTSetLoop(int32_t loop) {
     LogSound("MTSetLoop", {}, loop);
     S().loop = loop != 0;

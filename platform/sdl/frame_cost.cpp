@@ -24,6 +24,8 @@ struct Costs {
     // Each frame's phases and then its processor time, ns, since the last report.
     std::vector<std::array<int64_t, kPhases + 1>> frames;
     int64_t lastCpu = -1;
+    int64_t lastShown = -1;         // the wall clock when the last frame was shown, ns
+    std::vector<int64_t> intervals; // present to present, ns, since the last report
     long reported = 0;
     long inPart = 0; // frames since the last report drawn and shown only where they changed
 };
@@ -72,6 +74,9 @@ void EndFrameCost(const PictureBytes& bytes) {
     if (!FrameCostOn()) return;
     Costs& c = C();
     const int64_t cpu = Nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+    const int64_t shown = Nanoseconds(CLOCK_MONOTONIC);
+    if (c.lastShown >= 0) c.intervals.push_back(shown - c.lastShown);
+    c.lastShown = shown;
     if (c.lastCpu >= 0) {
         std::array<int64_t, kPhases + 1> row{};
         std::copy(c.frame.begin(), c.frame.end(), row.begin());
@@ -93,13 +98,23 @@ void EndFrameCost(const PictureBytes& bytes) {
         100.0 * static_cast<double>(c.inPart) / static_cast<double>(c.frames.size());
     c.frames.clear();
     c.inPart = 0;
+    // The pace the frames were shown at: the median and the 99th percentile of the wall time from
+    // one present to the next.
+    std::sort(c.intervals.begin(), c.intervals.end());
+    const auto at = [&](double share) {
+        if (c.intervals.empty()) return 0.0;
+        const auto k = static_cast<size_t>(share * static_cast<double>(c.intervals.size() - 1));
+        return static_cast<double>(c.intervals[k]) / 1e6;
+    };
+    const double p50 = at(0.5), p99 = at(0.99);
+    c.intervals.clear();
     std::fprintf(stderr,
                  "frame-cost: frames %ld draw %.1f copy %.1f present %.1f cpu %.1f us; in-part "
                  "%.0f %%; back-buffer %.2f sheets %.2f (%d) texture %.2f window-surface %.2f "
-                 "MiB\n",
+                 "MiB; present-to-present p50 %.2f p99 %.2f ms\n",
                  c.reported, median[0], median[1], median[2], median[3], inPart,
                  MiB(bytes.backBuffer), MiB(bytes.sheets), bytes.sheetCount, MiB(bytes.texture),
-                 MiB(bytes.windowSurface));
+                 MiB(bytes.windowSurface), p50, p99);
     std::fflush(stderr);
 }
 

@@ -4,8 +4,9 @@
 // is shown, and the other draw calls), the copy to the window and the present of every frame shown
 // in its processor time, and every kFramesPerReport frames writes one line to standard error with
 // the median of each (microseconds), the main thread's processor time per frame, the share of
-// frames drawn only where they changed and the bytes of the pictures it holds. Off, each hook
-// costs one test of a flag.
+// frames drawn only where they changed, the bytes of the pictures it holds and the median and
+// 99th percentile of the wall time from one present to the next. Off, each hook costs one test
+// of a flag.
 #include <cstddef>
 #include <cstdint>
 

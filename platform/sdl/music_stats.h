@@ -12,6 +12,7 @@ struct MusicStats {
     int32_t mixPeak = 0; // loudest sample of the finished mix (music, waves, limiter), same scale
     int32_t tick = 0;    // where the synthesizer's player stands in the piece, in MIDI ticks
     int32_t soundsLoaded = 0; // the soundfont's sounds (bank and program) kept loaded
+    bool fromCache = false;   // the piece playing plays from the music cache
 };
 
 // Returns the counters and starts a new peak.

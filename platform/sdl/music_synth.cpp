@@ -82,16 +82,20 @@ void PiecePlayer::BeginFade(int milliseconds) {
     fadeLeft_ = fadeTotal_;
 }
 
+void ApplyFade(float* out, int count, int64_t left, int64_t total) {
+    for (int i = 0; i < count; ++i) {
+        const float gain =
+            static_cast<float>(std::max<int64_t>(left - i, 0)) / static_cast<float>(total);
+        out[2 * i] *= gain;
+        out[2 * i + 1] *= gain;
+    }
+}
+
 // Writes `count` frames, following the fade; false once the fade has ended the piece.
 bool PiecePlayer::RenderPart(float* out, int count) {
     fluid_synth_write_float(synth_, count, out, 0, 2, out, 1, 2);
     if (fadeTotal_ > 0) {
-        for (int i = 0; i < count; ++i) {
-            const int64_t left = std::max<int64_t>(fadeLeft_ - i, 0);
-            const float gain = static_cast<float>(left) / static_cast<float>(fadeTotal_);
-            out[2 * i] *= gain;
-            out[2 * i + 1] *= gain;
-        }
+        ApplyFade(out, count, fadeLeft_, fadeTotal_);
         fadeLeft_ -= count;
         if (fadeLeft_ <= 0) {
             Stop();

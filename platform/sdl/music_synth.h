@@ -33,6 +33,10 @@ fluid_settings_t* NewMusicSettings(int rate);
 // sounds it does not use (`presets`, as MeasureMidi lists them).
 void ResetMusicChannels(fluid_synth_t* synth, const std::vector<MidiPreset>& presets);
 
+// The fade's gain over `count` stereo frames at `out`, `left` of its `total` frames to go at the
+// first: the same ramp whether the music is synthesized or played from the cache.
+void ApplyFade(float* out, int count, int64_t left, int64_t total);
+
 // One piece at a time on a synthesizer, as the game plays it: from its beginning on reset
 // channels, looping, or played once up to its last event and faded out there over
 // kMusicEndFadeMs; a fade on request stops it at the fade's end. The sound library renders the

@@ -21,14 +21,21 @@
 // piece repeats, and a piece always starts from its beginning at full volume. The mode argument
 // of STReadFile is not used either. A piece played once ends at its last MIDI event (with a short
 // fade), not after the synthesizer's seconds of reverb.
+//
+// A piece the music cache holds (music_cache.h) plays from there instead, and then neither the
+// soundfont nor the sounds are loaded for it. The pieces it lacks play live while a renderer
+// thread of the lowest priority renders them: the piece the game named as the next one first
+// (MTPrepare), then those that played live, then every other piece in their folder.
 #include "platform/sound.h"
 #include "base/errors.h"
 #include "base/file_io.h"
 #include "display_settings.h"
 #include "midi_length.h"
+#include "music_cache.h"
 #include "music_stats.h"
 #include "music_synth.h"
 #include "output_mix.h"
+#include "platform/music_prepare.h"
 #include "platform/system.h"
 #include "sdl_mapping.h"
 #include "soundfont_subset.h"
@@ -42,19 +49,25 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <malloc.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -68,8 +81,12 @@ struct Piece {
     std::vector<uint8_t> bytes;
     std::vector<kvsdl::MidiPreset> presets;
     uint32_t milliseconds = 0;
-    kvsdl::MidiLength timing;               // its tempo map, for seeks
-    mutable std::atomic<bool> ready{false}; // its sounds are loaded
+    kvsdl::MidiLength timing; // its tempo map, for seeks
+    std::string path;
+    uint64_t hash = 0; // of its bytes, for the music cache
+    // Its entry of the music cache, when it plays from there; set only before `ready`.
+    mutable std::shared_ptr<const kvsdl::CacheEntry> cached;
+    mutable std::atomic<bool> ready{false}; // its sounds are loaded (or it plays from the cache)
 };
 
 // The music as the game thread last asked for it; the mixer's thread follows it.
@@ -97,6 +114,9 @@ struct Synth {
     int rate = 44100;
     int channels = 2;
     std::unique_ptr<kvsdl::PiecePlayer> music;
+    kvsdl::CachedPiecePlayer cached;
+    bool fromCache = false;             // the piece playing plays from the cache
+    float cacheGain = 1.0f;             // the player's music volume, for the cached pieces
     std::shared_ptr<const Piece> piece; // the piece playing, nullptr once it ended
     uint64_t serial = 0;
     uint64_t fadeSerial = 0;
@@ -141,6 +161,7 @@ struct Audio {
     bool loaderQuits = false;
     std::vector<std::string> soundFonts; // the player's choice, then the usual places
     int effectsVolume = 100;             // the player's, in percent
+    int musicVolume = 100;
     std::atomic<int32_t> soundFontLoads{0};
     // The loader's: the soundfont opened and the sounds it was reduced to (or all of them).
     std::string soundFontPath;
@@ -151,11 +172,29 @@ struct Audio {
     std::atomic<int64_t> frames{0};
     std::atomic<int32_t> mixPeak{0};
     std::atomic<int32_t> tick{0};
+    std::atomic<bool> fromCache{false};
     std::optional<kvsdl::OutputLimiter> limiter; // the mixer's thread's, once the output is open
+
+    // The music cache. `entries` (under `lock`) holds the entries opened so far, by piece.
+    std::string cacheFolder;
+    std::atomic<bool> fontKnown{false}; // `fontHash` and `fontPath` are set
+    uint64_t fontHash = 0;
+    std::string fontPath;
+    std::map<uint64_t, std::shared_ptr<const kvsdl::CacheEntry>> entries;
+    std::atomic<bool> cacheTold{false}; // its one line on standard error was written
+    std::atomic<bool> rendererQuitting{false};
+    std::atomic<bool> rendererDone{false};
+    std::thread renderer;
+    std::mutex renderLock; // guards the four below
+    std::condition_variable renderWake;
+    std::deque<std::string> toRender; // paths of pieces, the most wanted first
+    std::set<std::string> listed;     // folders whose pieces were put in the queue
+    bool rendererQuits = false;
 };
 
+// Never destroyed: a renderer thread left behind at exit (see CloseAudioAtExit) may still read it.
 Audio& A() {
-    static Audio audio;
+    static Audio& audio = *new Audio;
     return audio;
 }
 
@@ -165,6 +204,8 @@ Audio& A() {
 // the soundfont they came from when it opens a wider one (a new piece chooses its own again).
 void StopPiece(Synth& s) {
     if (s.music) s.music->Stop();
+    s.cached.Stop();
+    s.fromCache = false;
     s.piece.reset();
     if (!s.channelsClear && s.synth) {
         for (int channel = 0; channel < 16; ++channel)
@@ -175,6 +216,13 @@ void StopPiece(Synth& s) {
 
 void StartPiece(Synth& s, std::shared_ptr<const Piece> piece, bool loop) {
     StopPiece(s);
+    if (piece && piece->cached) {
+        if (s.cached.Start(piece->cached, loop)) {
+            s.fromCache = true;
+            s.piece = std::move(piece);
+        }
+        return;
+    }
     if (!piece || s.soundFont < 0 || !s.music) return;
     s.channelsClear = false;
     if (s.music->Start(piece->bytes, piece->presets, piece->milliseconds, loop))
@@ -182,11 +230,23 @@ void StartPiece(Synth& s, std::shared_ptr<const Piece> piece, bool loop) {
 }
 
 void BeginFade(Synth& s, int milliseconds) {
-    if (s.piece) s.music->BeginFade(milliseconds);
+    if (s.piece && s.fromCache)
+        s.cached.BeginFade(milliseconds, s.rate);
+    else if (s.piece)
+        s.music->BeginFade(milliseconds);
 }
 
 // Fills `out` with `frames` stereo frames of the piece, then silence.
 void RenderBlock(Synth& s, float* out, int frames) {
+    A().fromCache = s.fromCache;
+    if (s.fromCache) {
+        A().restarts += s.cached.Render(out, frames, s.cacheGain);
+        if (s.piece)
+            A().tick = static_cast<int32_t>(kvsdl::MidiTickAt(
+                s.piece->timing, static_cast<uint32_t>(s.cached.PassPosition() * 1000 / s.rate)));
+        if (!s.cached.Playing()) s.piece.reset();
+        return;
+    }
     A().restarts += s.music->Render(out, frames);
     if (!s.music->Playing()) s.piece.reset();
     A().tick = s.music->CurrentTick();
@@ -211,7 +271,7 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
     // While the loader reads a sound the music pauses for a block rather than hold up the mixer
     // (and with it every wave the game starts).
     std::unique_lock<std::mutex> synth(a.synthLock, std::try_to_lock);
-    if (!synth.owns_lock() || !a.synthReady) {
+    if (!synth.owns_lock()) {
         std::fill(out, out + frames * s.channels, 0.0f);
         return;
     }
@@ -234,7 +294,9 @@ void SDLCALL MixMusic(void*, Uint8* stream, int bytes) {
     }
     if (want.seekSerial == s.serial && want.seekSerial != s.seekSerial) {
         s.seekSerial = want.seekSerial;
-        if (s.piece)
+        if (s.piece && s.fromCache)
+            s.cached.Seek(static_cast<int64_t>(want.seekMs) * s.rate / 1000);
+        else if (s.piece)
             s.music->Seek(static_cast<int>(kvsdl::MidiTickAt(s.piece->timing, want.seekMs)),
                           static_cast<int64_t>(want.seekMs) * s.rate / 1000);
     }
@@ -334,10 +396,35 @@ int LoadSoundFont(const std::string& path) {
     return font;
 }
 
+// The synthesizer, made with the first piece that plays live (none while every piece plays
+// from the music cache). Without it the music is silent but keeps its timing.
+void MakeSynth() {
+    Audio& a = A();
+    Synth& s = a.synth;
+    std::lock_guard<std::mutex> synth(a.synthLock);
+    if (s.settings) return;
+    s.settings = kvsdl::NewMusicSettings(s.rate);
+    if (!s.settings) return;
+    s.synth = new_fluid_synth(s.settings);
+    if (!s.synth) return;
+    kvsdl::AddReducingLoader(s.synth, s.settings);
+    s.music = std::make_unique<kvsdl::PiecePlayer>(s.synth, s.rate);
+    // The player's music volume on top of the levelled pieces.
+    fluid_synth_set_gain(s.synth, static_cast<float>(kvsdl::kMusicGain * a.musicVolume / 100.0));
+}
+
 // The first piece opens the soundfont: the player's choice, else the usual places.
 void OpenSoundFont(const LoadJob& job) {
     Audio& a = A();
     Synth& s = a.synth;
+    MakeSynth();
+    if (!s.synth) {
+        std::fprintf(stderr,
+                     "KORVANTH: the music synthesizer cannot be made; the music is silent.\n");
+        std::lock_guard<std::mutex> hold(a.lock);
+        a.synthReady = true;
+        return;
+    }
     for (const kvsdl::MidiPreset& p : NeededBy(job))
         a.covered.insert(p);
     bool chosenRefused = false;
@@ -405,6 +492,205 @@ void WidenSoundFont(const LoadJob& job) {
 #endif
 }
 
+// --- the music cache ---------------------------------------------------------------------
+
+// The cache's one line on standard error in a run: the music goes on live whatever it says.
+void TellCache(const std::string& what) {
+    if (!A().cacheTold.exchange(true))
+        std::fprintf(stderr, "KORVANTH: music cache: %s; the music plays live.\n", what.c_str());
+}
+
+// Learns the soundfont the live synthesizer opens and the hash of its contents; without
+// `mayRead` only from the hash the cache folder remembers (reading the whole file is the
+// renderer's). True once they are known.
+bool KnowSoundFont(bool mayRead) {
+    Audio& a = A();
+    if (a.fontKnown) return true;
+    std::string path;
+    for (const std::string& font : a.soundFonts)
+        if (!font.empty() && FileExists(font)) {
+            path = font;
+            break;
+        }
+    if (path.empty()) return false;
+    // Hashed without a lock held: the loader must never wait for the renderer's reading.
+    uint64_t hash = 0;
+    std::string problem;
+    if (!kvsdl::SoundFontHash(a.cacheFolder, path, hash, problem, mayRead, &a.rendererQuitting)) {
+        if (mayRead && !a.rendererQuitting) TellCache(problem);
+        return false;
+    }
+    // The first to know writes it down; the other finds it known at its next call.
+    static std::atomic<bool> writing{false};
+    if (writing.exchange(true)) return a.fontKnown;
+    a.fontHash = hash;
+    a.fontPath = path;
+    a.fontKnown = true;
+    return true;
+}
+
+kvsdl::EntryKey KeyOf(const Piece& piece) {
+    return {piece.hash, A().fontHash, A().synth.rate};
+}
+
+std::string EntryPath(const Piece& piece) {
+    return A().cacheFolder + "/" + kvsdl::MusicCacheName(piece.hash, A().fontHash, A().synth.rate);
+}
+
+// Asks the renderer for the piece at `path`: first, or after those asked for before. Only the
+// renderer itself waits for the queue: the renderer runs at the lowest priority and may be held
+// off the processor for long while it has the queue, so the others give the request up then (the
+// renderer comes to every piece of the folder anyway).
+void QueueRender(const std::string& path, bool first, bool mayWait = false) {
+    Audio& a = A();
+    {
+        std::unique_lock<std::mutex> hold(a.renderLock, std::defer_lock);
+        if (mayWait)
+            hold.lock();
+        else if (!hold.try_lock())
+            return;
+        auto& queue = a.toRender;
+        const auto it = std::find(queue.begin(), queue.end(), path);
+        if (first) {
+            if (it != queue.end()) queue.erase(it);
+            queue.push_front(path);
+        } else if (it == queue.end()) {
+            queue.push_back(path);
+        }
+    }
+    a.renderWake.notify_one();
+}
+
+// The piece's entry when the cache holds a sound one. A damaged entry is removed and rendered
+// again; a missing one is asked for.
+std::shared_ptr<const kvsdl::CacheEntry> OpenCached(const Piece& piece) {
+    Audio& a = A();
+    if (a.cacheFolder.empty() || !KnowSoundFont(false)) return nullptr;
+    {
+        std::lock_guard<std::mutex> hold(a.lock);
+        const auto known = a.entries.find(piece.hash);
+        if (known != a.entries.end()) return known->second;
+    }
+    const std::string path = EntryPath(piece);
+    if (!FileExists(path)) return nullptr;
+    std::string problem;
+    std::shared_ptr<const kvsdl::CacheEntry> entry =
+        kvsdl::CacheEntry::Open(path, KeyOf(piece), problem);
+    if (!entry) {
+        TellCache(path + " cannot be played (" + problem + "), it is rendered again");
+        std::remove(path.c_str());
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(a.lock);
+    a.entries[piece.hash] = entry;
+    return entry;
+}
+
+// The pieces beside `path`, each once, for the renderer to go on with.
+void ListFolder(const std::string& path, std::set<std::string>& listed) {
+    namespace fs = std::filesystem;
+    const std::string folder = fs::path(path).parent_path().string();
+    if (!listed.insert(folder).second) return;
+    std::vector<std::string> pieces;
+    std::error_code ec;
+    for (const fs::directory_entry& item : fs::directory_iterator(folder, ec)) {
+        std::string ext = item.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+        if (ext == ".mid" && item.is_regular_file(ec)) pieces.push_back(item.path().string());
+    }
+    std::sort(pieces.begin(), pieces.end());
+    for (const std::string& piece : pieces)
+        QueueRender(piece, false, true);
+}
+
+// Renders the piece at `path` into the cache unless it holds it; false when the cache folder
+// cannot take it (nothing more is rendered then).
+bool RenderOne(const std::string& path, fluid_settings_t*& settings) {
+    Audio& a = A();
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    if (!in.eof() && !in.good()) return true;
+    if (bytes.size() > kLargestMidi) return true;
+    Piece piece;
+    piece.hash = kvsdl::HashBytes(bytes.data(), bytes.size());
+    if (FileExists(EntryPath(piece))) return true;
+    const kvsdl::MidiLength measured = kvsdl::MeasureMidi(bytes);
+    if (!measured.valid) return true; // the game reports it when it plays it
+    if (!settings) settings = kvsdl::NewMusicSettings(a.synth.rate);
+    if (!settings) return false;
+    kvsdl::RenderedPiece rendered;
+    std::vector<uint8_t> file;
+    std::string problem;
+    if (!kvsdl::RenderPiece(settings, a.fontPath, a.synth.rate, bytes, measured, rendered, problem,
+                            &a.rendererQuitting) ||
+        !kvsdl::EncodeEntry(rendered, KeyOf(piece), file, problem)) {
+        if (!a.rendererQuitting) TellCache(path + " cannot be rendered (" + problem + ")");
+        return true;
+    }
+    rendered = {};
+    const std::string name = kvsdl::MusicCacheName(piece.hash, a.fontHash, a.synth.rate);
+    if (!kvsdl::WriteEntryFile(a.cacheFolder, name, file, problem)) {
+        TellCache("the folder cannot keep the music (" + problem + ")");
+        return false;
+    }
+    return true;
+}
+
+// Removes the temporary files of entries whose writer has ended without finishing them.
+void RemoveLeftParts(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const fs::directory_entry& item : fs::directory_iterator(folder, ec)) {
+        const std::string name = item.path().filename().string();
+        const size_t part = name.rfind(".kvm.part");
+        if (part == std::string::npos) continue;
+        const long writer = std::strtol(name.c_str() + part + 9, nullptr, 10);
+        if (writer > 0 && kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH)
+            fs::remove(item.path(), ec);
+    }
+}
+
+// The renderer thread: at the lowest priority, so it runs only on time no other thread of the
+// machine wants, it renders the pieces it is asked for, then the others of their folders.
+void RenderMissing() {
+    Audio& a = A();
+    sched_param none{};
+    if (sched_setscheduler(0, SCHED_IDLE, &none) != 0) setpriority(PRIO_PROCESS, 0, 19);
+    RemoveLeftParts(a.cacheFolder);
+    fluid_settings_t* settings = nullptr;
+    std::set<std::string> done, listed;
+    bool usable = true;
+    for (;;) {
+        std::string path;
+        bool idle = false;
+        {
+            std::lock_guard<std::mutex> hold(a.renderLock);
+            idle = a.toRender.empty();
+        }
+        if (idle && settings) {
+            // Nothing more to do for now: what the rendering held goes.
+            delete_fluid_settings(settings);
+            settings = nullptr;
+#ifdef __GLIBC__
+            malloc_trim(0);
+#endif
+        }
+        {
+            std::unique_lock<std::mutex> hold(a.renderLock);
+            a.renderWake.wait(hold, [&] { return a.rendererQuits || !a.toRender.empty(); });
+            if (a.rendererQuits) break;
+            path = std::move(a.toRender.front());
+            a.toRender.pop_front();
+        }
+        if (!usable || !KnowSoundFont(true)) continue;
+        if (!done.insert(path).second) continue;
+        ListFolder(path, listed);
+        usable = RenderOne(path, settings);
+    }
+    if (settings) delete_fluid_settings(settings);
+    a.rendererDone = true;
+}
+
 // The loader thread: opens the soundfont with the first piece, then reads the sounds of each
 // piece it is handed.
 void LoadSounds() {
@@ -427,6 +713,16 @@ void LoadSounds() {
                 continue;
             }
         }
+        if (!job.piece->ready) {
+            if (std::shared_ptr<const kvsdl::CacheEntry> entry = OpenCached(*job.piece)) {
+                job.piece->cached = std::move(entry);
+                job.piece->ready = true;
+                QueueRender(job.piece->path, false); // the other pieces of its folder
+                continue;
+            }
+        }
+        // After the piece the game said comes next (MTPrepare): this one plays already.
+        if (!a.cacheFolder.empty()) QueueRender(job.piece->path, false);
         if (!a.synthReady) OpenSoundFont(job);
         if (s.soundFont >= 0) {
             WidenSoundFont(job);
@@ -458,21 +754,16 @@ void OpenSynth() {
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-    s.settings = kvsdl::NewMusicSettings(frequency);
-    if (!s.settings) return;
-    s.synth = new_fluid_synth(s.settings);
-    if (!s.synth) return;
-    kvsdl::AddReducingLoader(s.synth, s.settings);
-    s.music = std::make_unique<kvsdl::PiecePlayer>(s.synth, s.rate);
     const kvsdl::DisplaySettings player = kvsdl::LoadDisplaySettings(kvsdl::DisplaySettingsPath());
-    // The player's music volume on top of the levelled pieces.
-    fluid_synth_set_gain(s.synth,
-                         static_cast<float>(kvsdl::kMusicGain * player.musicVolume / 100.0));
+    a.musicVolume = player.musicVolume;
     a.effectsVolume = player.effectsVolume;
+    s.cacheGain = static_cast<float>(player.musicVolume / 100.0);
+    a.cacheFolder = kvsdl::MusicCacheFolder();
     a.soundFonts = {player.soundFont};
     a.soundFonts.insert(a.soundFonts.end(), std::begin(kvsdl::kFallbackSoundFonts),
                         std::end(kvsdl::kFallbackSoundFonts));
     a.loader = std::thread(LoadSounds);
+    if (!a.cacheFolder.empty()) a.renderer = std::thread(RenderMissing);
     Mix_HookMusic(MixMusic, nullptr);
 }
 
@@ -488,6 +779,23 @@ void CloseAudioAtExit() {
         }
         a.loaderWake.notify_one();
         a.loader.join();
+    }
+    if (a.renderer.joinable()) {
+        a.rendererQuitting = true;
+        {
+            std::lock_guard<std::mutex> hold(a.renderLock);
+            a.rendererQuits = true;
+        }
+        a.renderWake.notify_one();
+        // The renderer runs at the lowest priority, and a busy machine may keep it off the
+        // processor for long: leaving the game waits a moment for it, not longer. A piece it
+        // was writing stays a temporary file, which a later run removes.
+        for (int waited = 0; !a.rendererDone && waited < 500; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (a.rendererDone)
+            a.renderer.join();
+        else
+            a.renderer.detach();
     }
     Mix_CloseAudio();
     Synth& s = a.synth;
@@ -565,6 +873,8 @@ std::shared_ptr<Piece> ReadPiece(const std::string& path) {
     kvsdl::MidiLength measured = kvsdl::MeasureMidi(piece->bytes);
     if (!measured.valid) FailLoad(path, "not a playable MIDI file: " + measured.problem);
     piece->milliseconds = measured.milliseconds;
+    piece->path = path;
+    piece->hash = kvsdl::HashBytes(piece->bytes.data(), piece->bytes.size());
     piece->presets = std::move(measured.presets);
     piece->timing = std::move(measured);
     return piece;
@@ -578,6 +888,13 @@ void PrepareSounds(const std::shared_ptr<const Piece>& piece, uint64_t stopSeria
     {
         std::lock_guard<std::mutex> hold(a.lock);
         a.latest = piece;
+        // A piece opened from the cache before starts at once, as it is.
+        const auto known = a.entries.find(piece->hash);
+        if (known != a.entries.end()) {
+            piece->cached = known->second;
+            piece->ready = true;
+            return;
+        }
         bool all = a.synthReady;
         for (const kvsdl::MidiPreset& p : piece->presets)
             all = all && a.pinned.count(p) > 0;
@@ -633,6 +950,7 @@ MusicStats TakeMusicStats() {
     stats.frames = a.frames.load();
     stats.mixPeak = a.mixPeak.exchange(0);
     stats.tick = a.tick.load();
+    stats.fromCache = a.fromCache.load();
     {
         std::lock_guard<std::mutex> hold(a.lock);
         stats.soundsLoaded = static_cast<int32_t>(a.pinned.size());
@@ -653,6 +971,12 @@ void MTReadFile(const std::string& path) {
     const uint64_t stop = RequestPiece(nullptr, false);
     PrepareSounds(piece, stop);
     a.loaded = std::move(piece);
+}
+
+void MTPrepare(const std::string& path) {
+    Audio& a = A();
+    if (a.state != 1 || !a.renderer.joinable()) return;
+    QueueRender(path, true);
 }
 
 void MTSetLoop(int32_t loop) {

@@ -33,6 +33,8 @@ class MusicServiceTest : public testing::Test {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         dir_ = fs::temp_directory_path() / ("kvmusic-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir_);
+        // The music cache of these tests' pieces stays with them.
+        setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
     void SetUp() override {

@@ -65,6 +65,7 @@ int32_t PeakWith(const std::string& volumes, Source source) {
         close(fds[0]);
         ProgramFolder = dir.string() + "/";
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
         int32_t peak = -1;
         if (source == Source::Music) {
             MTReadFile((dir / "note.mid").string());
