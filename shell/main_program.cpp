@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/graphics.h"
+#include "base/player_choices.h"
 #include "base/shell_flags.h"
 #include "base/system.h"
 #include "persist/config.h"
@@ -12,6 +13,7 @@
 #include "play/input.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+#include "render/hud.h"
 #include "screens/play_screen.h"
 #include "screens/replay_theatre.h"
 #include "screens/screens.h"
@@ -80,6 +82,7 @@ void StartUp(StartMode mode) {
     HighScoreLoad();
     SettingsHeld = true;
     GraphicsLoad(&pictures);
+    HudCountersShown = HudCountersChosen();
     if (FullScreen) ShowMouseCursor(false);
     DisplaySetup();
 }

@@ -55,6 +55,10 @@ DisplaySettings ParseDisplaySettings(const std::string& text) {
                     (key == "music_volume" ? settings.musicVolume : settings.effectsVolume) =
                         volume;
             }
+        } else if (key == "replay_bar" || key == "hud_counters") {
+            bool& choice = key == "replay_bar" ? settings.replayBar : settings.hudCounters;
+            if (word == "shown") choice = true;
+            if (word == "hidden") choice = false;
         } else if (key == "soundfont") {
             if (!value.empty() && value.find('\0') == std::string::npos) settings.soundFont = value;
         }
@@ -62,14 +66,17 @@ DisplaySettings ParseDisplaySettings(const std::string& text) {
     return settings;
 }
 
-std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySettings& settings) {
-    const std::pair<const char*, std::string> lines[] = {
-        {"window", settings.windowScale > 0 ? std::to_string(settings.windowScale) : "auto"},
-        {"fullscreen_fill", settings.smoothFill ? "smooth" : "whole"},
-        {"music_volume", std::to_string(settings.musicVolume)},
-        {"effects_volume", std::to_string(settings.effectsVolume)},
-    };
-    bool written[std::size(lines)] = {};
+namespace {
+
+using SettingLine = std::pair<const char*, std::string>;
+
+const char* ShownWord(bool shown) {
+    return shown ? "shown" : "hidden";
+}
+
+template <size_t N>
+std::string UpdateLines(const std::string& text, const SettingLine (&lines)[N]) {
+    bool written[N] = {};
     std::string out;
     size_t at = 0;
     while (at < text.size()) {
@@ -97,6 +104,25 @@ std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySett
     for (size_t i = 0; i < std::size(lines); ++i)
         if (!written[i]) out += std::string(lines[i].first) + " = " + lines[i].second + "\n";
     return out;
+}
+
+} // namespace
+
+std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySettings& settings) {
+    const SettingLine lines[] = {
+        {"window", settings.windowScale > 0 ? std::to_string(settings.windowScale) : "auto"},
+        {"fullscreen_fill", settings.smoothFill ? "smooth" : "whole"},
+        {"music_volume", std::to_string(settings.musicVolume)},
+        {"effects_volume", std::to_string(settings.effectsVolume)},
+        {"replay_bar", ShownWord(settings.replayBar)},
+        {"hud_counters", ShownWord(settings.hudCounters)},
+    };
+    return UpdateLines(text, lines);
+}
+
+std::string UpdateReplayBarText(const std::string& text, bool shown) {
+    const SettingLine lines[] = {{"replay_bar", ShownWord(shown)}};
+    return UpdateLines(text, lines);
 }
 
 DisplaySettings LoadDisplaySettings(const std::string& path) {
