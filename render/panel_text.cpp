@@ -49,8 +49,7 @@ const Glyph* GlyphOf(char c) {
 }
 
 // A filled box: the outline's pen as wide as half the box fills it.
-void FillBox(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
-             int32_t colour) {
+void FillBox(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t colour) {
     const int32_t half = ((right - left < bottom - top ? right - left : bottom - top) + 1) / 2;
     DCRectangle(dc, left, top, right, bottom, half, colour);
 }

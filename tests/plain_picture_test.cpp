@@ -61,7 +61,8 @@ TEST_F(PlainPictureTest, ThePlayIsTheSame) {
     const CountersChoice choice(false);
     RunOptions options;
     options.trail = true;
-    const ReplayOutcome outcome = PlayReplayFile((kFolder / "practice1_easy.kvr").string(), options);
+    const ReplayOutcome outcome =
+        PlayReplayFile((kFolder / "practice1_easy.kvr").string(), options);
     ASSERT_EQ(outcome.status, kReplayOk);
     std::ifstream in(kFolder / "practice1_easy.trail", std::ios::binary);
     std::vector<uint32_t> trail;

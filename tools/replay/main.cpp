@@ -46,6 +46,8 @@ const char kUsage[] =
     "  --video-preset P   H.264's speed against size: ultrafast (default), superfast,\n"
     "                     veryfast, faster, fast, medium, slow, slower, veryslow\n"
     "  --no-music, --no-effects   leave the music or the sound effects out of the video\n"
+    "  --no-counters      leave the HUD's development counters (random seed, fps, frame\n"
+    "                     count) out of the video's pictures\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
@@ -155,6 +157,8 @@ int Parse(int argc, char** argv, Options& o) {
             o.videoOptions.music = false;
         } else if (a == "--no-effects") {
             o.videoOptions.effects = false;
+        } else if (a == "--no-counters") {
+            o.videoOptions.counters = false;
         } else if (a == "--at") {
             const char* colon = next ? std::strchr(next, ':') : nullptr;
             long long stage = 0, frame = 0;
