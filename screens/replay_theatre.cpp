@@ -19,6 +19,7 @@
 #include "render/text.h"
 #include "screens/play_frame.h"
 #include "screens/play_screen.h"
+#include "screens/replay_library.h"
 #include "screens/replay_seek.h"
 #include "stages/game_over.h"
 
@@ -410,6 +411,7 @@ int32_t RunReplayTheatre() {
         // Kept beside the other recordings; the watched replay and the display mode's own file
         // stay as they are.
         kept = KeepReplayCopy();
+        NoteTakenOver(kept);
         ReplayMode = kReplayOff;
     }
     return QuitRequested ? kScreenQuit : kScreenTitle;

@@ -235,6 +235,8 @@ const std::array<ActionInfo, kActionCount>& Actions() {
          10,
          {SDL_SCANCODE_B},
          {SDL_CONTROLLER_BUTTON_LEFTSTICK}},
+        // The launch pad's, with the replay setting on play back.
+        {"library", "launch pad: replay list", 'L', R::NoButton, 0, {SDL_SCANCODE_L}, {}},
     }};
     return table;
 }

@@ -48,6 +48,8 @@ enum Action : int {
     kLastHit,
     kTakeOver,
     kReplayBar,
+    // The launch pad's list of replays to play back.
+    kLibrary,
     kActionCount
 };
 
