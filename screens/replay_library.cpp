@@ -58,8 +58,8 @@ FileStamp StampOf(const std::string& path) {
 // One line of the cache: name, stamp, then what the check found.
 std::string CacheLine(const std::string& name, const FileStamp& s, const LibraryEntry& e) {
     std::ostringstream out;
-    out << name << '\t' << s.size << ' ' << s.seconds << ' ' << s.nanoseconds << ' '
-        << e.usable << ' ' << e.fullScreen << ' ' << e.difficulty << ' ' << e.practiceStage << ' '
+    out << name << '\t' << s.size << ' ' << s.seconds << ' ' << s.nanoseconds << ' ' << e.usable
+        << ' ' << e.fullScreen << ' ' << e.difficulty << ' ' << e.practiceStage << ' '
         << e.finalScore << ' ' << e.stages.size();
     for (const int32_t stage : e.stages)
         out << ' ' << stage;
@@ -143,12 +143,11 @@ std::string Describe(const LibraryEntry& e, bool second) {
     if (!second) {
         std::tm t{};
         localtime_r(&e.when, &t);
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d %s %s", t.tm_year + 1900,
-                      t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
-                      e.fullScreen ? "FULL" : "WINDOW",
-                      e.usable && e.difficulty >= 0 && e.difficulty <= 2
-                          ? kDifficultyNames[e.difficulty]
-                          : "");
+        std::snprintf(
+            text, sizeof text, "%04d-%02d-%02d %02d:%02d %s %s", t.tm_year + 1900, t.tm_mon + 1,
+            t.tm_mday, t.tm_hour, t.tm_min, e.fullScreen ? "FULL" : "WINDOW",
+            e.usable && e.difficulty >= 0 && e.difficulty <= 2 ? kDifficultyNames[e.difficulty]
+                                                               : "");
         return text;
     }
     if (!e.usable) return "  damaged: not a replay";
@@ -186,9 +185,8 @@ std::vector<LibraryEntry> ReadReplayLibrary() {
         const std::string key = fs::path(path).parent_path().filename().string() + "/" +
                                 fs::path(path).filename().string();
         const auto known = cache.find(key);
-        LibraryEntry e = known != cache.end() && known->second.first == stamp
-                             ? known->second.second
-                             : CheckSilently(path);
+        LibraryEntry e = known != cache.end() && known->second.first == stamp ? known->second.second
+                                                                              : CheckSilently(path);
         e.path = path;
         e.when = static_cast<std::time_t>(stamp.seconds);
         e.takenOver = takenOver.count(fs::path(path).filename().string()) > 0;

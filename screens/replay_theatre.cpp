@@ -305,12 +305,11 @@ bool HoldLastFrame() {
     for (;;) {
         ReadControls();
         const auto& p = T->pressed;
-        if (KeyPressedRepeat(VK_ESCAPE) || KeyPressedRepeat(VK_F6) || KeyPressedRepeat(VK_F12)) {
+        QuitCheck();
+        if (QuitRequested || KeyPressedRepeat(VK_ESCAPE) || KeyPressedRepeat(VK_F6)) {
             T->atEnd = false;
             return false;
         }
-        QuitCheck();
-        if (QuitRequested) return false;
         int64_t target = SeekTarget(last);
         if (p[kSpeed]) T->speed = (T->speed + 1) % kSpeedCount;
         if (p[kBar]) {

@@ -1,16 +1,16 @@
 // The launch pad's list of replays: every file of the replays folder and the display mode's
 // replay file, newest first, described as the replay checker describes it, a damaged file named
 // so, a taken-over run marked, and unchanged files read from the cache rather than re-played.
+#include "base/game_screen.h"
 #include "base/shell_flags.h"
 #include "fixture.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "platform/headless/headless.h"
-#include "play/replay.h"
 #include "play/play_state.h"
-#include "screens/screens.h"
-#include "base/game_screen.h"
+#include "play/replay.h"
 #include "screens/replay_library.h"
+#include "screens/screens.h"
 #include "tools/replay/replay_run.h"
 
 #include <gtest/gtest.h>
