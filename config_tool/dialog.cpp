@@ -183,6 +183,7 @@ struct Dialog {
     Fl_Choice* fill = nullptr;
     Fl_Hor_Value_Slider* musicVolume = nullptr;
     Fl_Hor_Value_Slider* effectsVolume = nullptr;
+    Fl_Choice* hudCounters = nullptr;
     std::deque<std::string> labels{}; // texts the widgets point at (a deque never moves them)
     int captureRow = -1;
     int exitCode = 0;
@@ -387,7 +388,13 @@ void Dialog::BuildDisplayPage(int x, int y, int, int) {
         label(slider, "0 to 100 %, on top of the game's own mix; SE and BGM of the settings "
                       "page still turn each off");
     }
+    hudCounters = new Fl_Choice(left, y + 180, 200, 24, "HUD counters");
+    hudCounters->add("shown");
+    hudCounters->add("hidden (plainer picture)");
+    label(hudCounters, "The random seed, fps and frame count the HUD draws in play (display.ini: "
+                       "hud_counters)");
     const kvsdl::DisplaySettings& d = files.Display();
+    hudCounters->value(d.hudCounters ? 0 : 1);
     windowScale->value(std::min(d.windowScale, kvsdl::kMaxWindowScale));
     fill->value(d.smoothFill ? 1 : 0);
     musicVolume->value(d.musicVolume);
@@ -395,9 +402,15 @@ void Dialog::BuildDisplayPage(int x, int y, int, int) {
 }
 
 void Dialog::ShowControls() {
+    const std::vector<bool> clashing = files.ClashingActions();
     for (int a = 0; a < kvsdl::kActionCount; ++a) {
         ControlRow& row = rows[static_cast<size_t>(a)];
         row.keys->copy_label(a == captureRow ? "press a key..." : files.KeysText(a).c_str());
+        // A key or pad button shared with another row: its fields turn red until it is not.
+        const bool red = clashing[static_cast<size_t>(a)];
+        row.keys->color(red ? FL_RED : FL_BACKGROUND2_COLOR);
+        row.keys->labelcolor(red ? FL_WHITE : FL_FOREGROUND_COLOR);
+        row.pad->color(red ? FL_RED : FL_BACKGROUND2_COLOR);
         const auto& buttons = files.Controls().buttons[static_cast<size_t>(a)];
         row.pad->value(buttons.empty() ? 0 : static_cast<int>(buttons.front()) + 1);
     }
@@ -474,6 +487,7 @@ void Dialog::OnCommand(Fl_Widget* widget) {
         d.smoothFill = fill->value() == 1;
         d.musicVolume = static_cast<int>(musicVolume->value());
         d.effectsVolume = static_cast<int>(effectsVolume->value());
+        d.hudCounters = hudCounters->value() == 0;
     }
     FileResult result = state.Press(command, sounds[0]->value(), sounds[1]->value());
     if (result.ok && command == Command::Ok) result = files.Save();

@@ -3,6 +3,7 @@
 #include "base/file_io.h"
 #include "base/game_folders.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -78,8 +79,40 @@ void PlayerFiles::RestoreDefaults() {
     controls_ = kvsdl::DefaultControls();
 }
 
+namespace {
+
+// Calls `found` with (a, b, what they share) for every key or pad button two actions share.
+template <class Found> void EachClash(const kvsdl::Controls& controls, Found found) {
+    for (size_t a = 0; a < kvsdl::kActionCount; ++a)
+        for (size_t b = a + 1; b < kvsdl::kActionCount; ++b) {
+            for (SDL_Scancode key : controls.keys[a])
+                if (std::ranges::find(controls.keys[b], key) != controls.keys[b].end())
+                    found(a, b, kvsdl::KeyName(key));
+            for (SDL_GameControllerButton button : controls.buttons[a])
+                if (std::ranges::find(controls.buttons[b], button) != controls.buttons[b].end())
+                    found(a, b, "pad " + kvsdl::ButtonName(button));
+        }
+}
+
+} // namespace
+
 std::vector<std::string> PlayerFiles::Conflicts() const {
-    return kvsdl::ControlConflicts(controls_);
+    std::vector<std::string> texts;
+    // Quoted: the page's names hold commas of their own ("straight volley, back").
+    EachClash(controls_, [&](size_t a, size_t b, const std::string& what) {
+        texts.push_back(what + ": \"" + kvsdl::Actions()[a].english + "\" and \"" +
+                        kvsdl::Actions()[b].english + "\"");
+    });
+    return texts;
+}
+
+std::vector<bool> PlayerFiles::ClashingActions() const {
+    std::vector<bool> clashing(kvsdl::kActionCount, false);
+    EachClash(controls_, [&](size_t a, size_t b, const std::string&) {
+        clashing[a] = true;
+        clashing[b] = true;
+    });
+    return clashing;
 }
 
 FileResult PlayerFiles::Save() const {

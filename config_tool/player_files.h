@@ -32,8 +32,11 @@ class PlayerFiles {
     // The pad button chosen for the action; SDL_CONTROLLER_BUTTON_INVALID for none.
     void SetPadButton(int action, SDL_GameControllerButton button);
     void RestoreDefaults();
-    // One text per key or pad button two actions share; OK is refused while there is one.
+    // One text per key or pad button two actions share, naming the rows as the Controls page
+    // shows them; OK is refused while there is one.
     std::vector<std::string> Conflicts() const;
+    // For each action: it shares a key or pad button with another.
+    std::vector<bool> ClashingActions() const;
 
     kvsdl::DisplaySettings& Display() { return display_; }
 

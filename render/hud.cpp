@@ -43,7 +43,17 @@ void DrawBossGauge() {
     if (hitPoints < 1) BossTimer.Shown = 0;
 }
 
+void DrawCounters() {
+    DrawBitmapText(std::to_string(FpsValue) + " fps", 5, 430, 16, 0, 0);
+    DrawBitmapText(std::to_string(FrameCounter) + " frames", 5, 450, 16, 0, 0);
+    if (ReplayMode != kReplayOff && Stage >= 0 && Stage < kReplaySlots)
+        DrawBitmapText("RndSeed = " + std::to_string(ReplayData.Seeds[static_cast<size_t>(Stage)]),
+                       5, 410, 16, 0, 0);
+}
+
 } // namespace
+
+bool HudCountersShown = true;
 
 void DrawHud() {
     DrawNumber(Score, 10, 5, 0, 16, 0, 0);
@@ -55,11 +65,7 @@ void DrawHud() {
                        static_cast<float>(cell::kGrazeGauge.w);
     BlitBar(432, 35, RoundEven(fill), kSheetTitle2, cell::kGrazeGauge);
     if (BossTimer.Shown) DrawBossGauge();
-    DrawBitmapText(std::to_string(FpsValue) + " fps", 5, 430, 16, 0, 0);
-    DrawBitmapText(std::to_string(FrameCounter) + " frames", 5, 450, 16, 0, 0);
-    if (ReplayMode != kReplayOff && Stage >= 0 && Stage < kReplaySlots)
-        DrawBitmapText("RndSeed = " + std::to_string(ReplayData.Seeds[static_cast<size_t>(Stage)]),
-                       5, 410, 16, 0, 0);
+    if (HudCountersShown) DrawCounters();
     if (ReplayMode == kReplayPlayback && Stage > 0) {
         BlitCell(450, 404, kSheetTitle2, cell::kReplaySign);
         if (FrameCounter % 40 <= 19) BlitCell(450, 458, kSheetTitle2, cell::kReplaySignBlink);

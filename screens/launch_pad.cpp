@@ -16,6 +16,7 @@
 #include "render/stars.h"
 #include "render/text.h"
 #include "screens/menu.h"
+#include "screens/replay_library.h"
 #include "screens/screens.h"
 #include "stages/reset_state.h"
 
@@ -24,6 +25,7 @@ namespace {
 // The set-up menu of the first frame: the two items, their values and the keys.
 struct LaunchMenu {
     int32_t cursor = 0;
+    bool libraryAsked = false; // the list of replays, with the replay setting on play back
 
     void Draw() const {
         DrawBitmapText("LAUNCH PAD", 320, 90, 16, 0, -1);
@@ -64,6 +66,8 @@ struct LaunchMenu {
             }
         }
         if (KeyPressedRepeat(VK_X) || JoystickButtonDown(2)) ReturnToTitle = -1;
+        if (ReplayMode == kReplayPlayback && FrameClockHeld && KeyPressedRepeat(kLibraryKey))
+            libraryAsked = true;
     }
 };
 
@@ -122,6 +126,7 @@ int32_t LaunchPadScreen() {
             menu.Input();
         }
         EndFrame();
+        if (menu.libraryAsked) return ReplayLibraryScreen();
 
         if (FrameCounter > 1 && (KeyPressedRepeat(VK_Z) || JoystickButtonDown(1))) {
             StopMusic(0);

@@ -6,6 +6,7 @@
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "platform/graphics.h"
+#include "platform/player_choices.h"
 #include "platform/sound.h"
 #include "platform/system.h"
 #include "records/frame_wait.h"
@@ -14,9 +15,11 @@
 #include "records/replay.h"
 #include "records/stage_state.h"
 #include "render/blit.h"
+#include "render/panel_text.h"
 #include "render/text.h"
 #include "screens/play_frame.h"
 #include "screens/play_screen.h"
+#include "screens/replay_library.h"
 #include "screens/replay_seek.h"
 #include "stages/game_over.h"
 
@@ -29,7 +32,8 @@
 namespace {
 
 constexpr double kPeriods[kSpeedCount] = {50, 25, 12.5, 6.25, 3.125, 0};
-const char* const kSpeedNames[kSpeedCount] = {"X1/2", "X1", "X2", "X4", "X8", "MAX"};
+// In the bar's own letters, where '*' is the multiplication sign.
+const char* const kSpeedNames[kSpeedCount] = {"*1/2", "*1", "*2", "*4", "*8", "MAX"};
 constexpr int64_t kTenSeconds = 400, kSixtySeconds = 2400;
 
 using namespace theatre;
@@ -38,7 +42,11 @@ struct Theatre {
     ReplayTimeline timeline;
     int64_t index = 0; // frames run since the play's first frame: the next frame's index
     int32_t speed = kSpeedOne;
-    bool barShown = true;
+    bool barShown = false;
+    // A key that moves or times the playback was used (a seek, a speed, a step): the last frame
+    // is then held, paused, instead of leaving at once.
+    bool driven = false;
+    bool atEnd = false; // held on the last frame
     std::array<bool, kActionCount> down{}, pressed{};
     int64_t seekTo = -1;
     int32_t freeFrames = 0; // after a step: frames to run before the pause holds again
@@ -86,9 +94,10 @@ int64_t SeekTarget(int64_t at) {
     const auto& p = T->pressed;
     if (t.frames <= 0) return -1;
     const size_t s = t.StageAt(at);
-    if (p[kBack10]) return at - kTenSeconds;
+    // Back further than the replay goes: its first frame.
+    if (p[kBack10]) return std::max<int64_t>(at - kTenSeconds, 0);
     if (p[kForward10]) return at + kTenSeconds;
-    if (p[kBack60]) return at - kSixtySeconds;
+    if (p[kBack60]) return std::max<int64_t>(at - kSixtySeconds, 0);
     if (p[kForward60]) return at + kSixtySeconds;
     if (p[kStageStart]) return t.stageStarts[s];
     if (p[kPrevStage]) return t.stageStarts[s > 0 ? s - 1 : 0];
@@ -120,22 +129,38 @@ void FollowSpeedWithSound() {
     if (SoundEffectsOn && !effectsWereOn) ResumeSoundEffects(T->index);
 }
 
+// Where the bar's box stands: under the score, left of the graze gauge's frame.
+constexpr int32_t kBarX = 8, kBarY = 32;
+
 void DrawBar(bool paused) {
     if (T->tookOver) {
-        DrawBitmapText("TAKEN OVER - NOT RANKED", 10, 30, 16, 0, 0);
+        // In the spacing of the launch pad's long lines, it ends well left of the graze gauge.
+        DrawBitmapText("TAKEN OVER - NOT RANKED", 10, 30, 13, 0, 0);
         return;
     }
-    if (!T->barShown) return;
-    // One line under the score, clear of the shield and graze gauges: "S2 1:23 F3320 X4 II".
+    if (!T->barShown && !T->atEnd) return;
+    // "S2 1:23 F3320 x4 II", on a box of its own.
     const int32_t seconds = FrameCounter / 40;
     char text[64];
-    std::snprintf(text, sizeof text, "S%d %d:%02d F%d %s%s", Stage, seconds / 60, seconds % 60,
-                  FrameCounter, kSpeedNames[Speed()], paused ? " II" : "");
-    DrawBitmapText(text, 10, 30, 14, 0, 0);
+    std::snprintf(text, sizeof text, "S%d %d:%02d F%d %s%s%s", Stage, seconds / 60, seconds % 60,
+                  FrameCounter, kSpeedNames[Speed()], paused ? " II" : "", T->atEnd ? " END" : "");
+    DrawPanelText(text, kBarX, kBarY);
 }
 
 void DrawOverlay() {
-    if (T) DrawBar(Paused != 0);
+    if (!T) return;
+    // The pause's text stands below the stage's start texts while they are shown.
+    PauseTextY = FrameCounter - StageStartFrame <= 80 ? 300 : 230;
+    DrawBar(Paused != 0);
+}
+
+// Keys that move or time the playback.
+bool DrivingKeyPressed() {
+    const auto& p = T->pressed;
+    for (const int a : {kSpeed, kStep, kStep10, kBack10, kForward10, kBack60, kForward60,
+                        kPrevStage, kStageStart, kNextStage, kLastHit})
+        if (p[static_cast<size_t>(a)]) return true;
+    return T->down[kFastHold];
 }
 
 // Each turn of the game's pause: the theatre's keys step, seek and take over from here.
@@ -148,9 +173,15 @@ void WhilePausedInTheatre() {
         EndFrame();
     }
     const auto& p = T->pressed;
+    if (DrivingKeyPressed()) T->driven = true;
     if (p[kSpeed]) T->speed = (T->speed + 1) % kSpeedCount;
-    if (p[kBar]) T->barShown = !T->barShown;
-    const int64_t target = SeekTarget(Watched(true));
+    if (p[kBar]) {
+        T->barShown = !T->barShown;
+        KeepReplayBarChoice(T->barShown);
+    }
+    int64_t target = SeekTarget(Watched(true));
+    // The held picture shows a changed bar at once: the same frame is reached again and held.
+    if (target < 0 && (p[kSpeed] || p[kBar])) target = Watched(true);
     if (p[kStep] || p[kStep10]) {
         T->freeFrames = p[kStep10] ? 9 : 0;
         T->holdPause = true;
@@ -231,6 +262,42 @@ bool TheatreFrame() {
     return FinishPlayFrame(t0);
 }
 
+// The play has run its last frame after the theatre's keys moved it: the picture is held, paused,
+// with the bar saying so. True when a key went back into the replay (its frame runs next); false
+// when the playback is to end (Esc resumes into the end; F6 and F12 as anywhere).
+bool HoldLastFrame() {
+    const int64_t last = std::max<int64_t>(T->timeline.frames - 1, 0);
+    T->atEnd = true;
+    DrawBar(true);
+    EndFrame();
+    for (;;) {
+        ReadControls();
+        const auto& p = T->pressed;
+        QuitCheck();
+        if (QuitRequested || KeyPressedRepeat(VK_ESCAPE) || KeyPressedRepeat(VK_F6)) {
+            T->atEnd = false;
+            return false;
+        }
+        int64_t target = SeekTarget(last);
+        if (p[kSpeed]) T->speed = (T->speed + 1) % kSpeedCount;
+        if (p[kBar]) {
+            T->barShown = !T->barShown;
+            KeepReplayBarChoice(T->barShown);
+        }
+        // A changed bar: the last frame again, held again.
+        if (target < 0 && (p[kSpeed] || p[kBar])) target = last;
+        if (target >= 0) {
+            T->atEnd = false;
+            T->seekTo = target;
+            T->freeFrames = 0;
+            T->holdPause = true;
+            return true;
+        }
+        DoEvents();
+        SleepMs(1);
+    }
+}
+
 } // namespace
 
 bool TheatrePlayedToEnd = false;
@@ -244,6 +311,7 @@ int32_t RunReplayTheatre() {
     theatre.playerEffects = SoundEffectsOn;
     theatre.scores = HighScores;
     theatre.refreshMs = 1000.0 / std::max(DisplayRefreshRate(), 1);
+    theatre.barShown = ReplayBarChosen();
     theatre.shownFrom = timeGetTime();
     T = &theatre;
     PlayOverlay = DrawOverlay;
@@ -257,6 +325,7 @@ int32_t RunReplayTheatre() {
             PlayOverlay = nullptr;
             WhilePaused = nullptr;
             PicturesUnseen = false;
+            PauseTextY = 230;
             T = nullptr;
         }
     } restore{theatre};
@@ -269,8 +338,12 @@ int32_t RunReplayTheatre() {
         if (!theatre.tookOver) {
             ReadControls();
             const auto& p = theatre.pressed;
+            if (DrivingKeyPressed()) theatre.driven = true;
             if (p[kSpeed]) theatre.speed = (theatre.speed + 1) % kSpeedCount;
-            if (p[kBar]) theatre.barShown = !theatre.barShown;
+            if (p[kBar]) {
+                theatre.barShown = !theatre.barShown;
+                KeepReplayBarChoice(theatre.barShown);
+            }
             if (p[kTakeOver]) theatre.takeOver = true;
             const int64_t target = SeekTarget(Watched(false));
             if (target >= 0) theatre.seekTo = target;
@@ -295,7 +368,9 @@ int32_t RunReplayTheatre() {
             FollowSpeedWithSound();
         }
         if (!TheatreFrame()) {
-            TheatrePlayedToEnd = !theatre.tookOver && theatre.index >= theatre.timeline.frames;
+            const bool lastFrame = !theatre.tookOver && theatre.index >= theatre.timeline.frames;
+            if (lastFrame && theatre.driven && !QuitRequested && HoldLastFrame()) continue;
+            TheatrePlayedToEnd = lastFrame;
             break;
         }
     }
@@ -304,6 +379,7 @@ int32_t RunReplayTheatre() {
         // stay as they are.
         std::string failure;
         kept = KeepReplayCopy(std::time(nullptr), &failure);
+        NoteTakenOver(kept);
         ReplayMode = kReplayOff;
         // The flight has no other copy: the player hears of it on the screen, not only in a
         // terminal they may not see.

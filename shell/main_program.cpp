@@ -8,10 +8,12 @@
 #include "persist/files.h"
 #include "persist/highscore.h"
 #include "platform/graphics.h"
+#include "platform/player_choices.h"
 #include "platform/system.h"
 #include "records/input.h"
 #include "records/play_state.h"
 #include "records/replay.h"
+#include "render/hud.h"
 #include "screens/play_screen.h"
 #include "screens/replay_theatre.h"
 #include "screens/screens.h"
@@ -81,6 +83,7 @@ void StartUp(StartMode mode) {
     HighScoreLoad();
     SettingsHeld = true;
     GraphicsLoad(&pictures);
+    HudCountersShown = HudCountersChosen();
     if (FullScreen) ShowMouseCursor(false);
     DisplaySetup();
 }

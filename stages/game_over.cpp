@@ -91,6 +91,7 @@ void ShowGameOver() {
 }
 
 void (*WhilePaused)() = nullptr;
+int32_t PauseTextY = 230;
 
 void PauseLoop() {
     if (Stage <= 0) return;
@@ -102,7 +103,7 @@ void PauseLoop() {
     if (!Paused) return;
     bool presented = false;
     for (;;) {
-        DrawBitmapText("-- PAUSE --", 320, 230, 16, 0, -1);
+        DrawBitmapText("-- PAUSE --", 320, static_cast<float>(PauseTextY), 16, 0, -1);
         DrawDebugOverlay();
         if (!presented) {
             EndFrame();

@@ -14,6 +14,8 @@ void PauseLoop();
 // Called on every turn of the pause loop when set: the screen above may act on its own keys
 // while the frame is held (the replay theatre steps and seeks from here).
 extern void (*WhilePaused)();
+// Where "-- PAUSE --" is centred (y); the replay theatre moves it clear of the stage's start texts.
+extern int32_t PauseTextY;
 // Puts `score` into the table of `difficulty` below any equal score; returns the place 0..4 it
 // took, or -1 when it is below all five.
 int32_t InsertHighScore(int32_t score, int32_t difficulty);

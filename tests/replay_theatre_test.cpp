@@ -5,18 +5,23 @@
 #include "audio/sound_service.h"
 #include "base/game_screen.h"
 #include "base/shell_flags.h"
+#include "drawn_text.h"
 #include "fixture.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
+#include "platform/player_choices.h"
 #include "platform/system.h"
 #include "player/ship.h"
 #include "records/input.h"
 #include "records/play_state.h"
 #include "records/replay.h"
 #include "records/stage_state.h"
+#include "render/panel_text.h"
+#include "render/sheets.h"
 #include "screens/play_screen.h"
 #include "screens/replay_seek.h"
 #include "screens/replay_theatre.h"
+#include "stages/game_over.h"
 #include "tools/replay/replay_run.h"
 #include "tools/replay/state_hash.h"
 
@@ -27,6 +32,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -127,9 +133,19 @@ class ReplayTheatreTest : public GameTest {
         StartStage = practice;
         Stage = 0;
         ReplayMode = kReplayPlayback;
-        headless::OnUpdate([this](int64_t) {
-            shown_.push_back(
-                {Stage, FrameCounter, Score, PlayerShip.Shields, ReplayMode, headless::Now()});
+        // The key clock of a case before, whose virtual time ran on further, is not this one's.
+        LastAcceptedKeyTime = 0;
+        size_t outlines = headless::OutlineLog().size();
+        headless::OnUpdate([this, &outlines](int64_t) {
+            // The bar is the only thing drawn with outlines here (no debug overlay).
+            const bool bar = headless::OutlineLog().size() > outlines;
+            outlines = headless::OutlineLog().size();
+            shown_.push_back({Stage, FrameCounter, Score, PlayerShip.Shields, ReplayMode,
+                              headless::Now(), Paused != 0, bar});
+            if (keepFrame_ && keepFrame_()) {
+                kept_.push_back(headless::LastFrame());
+                lines_.push_back(keepLine_ ? keepLine_() : 0);
+            }
         });
         const int32_t next = ReplayScreen();
         headless::OnUpdate(nullptr);
@@ -138,11 +154,20 @@ class ReplayTheatreTest : public GameTest {
     // Presses a key for 60 ms of virtual time from `at` (ms since the play began).
     static void Press(int32_t key, uint32_t at) { headless::HoldKey(key, 1000 + at, 1060 + at); }
 
+    // Esc long after any practice run of the corpus has ended at x8: it resumes a held end.
+    static void ResumeLate() { headless::HoldKey(VK_ESCAPE, 1000 + 900000, 1000 + 900060); }
+
     struct Shown {
         int32_t stage, frame, score, shields, mode;
         uint32_t at; // virtual ms
+        bool paused, bar;
     };
     std::vector<Shown> shown_;
+    // When it says so, the draw calls of the picture presented are kept.
+    std::function<bool()> keepFrame_;
+    std::function<int32_t()> keepLine_; // and the line read from each
+    std::vector<std::vector<headless::DrawCall>> kept_;
+    std::vector<int32_t> lines_;
 };
 
 // At the fastest speed the play runs every frame as at x1: the final score is kv_replay's.
@@ -152,6 +177,7 @@ TEST_F(ReplayTheatreTest, TheFastestSpeedEndsWithTheCheckersScore) {
     headless::Reset();
     for (uint32_t n = 0; n < 4; ++n) // x1 -> x2 -> x4 -> x8 -> max
         Press(kTheatreSpeed, 100 + 200 * n);
+    ResumeLate();
     EXPECT_EQ(Watch("practice1_easy.kvr"), 1);
     EXPECT_EQ(Score, checked.finalScore);
     // Fast, the pictures are only the ones a display can show: far fewer than frames.
@@ -168,6 +194,7 @@ TEST_F(ReplayTheatreTest, FastPicturesFollowTheDisplaysRefreshRate) {
         shown_.clear();
         for (uint32_t n = 0; n < 3; ++n) // x1 -> x2 -> x4 -> x8
             Press(kTheatreSpeed, 100 + 200 * n);
+        ResumeLate();
         Watch("practice1_easy.kvr");
         std::vector<uint32_t> times;
         for (const Shown& s : shown_)
@@ -400,4 +427,153 @@ TEST_F(ReplayTheatreTest, RandomTheatreKeysKeepThePlaySound) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir_ / "replays", ec))
         EXPECT_EQ(LoadReplayFile(e.path().string()).status, 0) << e.path();
+}
+
+// Back further than the replay goes, Q and A reach its first frame.
+TEST_F(ReplayTheatreTest, SeeksBackPastTheStartReachTheFirstFrame) {
+    const struct {
+        int32_t key;
+        uint32_t at; // ms into the playback
+    } cases[] = {{kTheatreBack10, 3000}, {kTheatreBack60, 20000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        headless::Reset();
+        shown_.clear();
+        Press(c.key, c.at);
+        headless::HoldKey(VK_F6, 1000 + c.at + 500, 1000 + c.at + 600);
+        Watch("practice1_easy.kvr");
+        const auto back =
+            std::adjacent_find(shown_.begin(), shown_.end(),
+                               [](const auto& a, const auto& b) { return b.frame < a.frame; });
+        ASSERT_NE(back, shown_.end()) << "no seek back";
+        EXPECT_GE(back->frame, static_cast<int32_t>(c.at / 25) - 10);
+        EXPECT_EQ((back + 1)->frame, 0);
+    }
+}
+
+// Moved by the theatre's keys (seeks, a speed), a playback holds its last frame, paused and with
+// the bar saying so, until Esc ends it as the game ends it; watched without them, it ends at once.
+TEST_F(ReplayTheatreTest, ADrivenPlaybackHoldsItsLastFrame) {
+    const ReplayOutcome checked = PlayReplayFile((kFolder / "practice1_easy.kvr").string());
+    ASSERT_EQ(checked.status, kReplayOk);
+    const int32_t minutes = checked.stages.at(0).frames / 2400 + 1;
+    const struct {
+        const char* name;
+        int32_t key;
+        int32_t presses;
+    } cases[] = {
+        {"60 s on past the end", kTheatreForward60, minutes},
+        {"10 s on near the end", kTheatreForward10, checked.stages.at(0).frames / 400 + 1},
+        {"x8", kTheatreSpeed, 3},
+        {"no theatre key", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::Reset();
+        shown_.clear();
+        for (int32_t n = 0; n < c.presses; ++n)
+            Press(c.key, 100 + 200 * static_cast<uint32_t>(n));
+        ResumeLate();
+        EXPECT_EQ(Watch("practice1_easy.kvr"), 1);
+        EXPECT_TRUE(TheatrePlayedToEnd);
+        EXPECT_EQ(Score, checked.finalScore);
+        ASSERT_FALSE(shown_.empty());
+        // Held, the playback leaves only once Esc resumes it, its picture the bar's.
+        EXPECT_EQ(headless::Now() >= 1000 + 900000, c.presses > 0 && c.key != 0) << headless::Now();
+        EXPECT_EQ(shown_.back().bar, c.presses > 0 && c.key != 0);
+    }
+}
+
+// Paused, B shows the bar on the held picture at once; the choice is kept for the next playback.
+TEST_F(ReplayTheatreTest, WhilePausedTheBarKeyRedrawsTheHeldPicture) {
+    ASSERT_FALSE(ReplayBarChosen());
+    headless::HoldKey(VK_ESCAPE, 1000 + 2000, 1000 + 2060);
+    Press(kTheatreBar, 2500);
+    headless::HoldKey(VK_F6, 1000 + 3500, 1000 + 3600);
+    Watch("practice1_easy.kvr");
+    const auto paused =
+        std::find_if(shown_.begin(), shown_.end(), [](const Shown& s) { return s.paused; });
+    ASSERT_NE(paused, shown_.end());
+    EXPECT_FALSE(paused->bar);
+    EXPECT_TRUE(std::none_of(shown_.begin(), paused, [](const Shown& s) { return s.bar; }));
+    const auto redrawn = std::find_if(paused, shown_.end(), [](const Shown& s) {
+        return s.paused && s.bar && s.at >= 1000 + 2500 && s.at < 1000 + 3500;
+    });
+    ASSERT_NE(redrawn, shown_.end()) << "the held picture kept its old bar";
+    EXPECT_EQ(redrawn->frame, paused->frame);
+    EXPECT_TRUE(ReplayBarChosen());
+}
+
+namespace {
+
+struct Box {
+    int32_t left, top, right, bottom;
+    bool Meets(const Box& o) const {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+};
+
+// The first glyph of `line` (its top) that lies over a glyph of another line or over the HUD's
+// boxes of the shield and the graze gauge, as "(x, y) over (x, y)"; empty when it stands clear.
+// Cells are 24 high: the game's own lines 20 apart touch, its glyphs do not.
+std::string FirstOverlap(const std::vector<headless::DrawCall>& frame, int32_t line) {
+    std::vector<Box> glyphs, others;
+    for (const auto& c : frame) {
+        if (c.kind != headless::DrawCall::Blit) continue;
+        const Box b{c.x, c.y, c.x + c.w, c.y + c.h};
+        if (c.src == kSheetFont)
+            glyphs.push_back(b);
+        else if (c.w == 252) // the shield box and the graze gauge's frame
+            others.push_back(b);
+    }
+    auto say = [](const Box& a, const Box& b) {
+        return "(" + std::to_string(a.left) + ", " + std::to_string(a.top) + ") over (" +
+               std::to_string(b.left) + ", " + std::to_string(b.top) + ")";
+    };
+    for (const Box& g : glyphs) {
+        if (g.top != line) continue;
+        for (const Box& o : others)
+            if (g.Meets(o)) return say(g, o);
+        for (const Box& h : glyphs)
+            if (h.top != g.top && g.Meets(h)) return say(g, h);
+    }
+    return {};
+}
+
+} // namespace
+
+// The pause held over a stage's start texts and the take-over's text stand clear of every other
+// text and of the HUD's gauges; so does the longest bar.
+TEST_F(ReplayTheatreTest, TheTheatresTextsStandClear) {
+    const struct {
+        const char* name;
+        int32_t key;
+        uint32_t at;
+        std::function<bool()> keep;
+        std::function<int32_t()> line; // the top of the text's glyphs
+    } cases[] = {
+        {"paused under READY", VK_ESCAPE, 500, [] { return Paused != 0; },
+         [] { return PauseTextY - 12; }},
+        {"taken over", kTheatreTakeOver, 20000, [] { return ReplayMode == kReplayRecording; },
+         [] { return 30; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::Reset();
+        kept_.clear();
+        lines_.clear();
+        keepFrame_ = c.keep;
+        keepLine_ = c.line;
+        Press(c.key, c.at);
+        headless::HoldKey(VK_F6, 1000 + c.at + 1000, 1000 + c.at + 1100);
+        Watch("practice2_normal.kvr");
+        keepFrame_ = nullptr;
+        ASSERT_FALSE(kept_.empty());
+        for (const auto& frame : kept_) {
+            ASSERT_FALSE(TextOnLine(frame, lines_.at(&frame - kept_.data())).empty());
+            ASSERT_EQ(FirstOverlap(frame, lines_.at(&frame - kept_.data())), "");
+        }
+    }
+    // The graze gauge's frame starts at x 375.
+    EXPECT_LT(PanelBoxFor("S4 27:18 F65535 *1/2 II END", 8, 32).right, 375);
 }

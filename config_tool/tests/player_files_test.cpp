@@ -69,9 +69,15 @@ TEST_F(PlayerFilesTest, ConflictsDevelopmentKeysAndDefaults) {
     EXPECT_NE(why.find("development"), std::string::npos);
     EXPECT_FALSE(files.SetKey(kvsdl::kWide, SDL_SCANCODE_UNKNOWN, &why));
     ASSERT_TRUE(files.SetKey(kvsdl::kPause, SDL_SCANCODE_X, &why));
-    EXPECT_EQ(files.Conflicts(), std::vector<std::string>{"X: straight and pause"});
+    // Named as the Controls page shows the rows.
+    EXPECT_EQ(files.Conflicts(),
+              std::vector<std::string>{"X: \"straight volley, back\" and \"pause and resume\""});
+    std::vector<bool> clashing(kvsdl::kActionCount, false);
+    clashing[kvsdl::kStraight] = clashing[kvsdl::kPause] = true;
+    EXPECT_EQ(files.ClashingActions(), clashing);
     files.RestoreDefaults();
     EXPECT_TRUE(files.Conflicts().empty());
+    EXPECT_EQ(files.ClashingActions(), std::vector<bool>(kvsdl::kActionCount, false));
     EXPECT_EQ(files.Controls(), kvsdl::DefaultControls());
 }
 

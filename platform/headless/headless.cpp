@@ -3,6 +3,7 @@
 #include "base/bitmap.h"
 #include "base/errors.h"
 #include "platform/graphics.h"
+#include "platform/player_choices.h"
 #include "platform/sound.h"
 
 #include <array>
@@ -18,6 +19,7 @@ struct HeldSpan {
 
 struct State {
     uint32_t clock = 1000;
+    bool replayBar = false, hudCounters = true; // the player's display choices
     std::map<int32_t, bool> keys;
     std::map<int32_t, bool> pressedSinceCall;
     std::vector<HeldSpan> spans;
@@ -199,6 +201,12 @@ bool ScreenSaverActive() {
 }
 void SetWaveLength(int32_t slot, uint32_t milliseconds) {
     if (slot >= 1 && slot <= 6) S().waveLengths[static_cast<size_t>(slot - 1)] = milliseconds;
+}
+void SetHudCountersChosen(bool shown) {
+    S().hudCounters = shown;
+}
+void SetReplayBarChosen(bool shown) {
+    S().replayBar = shown;
 }
 void SetRefreshRate(int32_t hertz) {
     S().refreshRate = hertz;
@@ -470,4 +478,14 @@ int32_t DisplayRefreshRate() {
 }
 std::string ProgramDirectory() {
     return S().programDir;
+}
+
+bool ReplayBarChosen() {
+    return S().replayBar;
+}
+void KeepReplayBarChoice(bool shown) {
+    S().replayBar = shown;
+}
+bool HudCountersChosen() {
+    return S().hudCounters;
 }

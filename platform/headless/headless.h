@@ -98,6 +98,9 @@ bool CursorShown();
 void SetProgramDirectory(const std::string& folderWithSlash);
 // What DisplayRefreshRate answers: 60 unless set (0 or less: the display cannot tell).
 void SetRefreshRate(int32_t hertz);
+// The player's display choices (platform/player_choices.h): bar hidden, counters shown after Reset.
+void SetHudCountersChosen(bool shown);
+void SetReplayBarChosen(bool shown);
 // Drawing and sound leave no trace (no pixels, no logs): for tools that need only the game's
 // state, at full speed. Reset() turns it off.
 void SetQuiet(bool quiet);

@@ -215,6 +215,8 @@ const std::array<ActionInfo, kActionCount>& Actions() {
         TheatreRow(theatre::kLastHit, {SDL_SCANCODE_H}, {}),
         TheatreRow(theatre::kTakeOver, {SDL_SCANCODE_C}, {SDL_CONTROLLER_BUTTON_RIGHTSTICK}),
         TheatreRow(theatre::kBar, {SDL_SCANCODE_B}, {SDL_CONTROLLER_BUTTON_LEFTSTICK}),
+        // The launch pad's, with the replay setting on play back.
+        {"library", "launch pad: replay list", 'L', R::NoButton, 0, {SDL_SCANCODE_L}, {}},
     }};
     return table;
 }

@@ -51,9 +51,11 @@ enum Action : int {
     kLastHit,
     kTakeOver,
     kReplayBar,
+    // The launch pad's list of replays to play back.
+    kLibrary,
     kActionCount
 };
-static_assert(kActionCount - kFastHold == theatre::kActionCount,
+static_assert(kLibrary - kFastHold == theatre::kActionCount,
               "one entry per action of the theatre's list, in its order");
 
 // What a pad button given to an action presses.

@@ -102,6 +102,12 @@ DisplaySettings ParseDisplaySettings(const std::string& text, std::vector<std::s
                     std::stoi(word);
             else
                 tell(key + " takes 0 to 100, not " + Quoted(value));
+        } else if (key == "replay_bar" || key == "hud_counters") {
+            bool& choice = key == "replay_bar" ? settings.replayBar : settings.hudCounters;
+            if (word == "shown" || word == "hidden")
+                choice = word == "shown";
+            else
+                tell(key + " takes shown or hidden, not " + Quoted(value));
         } else if (key == "soundfont") {
             if (!value.empty() && value.find('\0') == std::string::npos)
                 settings.soundFont = value;
@@ -116,14 +122,17 @@ DisplaySettings ParseDisplaySettings(const std::string& text, std::vector<std::s
     return settings;
 }
 
-std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySettings& settings) {
-    const std::pair<const char*, std::string> lines[] = {
-        {"window", settings.windowScale > 0 ? std::to_string(settings.windowScale) : "auto"},
-        {"fullscreen_fill", settings.smoothFill ? "smooth" : "whole"},
-        {"music_volume", std::to_string(settings.musicVolume)},
-        {"effects_volume", std::to_string(settings.effectsVolume)},
-    };
-    bool written[std::size(lines)] = {};
+namespace {
+
+using SettingLine = std::pair<const char*, std::string>;
+
+const char* ShownWord(bool shown) {
+    return shown ? "shown" : "hidden";
+}
+
+template <size_t N>
+std::string UpdateLines(const std::string& text, const SettingLine (&lines)[N]) {
+    bool written[N] = {};
     std::string out;
     size_t at = 0;
     while (at < text.size()) {
@@ -151,6 +160,25 @@ std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySett
     for (size_t i = 0; i < std::size(lines); ++i)
         if (!written[i]) out += std::string(lines[i].first) + " = " + lines[i].second + "\n";
     return out;
+}
+
+} // namespace
+
+std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySettings& settings) {
+    const SettingLine lines[] = {
+        {"window", settings.windowScale > 0 ? std::to_string(settings.windowScale) : "auto"},
+        {"fullscreen_fill", settings.smoothFill ? "smooth" : "whole"},
+        {"music_volume", std::to_string(settings.musicVolume)},
+        {"effects_volume", std::to_string(settings.effectsVolume)},
+        {"replay_bar", ShownWord(settings.replayBar)},
+        {"hud_counters", ShownWord(settings.hudCounters)},
+    };
+    return UpdateLines(text, lines);
+}
+
+std::string UpdateReplayBarText(const std::string& text, bool shown) {
+    const SettingLine lines[] = {{"replay_bar", ShownWord(shown)}};
+    return UpdateLines(text, lines);
 }
 
 DisplaySettings LoadDisplaySettings(const std::string& path, std::vector<std::string>* problems) {

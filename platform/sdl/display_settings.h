@@ -20,6 +20,10 @@ struct DisplaySettings {
     // still turn each off).
     int musicVolume = 100;
     int effectsVolume = 100;
+    // The replay theatre's bar over a playback: off until the player asks for it (B remembers).
+    bool replayBar = false;
+    // The HUD's development counters (random seed, fps, frame count); hidden for a plainer picture.
+    bool hudCounters = true;
 };
 
 constexpr const char* kDisplaySettingsFile = "display.ini";
@@ -29,10 +33,12 @@ constexpr int kMaxWindowScale = 16;
 // first few of them.
 DisplaySettings ParseDisplaySettings(const std::string& text,
                                      std::vector<std::string>* problems = nullptr);
-// `text` with the window, full-screen fill and volume lines set to `settings` (each first line
-// rewritten in place, later repeats dropped, missing ones added); every other line is kept as the
-// player wrote it.
+// `text` with the window, full-screen fill, volume, replay bar and HUD counter lines set to
+// `settings` (each first line rewritten in place, later repeats dropped, missing ones added); every
+// other line is kept as the player wrote it.
 std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySettings& settings);
+// `text` with only the replay bar's line set to `shown`, the same way.
+std::string UpdateReplayBarText(const std::string& text, bool shown);
 // Reads the file at `path`; defaults when it cannot be read or is larger than any such file. Its
 // problems go to `problems`, or without it to standard error, once for each file.
 DisplaySettings LoadDisplaySettings(const std::string& path,

@@ -15,8 +15,9 @@ double WaveGain(int32_t volume) {
            (kMixerFullVolume * kMixerFullVolume);
 }
 
-OutputLimiter::OutputLimiter(int rate, int channels)
-    : channels_(std::max(channels, 1)), holdFrames_(static_cast<int>(kHoldSeconds * rate)),
+OutputLimiter::OutputLimiter(int rate, int channels, float ceiling)
+    : channels_(std::max(channels, 1)), ceiling_(ceiling),
+      holdFrames_(static_cast<int>(kHoldSeconds * rate)),
       release_(1.0 - std::exp(-1.0 / (kReleaseSeconds * rate))) {}
 
 void OutputLimiter::Process(float* samples, int frames) {
@@ -26,7 +27,7 @@ void OutputLimiter::Process(float* samples, int frames) {
         bool inside = true;
         const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(frames) * channels_;
         for (std::ptrdiff_t i = 0; i < count; ++i)
-            inside &= std::fabs(samples[i]) <= kCeiling; // false for a non-finite sample too
+            inside &= std::fabs(samples[i]) <= ceiling_; // false for a non-finite sample too
         if (inside) return;
     }
     for (int i = 0; i < frames; ++i) {
@@ -42,7 +43,7 @@ void OutputLimiter::Process(float* samples, int frames) {
             std::fill(frame, frame + channels_, 0.0f);
             continue;
         }
-        const double needed = peak > kCeiling ? kCeiling / static_cast<double>(peak) : 1.0;
+        const double needed = peak > ceiling_ ? ceiling_ / static_cast<double>(peak) : 1.0;
         if (needed < gain_) {
             gain_ = needed;
             held_ = holdFrames_;
@@ -55,7 +56,7 @@ void OutputLimiter::Process(float* samples, int frames) {
         if (gain_ < 1.0) {
             const auto gain = static_cast<float>(gain_);
             for (int c = 0; c < channels_; ++c)
-                frame[c] = std::clamp(frame[c] * gain, -kCeiling, kCeiling);
+                frame[c] = std::clamp(frame[c] * gain, -ceiling_, ceiling_);
         }
     }
 }

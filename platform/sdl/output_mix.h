@@ -31,13 +31,15 @@ class OutputLimiter {
     static constexpr double kHoldSeconds = 0.02;
     static constexpr double kReleaseSeconds = 0.15; // time constant back to full gain
 
-    OutputLimiter(int rate, int channels);
+    // `ceiling` below kCeiling leaves room for what a lossy encoding adds to the peaks.
+    OutputLimiter(int rate, int channels, float ceiling = kCeiling);
     // Limits `frames` interleaved frames in place.
     void Process(float* samples, int frames);
     double Gain() const { return gain_; }
 
   private:
     int channels_;
+    float ceiling_;
     int holdFrames_;
     double release_;    // share of the distance to full gain regained each frame
     double gain_ = 1.0; // in double: float steps would stall just short of 1

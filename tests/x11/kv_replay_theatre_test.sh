@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The replay theatre in the real kv under Xvfb: `kv --play` plays the longest golden replay at
 # the fastest speed to the final score kv_replay prints (and says how many frames a second that
-# was); paused, a seek to the next stage on a key given in controls.ini shows the HUD
+# was), holding its last frame until Esc; paused, a seek to the next stage on a key given in controls.ini shows the HUD
 # kv_replay --at gives for the frame shown; a file that is no replay gets kv_replay's one line
 # and status; taken over, the flight is kept in the replays folder with the watched inputs up to
 # the take-over and never ranked.
@@ -33,16 +33,33 @@ start_xvfb
 want=$(awk '/^final score:/ { print $3 }' "$work/report.txt")
 frames=$(awk '$1 == "stage" { n += $4 } END { print n }' "$work/report.txt")
 
-# 1. The whole run at the fastest speed (S four times: x2, x4, x8, as fast as it goes).
+# 1. The whole run at the fastest speed (S four times: x2, x4, x8, as fast as it goes). Moved by
+# the theatre's keys, the playback holds its last frame, paused, until Esc: the frame count that
+# no longer moves from one screenshot to the next says it is held.
+convert "$bin/image/number.bmp" "$work/number.ppm"
+convert "$bin/image/font.bmp" "$work/font.ppm"
 play_in_window "$replay"
+read -r ox oy < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF }
+    /Absolute upper-left Y/ { y = $NF } END { print x, y }')
 for _ in 1 2 3; do press s; done
 # Timed from the last press on, which itself takes a while: the frames a second are a floor.
 fast=$(date +%s%N)
 press s
+shown=-1
+held=0
 for _ in $(seq 600); do
     grep -q "final score" "$work/out.txt" && break
-    sleep 0.05
+    import -window root -depth 8 "ppm:$work/run.ppm" 2>/dev/null
+    read -r _ _ _ frame < <("$tools/hud_reader" "$work/run.ppm" "$work/number.ppm" \
+        "$work/font.ppm" "$ox" "$oy")
+    if [ "${frame:--1}" -gt 0 ] && [ "$frame" = "$shown" ]; then
+        held=1
+        press Escape
+    fi
+    shown=${frame:--1}
+    sleep 0.2
 done
+[ "$held" = 1 ] || fail "the fast playback did not hold its last frame"
 done_at=$(date +%s%N)
 got=$(awk '/final score:/ { print $NF }' "$work/out.txt")
 [ "$got" = "$want" ] || fail "at the fastest speed the run ended with ${got:-no score}, kv_replay says $want"
@@ -65,8 +82,6 @@ sleep 0.3
 press k
 sleep 1
 import -window root -depth 8 "ppm:$work/seek.ppm" 2>/dev/null || fail "no screenshot"
-convert "$bin/image/number.bmp" "$work/number.ppm"
-convert "$bin/image/font.bmp" "$work/font.ppm"
 read -r _ score _ frame < <("$tools/hud_reader" "$work/seek.ppm" "$work/number.ppm" \
     "$work/font.ppm" "$ox" "$oy")
 [ "${frame:--1}" -ge 0 ] && [ "${score:--1}" -ge 0 ] || fail "the HUD after the seek could not be read"

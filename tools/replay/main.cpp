@@ -56,6 +56,8 @@ const char kUsage[] =
     "                     file's rank or the board's refusal (with --json the board's answer)\n"
     "  --name NAME        the player's name on the board, 1 to 16 characters (default: the\n"
     "                     login name)\n"
+    "  --no-counters      leave the HUD's development counters (random seed, fps, frame\n"
+    "                     count) out of the video's pictures\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
@@ -180,6 +182,8 @@ int Parse(int argc, char** argv, Options& o) {
             o.submit.name = next;
             o.nameGiven = true;
             ++i;
+        } else if (a == "--no-counters") {
+            o.videoOptions.counters = false;
         } else if (a == "--at") {
             const char* colon = next ? std::strchr(next, ':') : nullptr;
             long long stage = 0, frame = 0;

@@ -202,7 +202,7 @@ VideoEncoder::VideoEncoder(const std::string& path, const std::string& extension
             m.sound->sample_rate = kSoundRate;
             m.sound->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
             m.sound->sample_fmt = webm ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_FLTP;
-            m.sound->bit_rate = webm ? 160000 : 192000;
+            m.sound->bit_rate = webm ? 160000 : 320000;
             m.sound->time_base = AVRational{1, kSoundRate};
             if (m.format->oformat->flags & AVFMT_GLOBALHEADER)
                 m.sound->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

@@ -6,6 +6,7 @@
 #include "persist/files.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/display_settings.h"
+#include "render/hud.h"
 #include "shell/assets.h"
 #include "shell/display.h"
 #include "tools/replay/video_picture.h"
@@ -214,6 +215,10 @@ ReplayOutcome MakeVideo(const std::string& replay, const std::string& out,
             // Both on, whatever the player's settings: the play is the same either way.
             MusicOn = video.music ? -1 : 0;
             SoundEffectsOn = video.effects ? -1 : 0;
+            // The player's display.ini can ask for the plainer picture too, as for the game.
+            HudCountersShown =
+                video.counters &&
+                kvsdl::LoadDisplaySettings(ProgramFolder + kvsdl::kDisplaySettingsFile).hudCounters;
             try {
                 sound.emplace(video.music, video.effects, SoundFontChoice());
                 encoder.emplace(temporary, VideoExtension(out), width, height, video.crf,
@@ -243,6 +248,7 @@ ReplayOutcome MakeVideo(const std::string& replay, const std::string& out,
             });
         };
         result = PlayReplayFile(replay, drawn);
+        HudCountersShown = true;
         headless::OnUpdate(nullptr);
         progress.End();
         if (!encoder || result.status != checked.status || result.stages != checked.stages)
@@ -261,6 +267,7 @@ ReplayOutcome MakeVideo(const std::string& replay, const std::string& out,
         made.frames = frames;
         made.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     } catch (const VideoAbort& failure) {
+        HudCountersShown = true;
         headless::OnUpdate(nullptr);
         if (video.progress) std::printf("\r\033[K");
         if (!temporary.empty()) ::unlink(temporary.c_str());

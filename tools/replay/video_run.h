@@ -18,6 +18,9 @@ struct VideoOptions {
     std::string preset = kvvideo::kDefaultPreset;
     bool music = true;
     bool effects = true;
+    // The HUD's development counters (random seed, fps, frame count); false, or hud_counters =
+    // hidden in the player's display.ini, leaves them out for a plainer picture.
+    bool counters = true;
     bool progress = false; // a progress line on the terminal, updated in place
     // Where the game's assets are looked for, as the game looks (ending in "/"); empty: the
     // running program's folder.

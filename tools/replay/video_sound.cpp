@@ -137,7 +137,7 @@ struct VideoSound::Impl {
     std::vector<kvsdl::MidiPreset> pinned; // the sounds kept loaded: those of `loaded`
     bool loop = false;
     std::array<Slot, kSlots> slots;
-    kvsdl::OutputLimiter limiter{kSoundRate, 2};
+    kvsdl::OutputLimiter limiter{kSoundRate, 2, kVideoCeiling};
 
     ~Impl() {
         player.reset();

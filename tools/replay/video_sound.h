@@ -16,6 +16,9 @@ namespace kvvideo {
 
 inline constexpr int kSoundRate = 48000;              // both codecs take it
 inline constexpr int kFrameSamples = kSoundRate / 40; // one game frame: 1200
+// The limiter's ceiling for a video's mix, -2 dBFS: the encoder's rounding (AAC at 320 kb/s) and
+// the peaks between samples add a little, and the encoded sound must stay at -1 dBTP or below.
+inline constexpr float kVideoCeiling = 0.794f;
 
 // A sound the video cannot be made without (the soundfont, a wave file).
 struct SoundError : std::runtime_error {

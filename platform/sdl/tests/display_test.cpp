@@ -244,11 +244,13 @@ TEST(DisplaySettingsTest, WritingChoicesKeepsThePlayersOtherLines) {
         std::string text, written;
     } cases[] = {
         {"no file", "",
-         "window = 3\nfullscreen_fill = smooth\nmusic_volume = 60\neffects_volume = 25\n"},
+         "window = 3\nfullscreen_fill = smooth\nmusic_volume = 60\neffects_volume = 25\n"
+         "replay_bar = hidden\nhud_counters = shown\n"},
         {"comments, the soundfont and an unknown line stay; repeats go",
          "# mine\nWindow = auto\nsoundfont = /x.sf2\nmy_own = 7\nwindow = 2\n; end",
          "# mine\nwindow = 3\nsoundfont = /x.sf2\nmy_own = 7\n; end\nfullscreen_fill = "
-         "smooth\nmusic_volume = 60\neffects_volume = 25\n"},
+         "smooth\nmusic_volume = 60\neffects_volume = 25\nreplay_bar = hidden\nhud_counters = "
+         "shown\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,4 +262,28 @@ TEST(DisplaySettingsTest, WritingChoicesKeepsThePlayersOtherLines) {
         EXPECT_EQ(back.musicVolume, 60);
         EXPECT_EQ(back.effectsVolume, 25);
     }
+}
+
+// The replay bar (hidden unless asked for) and the HUD's development counters (shown unless a
+// plainer picture is asked for); the game rewrites the bar's line alone when B changes it.
+TEST(DisplaySettingsTest, ThePicturesChoices) {
+    const struct {
+        const char* text;
+        bool replayBar, hudCounters;
+    } cases[] = {
+        {"", false, true},
+        {"replay_bar = shown\nhud_counters = hidden\n", true, false},
+        {"Replay_Bar=SHOWN\nhud_counters = off\n", true, true}, // only the two words count
+        {"replay_bar = shown\nreplay_bar = maybe\n", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const kvsdl::DisplaySettings s = kvsdl::ParseDisplaySettings(c.text);
+        EXPECT_EQ(s.replayBar, c.replayBar);
+        EXPECT_EQ(s.hudCounters, c.hudCounters);
+    }
+    const std::string mine = "# mine\nwindow = 2\nreplay_bar = hidden\nhud_counters = hidden\n";
+    const std::string shown = kvsdl::UpdateReplayBarText(mine, true);
+    EXPECT_EQ(shown, "# mine\nwindow = 2\nreplay_bar = shown\nhud_counters = hidden\n");
+    EXPECT_EQ(kvsdl::UpdateReplayBarText("window = 2", false), "window = 2\nreplay_bar = hidden\n");
 }

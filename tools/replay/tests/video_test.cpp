@@ -21,6 +21,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -259,6 +260,12 @@ class VideoOfReplay : public ::testing::Test {
         o.effects = false;
         return Video("music.mp4", o);
     }
+    // The music and the sound effects together in AAC, small pictures.
+    static const Decoded& Mixed() {
+        VideoOptions o;
+        o.scale = 1;
+        return Video("mixed.mp4", o);
+    }
     static fs::path dir_;
 };
 fs::path VideoOfReplay::dir_;
@@ -366,3 +373,45 @@ TEST_F(VideoOfReplay, ASoundEffectStartsOnItsFrame) {
 }
 
 } // namespace
+
+namespace {
+
+// The true peak of interleaved stereo in dBTP: the largest magnitude of the signal four times
+// oversampled (a windowed-sinc interpolator, 48 taps a phase), as a meter of the broadcast
+// loudness standards measures it.
+double TruePeakDbtp(const std::vector<float>& stereo) {
+    constexpr int kPhases = 4, kTaps = 48;
+    std::array<std::array<double, kTaps>, kPhases> filter{};
+    for (int p = 0; p < kPhases; ++p)
+        for (int t = 0; t < kTaps; ++t) {
+            const double x = (t - kTaps / 2 + 1) - static_cast<double>(p) / kPhases;
+            const double sinc = x == 0 ? 1.0 : std::sin(M_PI * x) / (M_PI * x);
+            const double w = 0.5 + 0.5 * std::cos(M_PI * x / (kTaps / 2));
+            filter[static_cast<size_t>(p)][static_cast<size_t>(t)] = sinc * w;
+        }
+    const size_t frames = stereo.size() / 2;
+    double peak = 0;
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = kTaps; i < frames; ++i)
+            for (const auto& taps : filter) {
+                double v = 0;
+                for (size_t t = 0; t < kTaps; ++t)
+                    v += taps[t] * stereo[2 * (i - t) + c];
+                peak = std::max(peak, std::fabs(v));
+            }
+    return 20 * std::log10(std::max(peak, 1e-9));
+}
+
+} // namespace
+
+// After the lossy encoding, the mix of music and effects keeps its true peaks at -1 dBTP or
+// below, as the game's music levels promise; the limiter's ceiling leaves the encoder that room.
+TEST_F(VideoOfReplay, TheEncodedSoundKeepsItsTruePeaksBelowOneDecibel) {
+    const Decoded& d = Mixed();
+    ASSERT_GT(d.stereo.size(), 2u * kvvideo::kSoundRate);
+    float loudest = 0;
+    for (float s : d.stereo)
+        loudest = std::max(loudest, std::fabs(s));
+    EXPECT_GT(loudest, 0.3f); // not quiet by accident
+    EXPECT_LE(TruePeakDbtp(d.stereo), -1.0);
+}
