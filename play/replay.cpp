@@ -21,6 +21,7 @@
 int32_t ReplayMode = kReplayOff;
 ReplayDataRecord ReplayData;
 std::vector<uint8_t> ReplayFileImage;
+bool ReplayKeepsGenerator = false;
 
 namespace {
 
@@ -88,6 +89,7 @@ void RecordFrame() {
 
 void SeedStage() {
     if (ReplayMode != kReplayRecording && ReplayMode != kReplayPlayback) return;
+    if (ReplayMode == kReplayPlayback && ReplayKeepsGenerator) return;
     if (Stage < 0 || Stage >= kReplaySlots) return;
     const auto slot = static_cast<size_t>(Stage);
     if (ReplayMode == kReplayRecording)

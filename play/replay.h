@@ -30,6 +30,9 @@ extern ReplayDataRecord ReplayData;
 // When set, playback takes this file image instead of reading the display mode's own file: the
 // replay checker plays any file it is given, read once.
 extern std::vector<uint8_t> ReplayFileImage;
+// While set, playback leaves the generator as it stands at a stage's first frame: a flight that
+// was not recorded drew no stage seeds, and a rewind re-plays its stage on the flight's own course.
+extern bool ReplayKeepsGenerator;
 
 // The byte of (frame, slot); 0 for frames outside the buffer.
 uint8_t ReplayInputByte(int32_t frame, int32_t slot);

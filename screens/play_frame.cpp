@@ -9,6 +9,7 @@
 #include "render/sprites.h"
 #include "render/stars.h"
 #include "render/text.h"
+#include "screens/practice_tools.h"
 #include "stages/game_over.h"
 #include "stages/stage_flow.h"
 
@@ -49,5 +50,6 @@ void DrawPlayFrame() {
     // the stage clear pays its bonus and moves on to the next stage.
     if (GameOver) ShowGameOver();
     if (StageCleared) ShowStageClear();
+    DrawPracticeViews();
     EndFrame();
 }

@@ -19,6 +19,8 @@
 #include "player/ship.h"
 #include "player/shots.h"
 #include "screens/play_frame.h"
+#include "screens/practice_tools.h"
+#include "screens/rewind.h"
 #include "stages/game_over.h"
 #include "stages/stage_flow.h"
 #include "stages/stage_script.h"
@@ -127,11 +129,17 @@ void RestorePlayerDifficulty() {
 
 int32_t PlayScreen() {
     PreparePlay();
-    for (;;) {
-        const uint32_t t0 = timeGetTime();
-        RunPlayFrame(t0);
-        WaitFrameEnd(t0, static_cast<uint32_t>(FramePeriod));
-        if (!FinishPlayFrame(t0)) break;
+    {
+        const PracticeFlight practice;
+        for (;;) {
+            PracticeKeysBetweenFrames();
+            const uint32_t t0 = timeGetTime();
+            BeforeFlightFrame();
+            RunPlayFrame(t0);
+            AfterFlightFrame();
+            WaitFrameEnd(t0, PracticeFramePeriod());
+            if (!FinishPlayFrame(t0)) break;
+        }
     }
     EndPlay();
     return QuitRequested ? kScreenQuit : kScreenTitle;
