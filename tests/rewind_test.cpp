@@ -25,6 +25,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -91,12 +92,12 @@ class RewindTest : public GameTest {
 
     // Flies the recorded practice of stage 1; before each press the flight leaves the golden's
     // course for 100 frames (less than a step takes back).
-    int32_t Fly(const std::vector<Press>& presses) {
+    int32_t Fly(const std::vector<Press>& presses, int32_t mode = kReplayRecording) {
         MatchClockToGoldenSeed();
         PracticeMode = -1;
         StartStage = 1;
         Stage = 0;
-        ReplayMode = kReplayRecording;
+        ReplayMode = mode;
         size_t next = 0;
         int32_t stepsDone = 0, lastFrame = 0;
         bool rewinding = false;
@@ -208,6 +209,36 @@ TEST_F(RewindTest, ARewoundFlightSavesTheInputsKeptAndIsNeverRanked) {
         EXPECT_EQ(again.stages[0].frames, last.frame + 1);
         fs::remove(dir_ / "replay_w.kvr");
         fs::remove_all(dir_ / "replays");
+        headless::Reset();
+        OpenDisplayWithAssets();
+    }
+}
+
+// A flight not recorded keeps its inputs too, and its stages are never seeded: rewound, it flies
+// again the frames it had flown on the same inputs exactly as before, and nothing is saved.
+TEST_F(RewindTest, AFlightNotRecordedRewindsOnItsOwnCourse) {
+    for (const Press press : {Press{2000, 1}, Press{3000, 4}}) {
+        SCOPED_TRACE("rewound at " + std::to_string(press.at));
+        shown_.clear();
+        ASSERT_EQ(Fly({press}, kReplayOff), 1);
+        EXPECT_FALSE(fs::exists(dir_ / "replay_w.kvr"));
+        size_t from = 0;
+        for (size_t i = 1; i < shown_.size(); ++i)
+            if (shown_[i].frame < shown_[i - 1].frame) from = i;
+        ASSERT_GT(from, 0u);
+        // Frames before the flight went astray, flown on the golden's inputs both times.
+        std::map<int32_t, uint32_t> before;
+        for (size_t i = 0; i < from; ++i)
+            if (shown_[i].frame < press.at - 100) before[shown_[i].frame] = shown_[i].hash;
+        int32_t compared = 0;
+        for (size_t i = from; i < shown_.size(); ++i) {
+            const auto was = before.find(shown_[i].frame);
+            if (was == before.end()) continue;
+            ASSERT_EQ(shown_[i].hash, was->second) << "frame " << shown_[i].frame;
+            ++compared;
+        }
+        // The frame shown by the rewind, then the frames up to where the flight went astray.
+        EXPECT_EQ(compared, 1 + 100 + 200 * (press.steps - 1));
         headless::Reset();
         OpenDisplayWithAssets();
     }
