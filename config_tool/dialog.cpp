@@ -182,6 +182,7 @@ struct Dialog {
     Fl_Choice* windowScale = nullptr;
     Fl_Choice* fill = nullptr;
     Fl_Hor_Value_Slider* musicVolume = nullptr;
+    Fl_Check_Button* hitBox = nullptr;
     Fl_Hor_Value_Slider* effectsVolume = nullptr;
     std::deque<std::string> labels{}; // texts the widgets point at (a deque never moves them)
     int captureRow = -1;
@@ -387,11 +388,16 @@ void Dialog::BuildDisplayPage(int x, int y, int, int) {
         label(slider, "0 to 100 %, on top of the game's own mix; SE and BGM of the settings "
                       "page still turn each off");
     }
+    hitBox = new Fl_Check_Button(left, y + 170, 300, 24, "Show the ship's hit box");
+    hitBox->labelfont(kUiFont);
+    hitBox->labelsize(kUiFontSize);
+    hitBox->tooltip("The point where the ship can be hit, drawn over everything (K in the game)");
     const kvsdl::DisplaySettings& d = files.Display();
     windowScale->value(std::min(d.windowScale, kvsdl::kMaxWindowScale));
     fill->value(d.smoothFill ? 1 : 0);
     musicVolume->value(d.musicVolume);
     effectsVolume->value(d.effectsVolume);
+    hitBox->value(d.hitBox ? 1 : 0);
 }
 
 void Dialog::ShowControls() {
@@ -474,6 +480,7 @@ void Dialog::OnCommand(Fl_Widget* widget) {
         d.smoothFill = fill->value() == 1;
         d.musicVolume = static_cast<int>(musicVolume->value());
         d.effectsVolume = static_cast<int>(effectsVolume->value());
+        d.hitBox = hitBox->value() != 0;
     }
     FileResult result = state.Press(command, sounds[0]->value(), sounds[1]->value());
     if (result.ok && command == Command::Ok) result = files.Save();

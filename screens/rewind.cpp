@@ -30,7 +30,8 @@ struct StageStart {
 };
 
 struct Flight {
-    ReplayDataRecord kept; // the flight's inputs when it is not recorded (ReplayData holds them when it is)
+    ReplayDataRecord
+        kept; // the flight's inputs when it is not recorded (ReplayData holds them when it is)
     StageStart start;
     bool started = false; // a stage's first frame has run
     // The continue prompt of this stage: the frame it opened in, and whether the ship continued.
@@ -141,7 +142,8 @@ int32_t RewindFlight(int32_t frames) {
     const StageStart start = F->start;
     const bool recorded = start.replayMode == kReplayRecording;
     ForgetInputsFrom(F->kept, start.stage, target);
-    if (ReplayMode == kReplayRecording || recorded) ForgetInputsFrom(ReplayData, start.stage, target);
+    if (ReplayMode == kReplayRecording || recorded)
+        ForgetInputsFrom(ReplayData, start.stage, target);
 
     // The stage is re-played from its start on the flight's own inputs, as a replay: a recorded
     // flight's buffer holds them with the stage's seed, another's are the kept ones, on the

@@ -65,8 +65,12 @@ class PracticeViewsTest : public GameTest {
         headless::WatchBlits([&](const headless::DrawCall&) {
             if (headless::UpdateCount() == hashedAt) return;
             hashedAt = headless::UpdateCount();
-            now = {FrameCounter, static_cast<uint32_t>(PlayStateHash()), PlayerShip.X,
-                   PlayerShip.Y, PlayerShip.Present != 0, {}};
+            now = {FrameCounter,
+                   static_cast<uint32_t>(PlayStateHash()),
+                   PlayerShip.X,
+                   PlayerShip.Y,
+                   PlayerShip.Present != 0,
+                   {}};
         });
         headless::OnUpdate([&](int64_t) {
             const auto& log = headless::OutlineLog();
@@ -136,8 +140,7 @@ TEST_F(PracticeViewsTest, TheInputDisplayShowsTheReplaysBytes) {
         std::vector<headless::OutlineCall> cells;
         for (const auto& o : f.outlines)
             for (const InputCell& c : kInputCells)
-                if (o.left == 10 + c.dx && o.top == 50 + c.dy &&
-                    o.right - o.left == kInputCell)
+                if (o.left == 10 + c.dx && o.top == 50 + c.dy && o.right - o.left == kInputCell)
                     cells.push_back(o);
         if (i >= 2401) {
             EXPECT_TRUE(cells.empty()) << "frame " << i;

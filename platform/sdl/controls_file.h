@@ -48,6 +48,12 @@ enum Action : int {
     kLastHit,
     kTakeOver,
     kReplayBar,
+    // The practice tools: rewind and slow motion in a flight, the hit box in a flight and in
+    // playback, the input display in playback.
+    kRewind,
+    kSlowMotion,
+    kHitBox,
+    kInputDisplay,
     kActionCount
 };
 

@@ -55,6 +55,11 @@ DisplaySettings ParseDisplaySettings(const std::string& text) {
                     (key == "music_volume" ? settings.musicVolume : settings.effectsVolume) =
                         volume;
             }
+        } else if (key == "hit_box") {
+            if (word == "on" || word == "yes" || word == "true" || word == "1")
+                settings.hitBox = true;
+            if (word == "off" || word == "no" || word == "false" || word == "0")
+                settings.hitBox = false;
         } else if (key == "soundfont") {
             if (!value.empty() && value.find('\0') == std::string::npos) settings.soundFont = value;
         }
@@ -68,6 +73,7 @@ std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySett
         {"fullscreen_fill", settings.smoothFill ? "smooth" : "whole"},
         {"music_volume", std::to_string(settings.musicVolume)},
         {"effects_volume", std::to_string(settings.effectsVolume)},
+        {"hit_box", settings.hitBox ? "on" : "off"},
     };
     bool written[std::size(lines)] = {};
     std::string out;
@@ -94,8 +100,12 @@ std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySett
         if (!replaced) out += raw + (lastLine ? "" : "\n");
     }
     if (!out.empty() && out.back() != '\n') out += '\n';
-    for (size_t i = 0; i < std::size(lines); ++i)
-        if (!written[i]) out += std::string(lines[i].first) + " = " + lines[i].second + "\n";
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        // The hit box's line is added only once the player turns it on.
+        const bool optional = std::string(lines[i].first) == "hit_box" && !settings.hitBox;
+        if (!written[i] && !optional)
+            out += std::string(lines[i].first) + " = " + lines[i].second + "\n";
+    }
     return out;
 }
 

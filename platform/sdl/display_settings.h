@@ -19,14 +19,17 @@ struct DisplaySettings {
     // still turn each off).
     int musicVolume = 100;
     int effectsVolume = 100;
+    // The ship's hit box drawn over the play ("hit_box = on"); K turns it on and off in the game.
+    bool hitBox = false;
 };
 
 constexpr const char* kDisplaySettingsFile = "display.ini";
 constexpr int kMaxWindowScale = 16;
 
 DisplaySettings ParseDisplaySettings(const std::string& text);
-// `text` with the window, full-screen fill and volume lines set to `settings` (each first line
-// rewritten in place, later repeats dropped, missing ones added); every other line is kept as the
+// `text` with the window, full-screen fill, volume and hit-box lines set to `settings` (each first
+// line rewritten in place, later repeats dropped, missing ones added, the hit box's only when on);
+// every other line is kept as the
 // player wrote it.
 std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySettings& settings);
 // Reads the file at `path`; defaults when it cannot be read or is larger than any such file.

@@ -2,6 +2,7 @@
 // box and the small desktop services.
 #include "base/shell_flags.h"
 #include "base/system.h"
+#include "base/view_options.h"
 #include "box_text.h"
 #include "mirror_picture.h"
 #include "platform/common/software_surfaces.h"
@@ -231,6 +232,8 @@ const DisplaySettings& PlayerSettings() {
     if (!w.settingsRead) {
         w.settingsRead = true;
         w.settings = LoadDisplaySettings(DisplaySettingsPath());
+        // The player's choice, until K changes it in the game.
+        ShipHitBoxShown = w.settings.hitBox;
     }
     return w.settings;
 }
