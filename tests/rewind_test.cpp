@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,7 @@ struct Press {
 struct Shown {
     int32_t stage, frame, score;
     uint32_t hash; // after the frame's logic, before its drawing
+    uint32_t at;   // virtual ms when it was shown
 };
 
 } // namespace
@@ -115,7 +117,10 @@ class RewindTest : public GameTest {
         });
         headless::OnUpdate([&](int64_t) {
             // A clear's last frame ends with the next stage's state: the frame is the one hashed.
-            shown_.push_back({hashedStage, hashedFrame, Score, hash});
+            shown_.push_back({hashedStage, hashedFrame, Score, hash, headless::Now()});
+            const bool slowKey =
+                std::find(slowAt_.begin(), slowAt_.end(), FrameCounter + 1) != slowAt_.end();
+            headless::SetKey(kSlowMotionKey, slowKey);
             if (rewinding && FrameCounter < lastFrame && ++stepsDone == presses[next].steps) {
                 rewinding = false;
                 headless::SetKey(kRewindKey, false);
@@ -153,6 +158,7 @@ class RewindTest : public GameTest {
     ReplayDataRecord golden_;
     std::vector<uint32_t> trail_;
     int32_t clearedAt_ = -1;
+    std::vector<int32_t> slowAt_; // the slow-motion key is down before these frames
     std::vector<Shown> shown_;
 };
 
@@ -242,4 +248,25 @@ TEST_F(RewindTest, AFlightNotRecordedRewindsOnItsOwnCourse) {
         headless::Reset();
         OpenDisplayWithAssets();
     }
+}
+
+// Slowed to x1/2 and x1/4 and back, a practice run is the same flight frame for frame, only
+// each frame's wait is two and four times as long; it is saved as the golden, and not ranked.
+TEST_F(RewindTest, ASlowedPracticeRunIsTheSameFlightAndIsNotRanked) {
+    slowAt_ = {1000, 1500, 2000};
+    const auto table = HighScores;
+    ASSERT_EQ(Fly({}), 1);
+    EXPECT_EQ(HighScores, table);
+    EXPECT_EQ(ReadBytes(dir_ / "replay_w.kvr"), ReadBytes(kGolden));
+    ASSERT_EQ(shown_.size(), trail_.size());
+    const struct {
+        int32_t from, to;
+        uint32_t period;
+    } spans[] = {{100, 999, 25}, {1001, 1499, 50}, {1501, 1999, 100}, {2001, 4000, 25}};
+    for (const auto& span : spans)
+        for (int32_t f = span.from; f < span.to; ++f) {
+            const auto i = static_cast<size_t>(f);
+            ASSERT_EQ(shown_[i + 1].at - shown_[i].at, span.period) << "frame " << f;
+            ASSERT_EQ(shown_[i].hash, trail_[i]) << "frame " << f;
+        }
 }
