@@ -72,11 +72,7 @@ void PrepareReplay(int32_t mode) {
     }
 }
 
-void RecordFrame() {
-    if (ReplayMode != kReplayRecording || Stage < 1 || Stage > kReplaySlots) return;
-    if (FrameCounter < 0 || FrameCounter >= kReplayFrames) return;
-    const size_t at = InputIndex(FrameCounter, Stage - 1);
-    if (at >= ReplayData.Inputs.size()) return;
+uint8_t InputStateBits() {
     uint8_t bits = 0;
     if (InputState.Up) bits |= 1;
     if (InputState.Down) bits |= 2;
@@ -84,7 +80,15 @@ void RecordFrame() {
     if (InputState.Right) bits |= 8;
     if (InputState.ShotWide) bits |= 16;
     if (InputState.ShotStraight) bits |= 32;
-    ReplayData.Inputs[at] = bits;
+    return bits;
+}
+
+void RecordFrame() {
+    if (ReplayMode != kReplayRecording || Stage < 1 || Stage > kReplaySlots) return;
+    if (FrameCounter < 0 || FrameCounter >= kReplayFrames) return;
+    const size_t at = InputIndex(FrameCounter, Stage - 1);
+    if (at >= ReplayData.Inputs.size()) return;
+    ReplayData.Inputs[at] = InputStateBits();
 }
 
 void SeedStage() {

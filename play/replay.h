@@ -41,6 +41,9 @@ uint8_t ReplayInputByte(int32_t frame, int32_t slot);
 std::string ReplayFilePath();
 // Clears the buffer unless `mode` is off; recording notes the difficulty, playback reads the file.
 void PrepareReplay(int32_t mode);
+// This frame's controls as a replay's input byte: bit 0 up, 1 down, 2 left, 3 right, 4 the wide
+// volley, 5 the straight one.
+uint8_t InputStateBits();
 // Stores this frame's controls while recording. A stage longer than the buffer records nothing
 // past its last frame.
 void RecordFrame();

@@ -48,17 +48,6 @@ struct Flight {
 
 Flight* F = nullptr;
 
-uint8_t InputBits() {
-    uint8_t bits = 0;
-    if (InputState.Up) bits |= 1;
-    if (InputState.Down) bits |= 2;
-    if (InputState.Left) bits |= 4;
-    if (InputState.Right) bits |= 8;
-    if (InputState.ShotWide) bits |= 16;
-    if (InputState.ShotStraight) bits |= 32;
-    return bits;
-}
-
 // The inputs of the stage's slot from `frame` on are rewound over.
 void ForgetInputsFrom(ReplayDataRecord& r, int32_t stage, int32_t frame) {
     if (stage < 1 || stage > kReplaySlots) return;
@@ -104,7 +93,7 @@ void AfterFlightFrame() {
     if (!F) return;
     if (F->stage >= 1 && F->stage <= kReplaySlots && F->frame >= 0 && F->frame < kReplayFrames)
         F->kept.Inputs[static_cast<size_t>(F->stage - 1) * kReplayFrames +
-                       static_cast<size_t>(F->frame)] = InputBits();
+                       static_cast<size_t>(F->frame)] = InputStateBits();
     if (F->promptDue && F->promptAt < 0) {
         F->promptAt = F->frame;
         F->continued = PlayerShip.State != kShipDestroyed && !GameOver;

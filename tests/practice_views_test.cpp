@@ -12,6 +12,7 @@
 #include "screens/practice_tools.h"
 #include "screens/replay_theatre.h"
 #include "tools/replay/state_hash.h"
+#include "trail_file.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kFolder = fs::path(KV_SOURCE_DIR) / "tests" / "replays";
-
-std::vector<uint32_t> ReadTrail(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint32_t> trail;
-    unsigned char b[4];
-    while (in.read(reinterpret_cast<char*>(b), 4))
-        trail.push_back(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
-    return trail;
-}
 
 constexpr int32_t kMarkColour = 0xFF00FF; // the hit pixel itself
 
@@ -94,7 +86,7 @@ TEST_F(PracticeViewsTest, TheHitBoxSitsOnTheCollisionPointAndChangesNothing) {
     ShipHitBoxShown = true;
     Watch("practice2_normal.kvr");
     ShipHitBoxShown = false;
-    const std::vector<uint32_t> trail = ReadTrail(kFolder / "practice2_normal.trail");
+    const std::vector<uint32_t> trail = ReadTrailFile(kFolder / "practice2_normal.trail");
     ASSERT_EQ(frames_.size(), trail.size());
     int32_t absent = 0;
     for (size_t i = 0; i < frames_.size(); ++i) {

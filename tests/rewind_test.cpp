@@ -19,6 +19,7 @@
 #include "screens/replay_seek.h"
 #include "tools/replay/replay_run.h"
 #include "tools/replay/state_hash.h"
+#include "trail_file.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kGolden = fs::path(KV_SOURCE_DIR) / "tests" / "replays" / "practice1_easy.kvr";
-
-std::vector<uint32_t> ReadTrail(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint32_t> trail;
-    unsigned char b[4];
-    while (in.read(reinterpret_cast<char*>(b), 4))
-        trail.push_back(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
-    return trail;
-}
 
 constexpr int32_t kInputKeys[6] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_Z, VK_X};
 
@@ -68,7 +60,7 @@ class RewindTest : public GameTest {
         OpenDisplayWithAssets();
         ASSERT_EQ(LoadReplayFile(kGolden.string()).status, 0);
         golden_ = ReplayData;
-        trail_ = ReadTrail(fs::path(kGolden).replace_extension(".trail"));
+        trail_ = ReadTrailFile(fs::path(kGolden).replace_extension(".trail"));
         // The frame whose logic ends the boss's death sequence.
         PracticeMode = -1;
         StartStage = 1;

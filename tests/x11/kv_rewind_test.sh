@@ -8,6 +8,7 @@ bin="$(cd "$1" && pwd)"
 tools="$(cd "${2:-$1}" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/x11_lib.sh"
+source "$here/flight_lib.sh"
 
 HELD_KEYS="shift z Left Right Escape r"
 prepare_work kv
@@ -15,11 +16,7 @@ start_xvfb
 open_game kv shift
 window_origin
 wait_picture 0.02 "the title never showed"
-
-press z # start: the launch pad
-sleep 0.5
-launch_pad_record
-press Return # take off
+take_off_recording z
 sleep 1
 hold z # skip the rest of the take-off
 sleep 0.5
