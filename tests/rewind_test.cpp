@@ -262,3 +262,20 @@ TEST_F(RewindTest, ASlowedPracticeRunIsTheSameFlightAndIsNotRanked) {
             ASSERT_EQ(shown_[i].hash, trail_[i]) << "frame " << f;
         }
 }
+
+// After a rewind the stage's piece plays on from the place it had at the frame the flight goes
+// on from, as after a seek.
+TEST_F(RewindTest, AfterARewindTheStagePiecePlaysFromItsPlace) {
+    headless::ClearSoundLog();
+    ASSERT_EQ(Fly({{2000, 1}}), 1);
+    const auto& log = headless::SoundLog();
+    const auto seek = std::find_if(
+        log.begin(), log.end(), [](const headless::SoundCall& c) { return c.routine == "MTSeek"; });
+    ASSERT_NE(seek, log.end());
+    const auto read = std::find_if(std::make_reverse_iterator(seek), log.rend(),
+                                   [](const auto& c) { return c.routine == "MTReadFile"; });
+    ASSERT_NE(read, log.rend());
+    EXPECT_NE(read->path.find("dayandda.mid"), std::string::npos) << read->path;
+    // The piece started on the stage's first frame; the flight goes on from frame 1800.
+    EXPECT_EQ(seek->a, 25 * 1800);
+}
