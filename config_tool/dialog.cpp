@@ -182,6 +182,7 @@ struct Dialog {
     Fl_Choice* windowScale = nullptr;
     Fl_Choice* fill = nullptr;
     Fl_Hor_Value_Slider* musicVolume = nullptr;
+    Fl_Check_Button* hitBox = nullptr;
     Fl_Hor_Value_Slider* effectsVolume = nullptr;
     Fl_Choice* hudCounters = nullptr;
     std::deque<std::string> labels{}; // texts the widgets point at (a deque never moves them)
@@ -393,12 +394,17 @@ void Dialog::BuildDisplayPage(int x, int y, int, int) {
     hudCounters->add("hidden (plainer picture)");
     label(hudCounters, "The random seed, fps and frame count the HUD draws in play (display.ini: "
                        "hud_counters)");
+    hitBox = new Fl_Check_Button(left, y + 215, 300, 24, "Show the ship's hit box");
+    hitBox->labelfont(kUiFont);
+    hitBox->labelsize(kUiFontSize);
+    hitBox->tooltip("The point where the ship can be hit, drawn over everything (K in the game)");
     const kvsdl::DisplaySettings& d = files.Display();
     hudCounters->value(d.hudCounters ? 0 : 1);
     windowScale->value(std::min(d.windowScale, kvsdl::kMaxWindowScale));
     fill->value(d.smoothFill ? 1 : 0);
     musicVolume->value(d.musicVolume);
     effectsVolume->value(d.effectsVolume);
+    hitBox->value(d.hitBox ? 1 : 0);
 }
 
 void Dialog::ShowControls() {
@@ -488,6 +494,7 @@ void Dialog::OnCommand(Fl_Widget* widget) {
         d.musicVolume = static_cast<int>(musicVolume->value());
         d.effectsVolume = static_cast<int>(effectsVolume->value());
         d.hudCounters = hudCounters->value() == 0;
+        d.hitBox = hitBox->value() != 0;
     }
     FileResult result = state.Press(command, sounds[0]->value(), sounds[1]->value());
     if (result.ok && command == Command::Ok) result = files.Save();

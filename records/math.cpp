@@ -32,6 +32,14 @@ uint64_t RandomStateForTest() {
     return gState;
 }
 
+uint64_t RandomState() {
+    return gState;
+}
+
+void RestoreRandomState(uint64_t state) {
+    gState = state;
+}
+
 float RandomFloat(float a, float b) {
     if (a == b) return 0.0f;
     const float r = RandomNext();

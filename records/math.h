@@ -13,6 +13,10 @@ float RandomNext();
 void SeedRandom(int32_t seed);
 void SeedRandomFromClock();
 uint64_t RandomStateForTest();
+// The generator's whole state, kept and put back by a rewind that re-plays a stage of a flight
+// whose stages were never seeded (one not recorded).
+uint64_t RandomState();
+void RestoreRandomState(uint64_t state);
 
 // Rounds to the nearest whole number, halves to even (R of the game's rules). Inline and without
 // the library call, as every sprite of every frame is placed with it: adding and taking away

@@ -21,6 +21,7 @@
 int32_t ReplayMode = kReplayOff;
 ReplayDataRecord ReplayData;
 std::vector<uint8_t> ReplayFileImage;
+bool ReplayKeepsGenerator = false;
 
 namespace {
 
@@ -71,11 +72,7 @@ void PrepareReplay(int32_t mode) {
     }
 }
 
-void RecordFrame() {
-    if (ReplayMode != kReplayRecording || Stage < 1 || Stage > kReplaySlots) return;
-    if (FrameCounter < 0 || FrameCounter >= kReplayFrames) return;
-    const size_t at = InputIndex(FrameCounter, Stage - 1);
-    if (at >= ReplayData.Inputs.size()) return;
+uint8_t InputStateBits() {
     uint8_t bits = 0;
     if (InputState.Up) bits |= 1;
     if (InputState.Down) bits |= 2;
@@ -83,11 +80,20 @@ void RecordFrame() {
     if (InputState.Right) bits |= 8;
     if (InputState.ShotWide) bits |= 16;
     if (InputState.ShotStraight) bits |= 32;
-    ReplayData.Inputs[at] = bits;
+    return bits;
+}
+
+void RecordFrame() {
+    if (ReplayMode != kReplayRecording || Stage < 1 || Stage > kReplaySlots) return;
+    if (FrameCounter < 0 || FrameCounter >= kReplayFrames) return;
+    const size_t at = InputIndex(FrameCounter, Stage - 1);
+    if (at >= ReplayData.Inputs.size()) return;
+    ReplayData.Inputs[at] = InputStateBits();
 }
 
 void SeedStage() {
     if (ReplayMode != kReplayRecording && ReplayMode != kReplayPlayback) return;
+    if (ReplayMode == kReplayPlayback && ReplayKeepsGenerator) return;
     if (Stage < 0 || Stage >= kReplaySlots) return;
     const auto slot = static_cast<size_t>(Stage);
     if (ReplayMode == kReplayRecording)

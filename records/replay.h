@@ -30,6 +30,9 @@ extern ReplayDataRecord ReplayData;
 // When set, playback takes this file image instead of reading the display mode's own file: the
 // replay checker plays any file it is given, read once.
 extern std::vector<uint8_t> ReplayFileImage;
+// While set, playback leaves the generator as it stands at a stage's first frame: a flight that
+// was not recorded drew no stage seeds, and a rewind re-plays its stage on the flight's own course.
+extern bool ReplayKeepsGenerator;
 
 // The byte of (frame, slot); 0 for frames outside the buffer.
 uint8_t ReplayInputByte(int32_t frame, int32_t slot);
@@ -38,6 +41,9 @@ uint8_t ReplayInputByte(int32_t frame, int32_t slot);
 std::string ReplayFilePath();
 // Clears the buffer unless `mode` is off; recording notes the difficulty, playback reads the file.
 void PrepareReplay(int32_t mode);
+// This frame's controls as a replay's input byte: bit 0 up, 1 down, 2 left, 3 right, 4 the wide
+// volley, 5 the straight one.
+uint8_t InputStateBits();
 // Stores this frame's controls while recording. A stage longer than the buffer records nothing
 // past its last frame.
 void RecordFrame();

@@ -9,6 +9,7 @@
 #include "render/sprites.h"
 #include "render/stars.h"
 #include "render/text.h"
+#include "screens/practice_tools.h"
 #include "stages/game_over.h"
 #include "stages/stage_flow.h"
 
@@ -45,6 +46,8 @@ void DrawPlayFrame() {
     if (PlayOverlay) PlayOverlay();
     PauseLoop(); // the pause holds the frame here, after the picture is built
     DrawDebugOverlay();
+    // Before the rules below, which may reset the ship for the next stage.
+    DrawPracticeViews();
     // Rules in the draw phase on purpose, as the game defines them: the game over ranks the score,
     // the stage clear pays its bonus and moves on to the next stage.
     if (GameOver) ShowGameOver();

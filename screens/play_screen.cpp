@@ -21,6 +21,8 @@
 #include "records/replay.h"
 #include "records/stars.h"
 #include "screens/play_frame.h"
+#include "screens/practice_tools.h"
+#include "screens/rewind.h"
 #include "stages/game_over.h"
 #include "stages/reset_state.h"
 #include "stages/stage_flow.h"
@@ -130,11 +132,17 @@ void RestorePlayerDifficulty() {
 
 int32_t PlayScreen() {
     PreparePlay();
-    for (;;) {
-        const uint32_t t0 = timeGetTime();
-        RunPlayFrame(t0);
-        WaitFrameEnd(t0, static_cast<uint32_t>(FramePeriod));
-        if (!FinishPlayFrame(t0)) break;
+    {
+        const PracticeFlight practice;
+        for (;;) {
+            PracticeKeysBetweenFrames();
+            const uint32_t t0 = timeGetTime();
+            BeforeFlightFrame();
+            RunPlayFrame(t0);
+            AfterFlightFrame();
+            WaitFrameEnd(t0, PracticeFramePeriod());
+            if (!FinishPlayFrame(t0)) break;
+        }
     }
     EndPlay();
     return QuitRequested ? kScreenQuit : kScreenTitle;

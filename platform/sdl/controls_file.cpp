@@ -217,6 +217,11 @@ const std::array<ActionInfo, kActionCount>& Actions() {
         TheatreRow(theatre::kBar, {SDL_SCANCODE_B}, {SDL_CONTROLLER_BUTTON_LEFTSTICK}),
         // The launch pad's, with the replay setting on play back.
         {"library", "launch pad: replay list", 'L', R::NoButton, 0, {SDL_SCANCODE_L}, {}},
+        // In a flight the pad rewinds with the theatre's 10 s back button (its entry moves it).
+        {"rewind", "flight: rewind", 'R', R::NoButton, 0, {SDL_SCANCODE_R}, {}},
+        {"slowmotion", "practice: slow motion", 'M', R::NoButton, 0, {SDL_SCANCODE_M}, {}},
+        {"hitbox", "ship's hit box on/off", 'K', R::NoButton, 0, {SDL_SCANCODE_K}, {}},
+        {"inputs", "replay: inputs on/off", 'I', R::NoButton, 0, {SDL_SCANCODE_I}, {}},
     }};
     return table;
 }

@@ -53,6 +53,12 @@ enum Action : int {
     kReplayBar,
     // The launch pad's list of replays to play back.
     kLibrary,
+    // The practice tools: rewind and slow motion in a flight, the hit box in a flight and in
+    // playback, the input display in playback.
+    kRewind,
+    kSlowMotion,
+    kHitBox,
+    kInputDisplay,
     kActionCount
 };
 static_assert(kLibrary - kFastHold == theatre::kActionCount,

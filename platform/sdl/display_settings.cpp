@@ -108,6 +108,13 @@ DisplaySettings ParseDisplaySettings(const std::string& text, std::vector<std::s
                 choice = word == "shown";
             else
                 tell(key + " takes shown or hidden, not " + Quoted(value));
+        } else if (key == "hit_box") {
+            if (word == "on" || word == "yes" || word == "true" || word == "1")
+                settings.hitBox = true;
+            else if (word == "off" || word == "no" || word == "false" || word == "0")
+                settings.hitBox = false;
+            else
+                tell("hit_box takes on or off, not " + Quoted(value));
         } else if (key == "soundfont") {
             if (!value.empty() && value.find('\0') == std::string::npos)
                 settings.soundFont = value;
@@ -128,6 +135,22 @@ using SettingLine = std::pair<const char*, std::string>;
 
 const char* ShownWord(bool shown) {
     return shown ? "shown" : "hidden";
+}
+
+// Whether a line of `text` sets `key`.
+bool HasSetting(const std::string& text, const char* key) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = TrimSpaces(text.substr(at, end - at));
+        at = end + 1;
+        const size_t equals = line.find('=');
+        if (!line.empty() && line[0] != '#' && line[0] != ';' && equals != std::string::npos &&
+            LowerAscii(TrimSpaces(line.substr(0, equals))) == key)
+            return true;
+    }
+    return false;
 }
 
 template <size_t N>
@@ -157,8 +180,12 @@ std::string UpdateLines(const std::string& text, const SettingLine (&lines)[N]) 
         if (!replaced) out += raw + (lastLine ? "" : "\n");
     }
     if (!out.empty() && out.back() != '\n') out += '\n';
-    for (size_t i = 0; i < std::size(lines); ++i)
-        if (!written[i]) out += std::string(lines[i].first) + " = " + lines[i].second + "\n";
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        // The hit box's line is added only once the player turns it on.
+        const bool optional = std::string(lines[i].first) == "hit_box" && !settings.hitBox;
+        if (!written[i] && !optional)
+            out += std::string(lines[i].first) + " = " + lines[i].second + "\n";
+    }
     return out;
 }
 
@@ -173,7 +200,11 @@ std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySett
         {"replay_bar", ShownWord(settings.replayBar)},
         {"hud_counters", ShownWord(settings.hudCounters)},
     };
-    return UpdateLines(text, lines);
+    const std::string updated = UpdateLines(text, lines);
+    // The hit box's line is added only once it is on; where the player keeps one it is rewritten.
+    if (!settings.hitBox && !HasSetting(text, "hit_box")) return updated;
+    const SettingLine hitBox[] = {{"hit_box", settings.hitBox ? "on" : "off"}};
+    return UpdateLines(updated, hitBox);
 }
 
 std::string UpdateReplayBarText(const std::string& text, bool shown) {

@@ -24,6 +24,8 @@ struct DisplaySettings {
     bool replayBar = false;
     // The HUD's development counters (random seed, fps, frame count); hidden for a plainer picture.
     bool hudCounters = true;
+    // The ship's hit box drawn over the play ("hit_box = on"); K turns it on and off in the game.
+    bool hitBox = false;
 };
 
 constexpr const char* kDisplaySettingsFile = "display.ini";
@@ -33,9 +35,9 @@ constexpr int kMaxWindowScale = 16;
 // first few of them.
 DisplaySettings ParseDisplaySettings(const std::string& text,
                                      std::vector<std::string>* problems = nullptr);
-// `text` with the window, full-screen fill, volume, replay bar and HUD counter lines set to
-// `settings` (each first line rewritten in place, later repeats dropped, missing ones added); every
-// other line is kept as the player wrote it.
+// `text` with the window, full-screen fill, volume, replay bar, HUD counter and hit-box lines set
+// to `settings` (each first line rewritten in place, later repeats dropped, missing ones added, the
+// hit box's only when on); every other line is kept as the player wrote it.
 std::string UpdateDisplaySettingsText(const std::string& text, const DisplaySettings& settings);
 // `text` with only the replay bar's line set to `shown`, the same way.
 std::string UpdateReplayBarText(const std::string& text, bool shown);

@@ -249,6 +249,7 @@ void DTInit(int32_t mode, int32_t) {
     kvsdl::SetPictureHooks({RepresentPicture, ReleaseScreenTexture, ServeLateScreenshot});
     ReleaseScreenTexture();
     g.renderer = r;
+    kvsdl::PlayerSettings(); // display.ini's drawing choices, before the first picture
     SDL_RendererInfo info{};
     g.software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     // The software renderer needs the texture only for the smooth fill.

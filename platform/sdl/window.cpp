@@ -2,6 +2,7 @@
 // box and the small desktop services.
 #include "window.h"
 #include "base/shell_flags.h"
+#include "base/view_options.h"
 #include "box_text.h"
 #include "icon.h"
 #include "input.h"
@@ -245,6 +246,8 @@ const DisplaySettings& PlayerSettings() {
     if (!w.settingsRead) {
         w.settingsRead = true;
         w.settings = LoadDisplaySettings(DisplaySettingsPath());
+        // The player's choice, until K changes it in the game.
+        ShipHitBoxShown = w.settings.hitBox;
     }
     return w.settings;
 }

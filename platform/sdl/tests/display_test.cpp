@@ -287,3 +287,29 @@ TEST(DisplaySettingsTest, ThePicturesChoices) {
     EXPECT_EQ(shown, "# mine\nwindow = 2\nreplay_bar = shown\nhud_counters = hidden\n");
     EXPECT_EQ(kvsdl::UpdateReplayBarText("window = 2", false), "window = 2\nreplay_bar = hidden\n");
 }
+
+// The hit box is off unless the file turns it on; written, its line is added once it is on and
+// rewritten where the player keeps it.
+TEST(DisplaySettingsTest, TheHitBoxSwitch) {
+    const struct {
+        std::string text;
+        bool on;
+    } read[] = {
+        {"", false},
+        {"hit_box = on\n", true},
+        {"HIT_BOX=Yes", true},
+        {"hit_box = 1", true},
+        {"hit_box = on\nhit_box = off", false},
+        {"hit_box = maybe", false},
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(kvsdl::ParseDisplaySettings(c.text).hitBox, c.on);
+    }
+    kvsdl::DisplaySettings chosen;
+    EXPECT_EQ(kvsdl::UpdateDisplaySettingsText("", chosen).find("hit_box"), std::string::npos);
+    EXPECT_NE(kvsdl::UpdateDisplaySettingsText("hit_box = on\n", chosen).find("hit_box = off"),
+              std::string::npos);
+    chosen.hitBox = true;
+    EXPECT_TRUE(kvsdl::ParseDisplaySettings(kvsdl::UpdateDisplaySettingsText("", chosen)).hitBox);
+}

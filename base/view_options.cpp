@@ -1,0 +1,3 @@
+#include "base/view_options.h"
+
+bool ShipHitBoxShown = false;
