@@ -113,12 +113,11 @@ class Progress {
     double shown_ = -1;
 };
 
-std::string SoundFontChoice() {
-    // Only the soundfont is wanted here; the game tells the file's problems when it reads it, and
-    // a video's report stays one line.
+// The player's display.ini: only the soundfont and the counters are wanted here; the game tells
+// the file's problems when it reads it, and a video's report stays one line.
+kvsdl::DisplaySettings PlayerDisplayChoices() {
     std::vector<std::string> untold;
-    return kvsdl::LoadDisplaySettings(ProgramFolder + kvsdl::kDisplaySettingsFile, &untold)
-        .soundFont;
+    return kvsdl::LoadDisplaySettings(ProgramFolder + kvsdl::kDisplaySettingsFile, &untold);
 }
 
 // The loading of the game's start-up on the headless machine: pictures, sounds, the display.
@@ -216,11 +215,10 @@ ReplayOutcome MakeVideo(const std::string& replay, const std::string& out,
             MusicOn = video.music ? -1 : 0;
             SoundEffectsOn = video.effects ? -1 : 0;
             // The player's display.ini can ask for the plainer picture too, as for the game.
-            HudCountersShown =
-                video.counters &&
-                kvsdl::LoadDisplaySettings(ProgramFolder + kvsdl::kDisplaySettingsFile).hudCounters;
+            const kvsdl::DisplaySettings choices = PlayerDisplayChoices();
+            HudCountersShown = video.counters && choices.hudCounters;
             try {
-                sound.emplace(video.music, video.effects, SoundFontChoice());
+                sound.emplace(video.music, video.effects, choices.soundFont);
                 encoder.emplace(temporary, VideoExtension(out), width, height, video.crf,
                                 video.preset, video.music || video.effects);
             } catch (const std::exception& e) {
