@@ -180,12 +180,8 @@ std::string UpdateLines(const std::string& text, const SettingLine (&lines)[N]) 
         if (!replaced) out += raw + (lastLine ? "" : "\n");
     }
     if (!out.empty() && out.back() != '\n') out += '\n';
-    for (size_t i = 0; i < std::size(lines); ++i) {
-        // The hit box's line is added only once the player turns it on.
-        const bool optional = std::string(lines[i].first) == "hit_box" && !settings.hitBox;
-        if (!written[i] && !optional)
-            out += std::string(lines[i].first) + " = " + lines[i].second + "\n";
-    }
+    for (size_t i = 0; i < std::size(lines); ++i)
+        if (!written[i]) out += std::string(lines[i].first) + " = " + lines[i].second + "\n";
     return out;
 }
 
