@@ -18,6 +18,7 @@
 #include "screens/menu.h"
 #include "screens/replay_library.h"
 #include "screens/screens.h"
+#include "screens/take_off.h"
 #include "stages/reset_state.h"
 
 namespace {
@@ -106,8 +107,7 @@ int32_t LaunchPadScreen() {
     Score = 0;
     ReturnToTitle = 0;
     LaunchMenu menu;
-    bool engineSoundPlayed = false;
-    uint32_t fadeStart = 0;
+    ResetTakeOff();
     for (;;) {
         const uint32_t t0 = timeGetTime();
         JoystickMenuPoll();
@@ -133,36 +133,8 @@ int32_t LaunchPadScreen() {
             break;
         }
         const int32_t f = FrameCounter;
-        if (f >= 10 && f <= 110) {
-            PadY -= 3;
-            PlayerShip.Y -= 3;
-        }
-        if (f >= 135 && f <= 349) {
-            if (WallScrollSpeed < 24) WallScrollSpeed += 0.2f;
-            if (StarSpeed < 24) StarSpeed += 0.2f;
-        }
-        if (f == 270) PlayerShip.SpeedY = 14;
-        if (f >= 270) {
-            if (PadY < PlayfieldHeight + 64) PadY += WallScrollSpeed;
-            WallScrollSpeed = 48;
-            PlayerShip.SpeedY -= 0.5f;
-            PlayerShip.Y += PlayerShip.SpeedY;
-            if (PlayerShip.Y < -64) PlayerShip.Y = -64;
-            if (PlayerShip.SpeedY < 1) {
-                PlayerShip.EngineFlame = -1;
-                if (!engineSoundPlayed) {
-                    SoundTimes(kSoundEngineFlame, 2);
-                    engineSoundPlayed = true;
-                }
-            }
-        }
-        if (f == 300) NextWall = 2;
-        if (f == 310) NextWall = -1;
-        if (f == 360) {
-            fadeStart = timeGetTime();
-            StopMusic(2000);
-        }
-        if (f > 359 && timeGetTime() - fadeStart > 2000) break;
+        RunTakeOff(f);
+        if (TakeOffFaded(f)) break;
 
         WaitFrameEnd(t0, static_cast<uint32_t>(FramePeriod));
         CountFps();

@@ -132,6 +132,29 @@ void GameTest::OpenDisplayWithAssets() {
     DisplaySetup();
 }
 
+void ScreenTest::SetUp() {
+    GameTest::SetUp();
+    OpenDisplayWithAssets();
+    headless::ClearSoundLog();
+    StartClock();
+}
+
+void ScreenTest::StartClock() {
+    start_ = headless::Now();
+}
+
+void ScreenTest::Hold(int32_t key, int from, int to) const {
+    headless::HoldKey(key, start_ + 25u * static_cast<uint32_t>(from),
+                      start_ + 25u * static_cast<uint32_t>(to));
+}
+
+void ScreenTest::CloseAfter(int64_t frames, std::function<void(int64_t)> each) {
+    headless::OnUpdate([frames, each = std::move(each)](int64_t n) {
+        if (each) each(n);
+        if (n == frames) headless::RequestWindowClose();
+    });
+}
+
 uint64_t DrawsBetween(uint64_t before, uint64_t after) {
     // The state advances by a fixed odd step a draw: divide by it through its inverse mod 2^64.
     constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull;

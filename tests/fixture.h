@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,4 +32,19 @@ class GameTest : public ::testing::Test {
     // The sheet images the drawing code needs, as the graphics load and display set-up make them.
     void OpenDisplayWithAssets();
     std::filesystem::path dir_;
+};
+
+// A screen run frame by frame on the virtual clock: the display with its sheets, an empty sound
+// log, and the clock's start, from which Hold counts 25 ms frames.
+class ScreenTest : public GameTest {
+  protected:
+    void SetUp() override;
+    // Restarts the frame count of Hold for the next screen to run.
+    void StartClock();
+    // Holds `key` during frames [from, to) of the screen about to run.
+    void Hold(int32_t key, int from, int to) const;
+    // Closes the window on update `frames`, so that a screen that never returns cannot hang the
+    // suite; `each` first sees every update.
+    static void CloseAfter(int64_t frames, std::function<void(int64_t)> each = {});
+    uint32_t start_ = 0;
 };

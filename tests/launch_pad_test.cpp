@@ -16,23 +16,13 @@
 
 using headless::DrawCall;
 
-class LaunchPadTest : public GameTest {
+class LaunchPadTest : public ScreenTest {
   protected:
     void SetUp() override {
-        GameTest::SetUp();
-        OpenDisplayWithAssets();
-        headless::ClearSoundLog();
-        start_ = headless::Now();
-        // A screen that never returns would hang the suite: close the window after 50 s.
-        headless::OnUpdate([this](int64_t) {
+        ScreenTest::SetUp();
+        CloseAfter(2000, [this](int64_t) {
             seen_.push_back({FrameCounter, ReplayMode, StartStage});
-            if (seen_.size() == 2000) headless::RequestWindowClose();
         });
-    }
-    // Holds `key` during frames [from, to) of the screen about to run.
-    void Hold(int32_t key, int from, int to) {
-        headless::HoldKey(key, start_ + 25u * static_cast<uint32_t>(from),
-                          start_ + 25u * static_cast<uint32_t>(to));
     }
     int32_t SoundCalls(const char* routine, int32_t a) {
         int32_t n = 0;
@@ -44,7 +34,6 @@ class LaunchPadTest : public GameTest {
         int32_t frame, replay, stage;
     };
     std::vector<Seen> seen_;
-    uint32_t start_ = 0;
 };
 
 TEST_F(LaunchPadTest, MenuItemsStopAtTheirEndsAndTheClockStandsStill) {

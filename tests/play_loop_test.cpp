@@ -25,24 +25,12 @@
 
 using headless::DrawCall;
 
-class PlayLoopTest : public GameTest {
+class PlayLoopTest : public ScreenTest {
   protected:
     void SetUp() override {
-        GameTest::SetUp();
-        OpenDisplayWithAssets();
-        headless::ClearSoundLog();
-        start_ = headless::Now();
-        // A play that never ends would hang the suite: close the window after 100 s.
-        headless::OnUpdate([](int64_t n) {
-            if (n == 4000) headless::RequestWindowClose();
-        });
+        ScreenTest::SetUp();
+        CloseAfter(4000);
     }
-    // Holds `key` during frames [from, to) of the play about to run.
-    void Hold(int32_t key, int from, int to) {
-        headless::HoldKey(key, start_ + 25u * static_cast<uint32_t>(from),
-                          start_ + 25u * static_cast<uint32_t>(to));
-    }
-    uint32_t start_ = 0;
 };
 
 TEST_F(PlayLoopTest, PreparationStartsStageOneOrThePracticeStage) {
@@ -133,7 +121,7 @@ TEST_F(PlayLoopTest, TitleKeyAndQuitKeyEndThePlayWithinAFrame) {
     EXPECT_EQ(PlayScreen(), kScreenTitle);
     EXPECT_EQ(FrameCounter, 4);
 
-    start_ = headless::Now();
+    StartClock();
     Hold(VK_F12, 7, 8);
     EXPECT_EQ(PlayScreen(), kScreenQuit);
     EXPECT_EQ(FrameCounter, 6);

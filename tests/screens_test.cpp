@@ -10,23 +10,11 @@
 
 using headless::DrawCall;
 
-class ScreensTest : public GameTest {
+class ScreensTest : public ScreenTest {
   protected:
     void SetUp() override {
-        GameTest::SetUp();
-        OpenDisplayWithAssets();
-        headless::ClearSoundLog();
-        start_ = headless::Now();
-        // A screen that never returns would hang the suite: close the window after 20 s.
-        headless::OnUpdate([this](int64_t n) {
-            frames_ = n;
-            if (n == 800) headless::RequestWindowClose();
-        });
-    }
-    // Holds `key` during frames [from, to) of the screen about to run.
-    void Hold(int32_t key, int from, int to) {
-        headless::HoldKey(key, start_ + 25u * static_cast<uint32_t>(from),
-                          start_ + 25u * static_cast<uint32_t>(to));
+        ScreenTest::SetUp();
+        CloseAfter(800, [this](int64_t n) { frames_ = n; });
     }
     int32_t MusicLoads() {
         int32_t n = 0;
@@ -40,7 +28,6 @@ class ScreensTest : public GameTest {
     static DrawCall Sheet1(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy) {
         return {DrawCall::Blit, x, y, w, h, 1, sx, sy, w, h};
     }
-    uint32_t start_ = 0;
     int64_t frames_ = 0;
 };
 
@@ -72,7 +59,7 @@ TEST_F(ScreensTest, TitleCursorStopsAtBothEndsAndChoosesItsEntry) {
     for (const Case& c : cases) {
         headless::Reset();
         OpenDisplayWithAssets();
-        start_ = headless::Now();
+        StartClock();
         LastAcceptedKeyTime = 0;
         Hold(VK_DOWN, 0, c.downFrames);
         Hold(VK_UP, c.downFrames, c.downFrames + c.upFrames);
@@ -94,10 +81,10 @@ TEST_F(ScreensTest, TitleMusicStartsOnceAndSurvivesTheRanking) {
     Hold(VK_DOWN, 0, 1);
     Hold(VK_Z, 4, 5);
     EXPECT_EQ(TitleScreen(), kScreenRanking);
-    start_ = headless::Now();
+    StartClock();
     Hold(VK_X, 4, 5);
     EXPECT_EQ(RankingScreen(), kScreenTitle);
-    start_ = headless::Now();
+    StartClock();
     Hold(VK_F12, 4, 5);
     TitleScreen();
     EXPECT_EQ(MusicLoads(), 1);
@@ -109,7 +96,7 @@ TEST_F(ScreensTest, TitleMusicStartsOnceAndSurvivesTheRanking) {
     MusicOn = 0;
     headless::ClearSoundLog();
     QuitRequested = 0;
-    start_ = headless::Now();
+    StartClock();
     Hold(VK_F12, 4, 5);
     TitleScreen();
     ASSERT_FALSE(headless::SoundLog().empty());
@@ -157,7 +144,7 @@ TEST_F(ScreensTest, OptionsChangeSettingsWithinTheirRanges) {
     EXPECT_TRUE(Has(frame, Sheet1(420, 282, 96, 32, 320, 381)));
     EXPECT_TRUE(Has(frame, Sheet1(60, 318, 48, 48, 480, 208)));
 
-    start_ = headless::Now();
+    StartClock();
     Hold(VK_LEFT, 0, 1);
     Hold(VK_LEFT, 4, 5);
     Hold(VK_LEFT, 8, 9); // stops at EASY
