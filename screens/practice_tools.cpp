@@ -15,6 +15,7 @@
 #include "render/input_display.h"
 #include "render/text.h"
 #include "screens/play_frame.h"
+#include "screens/replay_theatre.h"
 #include "screens/rewind.h"
 
 #include <optional>
@@ -137,8 +138,9 @@ void DrawPracticeViews() {
         if (Edge(KeyPressed(kInputsKey), viewKeys.inputs) && ReplayMode == kReplayPlayback)
             InputDisplayShown = !InputDisplayShown;
     }
-    // A rewind's re-play is a playback too, but of the flight's own inputs: not shown.
-    if (ReplayMode == kReplayPlayback && InputDisplayShown && Stage > 0 && !P)
+    // Beside the theatre's bar, with it. A rewind's re-play is a playback too, but of the flight's
+    // own inputs, and has no bar: not shown.
+    if (ReplayMode == kReplayPlayback && InputDisplayShown && TheatreBarShown() && Stage > 0 && !P)
         DrawInputDisplay(ReplayInputByte(FrameCounter, Stage - 1), 10, 50);
     DrawShipHitBox();
 }

@@ -300,6 +300,10 @@ bool HoldLastFrame() {
 
 } // namespace
 
+bool TheatreBarShown() {
+    return T && T->barShown;
+}
+
 bool TheatrePlayedToEnd = false;
 
 namespace {

@@ -14,6 +14,9 @@
 int32_t ReplayScreen();
 // The last playback ran to the play's own end (not left with F6 or F12, not taken over).
 extern bool TheatrePlayedToEnd;
+// A playback is under way with its bar shown: what stands beside the bar (the inputs held) is
+// shown with it, and the picture the game defines is left alone without it.
+bool TheatreBarShown();
 
 // The speeds in the order the speed key cycles them.
 enum TheatreSpeed : int32_t {

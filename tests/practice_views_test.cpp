@@ -4,6 +4,7 @@
 #include "base/view_options.h"
 #include "fixture.h"
 #include "persist/config.h"
+#include "platform/player_choices.h"
 #include "platform/system.h"
 #include "player/ship.h"
 #include "records/play_state.h"
@@ -124,6 +125,7 @@ TEST_F(PracticeViewsTest, TheInputDisplayShowsTheReplaysBytes) {
     constexpr uint32_t kHiddenAt = 1000 + 60000; // virtual ms: frame 2400
     headless::HoldKey(kInputsKey, kHiddenAt, kHiddenAt + 60);
     InputDisplayShown = true;
+    KeepReplayBarChoice(true); // the inputs stand beside the bar
     Watch("practice1_easy.kvr");
     ASSERT_GT(frames_.size(), 3000u);
     int32_t shown = 0, held = 0;
