@@ -173,7 +173,9 @@ int main(int argc, char** argv) {
     sigaddset(&stopping, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
 
-    const int threads = static_cast<int>(o.workers + o.queue + 16);
+    // Each open connection holds a thread while it is kept alive: room for the submissions the
+    // queue takes and for many readers at once (cpp-httplib queues connections past these).
+    const int threads = static_cast<int>(o.workers + o.queue + 96);
     std::unique_ptr<board::Store> store;
     try {
         store = board::Store::Open(o.db, o.data, static_cast<size_t>(threads));

@@ -25,6 +25,21 @@ const std::vector<std::vector<std::string>> kMigrations = {
         "CREATE INDEX entries_board ON entries (difficulty, practice_stage, name, final_score, id)",
         "CREATE INDEX entries_player ON entries (name, id)",
     },
+    // 2: each player's best per board, kept with every insert, so that a board's page reads a
+    // few rows of one index instead of ranking every entry on each request.
+    {
+        "CREATE TABLE bests (difficulty INTEGER NOT NULL, practice_stage INTEGER NOT NULL, "
+        "name TEXT NOT NULL, entry_id BIGINT NOT NULL REFERENCES entries(id), "
+        "final_score INTEGER NOT NULL, PRIMARY KEY (difficulty, practice_stage, name))",
+        "INSERT INTO bests (difficulty, practice_stage, name, entry_id, final_score) "
+        "SELECT difficulty, practice_stage, name, id, final_score FROM (SELECT difficulty, "
+        "practice_stage, name, id, final_score, ROW_NUMBER() OVER (PARTITION BY difficulty, "
+        "practice_stage, name ORDER BY final_score DESC, id) AS nth FROM entries) AS ranked "
+        "WHERE nth = 1",
+        "CREATE INDEX bests_board ON bests (difficulty, practice_stage, final_score DESC, "
+        "entry_id)",
+        "DROP INDEX entries_board",
+    },
 };
 
 std::string Spell(std::string sql, Dialect d) {
@@ -67,6 +82,7 @@ std::vector<StageScore> StagesFromJson(const std::string& text) {
     return out;
 }
 
+// Kept in step with the board's own list in Store::Board.
 const char kColumns[] = "id, sha256, name, difficulty, practice_stage, full_screen, final_score, "
                         "stages, submitted_at";
 
@@ -148,18 +164,21 @@ int Store::Schema() {
 
 int32_t Store::RankOf(DbConnection& c, const Entry& e) {
     const DbValue d = DbValue::Int(e.category.difficulty),
-                  p = DbValue::Int(e.category.practiceStage), score = DbValue::Int(e.finalScore);
-    // Another entry of the player stands on the board: a higher score, or the same one earlier.
-    const auto better = c.Exec("SELECT COUNT(*) FROM entries WHERE difficulty = ? AND "
-                               "practice_stage = ? AND name = ? AND (final_score > ? OR "
-                               "(final_score = ? AND id < ?))",
-                               {d, p, DbValue::Text(e.name), score, score, DbValue::Int(e.id)});
-    if (Number(better[0][0]) > 0) return 0;
-    // Standard competition ranking: one more than the players with a higher best.
-    const auto above = c.Exec("SELECT COUNT(DISTINCT name) FROM entries WHERE difficulty = ? AND "
-                              "practice_stage = ? AND final_score > ?",
-                              {d, p, score});
-    return static_cast<int32_t>(Number(above[0][0]) + 1);
+                  p = DbValue::Int(e.category.practiceStage);
+    // Only the player's best stands on the board.
+    const auto best = c.Exec("SELECT entry_id FROM bests WHERE difficulty = ? AND "
+                             "practice_stage = ? AND name = ?",
+                             {d, p, DbValue::Text(e.name)});
+    if (best.empty() || Number(best[0][0]) != e.id) return 0;
+    return static_cast<int32_t>(PlayersAbove(c, e.category, e.finalScore) + 1);
+}
+
+// Standard competition ranking: a place is one more than the players with a higher best.
+int64_t Store::PlayersAbove(DbConnection& c, const Category& category, int32_t score) {
+    return Number(c.Exec("SELECT COUNT(*) FROM bests WHERE difficulty = ? AND practice_stage = ? "
+                         "AND final_score > ?",
+                         {DbValue::Int(category.difficulty),
+                          DbValue::Int(category.practiceStage), DbValue::Int(score)})[0][0]);
 }
 
 bool Store::Add(Entry& entry, const std::string& compressedFile) {
@@ -183,6 +202,16 @@ bool Store::Add(Entry& entry, const std::string& compressedFile) {
         if (!rows.empty()) {
             entry.id = Number(rows[0][0]);
             added = true;
+            // The player's best on this board: a higher score, or the same one submitted earlier
+            // (ids of concurrent PostgreSQL inserts may commit out of order).
+            c->Exec("INSERT INTO bests (difficulty, practice_stage, name, entry_id, final_score) "
+                    "VALUES (?, ?, ?, ?, ?) ON CONFLICT (difficulty, practice_stage, name) DO "
+                    "UPDATE SET entry_id = excluded.entry_id, final_score = excluded.final_score "
+                    "WHERE excluded.final_score > bests.final_score OR (excluded.final_score = "
+                    "bests.final_score AND excluded.entry_id < bests.entry_id)",
+                    {DbValue::Int(entry.category.difficulty),
+                     DbValue::Int(entry.category.practiceStage), DbValue::Text(entry.name),
+                     DbValue::Int(entry.id), DbValue::Int(entry.finalScore)});
         }
         t.Commit();
     }
@@ -234,23 +263,29 @@ std::vector<Entry> Store::Board(const Category& category, int64_t offset, int64_
                                 int64_t& total) {
     auto c = pool_->Take();
     const DbValue d = DbValue::Int(category.difficulty), p = DbValue::Int(category.practiceStage);
-    total = Number(c->Exec("SELECT COUNT(DISTINCT name) FROM entries WHERE difficulty = ? AND "
-                           "practice_stage = ?",
-                           {d, p})[0][0]);
-    // Each player's best (the earlier of equal scores), ranked with ties sharing a place.
-    const auto rows =
-        c->Exec(std::string("WITH best AS (SELECT ") + kColumns +
-                    ", ROW_NUMBER() OVER (PARTITION BY name ORDER BY final_score DESC, id) AS nth "
-                    "FROM entries WHERE difficulty = ? AND practice_stage = ?) "
-                    "SELECT " +
-                    kColumns +
-                    ", RANK() OVER (ORDER BY final_score DESC) AS place FROM best WHERE nth = 1 "
-                    "ORDER BY final_score DESC, id LIMIT ? OFFSET ?",
-                {d, p, DbValue::Int(limit), DbValue::Int(offset)});
+    total = Number(
+        c->Exec("SELECT COUNT(*) FROM bests WHERE difficulty = ? AND practice_stage = ?", {d, p})
+            [0][0]);
+    // A page of the bests in the order of their index (the earlier of equal scores first): the
+    // rows skipped by the offset are read from the index alone, never from the entries.
+    const std::string sql =
+        "SELECT e.id, e.sha256, e.name, e.difficulty, e.practice_stage, e.full_screen, "
+        "e.final_score, e.stages, e.submitted_at FROM (SELECT entry_id, final_score FROM bests "
+        "WHERE difficulty = ? AND practice_stage = ? ORDER BY final_score DESC, entry_id LIMIT ? "
+        "OFFSET ?) AS page JOIN entries e ON e.id = page.entry_id ORDER BY page.final_score DESC, "
+        "page.entry_id";
+    const auto rows = c->Exec(sql, {d, p, DbValue::Int(limit), DbValue::Int(offset)});
     std::vector<Entry> out;
     for (const DbRow& r : rows) {
         out.push_back(FromRow(r));
-        out.back().rank = static_cast<int32_t>(Number(r[9]));
+        // Ties share a place: only the page's first row needs counting, the rest follow from it.
+        Entry& e = out.back();
+        if (out.size() == 1)
+            e.rank = static_cast<int32_t>(PlayersAbove(*c, category, e.finalScore) + 1);
+        else if (e.finalScore == out[out.size() - 2].finalScore)
+            e.rank = out[out.size() - 2].rank;
+        else
+            e.rank = static_cast<int32_t>(offset + static_cast<int64_t>(out.size()));
     }
     return out;
 }
@@ -270,8 +305,8 @@ std::vector<Entry> Store::Player(const std::string& name) {
 
 std::vector<std::pair<Category, int64_t>> Store::Counts() {
     auto c = pool_->Take();
-    const auto rows = c->Exec("SELECT difficulty, practice_stage, COUNT(DISTINCT name) FROM "
-                              "entries GROUP BY difficulty, practice_stage");
+    const auto rows = c->Exec(
+        "SELECT difficulty, practice_stage, COUNT(*) FROM bests GROUP BY difficulty, practice_stage");
     std::vector<std::pair<Category, int64_t>> out;
     for (int32_t d = 0; d < 3; ++d)
         for (int32_t p = 0; p <= 4; ++p) {
