@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <unordered_map>
 
 namespace board {
 
@@ -37,14 +38,35 @@ class SqliteConnection : public DbConnection {
         Exec("PRAGMA synchronous=FULL");
         Exec("PRAGMA foreign_keys=ON");
     }
-    ~SqliteConnection() override { sqlite3_close(db_); }
+    ~SqliteConnection() override {
+        for (auto& [sql, st] : prepared_)
+            sqlite3_finalize(st);
+        sqlite3_close(db_);
+    }
 
     std::vector<DbRow> Run(const std::string& sql, const std::vector<DbValue>& params) override {
+        // The board asks the same few questions over and over: each is prepared once per
+        // connection (the schema's own statements, run once, are not kept).
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
-            SQLITE_OK)
-            throw DbError(sqlite3_errmsg(db_));
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> hold(st, sqlite3_finalize);
+        const bool keep = sql.rfind("SELECT", 0) == 0 || sql.rfind("INSERT", 0) == 0 ||
+                          sql.rfind("UPDATE", 0) == 0;
+        if (auto found = prepared_.find(sql); keep && found != prepared_.end()) {
+            st = found->second;
+        } else {
+            if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st,
+                                   nullptr) != SQLITE_OK)
+                throw DbError(sqlite3_errmsg(db_));
+            if (keep) prepared_.emplace(sql, st);
+        }
+        const auto finish = [keep](sqlite3_stmt* s) {
+            if (keep) {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            } else {
+                sqlite3_finalize(s);
+            }
+        };
+        std::unique_ptr<sqlite3_stmt, decltype(finish)> hold(st, finish);
         for (size_t i = 0; i < params.size(); ++i) {
             const DbValue& p = params[i];
             const int at = static_cast<int>(i + 1);
@@ -90,6 +112,7 @@ class SqliteConnection : public DbConnection {
 
   private:
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> prepared_;
 };
 
 class PostgresConnection : public DbConnection {

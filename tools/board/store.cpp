@@ -39,6 +39,14 @@ const std::vector<std::vector<std::string>> kMigrations = {
         "CREATE INDEX bests_board ON bests (difficulty, practice_stage, final_score DESC, "
         "entry_id)",
         "DROP INDEX entries_board",
+        // The players on each board, kept with the bests, so that no page counts them.
+        "CREATE TABLE board_sizes (difficulty INTEGER NOT NULL, practice_stage INTEGER NOT NULL, "
+        "players BIGINT NOT NULL, PRIMARY KEY (difficulty, practice_stage))",
+        "INSERT INTO board_sizes (difficulty, practice_stage, players) SELECT d.difficulty, "
+        "p.practice_stage, (SELECT COUNT(*) FROM bests b WHERE b.difficulty = d.difficulty AND "
+        "b.practice_stage = p.practice_stage) FROM (SELECT 0 AS difficulty UNION ALL SELECT 1 "
+        "UNION ALL SELECT 2) AS d CROSS JOIN (SELECT 0 AS practice_stage UNION ALL SELECT 1 UNION "
+        "ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) AS p",
     },
 };
 
@@ -202,16 +210,26 @@ bool Store::Add(Entry& entry, const std::string& compressedFile) {
         if (!rows.empty()) {
             entry.id = Number(rows[0][0]);
             added = true;
-            // The player's best on this board: a higher score, or the same one submitted earlier
-            // (ids of concurrent PostgreSQL inserts may commit out of order).
-            c->Exec("INSERT INTO bests (difficulty, practice_stage, name, entry_id, final_score) "
-                    "VALUES (?, ?, ?, ?, ?) ON CONFLICT (difficulty, practice_stage, name) DO "
-                    "UPDATE SET entry_id = excluded.entry_id, final_score = excluded.final_score "
-                    "WHERE excluded.final_score > bests.final_score OR (excluded.final_score = "
-                    "bests.final_score AND excluded.entry_id < bests.entry_id)",
-                    {DbValue::Int(entry.category.difficulty),
-                     DbValue::Int(entry.category.practiceStage), DbValue::Text(entry.name),
-                     DbValue::Int(entry.id), DbValue::Int(entry.finalScore)});
+            // The player's best on this board: the first entry there, or a higher score than
+            // the best so far, or the same one submitted earlier (ids of concurrent PostgreSQL
+            // inserts may commit out of order). A player new on the board counts once more.
+            const DbValue d = DbValue::Int(entry.category.difficulty),
+                          p = DbValue::Int(entry.category.practiceStage),
+                          name = DbValue::Text(entry.name), id = DbValue::Int(entry.id),
+                          score = DbValue::Int(entry.finalScore);
+            const auto first = c->Exec(
+                "INSERT INTO bests (difficulty, practice_stage, name, entry_id, final_score) "
+                "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING entry_id",
+                {d, p, name, id, score});
+            if (!first.empty())
+                c->Exec("UPDATE board_sizes SET players = players + 1 WHERE difficulty = ? AND "
+                        "practice_stage = ?",
+                        {d, p});
+            else
+                c->Exec("UPDATE bests SET entry_id = ?, final_score = ? WHERE difficulty = ? AND "
+                        "practice_stage = ? AND name = ? AND (final_score < ? OR (final_score = ? "
+                        "AND entry_id > ?))",
+                        {id, score, d, p, name, score, score, id});
         }
         t.Commit();
     }
@@ -263,9 +281,9 @@ std::vector<Entry> Store::Board(const Category& category, int64_t offset, int64_
                                 int64_t& total) {
     auto c = pool_->Take();
     const DbValue d = DbValue::Int(category.difficulty), p = DbValue::Int(category.practiceStage);
-    total = Number(
-        c->Exec("SELECT COUNT(*) FROM bests WHERE difficulty = ? AND practice_stage = ?", {d, p})
-            [0][0]);
+    const auto size = c->Exec(
+        "SELECT players FROM board_sizes WHERE difficulty = ? AND practice_stage = ?", {d, p});
+    total = size.empty() ? 0 : Number(size[0][0]);
     // A page of the bests in the order of their index (the earlier of equal scores first): the
     // rows skipped by the offset are read from the index alone, never from the entries.
     const std::string sql =
@@ -306,7 +324,7 @@ std::vector<Entry> Store::Player(const std::string& name) {
 std::vector<std::pair<Category, int64_t>> Store::Counts() {
     auto c = pool_->Take();
     const auto rows = c->Exec(
-        "SELECT difficulty, practice_stage, COUNT(*) FROM bests GROUP BY difficulty, practice_stage");
+        "SELECT difficulty, practice_stage, players FROM board_sizes");
     std::vector<std::pair<Category, int64_t>> out;
     for (int32_t d = 0; d < 3; ++d)
         for (int32_t p = 0; p <= 4; ++p) {
