@@ -7,7 +7,9 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +17,9 @@
 #include <filesystem>
 #include <memory>
 #include <pthread.h>
+
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -205,12 +210,22 @@ int main(int argc, char** argv) {
     std::printf("kv_board: serving http://%s%s%s:%d/ on %s with %lld workers\n", v6 ? "[" : "",
                 o.host.c_str(), v6 ? "]" : "", port, store->Kind(), o.workers);
     std::fflush(stdout);
-    std::thread stopper([&server, stopping] {
+    std::atomic<bool> listenerEnded{false};
+    std::thread stopper([&server, &listenerEnded, stopping] {
         int sig = 0;
         sigwait(&stopping, &sig);
-        server.stop();
+        // A signal right after the start may come before the listener runs, and cpp-httplib's
+        // stop() does nothing until it does: wait for it (or for its end) first.
+        while (!listenerEnded) {
+            if (server.is_running()) {
+                server.stop();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     });
     server.listen_after_bind();
+    listenerEnded = true;
     // The listener ended by itself (not by a signal): let the stopper go too.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();

@@ -19,6 +19,8 @@
 #include <fstream>
 #include <map>
 #include <netinet/in.h>
+#include <poll.h>
+#include <fcntl.h>
 #include <set>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -67,11 +69,23 @@ std::string FreshDatabase(const fs::path& folder) {
     return pg.substr(0, at) + "/" + name + pg.substr(at + 6);
 }
 
+// Every wait on a server is bounded: one that does not start or stop in time fails the test with
+// its log instead of holding the suite up to its time-out.
+constexpr int kStartSeconds = 60, kStopSeconds = 20;
+
 class Server {
   public:
     Server(const std::string& db, std::vector<std::string> extra = {}) : db_(db) { Start(extra); }
-    ~Server() { Stop(SIGTERM); }
+    ~Server() {
+        Stop(SIGTERM);
+        std::error_code ec;
+        fs::remove(log_, ec);
+    }
     void Start(const std::vector<std::string>& extra = {}) {
+        static int started = 0;
+        log_ = fs::temp_directory_path() /
+               ("kv_board_test." + std::to_string(::getpid()) + ".server" +
+                std::to_string(++started) + ".log");
         int out[2];
         ASSERT_EQ(::pipe(out), 0);
         pid_ = ::fork();
@@ -79,6 +93,8 @@ class Server {
             // A server outlives no test, however the test ends.
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             ::dup2(out[1], 1);
+            const int err = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0) ::dup2(err, 2);
             ::close(out[0]);
             std::vector<std::string> args = {Env("KV_BOARD"), "serve", "--listen",  "127.0.0.1:0",
                                              "--db",          db_,     "--workers", "2"};
@@ -92,26 +108,46 @@ class Server {
         }
         ::close(out[1]);
         std::string line;
-        char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n')
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
+        for (char c = 0; c != '\n';) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd wait{out[0], POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0 ||
+                ::read(out[0], &c, 1) != 1)
+                break;
             line += c;
+        }
         ::close(out[0]);
         const size_t colon = line.find("127.0.0.1:");
-        ASSERT_NE(colon, std::string::npos) << "kv_board did not start: " << line;
+        if (colon == std::string::npos) {
+            Kill();
+            FAIL() << "kv_board did not start within " << kStartSeconds << " s: " << line
+                   << "\n" << ReadLog();
+        }
         port_ = std::stoi(line.substr(colon + 10));
     }
-    // Returns the exit status, or -signal.
+    // Returns the exit status, or -signal; a server that does not stop in time is killed.
     int Stop(int sig) {
         if (pid_ <= 0) return 0;
         ::kill(pid_, sig);
         int raw = 0;
-        ::waitpid(pid_, &raw, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStopSeconds);
+        while (::waitpid(pid_, &raw, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "kv_board did not stop within " << kStopSeconds << " s\n"
+                              << ReadLog();
+                return Kill();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         pid_ = -1;
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
     }
     httplib::Client Client() const {
         httplib::Client c("127.0.0.1", port_);
-        c.set_read_timeout(120, 0);
+        c.set_read_timeout(60, 0);
         c.set_connection_timeout(10, 0);
         return c;
     }
@@ -119,7 +155,17 @@ class Server {
     int Port() const { return port_; }
 
   private:
+    int Kill() {
+        if (pid_ <= 0) return 0;
+        ::kill(pid_, SIGKILL);
+        int raw = 0;
+        ::waitpid(pid_, &raw, 0);
+        pid_ = -1;
+        return -SIGKILL;
+    }
+    std::string ReadLog() const { return "its log:\n" + ReadFile(log_); }
     std::string db_;
+    fs::path log_;
     pid_t pid_ = -1;
     int port_ = 0;
 };
@@ -192,10 +238,14 @@ class BoardTest : public testing::Test {
         fs::create_directories(work_);
     }
     static void TearDownTestSuite() { fs::remove_all(work_); }
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(corpus_ / "normal_run.kvr"))
+            << "the golden replays are missing: set KV_REPLAYS to tests/replays";
+    }
 
     // kv_replay --json of files, by file name.
     static std::map<std::string, json> Reference(const std::vector<fs::path>& files) {
-        std::string command = Env("KV_REPLAY") + " --json -j 2";
+        std::string command = "timeout 120 " + Env("KV_REPLAY") + " --json -j 2";
         for (const auto& f : files)
             command += " '" + f.string() + "'";
         std::map<std::string, json> out;
@@ -632,7 +682,8 @@ TEST_F(BoardTest, ADatabaseOfANewerSchemaIsRefusedAtTheStart) {
         db.rfind("sqlite:", 0) == 0 ? board::OpenSqlite(db.substr(7)) : board::OpenPostgres(db);
     c->Exec("UPDATE board_schema SET version = 99");
     const std::string command =
-        Env("KV_BOARD") + " serve --listen 127.0.0.1:0 --db '" + db + "' 2>&1";
+        "timeout " + std::to_string(kStartSeconds) + " " + Env("KV_BOARD") +
+        " serve --listen 127.0.0.1:0 --db '" + db + "' 2>&1";
     std::FILE* p = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[512];
