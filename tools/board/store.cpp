@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 
@@ -118,9 +119,11 @@ std::unique_ptr<Store> Store::Open(const std::string& db, const std::string& dat
     if (pg) {
         // One connection at once, so that a wrong address is told before the server starts.
         OpenPostgres(db);
-        store.reset(
-            new Store(Dialect::kPostgres,
-                      std::make_unique<DbPool>([db] { return OpenPostgres(db); }, connections)));
+        // Each connection is a server process of PostgreSQL's: a few, shared by the readers
+        // (their questions are quick), leave room for the other kv_board processes.
+        store.reset(new Store(Dialect::kPostgres,
+                              std::make_unique<DbPool>([db] { return OpenPostgres(db); },
+                                                       std::min<size_t>(connections, 24))));
     } else {
         std::string path;
         if (db.rfind("sqlite:", 0) == 0) {

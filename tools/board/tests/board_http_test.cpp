@@ -24,6 +24,7 @@
 #include <set>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -203,6 +204,10 @@ Reply Get(const Server& s, const std::string& path) {
 // A submission that declares `declared` bytes and sends the first `sent` of them: the answer.
 std::string RawPost(int port, size_t declared, size_t sent) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Bounded like every other wait here: a server that keeps the connection silent fails.
+    const timeval limit{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(static_cast<uint16_t>(port));
