@@ -4,6 +4,7 @@
 #include "tools/board/server.h"
 #include "tools/board/store.h"
 #include "tools/board/verifier.h"
+#include "tools/replay/command_line.h"
 
 #include <httplib.h>
 
@@ -52,14 +53,6 @@ const char kUsage[] =
 int UsageError(const std::string& problem) {
     std::fprintf(stderr, "kv_board: %s\nTry 'kv_board --help'.\n", problem.c_str());
     return 2;
-}
-
-bool ParseWhole(const char* text, long long low, long long high, long long& value) {
-    if (!text || !*text) return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtoll(text, &end, 10);
-    return errno == 0 && *end == '\0' && value >= low && value <= high;
 }
 
 std::string DefaultDataFolder() {

@@ -1,6 +1,7 @@
 #include "tools/board/server.h"
 
-#include "tools/board/pages_link.h"
+#include "tools/board/pages.h"
+#include "tools/board/score_chart.h"
 #include "tools/board/replay_blob.h"
 #include "tools/board/upload.h"
 

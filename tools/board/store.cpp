@@ -1,6 +1,7 @@
 #include "tools/board/store.h"
 
-#include "tools/board/pages_link.h"
+#include "tools/board/pages.h"
+#include "tools/board/score_chart.h"
 
 #include <nlohmann/json.hpp>
 
