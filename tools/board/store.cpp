@@ -285,29 +285,36 @@ std::vector<Entry> Store::Board(const Category& category, int64_t offset, int64_
                                 int64_t& total) {
     auto c = pool_->Take();
     const DbValue d = DbValue::Int(category.difficulty), p = DbValue::Int(category.practiceStage);
-    const auto size = c->Exec(
-        "SELECT players FROM board_sizes WHERE difficulty = ? AND practice_stage = ?", {d, p});
-    total = size.empty() ? 0 : Number(size[0][0]);
-    // A page of the bests in the order of their index (the earlier of equal scores first): the
-    // rows skipped by the offset are read from the index alone, never from the entries.
-    const std::string sql =
+    // One question per page: the bests in the order of their index (the earlier of equal scores
+    // first; the rows the offset skips are read from the index alone), the board's size, and the
+    // players above the page's first row, whose place the rest of the page follows from.
+    const auto rows = c->Exec(
+        "WITH page AS (SELECT entry_id, final_score FROM bests WHERE difficulty = ? AND "
+        "practice_stage = ? ORDER BY final_score DESC, entry_id LIMIT ? OFFSET ?) "
         "SELECT e.id, e.sha256, e.name, e.difficulty, e.practice_stage, e.full_screen, "
-        "e.final_score, e.stages, e.submitted_at FROM (SELECT entry_id, final_score FROM bests "
-        "WHERE difficulty = ? AND practice_stage = ? ORDER BY final_score DESC, entry_id LIMIT ? "
-        "OFFSET ?) AS page JOIN entries e ON e.id = page.entry_id ORDER BY page.final_score DESC, "
-        "page.entry_id";
-    const auto rows = c->Exec(sql, {d, p, DbValue::Int(limit), DbValue::Int(offset)});
+        "e.final_score, e.stages, e.submitted_at, (SELECT players FROM board_sizes WHERE "
+        "difficulty = ? AND practice_stage = ?), (SELECT COUNT(*) FROM bests WHERE difficulty = ? "
+        "AND practice_stage = ? AND final_score > (SELECT MAX(final_score) FROM page)) FROM page "
+        "JOIN entries e ON e.id = page.entry_id ORDER BY page.final_score DESC, page.entry_id",
+        {d, p, DbValue::Int(limit), DbValue::Int(offset), d, p, d, p});
     std::vector<Entry> out;
     for (const DbRow& r : rows) {
         out.push_back(FromRow(r));
-        // Ties share a place: only the page's first row needs counting, the rest follow from it.
+        // Ties share a place (standard competition ranking).
         Entry& e = out.back();
         if (out.size() == 1)
-            e.rank = static_cast<int32_t>(PlayersAbove(*c, category, e.finalScore) + 1);
+            e.rank = static_cast<int32_t>(Number(r[10]) + 1);
         else if (e.finalScore == out[out.size() - 2].finalScore)
             e.rank = out[out.size() - 2].rank;
         else
             e.rank = static_cast<int32_t>(offset + static_cast<int64_t>(out.size()));
+    }
+    if (!rows.empty()) {
+        total = Number(rows[0][9]);
+    } else {
+        const auto size = c->Exec(
+            "SELECT players FROM board_sizes WHERE difficulty = ? AND practice_stage = ?", {d, p});
+        total = size.empty() ? 0 : Number(size[0][0]);
     }
     return out;
 }
