@@ -53,8 +53,8 @@ class SqliteConnection : public DbConnection {
         if (auto found = prepared_.find(sql); keep && found != prepared_.end()) {
             st = found->second;
         } else {
-            if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st,
-                                   nullptr) != SQLITE_OK)
+            if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
+                SQLITE_OK)
                 throw DbError(sqlite3_errmsg(db_));
             if (keep) prepared_.emplace(sql, st);
         }
@@ -165,8 +165,8 @@ class PostgresConnection : public DbConnection {
                 name = found->second;
             } else {
                 const std::string fresh = "kv" + std::to_string(prepared_.size() + 1);
-                Check(PQprepare(conn_, fresh.c_str(), text.c_str(),
-                                static_cast<int>(params.size()), nullptr));
+                Check(PQprepare(conn_, fresh.c_str(), text.c_str(), static_cast<int>(params.size()),
+                                nullptr));
                 prepared_.emplace(sql, fresh);
                 name = fresh;
             }

@@ -1,8 +1,8 @@
 #include "tools/board/server.h"
 
 #include "tools/board/pages.h"
-#include "tools/board/score_chart.h"
 #include "tools/board/replay_blob.h"
+#include "tools/board/score_chart.h"
 #include "tools/board/upload.h"
 
 #include "records/replay.h"

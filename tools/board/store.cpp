@@ -189,8 +189,8 @@ int32_t Store::RankOf(DbConnection& c, const Entry& e) {
 int64_t Store::PlayersAbove(DbConnection& c, const Category& category, int32_t score) {
     return Number(c.Exec("SELECT COUNT(*) FROM bests WHERE difficulty = ? AND practice_stage = ? "
                          "AND final_score > ?",
-                         {DbValue::Int(category.difficulty),
-                          DbValue::Int(category.practiceStage), DbValue::Int(score)})[0][0]);
+                         {DbValue::Int(category.difficulty), DbValue::Int(category.practiceStage),
+                          DbValue::Int(score)})[0][0]);
 }
 
 bool Store::Add(Entry& entry, const std::string& compressedFile) {
@@ -334,8 +334,7 @@ std::vector<Entry> Store::Player(const std::string& name) {
 
 std::vector<std::pair<Category, int64_t>> Store::Counts() {
     auto c = pool_->Take();
-    const auto rows = c->Exec(
-        "SELECT difficulty, practice_stage, players FROM board_sizes");
+    const auto rows = c->Exec("SELECT difficulty, practice_stage, players FROM board_sizes");
     std::vector<std::pair<Category, int64_t>> out;
     for (int32_t d = 0; d < 3; ++d)
         for (int32_t p = 0; p <= 4; ++p) {

@@ -13,7 +13,6 @@
 
 namespace board {
 
-
 class Store {
   public:
     // `db` is "postgresql://..." (or "postgres://..."), "sqlite:PATH", or empty for SQLite at

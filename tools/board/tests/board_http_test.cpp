@@ -15,12 +15,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <netinet/in.h>
 #include <poll.h>
-#include <fcntl.h>
 #include <set>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -84,9 +84,8 @@ class Server {
     }
     void Start(const std::vector<std::string>& extra = {}) {
         static int started = 0;
-        log_ = fs::temp_directory_path() /
-               ("kv_board_test." + std::to_string(::getpid()) + ".server" +
-                std::to_string(++started) + ".log");
+        log_ = fs::temp_directory_path() / ("kv_board_test." + std::to_string(::getpid()) +
+                                            ".server" + std::to_string(++started) + ".log");
         int out[2];
         ASSERT_EQ(::pipe(out), 0);
         pid_ = ::fork();
@@ -124,8 +123,8 @@ class Server {
         const size_t colon = line.find("127.0.0.1:");
         if (colon == std::string::npos) {
             Kill();
-            FAIL() << "kv_board did not start within " << kStartSeconds << " s: " << line
-                   << "\n" << ReadLog();
+            FAIL() << "kv_board did not start within " << kStartSeconds << " s: " << line << "\n"
+                   << ReadLog();
         }
         port_ = std::stoi(line.substr(colon + 10));
     }
@@ -642,12 +641,12 @@ TEST_F(BoardTest, ABoardOfTheFirstSchemaIsMigratedWithItsRanksAndBests) {
             c->Exec(sql);
         // name, board (difficulty, practice stage), score; ids follow this order from 1.
         const std::vector<std::tuple<std::string, int, int, int>> rows = {
-            {"xena", 1, 0, 500},  // 1: bettered by her next
-            {"xena", 1, 0, 700},  // 2: her best
-            {"yuri", 1, 0, 700},  // 3: ties xena, listed after her
-            {"zoe", 1, 0, 300},   // 4
-            {"yuri", 1, 0, 700},  // 5: the same score again: the earlier stays his best
-            {"zoe", 2, 3, 9000},  // 6: another board
+            {"xena", 1, 0, 500}, // 1: bettered by her next
+            {"xena", 1, 0, 700}, // 2: her best
+            {"yuri", 1, 0, 700}, // 3: ties xena, listed after her
+            {"zoe", 1, 0, 300},  // 4
+            {"yuri", 1, 0, 700}, // 5: the same score again: the earlier stays his best
+            {"zoe", 2, 3, 9000}, // 6: another board
         };
         int n = 0;
         for (const auto& [name, difficulty, practice, score] : rows) {
@@ -686,9 +685,8 @@ TEST_F(BoardTest, ADatabaseOfANewerSchemaIsRefusedAtTheStart) {
     auto c =
         db.rfind("sqlite:", 0) == 0 ? board::OpenSqlite(db.substr(7)) : board::OpenPostgres(db);
     c->Exec("UPDATE board_schema SET version = 99");
-    const std::string command =
-        "timeout " + std::to_string(kStartSeconds) + " " + Env("KV_BOARD") +
-        " serve --listen 127.0.0.1:0 --db '" + db + "' 2>&1";
+    const std::string command = "timeout " + std::to_string(kStartSeconds) + " " + Env("KV_BOARD") +
+                                " serve --listen 127.0.0.1:0 --db '" + db + "' 2>&1";
     std::FILE* p = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[512];
