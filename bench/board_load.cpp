@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
             httplib::Client client(url);
             client.set_keep_alive(true);
             client.set_read_timeout(30);
+            client.set_tcp_nodelay(true);
             std::vector<double> mine;
             while (Clock::now() < end) {
                 const auto start = Clock::now();

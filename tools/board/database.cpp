@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <unordered_map>
 
 namespace board {
 
@@ -37,14 +38,35 @@ class SqliteConnection : public DbConnection {
         Exec("PRAGMA synchronous=FULL");
         Exec("PRAGMA foreign_keys=ON");
     }
-    ~SqliteConnection() override { sqlite3_close(db_); }
+    ~SqliteConnection() override {
+        for (auto& [sql, st] : prepared_)
+            sqlite3_finalize(st);
+        sqlite3_close(db_);
+    }
 
     std::vector<DbRow> Run(const std::string& sql, const std::vector<DbValue>& params) override {
+        // The board asks the same few questions over and over: each is prepared once per
+        // connection (the schema's own statements, run once, are not kept).
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
-            SQLITE_OK)
-            throw DbError(sqlite3_errmsg(db_));
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> hold(st, sqlite3_finalize);
+        const bool keep = sql.rfind("SELECT", 0) == 0 || sql.rfind("WITH", 0) == 0 ||
+                          sql.rfind("INSERT", 0) == 0 || sql.rfind("UPDATE", 0) == 0;
+        if (auto found = prepared_.find(sql); keep && found != prepared_.end()) {
+            st = found->second;
+        } else {
+            if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
+                SQLITE_OK)
+                throw DbError(sqlite3_errmsg(db_));
+            if (keep) prepared_.emplace(sql, st);
+        }
+        const auto finish = [keep](sqlite3_stmt* s) {
+            if (keep) {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            } else {
+                sqlite3_finalize(s);
+            }
+        };
+        std::unique_ptr<sqlite3_stmt, decltype(finish)> hold(st, finish);
         for (size_t i = 0; i < params.size(); ++i) {
             const DbValue& p = params[i];
             const int at = static_cast<int>(i + 1);
@@ -90,6 +112,7 @@ class SqliteConnection : public DbConnection {
 
   private:
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> prepared_;
 };
 
 class PostgresConnection : public DbConnection {
@@ -132,18 +155,28 @@ class PostgresConnection : public DbConnection {
             lengths[i] = static_cast<int>(values[i].size());
             formats[i] = p.kind == DbValue::kBlob ? 1 : 0;
         }
-        PGresult* res = PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
-                                     pointers.data(), lengths.data(), formats.data(), 0);
-        std::unique_ptr<PGresult, void (*)(PGresult*)> hold(res, PQclear);
-        const ExecStatusType status = PQresultStatus(res);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
-            std::string why = PQresultErrorMessage(res);
-            if (why.empty()) why = PQerrorMessage(conn_);
-            while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
-                why.pop_back();
-            throw DbError("PostgreSQL: " + why, state && std::strcmp(state, "23505") == 0);
+        // The board's own questions are prepared once per connection and then only run (the
+        // schema's statements, run once, are not kept).
+        const bool keep = sql.rfind("SELECT", 0) == 0 || sql.rfind("WITH", 0) == 0 ||
+                          sql.rfind("INSERT", 0) == 0 || sql.rfind("UPDATE", 0) == 0;
+        std::string name;
+        if (keep) {
+            if (auto found = prepared_.find(sql); found != prepared_.end()) {
+                name = found->second;
+            } else {
+                const std::string fresh = "kv" + std::to_string(prepared_.size() + 1);
+                Check(PQprepare(conn_, fresh.c_str(), text.c_str(), static_cast<int>(params.size()),
+                                nullptr));
+                prepared_.emplace(sql, fresh);
+                name = fresh;
+            }
         }
+        PGresult* res =
+            keep ? PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
+                                  pointers.data(), lengths.data(), formats.data(), 0)
+                 : PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
+                                pointers.data(), lengths.data(), formats.data(), 0);
+        std::unique_ptr<PGresult, void (*)(PGresult*)> hold = Check(res);
         std::vector<DbRow> rows;
         const int columns = PQnfields(res);
         for (int r = 0, count = PQntuples(res); r < count; ++r) {
@@ -171,7 +204,22 @@ class PostgresConnection : public DbConnection {
     bool Broken() const override { return PQstatus(conn_) != CONNECTION_OK; }
 
   private:
+    // The result when it succeeded; otherwise a DbError with PostgreSQL's reason.
+    std::unique_ptr<PGresult, void (*)(PGresult*)> Check(PGresult* res) {
+        std::unique_ptr<PGresult, void (*)(PGresult*)> hold(res, PQclear);
+        const ExecStatusType status = PQresultStatus(res);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+            std::string why = PQresultErrorMessage(res);
+            if (why.empty()) why = PQerrorMessage(conn_);
+            while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
+                why.pop_back();
+            throw DbError("PostgreSQL: " + why, state && std::strcmp(state, "23505") == 0);
+        }
+        return hold;
+    }
     PGconn* conn_ = nullptr;
+    std::unordered_map<std::string, std::string> prepared_;
 };
 
 } // namespace

@@ -4,10 +4,13 @@
 #include "tools/board/server.h"
 #include "tools/board/store.h"
 #include "tools/board/verifier.h"
+#include "tools/replay/command_line.h"
 
 #include <httplib.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +18,9 @@
 #include <filesystem>
 #include <memory>
 #include <pthread.h>
+
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -47,14 +53,6 @@ const char kUsage[] =
 int UsageError(const std::string& problem) {
     std::fprintf(stderr, "kv_board: %s\nTry 'kv_board --help'.\n", problem.c_str());
     return 2;
-}
-
-bool ParseWhole(const char* text, long long low, long long high, long long& value) {
-    if (!text || !*text) return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtoll(text, &end, 10);
-    return errno == 0 && *end == '\0' && value >= low && value <= high;
 }
 
 std::string DefaultDataFolder() {
@@ -173,7 +171,9 @@ int main(int argc, char** argv) {
     sigaddset(&stopping, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
 
-    const int threads = static_cast<int>(o.workers + o.queue + 16);
+    // Each open connection holds a thread while it is kept alive: room for the submissions the
+    // queue takes and for many readers at once (cpp-httplib queues connections past these).
+    const int threads = static_cast<int>(o.workers + o.queue + 96);
     std::unique_ptr<board::Store> store;
     try {
         store = board::Store::Open(o.db, o.data, static_cast<size_t>(threads));
@@ -203,12 +203,22 @@ int main(int argc, char** argv) {
     std::printf("kv_board: serving http://%s%s%s:%d/ on %s with %lld workers\n", v6 ? "[" : "",
                 o.host.c_str(), v6 ? "]" : "", port, store->Kind(), o.workers);
     std::fflush(stdout);
-    std::thread stopper([&server, stopping] {
+    std::atomic<bool> listenerEnded{false};
+    std::thread stopper([&server, &listenerEnded, stopping] {
         int sig = 0;
         sigwait(&stopping, &sig);
-        server.stop();
+        // A signal right after the start may come before the listener runs, and cpp-httplib's
+        // stop() does nothing until it does: wait for it (or for its end) first.
+        while (!listenerEnded) {
+            if (server.is_running()) {
+                server.stop();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     });
     server.listen_after_bind();
+    listenerEnded = true;
     // The listener ended by itself (not by a signal): let the stopper go too.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();

@@ -1,7 +1,8 @@
 #include "tools/board/server.h"
 
-#include "tools/board/pages_link.h"
+#include "tools/board/pages.h"
 #include "tools/board/replay_blob.h"
+#include "tools/board/score_chart.h"
 #include "tools/board/upload.h"
 
 #include "records/replay.h"
@@ -146,6 +147,9 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier) {
     server.set_write_timeout(10, 0);
     server.set_keep_alive_timeout(5);
     server.set_keep_alive_max_count(100);
+    // An answer goes out in more than one write (head, then body): without this the second waits
+    // for the client's delayed acknowledgement, some 40 ms on every request.
+    server.set_tcp_nodelay(true);
 
     // A declared length past the limit is refused before a byte of the body is read.
     server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {

@@ -1,9 +1,11 @@
 #include "tools/board/store.h"
 
-#include "tools/board/pages_link.h"
+#include "tools/board/pages.h"
+#include "tools/board/score_chart.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 
@@ -24,6 +26,29 @@ const std::vector<std::vector<std::string>> kMigrations = {
         "chart TEXT NOT NULL, submitted_at BIGINT NOT NULL)",
         "CREATE INDEX entries_board ON entries (difficulty, practice_stage, name, final_score, id)",
         "CREATE INDEX entries_player ON entries (name, id)",
+    },
+    // 2: each player's best per board, kept with every insert, so that a board's page reads a
+    // few rows of one index instead of ranking every entry on each request.
+    {
+        "CREATE TABLE bests (difficulty INTEGER NOT NULL, practice_stage INTEGER NOT NULL, "
+        "name TEXT NOT NULL, entry_id BIGINT NOT NULL REFERENCES entries(id), "
+        "final_score INTEGER NOT NULL, PRIMARY KEY (difficulty, practice_stage, name))",
+        "INSERT INTO bests (difficulty, practice_stage, name, entry_id, final_score) "
+        "SELECT difficulty, practice_stage, name, id, final_score FROM (SELECT difficulty, "
+        "practice_stage, name, id, final_score, ROW_NUMBER() OVER (PARTITION BY difficulty, "
+        "practice_stage, name ORDER BY final_score DESC, id) AS nth FROM entries) AS ranked "
+        "WHERE nth = 1",
+        "CREATE INDEX bests_board ON bests (difficulty, practice_stage, final_score DESC, "
+        "entry_id)",
+        "DROP INDEX entries_board",
+        // The players on each board, kept with the bests, so that no page counts them.
+        "CREATE TABLE board_sizes (difficulty INTEGER NOT NULL, practice_stage INTEGER NOT NULL, "
+        "players BIGINT NOT NULL, PRIMARY KEY (difficulty, practice_stage))",
+        "INSERT INTO board_sizes (difficulty, practice_stage, players) SELECT d.difficulty, "
+        "p.practice_stage, (SELECT COUNT(*) FROM bests b WHERE b.difficulty = d.difficulty AND "
+        "b.practice_stage = p.practice_stage) FROM (SELECT 0 AS difficulty UNION ALL SELECT 1 "
+        "UNION ALL SELECT 2) AS d CROSS JOIN (SELECT 0 AS practice_stage UNION ALL SELECT 1 UNION "
+        "ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) AS p",
     },
 };
 
@@ -67,6 +92,7 @@ std::vector<StageScore> StagesFromJson(const std::string& text) {
     return out;
 }
 
+// Kept in step with the board's own list in Store::Board.
 const char kColumns[] = "id, sha256, name, difficulty, practice_stage, full_screen, final_score, "
                         "stages, submitted_at";
 
@@ -94,9 +120,11 @@ std::unique_ptr<Store> Store::Open(const std::string& db, const std::string& dat
     if (pg) {
         // One connection at once, so that a wrong address is told before the server starts.
         OpenPostgres(db);
-        store.reset(
-            new Store(Dialect::kPostgres,
-                      std::make_unique<DbPool>([db] { return OpenPostgres(db); }, connections)));
+        // Each connection is a server process of PostgreSQL's: a few, shared by the readers
+        // (their questions are quick), leave room for the other kv_board processes.
+        store.reset(new Store(Dialect::kPostgres,
+                              std::make_unique<DbPool>([db] { return OpenPostgres(db); },
+                                                       std::min<size_t>(connections, 24))));
     } else {
         std::string path;
         if (db.rfind("sqlite:", 0) == 0) {
@@ -148,18 +176,21 @@ int Store::Schema() {
 
 int32_t Store::RankOf(DbConnection& c, const Entry& e) {
     const DbValue d = DbValue::Int(e.category.difficulty),
-                  p = DbValue::Int(e.category.practiceStage), score = DbValue::Int(e.finalScore);
-    // Another entry of the player stands on the board: a higher score, or the same one earlier.
-    const auto better = c.Exec("SELECT COUNT(*) FROM entries WHERE difficulty = ? AND "
-                               "practice_stage = ? AND name = ? AND (final_score > ? OR "
-                               "(final_score = ? AND id < ?))",
-                               {d, p, DbValue::Text(e.name), score, score, DbValue::Int(e.id)});
-    if (Number(better[0][0]) > 0) return 0;
-    // Standard competition ranking: one more than the players with a higher best.
-    const auto above = c.Exec("SELECT COUNT(DISTINCT name) FROM entries WHERE difficulty = ? AND "
-                              "practice_stage = ? AND final_score > ?",
-                              {d, p, score});
-    return static_cast<int32_t>(Number(above[0][0]) + 1);
+                  p = DbValue::Int(e.category.practiceStage);
+    // Only the player's best stands on the board.
+    const auto best = c.Exec("SELECT entry_id FROM bests WHERE difficulty = ? AND "
+                             "practice_stage = ? AND name = ?",
+                             {d, p, DbValue::Text(e.name)});
+    if (best.empty() || Number(best[0][0]) != e.id) return 0;
+    return static_cast<int32_t>(PlayersAbove(c, e.category, e.finalScore) + 1);
+}
+
+// Standard competition ranking: a place is one more than the players with a higher best.
+int64_t Store::PlayersAbove(DbConnection& c, const Category& category, int32_t score) {
+    return Number(c.Exec("SELECT COUNT(*) FROM bests WHERE difficulty = ? AND practice_stage = ? "
+                         "AND final_score > ?",
+                         {DbValue::Int(category.difficulty), DbValue::Int(category.practiceStage),
+                          DbValue::Int(score)})[0][0]);
 }
 
 bool Store::Add(Entry& entry, const std::string& compressedFile) {
@@ -183,6 +214,26 @@ bool Store::Add(Entry& entry, const std::string& compressedFile) {
         if (!rows.empty()) {
             entry.id = Number(rows[0][0]);
             added = true;
+            // The player's best on this board: the first entry there, or a higher score than
+            // the best so far, or the same one submitted earlier (ids of concurrent PostgreSQL
+            // inserts may commit out of order). A player new on the board counts once more.
+            const DbValue d = DbValue::Int(entry.category.difficulty),
+                          p = DbValue::Int(entry.category.practiceStage),
+                          name = DbValue::Text(entry.name), id = DbValue::Int(entry.id),
+                          score = DbValue::Int(entry.finalScore);
+            const auto first = c->Exec(
+                "INSERT INTO bests (difficulty, practice_stage, name, entry_id, final_score) "
+                "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING entry_id",
+                {d, p, name, id, score});
+            if (!first.empty())
+                c->Exec("UPDATE board_sizes SET players = players + 1 WHERE difficulty = ? AND "
+                        "practice_stage = ?",
+                        {d, p});
+            else
+                c->Exec("UPDATE bests SET entry_id = ?, final_score = ? WHERE difficulty = ? AND "
+                        "practice_stage = ? AND name = ? AND (final_score < ? OR (final_score = ? "
+                        "AND entry_id > ?))",
+                        {id, score, d, p, name, score, score, id});
         }
         t.Commit();
     }
@@ -234,23 +285,36 @@ std::vector<Entry> Store::Board(const Category& category, int64_t offset, int64_
                                 int64_t& total) {
     auto c = pool_->Take();
     const DbValue d = DbValue::Int(category.difficulty), p = DbValue::Int(category.practiceStage);
-    total = Number(c->Exec("SELECT COUNT(DISTINCT name) FROM entries WHERE difficulty = ? AND "
-                           "practice_stage = ?",
-                           {d, p})[0][0]);
-    // Each player's best (the earlier of equal scores), ranked with ties sharing a place.
-    const auto rows =
-        c->Exec(std::string("WITH best AS (SELECT ") + kColumns +
-                    ", ROW_NUMBER() OVER (PARTITION BY name ORDER BY final_score DESC, id) AS nth "
-                    "FROM entries WHERE difficulty = ? AND practice_stage = ?) "
-                    "SELECT " +
-                    kColumns +
-                    ", RANK() OVER (ORDER BY final_score DESC) AS place FROM best WHERE nth = 1 "
-                    "ORDER BY final_score DESC, id LIMIT ? OFFSET ?",
-                {d, p, DbValue::Int(limit), DbValue::Int(offset)});
+    // One question per page: the bests in the order of their index (the earlier of equal scores
+    // first; the rows the offset skips are read from the index alone), the board's size, and the
+    // players above the page's first row, whose place the rest of the page follows from.
+    const auto rows = c->Exec(
+        "WITH page AS (SELECT entry_id, final_score FROM bests WHERE difficulty = ? AND "
+        "practice_stage = ? ORDER BY final_score DESC, entry_id LIMIT ? OFFSET ?) "
+        "SELECT e.id, e.sha256, e.name, e.difficulty, e.practice_stage, e.full_screen, "
+        "e.final_score, e.stages, e.submitted_at, (SELECT players FROM board_sizes WHERE "
+        "difficulty = ? AND practice_stage = ?), (SELECT COUNT(*) FROM bests WHERE difficulty = ? "
+        "AND practice_stage = ? AND final_score > (SELECT MAX(final_score) FROM page)) FROM page "
+        "JOIN entries e ON e.id = page.entry_id ORDER BY page.final_score DESC, page.entry_id",
+        {d, p, DbValue::Int(limit), DbValue::Int(offset), d, p, d, p});
     std::vector<Entry> out;
     for (const DbRow& r : rows) {
         out.push_back(FromRow(r));
-        out.back().rank = static_cast<int32_t>(Number(r[9]));
+        // Ties share a place (standard competition ranking).
+        Entry& e = out.back();
+        if (out.size() == 1)
+            e.rank = static_cast<int32_t>(Number(r[10]) + 1);
+        else if (e.finalScore == out[out.size() - 2].finalScore)
+            e.rank = out[out.size() - 2].rank;
+        else
+            e.rank = static_cast<int32_t>(offset + static_cast<int64_t>(out.size()));
+    }
+    if (!rows.empty()) {
+        total = Number(rows[0][9]);
+    } else {
+        const auto size = c->Exec(
+            "SELECT players FROM board_sizes WHERE difficulty = ? AND practice_stage = ?", {d, p});
+        total = size.empty() ? 0 : Number(size[0][0]);
     }
     return out;
 }
@@ -270,8 +334,7 @@ std::vector<Entry> Store::Player(const std::string& name) {
 
 std::vector<std::pair<Category, int64_t>> Store::Counts() {
     auto c = pool_->Take();
-    const auto rows = c->Exec("SELECT difficulty, practice_stage, COUNT(DISTINCT name) FROM "
-                              "entries GROUP BY difficulty, practice_stage");
+    const auto rows = c->Exec("SELECT difficulty, practice_stage, players FROM board_sizes");
     std::vector<std::pair<Category, int64_t>> out;
     for (int32_t d = 0; d < 3; ++d)
         for (int32_t p = 0; p <= 4; ++p) {

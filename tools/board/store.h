@@ -13,8 +13,6 @@
 
 namespace board {
 
-inline constexpr int kSchemaVersion = 1;
-
 class Store {
   public:
     // `db` is "postgresql://..." (or "postgres://..."), "sqlite:PATH", or empty for SQLite at
@@ -47,6 +45,7 @@ class Store {
         : dialect_(dialect), pool_(std::move(pool)) {}
     void Migrate();
     int32_t RankOf(DbConnection& c, const Entry& e);
+    static int64_t PlayersAbove(DbConnection& c, const Category& category, int32_t score);
     Dialect dialect_;
     std::unique_ptr<DbPool> pool_;
 };

@@ -1,6 +1,7 @@
 #include "tools/board/verifier.h"
 
-#include "tools/board/pages_link.h"
+#include "tools/board/pages.h"
+#include "tools/board/score_chart.h"
 #include "tools/replay/replay_run.h"
 
 #include <nlohmann/json.hpp>

@@ -2,6 +2,7 @@
 // and score tables. Each file is checked in a process of its own, so files run side by side and
 // one file can never disturb another.
 #include "base/file_io.h"
+#include "tools/replay/command_line.h"
 #include "tools/replay/replay_run.h"
 #include "tools/replay/submit.h"
 #include "tools/replay/video_run.h"
@@ -91,14 +92,6 @@ std::string VideoPathFor(const Options& o, const std::string& file) {
     return (std::filesystem::path(o.video) /
             (std::filesystem::path(file).stem().string() + "." + o.videoFormat))
         .string();
-}
-
-bool ParseWhole(const char* text, long long low, long long high, long long& value) {
-    if (!text || !*text) return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtoll(text, &end, 10);
-    return errno == 0 && *end == '\0' && value >= low && value <= high;
 }
 
 int UsageError(const std::string& problem) {

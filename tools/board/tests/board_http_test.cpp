@@ -15,13 +15,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <netinet/in.h>
+#include <poll.h>
 #include <set>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -67,11 +70,22 @@ std::string FreshDatabase(const fs::path& folder) {
     return pg.substr(0, at) + "/" + name + pg.substr(at + 6);
 }
 
+// Every wait on a server is bounded: one that does not start or stop in time fails the test with
+// its log instead of holding the suite up to its time-out.
+constexpr int kStartSeconds = 60, kStopSeconds = 20;
+
 class Server {
   public:
     Server(const std::string& db, std::vector<std::string> extra = {}) : db_(db) { Start(extra); }
-    ~Server() { Stop(SIGTERM); }
+    ~Server() {
+        Stop(SIGTERM);
+        std::error_code ec;
+        fs::remove(log_, ec);
+    }
     void Start(const std::vector<std::string>& extra = {}) {
+        static int started = 0;
+        log_ = fs::temp_directory_path() / ("kv_board_test." + std::to_string(::getpid()) +
+                                            ".server" + std::to_string(++started) + ".log");
         int out[2];
         ASSERT_EQ(::pipe(out), 0);
         pid_ = ::fork();
@@ -79,6 +93,8 @@ class Server {
             // A server outlives no test, however the test ends.
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             ::dup2(out[1], 1);
+            const int err = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0) ::dup2(err, 2);
             ::close(out[0]);
             std::vector<std::string> args = {Env("KV_BOARD"), "serve", "--listen",  "127.0.0.1:0",
                                              "--db",          db_,     "--workers", "2"};
@@ -92,26 +108,46 @@ class Server {
         }
         ::close(out[1]);
         std::string line;
-        char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n')
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
+        for (char c = 0; c != '\n';) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd wait{out[0], POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0 ||
+                ::read(out[0], &c, 1) != 1)
+                break;
             line += c;
+        }
         ::close(out[0]);
         const size_t colon = line.find("127.0.0.1:");
-        ASSERT_NE(colon, std::string::npos) << "kv_board did not start: " << line;
+        if (colon == std::string::npos) {
+            Kill();
+            FAIL() << "kv_board did not start within " << kStartSeconds << " s: " << line << "\n"
+                   << ReadLog();
+        }
         port_ = std::stoi(line.substr(colon + 10));
     }
-    // Returns the exit status, or -signal.
+    // Returns the exit status, or -signal; a server that does not stop in time is killed.
     int Stop(int sig) {
         if (pid_ <= 0) return 0;
         ::kill(pid_, sig);
         int raw = 0;
-        ::waitpid(pid_, &raw, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStopSeconds);
+        while (::waitpid(pid_, &raw, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "kv_board did not stop within " << kStopSeconds << " s\n"
+                              << ReadLog();
+                return Kill();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         pid_ = -1;
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
     }
     httplib::Client Client() const {
         httplib::Client c("127.0.0.1", port_);
-        c.set_read_timeout(120, 0);
+        c.set_read_timeout(60, 0);
         c.set_connection_timeout(10, 0);
         return c;
     }
@@ -119,7 +155,17 @@ class Server {
     int Port() const { return port_; }
 
   private:
+    int Kill() {
+        if (pid_ <= 0) return 0;
+        ::kill(pid_, SIGKILL);
+        int raw = 0;
+        ::waitpid(pid_, &raw, 0);
+        pid_ = -1;
+        return -SIGKILL;
+    }
+    std::string ReadLog() const { return "its log:\n" + ReadFile(log_); }
     std::string db_;
+    fs::path log_;
     pid_t pid_ = -1;
     int port_ = 0;
 };
@@ -157,6 +203,10 @@ Reply Get(const Server& s, const std::string& path) {
 // A submission that declares `declared` bytes and sends the first `sent` of them: the answer.
 std::string RawPost(int port, size_t declared, size_t sent) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Bounded like every other wait here: a server that keeps the connection silent fails.
+    const timeval limit{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(static_cast<uint16_t>(port));
@@ -192,10 +242,14 @@ class BoardTest : public testing::Test {
         fs::create_directories(work_);
     }
     static void TearDownTestSuite() { fs::remove_all(work_); }
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(corpus_ / "normal_run.kvr"))
+            << "the golden replays are missing: set KV_REPLAYS to tests/replays";
+    }
 
     // kv_replay --json of files, by file name.
     static std::map<std::string, json> Reference(const std::vector<fs::path>& files) {
-        std::string command = Env("KV_REPLAY") + " --json -j 2";
+        std::string command = "timeout 120 " + Env("KV_REPLAY") + " --json -j 2";
         for (const auto& f : files)
             command += " '" + f.string() + "'";
         std::map<std::string, json> out;
@@ -561,14 +615,78 @@ TEST_F(BoardTest, AKilledServerRestartsWithEveryAcceptedEntryAndNoHalfOne) {
     EXPECT_EQ(Get(again, "/api/health").body["entries"], uploads.size());
 }
 
+// A board kept by the first version of the schema: every entry in one table, ranked on reading.
+// The server brings it up to date at its start and ranks it as before.
+TEST_F(BoardTest, ABoardOfTheFirstSchemaIsMigratedWithItsRanksAndBests) {
+    const std::string db = FreshDatabase(work_);
+    const bool sqlite = db.rfind("sqlite:", 0) == 0;
+    {
+        auto c = sqlite ? board::OpenSqlite(db.substr(7)) : board::OpenPostgres(db);
+        const std::string id = sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT"
+                                      : "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
+        for (const std::string& sql : std::vector<std::string>{
+                 "CREATE TABLE board_schema (version INTEGER NOT NULL)",
+                 "INSERT INTO board_schema (version) VALUES (1)",
+                 std::string("CREATE TABLE replays (sha256 TEXT PRIMARY KEY, size INTEGER NOT "
+                             "NULL, data ") +
+                     (sqlite ? "BLOB" : "BYTEA") + " NOT NULL)",
+                 "CREATE TABLE entries (id " + id +
+                     ", sha256 TEXT NOT NULL UNIQUE REFERENCES replays(sha256), name TEXT NOT "
+                     "NULL, difficulty INTEGER NOT NULL, practice_stage INTEGER NOT NULL, "
+                     "full_screen INTEGER NOT NULL, final_score INTEGER NOT NULL, stages TEXT NOT "
+                     "NULL, chart TEXT NOT NULL, submitted_at BIGINT NOT NULL)",
+                 "CREATE INDEX entries_board ON entries (difficulty, practice_stage, name, "
+                 "final_score, id)",
+                 "CREATE INDEX entries_player ON entries (name, id)"})
+            c->Exec(sql);
+        // name, board (difficulty, practice stage), score; ids follow this order from 1.
+        const std::vector<std::tuple<std::string, int, int, int>> rows = {
+            {"xena", 1, 0, 500}, // 1: bettered by her next
+            {"xena", 1, 0, 700}, // 2: her best
+            {"yuri", 1, 0, 700}, // 3: ties xena, listed after her
+            {"zoe", 1, 0, 300},  // 4
+            {"yuri", 1, 0, 700}, // 5: the same score again: the earlier stays his best
+            {"zoe", 2, 3, 9000}, // 6: another board
+        };
+        int n = 0;
+        for (const auto& [name, difficulty, practice, score] : rows) {
+            const std::string sha = std::string(63, 'a') + std::to_string(++n);
+            c->Exec("INSERT INTO replays (sha256, size, data) VALUES (?, 1, ?)",
+                    {board::DbValue::Text(sha), board::DbValue::Blob("x")});
+            c->Exec("INSERT INTO entries (sha256, name, difficulty, practice_stage, full_screen, "
+                    "final_score, stages, chart, submitted_at) VALUES (?, ?, ?, ?, 0, ?, '[]', "
+                    "'{}', ?)",
+                    {board::DbValue::Text(sha), board::DbValue::Text(name),
+                     board::DbValue::Int(difficulty), board::DbValue::Int(practice),
+                     board::DbValue::Int(score), board::DbValue::Int(1700000000 + n)});
+        }
+    }
+    Server s(db);
+    EXPECT_EQ(Get(s, "/api/health").body["schema"], 2);
+    const Reply board = Get(s, "/api/boards/normal/run");
+    ASSERT_EQ(board.status, 200) << board.text;
+    EXPECT_EQ(board.body["total"], 3);
+    std::vector<std::tuple<int64_t, std::string, int>> got;
+    for (const auto& e : board.body["entries"])
+        got.emplace_back(e["id"], e["name"], e["rank"]);
+    const std::vector<std::tuple<int64_t, std::string, int>> want = {
+        {2, "xena", 1}, {3, "yuri", 1}, {4, "zoe", 3}};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(Get(s, "/api/boards/hard/stage3").body["total"], 1);
+    EXPECT_EQ(Get(s, "/api/boards/easy/run").body["total"], 0);
+    // Entries off the board keep their place on the player's page, without a rank.
+    for (const auto& [id, rank] : std::vector<std::pair<int, int>>{{1, 0}, {5, 0}, {4, 3}, {6, 1}})
+        EXPECT_EQ(Get(s, "/api/replays/" + std::to_string(id)).body["rank"], rank) << id;
+}
+
 TEST_F(BoardTest, ADatabaseOfANewerSchemaIsRefusedAtTheStart) {
     const std::string db = FreshDatabase(work_);
     { Server s(db); }
     auto c =
         db.rfind("sqlite:", 0) == 0 ? board::OpenSqlite(db.substr(7)) : board::OpenPostgres(db);
     c->Exec("UPDATE board_schema SET version = 99");
-    const std::string command =
-        Env("KV_BOARD") + " serve --listen 127.0.0.1:0 --db '" + db + "' 2>&1";
+    const std::string command = "timeout " + std::to_string(kStartSeconds) + " " + Env("KV_BOARD") +
+                                " serve --listen 127.0.0.1:0 --db '" + db + "' 2>&1";
     std::FILE* p = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[512];
