@@ -153,8 +153,10 @@ std::string Describe(const LibraryEntry& e, bool second) {
     }
     if (!e.usable) return "  damaged: not a replay";
     std::string stages;
-    for (const int32_t s : e.stages)
-        stages += (stages.empty() ? "" : ",") + std::to_string(s);
+    for (const int32_t s : e.stages) {
+        if (!stages.empty()) stages += ',';
+        stages += std::to_string(s);
+    }
     std::snprintf(text, sizeof text, "  %s stage %s score %d%s",
                   e.practiceStage > 0 ? "practice," : "whole run,", stages.c_str(), e.finalScore,
                   e.takenOver ? " taken over" : "");

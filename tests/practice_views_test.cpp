@@ -140,7 +140,9 @@ TEST_F(PracticeViewsTest, TheInputDisplayShowsTheReplaysBytes) {
             EXPECT_TRUE(cells.empty()) << "frame " << i;
             continue;
         }
-        if (i < 2399) ASSERT_EQ(cells.size(), 6u) << "frame " << i;
+        if (i < 2399) {
+            ASSERT_EQ(cells.size(), 6u) << "frame " << i;
+        }
         if (cells.size() != 6) continue;
         // Stage 1's byte of this frame, as the file holds it (after its 18 header bytes).
         const uint8_t expected = file.at(18 + static_cast<size_t>(f.frame));
