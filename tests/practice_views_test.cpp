@@ -13,7 +13,6 @@
 #include "screens/practice_tools.h"
 #include "screens/replay_theatre.h"
 #include "tools/replay/state_hash.h"
-#include "trail_file.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +86,7 @@ TEST_F(PracticeViewsTest, TheHitBoxSitsOnTheCollisionPointAndChangesNothing) {
     ShipHitBoxShown = true;
     Watch("practice2_normal.kvr");
     ShipHitBoxShown = false;
-    const std::vector<uint32_t> trail = ReadTrailFile(kFolder / "practice2_normal.trail");
+    const std::vector<uint32_t> trail = ReadTrail(kFolder / "practice2_normal.trail");
     ASSERT_EQ(frames_.size(), trail.size());
     int32_t absent = 0;
     for (size_t i = 0; i < frames_.size(); ++i) {

@@ -19,7 +19,6 @@
 #include "screens/replay_seek.h"
 #include "tools/replay/replay_run.h"
 #include "tools/replay/state_hash.h"
-#include "trail_file.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +59,7 @@ class RewindTest : public GameTest {
         OpenDisplayWithAssets();
         ASSERT_EQ(LoadReplayFile(kGolden.string()).status, 0);
         golden_ = ReplayData;
-        trail_ = ReadTrailFile(fs::path(kGolden).replace_extension(".trail"));
+        trail_ = ReadTrail(fs::path(kGolden).replace_extension(".trail"));
         // The frame whose logic ends the boss's death sequence.
         PracticeMode = -1;
         StartStage = 1;
