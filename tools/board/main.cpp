@@ -44,6 +44,9 @@ const char kUsage[] =
     "                      with 503 (default: 4 per worker)\n"
     "  --worker-seconds N  processor seconds one verification may take (default 20)\n"
     "  --worker-memory MB  memory one verification may take (default 1024)\n"
+    "  --videos            offer a video of each replay on its page, made by kv_replay --video\n"
+    "                      (beside kv_board) on request, one at a time, and kept in the data\n"
+    "                      folder's videos/ (per machine when the board is in PostgreSQL)\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "\n"
@@ -73,6 +76,7 @@ struct Options {
     std::string db, data;
     long long workers = 0, queue = -1;
     board::WorkerLimits limits;
+    bool videos = false;
 };
 
 // Returns -1 when the options are good, else the exit status.
@@ -123,6 +127,8 @@ int Parse(int argc, char** argv, int first, Options& o, bool worker) {
             if (!ParseWhole(next, 1, 1 << 20, v)) return UsageError("--worker-memory needs MB");
             o.limits.memoryMb = v;
             ++i;
+        } else if (a == "--videos" && !worker) {
+            o.videos = true;
         } else if (a == "--listen" || a == "--db" || a == "--data") {
             return UsageError(a + " needs a value");
         } else {
@@ -181,13 +187,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kv_board: %s\n", e.what());
         return 1;
     }
-    board::Verifier verifier(ThisProgram(argv[0]), static_cast<int>(o.workers),
-                             static_cast<int>(o.queue), o.limits);
+    const std::string self = ThisProgram(argv[0]);
+    board::Verifier verifier(self, static_cast<int>(o.workers), static_cast<int>(o.queue),
+                             o.limits);
+    std::unique_ptr<board::VideoMaker> videos;
+    if (o.videos)
+        videos = std::make_unique<board::VideoMaker>(
+            (std::filesystem::path(self).parent_path() / "kv_replay").string(),
+            (std::filesystem::path(o.data) / "videos").string());
     httplib::Server server;
     server.new_task_queue = [threads] {
         return new httplib::ThreadPool(static_cast<size_t>(threads));
     };
-    board::SetUpRoutes(server, *store, verifier);
+    board::SetUpRoutes(server, *store, verifier, videos.get());
     int port = o.port;
     if (port == 0) {
         port = server.bind_to_any_port(o.host);

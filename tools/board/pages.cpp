@@ -349,7 +349,36 @@ std::string PlayerPage(const std::string& name, const std::vector<Entry>& entrie
     return Document(name, body);
 }
 
-std::string ReplayPage(const Entry& e) {
+namespace {
+
+// The video's part of a replay's page: its player, or the button that asks for it.
+std::string VideoSection(const Entry& e, VideoOffer video, const std::string& problem) {
+    const std::string url = "/api/replays/" + std::to_string(e.id) + "/video";
+    const std::string form = "<form method=\"post\" action=\"" + url +
+                             "\"><button type=\"submit\">Make a video</button></form>\n";
+    switch (video) {
+    case VideoOffer::kOff:
+        return "";
+    case VideoOffer::kCanMake:
+        return form;
+    case VideoOffer::kOnItsWay:
+        return "<p class=\"note\" id=\"video-making\">The video is being made: reload the page in "
+               "a minute or two.</p>\n";
+    case VideoOffer::kFailed:
+        return "<p class=\"note\">The video could not be made: " + HtmlEscape(problem) + "</p>\n" +
+               form;
+    case VideoOffer::kReady:
+        break;
+    }
+    const std::string name = "replay-" + std::to_string(e.id) + ".mp4";
+    return "<video controls preload=\"metadata\" src=\"" + url +
+           "\" width=\"640\"></video>\n<p><a class=\"download\" href=\"" + url + "\" download=\"" +
+           name + "\">Download the video</a></p>\n";
+}
+
+} // namespace
+
+std::string ReplayPage(const Entry& e, VideoOffer video, const std::string& videoProblem) {
     const std::string file = ReplayFileName(e);
     std::string body = "<p class=\"crumbs\"><a href=\"" + BoardUrl(e.category) + "\">" +
                        HtmlEscape(BoardTitle(e.category)) + "</a></p>\n";
@@ -369,8 +398,9 @@ std::string ReplayPage(const Entry& e) {
                 "</code></td></tr>\n";
     body += "</tbody></table>\n";
     body += "<section class=\"play\"><h2>Watch it</h2>\n<p><a class=\"download button\" href=\"" +
-            FileUrl(e.id) + "\" download=\"" + file + "\">Download " + file +
-            "</a></p>\n<p>Watch it in the game:</p><pre><code>kv --play " + file +
+            FileUrl(e.id) + "\" download=\"" + file + "\">Download " + file + "</a></p>\n" +
+            VideoSection(e, video, videoProblem) +
+            "<p>Watch it in the game:</p><pre><code>kv --play " + file +
             "</code></pre>\n<p>Check the score yourself:</p><pre><code>kv_replay " + file +
             "</code></pre>\n</section>\n";
     return Document(e.name + " – " + BoardTitle(e.category), body);

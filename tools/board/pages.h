@@ -16,7 +16,10 @@ inline constexpr int64_t kBoardPageRows = 50;
 std::string BoardPage(const Category& category, const std::vector<Entry>& rows, int64_t offset,
                       int64_t total);
 std::string PlayerPage(const std::string& name, const std::vector<Entry>& entries);
-std::string ReplayPage(const Entry& entry);
+// What a replay's page offers of its video (nothing when the board makes none).
+enum class VideoOffer { kOff, kCanMake, kOnItsWay, kReady, kFailed };
+std::string ReplayPage(const Entry& entry, VideoOffer video = VideoOffer::kOff,
+                       const std::string& videoProblem = "");
 std::string ErrorPage(int status, const std::string& message);
 // Every board with its number of entries.
 std::string IndexPage(const std::vector<std::pair<Category, int64_t>>& boards);

@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 
 namespace board {
 
@@ -139,7 +142,115 @@ std::string EntryJson(const Entry& entry, bool withChart) {
     return EntryObject(entry, withChart).dump();
 }
 
-void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier) {
+const char* StateName(VideoMaker::State state) {
+    switch (state) {
+    case VideoMaker::State::kNone:
+        return "none";
+    case VideoMaker::State::kQueued:
+        return "queued";
+    case VideoMaker::State::kMaking:
+        return "making";
+    case VideoMaker::State::kReady:
+        return "ready";
+    case VideoMaker::State::kFailed:
+        return "failed";
+    case VideoMaker::State::kBusy:
+        break;
+    }
+    return "busy";
+}
+
+nlohmann::json VideoJson(int64_t id, const VideoMaker::Status& status) {
+    const std::string url = "/api/replays/" + std::to_string(id) + "/video";
+    nlohmann::json j = {{"status", StateName(status.state)}, {"status_url", url + "/status"}};
+    if (status.state == VideoMaker::State::kReady) {
+        j["video_url"] = url;
+        j["content_type"] = VideoMaker::ContentType();
+    }
+    if (!status.message.empty()) j["error"] = status.message;
+    return j;
+}
+
+VideoOffer OfferOf(VideoMaker* videos, const std::string& sha256, std::string& problem) {
+    if (!videos) return VideoOffer::kOff;
+    const VideoMaker::Status s = videos->Of(sha256);
+    problem = s.message;
+    switch (s.state) {
+    case VideoMaker::State::kReady:
+        return VideoOffer::kReady;
+    case VideoMaker::State::kQueued:
+    case VideoMaker::State::kMaking:
+        return VideoOffer::kOnItsWay;
+    case VideoMaker::State::kFailed:
+        return VideoOffer::kFailed;
+    default:
+        return VideoOffer::kCanMake;
+    }
+}
+
+// The routes of the videos: asked for with a POST, followed at .../status, served when made.
+void SetUpVideoRoutes(httplib::Server& server, Store& store, VideoMaker& videos) {
+    const std::string base = "/api/replays/([0-9]{1,18})/video";
+    server.Post(base, [&store, &videos](const httplib::Request& req, httplib::Response& res) {
+        const auto e = store.Get(std::stoll(req.matches[1]), false);
+        if (!e) return SendError(req, res, 404, "no such replay");
+        VideoMaker::State state = VideoMaker::State::kReady;
+        if (!videos.Path(e->sha256)) {
+            const auto packed = store.File(e->sha256);
+            const auto file = packed ? Decompress(*packed, kReplayFileSize) : std::nullopt;
+            if (!file) return SendError(req, res, 500, "the stored file is damaged");
+            state = videos.Request(e->sha256, DownloadName(*e), *file);
+        }
+        if (state == VideoMaker::State::kBusy) {
+            res.set_header("Retry-After", "30");
+            return SendError(req, res, 503, "videos are being made for others: try again later");
+        }
+        const std::string page = "/replays/" + std::to_string(e->id);
+        if (WantsHtml(req)) {
+            res.status = 303;
+            res.set_header("Location", page);
+            return;
+        }
+        const std::string statusUrl = "/api/replays/" + std::to_string(e->id) + "/video/status";
+        res.set_header("Location", statusUrl);
+        SendJson(res, state == VideoMaker::State::kReady ? 200 : 202,
+                 VideoJson(e->id, {state, ""}));
+    });
+    MethodNotAllowed(server, base, true, true);
+    server.Get(base + "/status",
+               [&store, &videos](const httplib::Request& req, httplib::Response& res) {
+                   const auto e = store.Get(std::stoll(req.matches[1]), false);
+                   if (!e) return SendError(req, res, 404, "no such replay");
+                   SendJson(res, 200, VideoJson(e->id, videos.Of(e->sha256)));
+               });
+    MethodNotAllowed(server, base + "/status", true, false);
+    server.Get(base, [&store, &videos](const httplib::Request& req, httplib::Response& res) {
+        const auto e = store.Get(std::stoll(req.matches[1]), false);
+        if (!e) return SendError(req, res, 404, "no such replay");
+        const auto path = videos.Path(e->sha256);
+        std::error_code ec;
+        const uint64_t size = path ? std::filesystem::file_size(*path, ec) : 0;
+        if (!path || ec) return SendError(req, res, 404, "the video of this replay is not made");
+        // Streamed from the file, which is only ever replaced whole.
+        auto in = std::make_shared<std::ifstream>(*path, std::ios::binary);
+        if (!*in) return SendError(req, res, 404, "the video of this replay is not made");
+        res.set_header("Content-Disposition", "inline; filename=\"replay-" + std::to_string(e->id) +
+                                                  "." + VideoMaker::Extension() + "\"");
+        res.set_content_provider(
+            static_cast<size_t>(size), VideoMaker::ContentType(),
+            [in](size_t offset, size_t length, httplib::DataSink& sink) {
+                char buffer[65536];
+                in->seekg(static_cast<std::streamoff>(offset));
+                const auto n =
+                    in->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)))
+                        .gcount();
+                if (n <= 0) return false;
+                return sink.write(buffer, static_cast<size_t>(n));
+            });
+    });
+}
+
+void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, VideoMaker* videos) {
     // Limits: the body a submission may send, the time a connection may take to send its
     // request, and how long it may stay idle between requests.
     server.set_payload_max_length(MaxUploadBytes());
@@ -222,10 +333,12 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier) {
     });
     MethodNotAllowed(server, "/players/(.+)", true, false);
     server.Get("/replays/([0-9]{1,18})",
-               [&store](const httplib::Request& req, httplib::Response& res) {
+               [&store, videos](const httplib::Request& req, httplib::Response& res) {
                    const auto e = store.Get(std::stoll(req.matches[1]));
                    if (!e) return SendError(req, res, 404, "no such replay");
-                   res.set_content(ReplayPage(*e), "text/html; charset=utf-8");
+                   std::string problem;
+                   const VideoOffer offer = OfferOf(videos, e->sha256, problem);
+                   res.set_content(ReplayPage(*e, offer, problem), "text/html; charset=utf-8");
                });
     MethodNotAllowed(server, "/replays/([0-9]{1,18})", true, false);
     server.Get("/static/([A-Za-z0-9._-]{1,64})",
@@ -301,6 +414,7 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier) {
         res.set_content(*file, "application/octet-stream");
     });
     MethodNotAllowed(server, "/api/replays/([0-9]{1,18})/file", true, false);
+    if (videos) SetUpVideoRoutes(server, store, *videos);
 
     server.Post("/api/replays",
                 [&store, &verifier](const httplib::Request& req, httplib::Response& res) {

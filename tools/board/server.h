@@ -2,6 +2,7 @@
 // The board's HTTP service: the pages, the JSON API and the submissions, on cpp-httplib.
 #include "tools/board/store.h"
 #include "tools/board/verifier.h"
+#include "tools/board/videos.h"
 
 #include <httplib.h>
 
@@ -10,8 +11,10 @@
 namespace board {
 
 // The routes on `server`, every request answered from `store` and submissions verified by
-// `verifier`; sets the size and time limits of requests too.
-void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier);
+// `verifier`; sets the size and time limits of requests too. With `videos` (else nullptr) a
+// replay's video can be asked for and watched.
+void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier,
+                 VideoMaker* videos = nullptr);
 
 // An entry as the API answers it (with its chart when it has one).
 std::string EntryJson(const Entry& entry, bool withChart);

@@ -697,4 +697,83 @@ TEST_F(BoardTest, ADatabaseOfANewerSchemaIsRefusedAtTheStart) {
     EXPECT_NE(out.find("schema version 99"), std::string::npos) << out;
 }
 
+// A replay's video is made on request by kv_replay, served as a real MP4 and kept; a board without
+// --videos has none of its routes.
+TEST_F(BoardTest, AVideoIsMadeOnRequestServedAndKeptOnlyWithVideos) {
+    if (!Env("KV_BOARD_PG_URL").empty()) GTEST_SKIP() << "the videos are kept per machine";
+    const std::string db = FreshDatabase(work_);
+    const fs::path data = work_ / "video-data";
+    const std::string bytes = ReadFile(corpus_ / "x11_window_stage1.kvr");
+    int64_t id = 0;
+    std::string sha;
+    const auto post = [](const Server& s, const std::string& path, const std::string& accept) {
+        return ToReply(s.Client().Post(path.c_str(), {{"Accept", accept}}, "", "text/plain"));
+    };
+    {
+        Server plain(db, {"--data", data.string()});
+        const Reply r = Submit(plain, "filmed", bytes);
+        ASSERT_EQ(r.status, 201) << r.text;
+        id = r.body["id"].get<int64_t>();
+        sha = r.body["sha256"].get<std::string>();
+        const std::string video = "/api/replays/" + std::to_string(id) + "/video";
+        EXPECT_EQ(post(plain, video, "application/json").status, 404);
+        EXPECT_EQ(Get(plain, video).status, 404);
+        EXPECT_EQ(Get(plain, video + "/status").status, 404);
+        const Reply page = Get(plain, "/replays/" + std::to_string(id));
+        ASSERT_EQ(page.status, 200);
+        EXPECT_EQ(page.text.find("/video"), std::string::npos);
+    }
+    Server s(db, {"--data", data.string(), "--videos"});
+    const std::string video = "/api/replays/" + std::to_string(id) + "/video";
+    EXPECT_EQ(Get(s, video).status, 404) << "served before it was made";
+    EXPECT_EQ(post(s, "/api/replays/999999/video", "application/json").status, 404);
+    const Reply before = Get(s, "/replays/" + std::to_string(id));
+    EXPECT_NE(before.text.find("action=\"" + video + "\""), std::string::npos) << before.text;
+    EXPECT_NE(before.text.find("Make a video"), std::string::npos);
+    EXPECT_EQ(before.text.find("<video"), std::string::npos);
+
+    const Reply asked = post(s, video, "application/json");
+    ASSERT_EQ(asked.status, 202) << asked.text;
+    const std::string statusUrl = asked.body["status_url"].get<std::string>();
+    // A browser's form goes back to the page.
+    const Reply form = post(s, video, "text/html");
+    EXPECT_EQ(form.status, 303);
+    Reply status;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        status = Get(s, statusUrl);
+        ASSERT_EQ(status.status, 200) << status.text;
+        ASSERT_NE(status.body["status"], "failed") << status.text;
+    } while (status.body["status"] != "ready" && std::chrono::steady_clock::now() < deadline);
+    ASSERT_EQ(status.body["status"], "ready") << "no video within 90 s";
+
+    const Reply got = Get(s, status.body["video_url"].get<std::string>());
+    ASSERT_EQ(got.status, 200);
+    EXPECT_EQ(got.headers.find("Content-Type")->second, "video/mp4");
+    ASSERT_GT(got.text.size(), 4096u);
+    EXPECT_EQ(got.text.substr(4, 4), "ftyp") << "not an MP4";
+    // ffprobe, where it is present, finds a video stream of the game's picture in it.
+    const fs::path copy = work_ / "video.mp4";
+    WriteFile(copy, got.text);
+    if (std::system("command -v ffprobe >/dev/null") == 0) {
+        std::FILE* p = ::popen(("ffprobe -v error -select_streams v:0 -show_entries "
+                                "stream=codec_type,width,height -of csv=p=0 '" +
+                                copy.string() + "'")
+                                   .c_str(),
+                               "r");
+        char line[256] = {};
+        const bool read = p && std::fgets(line, sizeof line, p);
+        if (p) ::pclose(p);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(std::string(line).substr(0, 5), "video") << line;
+    }
+    // Kept by the file's hash: asking again is answered at once, and the page plays it.
+    EXPECT_TRUE(fs::exists(data / "videos" / (sha + ".mp4")));
+    EXPECT_EQ(post(s, video, "application/json").status, 200);
+    const Reply after = Get(s, "/replays/" + std::to_string(id));
+    EXPECT_NE(after.text.find("<video"), std::string::npos);
+    EXPECT_EQ(after.text.find("Make a video"), std::string::npos);
+}
+
 } // namespace
