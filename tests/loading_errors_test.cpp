@@ -29,6 +29,16 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, size_t) noexcept {
     std::free(p);
 }
+// The nothrow forms too (std::stable_sort's buffer takes one), so that every allocation of the
+// test program is paired with the free above.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    const size_t from = gFailFrom.load();
+    if (from != 0 && size >= from) return nullptr;
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 class LoadingErrorsTest : public GameTest {
   protected:
