@@ -78,8 +78,12 @@ TEST(ScreenshotFileTest, NameAndFolderWithItsFallback) {
 bool PicturesFolderEndsWith(const std::string& expected) {
     const pid_t child = ::fork();
     if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer reserves far more address space than this for its shadow; there the
+        // time limit alone stands.
         const rlimit memory{512u << 20, 512u << 20};
         ::setrlimit(RLIMIT_AS, &memory);
+#endif
         ::alarm(10);
         ::_exit(kvsdl::PicturesFolder() == expected ? 0 : 1);
     }
