@@ -40,7 +40,7 @@ start_server() {
     local db="$work/db$1"
     rm -rf "$db" && mkdir -p "$db"
     "$kv_board" serve --listen 127.0.0.1:0 --db "sqlite:$db/board.db" --data "$db" \
-        --workers "$workers" --queue 4096 >"$db/log" 2>&1 &
+        --workers "$workers" >"$db/log" 2>&1 &
     server=$!
     url=""
     for _ in $(seq 1 200); do

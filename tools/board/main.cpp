@@ -21,7 +21,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -144,6 +146,27 @@ std::string ThisProgram(const char* argv0) {
     return ec ? std::string(argv0) : self.string();
 }
 
+// cpp-httplib as Debian builds it listens with a queue of 5 connections: a burst of readers past
+// it waits out TCP's retry of a second. Listening again on the same socket widens the queue; the
+// library keeps the socket to itself, so it is found among this process's descriptors.
+void WidenListenQueue(int port) {
+    for (int fd = 3; fd < 1024; ++fd) {
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening)
+            continue;
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) continue;
+        const int bound = address.ss_family == AF_INET6
+                              ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
+                          : address.ss_family == AF_INET
+                              ? ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port)
+                              : -1;
+        if (bound == port) ::listen(fd, SOMAXCONN);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -211,6 +234,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kv_board: cannot listen on %s:%d\n", o.host.c_str(), o.port);
         return 1;
     }
+    WidenListenQueue(port);
     const bool v6 = o.host.find(':') != std::string::npos;
     std::printf("kv_board: serving http://%s%s%s:%d/ on %s with %lld workers\n", v6 ? "[" : "",
                 o.host.c_str(), v6 ? "]" : "", port, store->Kind(), o.workers);

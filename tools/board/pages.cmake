@@ -1,6 +1,7 @@
-# The score board's pages and the score chart: a library the server links (kv_board_pages), the
-# build tool that turns the generated title and digit sheets into the style sheet's pictures, and
-# their tests. Included once, from the top folder after tools/board/.
+# The score board's pages, the score chart and the rendered answers kept in memory: a library the
+# server links (kv_board_pages), the build tool that turns the generated title and digit sheets
+# into the style sheet's pictures, and their tests. Included once, from the top folder after
+# tools/board/.
 include_guard(GLOBAL)
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(KV_BOARD_CAIRO REQUIRED IMPORTED_TARGET cairo)
@@ -22,7 +23,8 @@ add_custom_command(
 # The style sheet with its pictures; the pages and the chart beside it.
 add_library(kv_board_style STATIC ${KV_BOARD_DIR}/page_style.cpp ${KV_BOARD_PICTURES})
 target_include_directories(kv_board_style PUBLIC ${CMAKE_SOURCE_DIR})
-add_library(kv_board_pages STATIC ${KV_BOARD_DIR}/pages.cpp ${KV_BOARD_DIR}/score_chart.cpp)
+add_library(kv_board_pages STATIC ${KV_BOARD_DIR}/pages.cpp ${KV_BOARD_DIR}/score_chart.cpp
+    ${KV_BOARD_DIR}/page_cache.cpp)
 target_link_libraries(kv_board_pages PUBLIC kv_board_style kv_replay_core
     nlohmann_json::nlohmann_json)
 # The server's own library compiles the pages with its sources; it needs the style sheet too.
@@ -36,7 +38,7 @@ endif()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 add_executable(kv_board_pages_tests ${KV_BOARD_DIR}/tests/pages_test.cpp
-    ${KV_BOARD_DIR}/tests/score_chart_test.cpp)
+    ${KV_BOARD_DIR}/tests/score_chart_test.cpp ${KV_BOARD_DIR}/tests/page_cache_test.cpp)
 target_link_libraries(kv_board_pages_tests PRIVATE kv_board_pages GTest::gtest_main)
 kv_test_program(kv_board_pages_tests)
 target_compile_definitions(kv_board_pages_tests PRIVATE

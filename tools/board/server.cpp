@@ -1,5 +1,6 @@
 #include "tools/board/server.h"
 
+#include "tools/board/page_cache.h"
 #include "tools/board/pages.h"
 #include "tools/board/replay_blob.h"
 #include "tools/board/score_chart.h"
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +25,9 @@ namespace {
 
 const char* const kLevelNames[] = {"EASY", "NORMAL", "HARD"};
 constexpr int64_t kDefaultRows = 50, kMaxRows = 200;
+// How long a rendered board is given again: the delay before entries that other kv_board
+// processes add to a shared database show here (this process's own show at once).
+constexpr auto kPagesFreshFor = std::chrono::seconds(1);
 
 std::string Hex(uint64_t v) {
     char text[17];
@@ -307,12 +312,14 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
         });
 
     // The pages.
-    server.Get("/", [&store](const httplib::Request&, httplib::Response& res) {
-        res.set_content(IndexPage(store.Counts()), "text/html; charset=utf-8");
+    auto cache = std::make_shared<PageCache>(kPagesFreshFor);
+    server.Get("/", [&store, cache](const httplib::Request&, httplib::Response& res) {
+        res.set_content(*cache->Get("/", [&] { return IndexPage(store.Counts()); }),
+                        "text/html; charset=utf-8");
     });
     MethodNotAllowed(server, "/", true, false);
     server.Get("/boards/([a-z]+)/([a-z0-9]+)",
-               [&store](const httplib::Request& req, httplib::Response& res) {
+               [&store, cache](const httplib::Request& req, httplib::Response& res) {
                    Category c;
                    int64_t offset = 0;
                    if (!ParseCategory(req.matches[1], req.matches[2], c))
@@ -320,9 +327,16 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
                    if (req.has_param("offset") &&
                        !ParseCount(req.get_param_value("offset"), 0, INT64_C(1000000000), offset))
                        return SendError(req, res, 400, "offset must be a whole number from 0");
-                   int64_t total = 0;
-                   const auto rows = store.Board(c, offset, kDefaultRows, total);
-                   res.set_content(BoardPage(c, rows, offset, total), "text/html; charset=utf-8");
+                   const std::string key = "board " + DifficultySlug(c.difficulty) + " " +
+                                           CategorySlug(c) + " " + std::to_string(offset);
+                   res.set_content(*cache->Get(key,
+                                               [&] {
+                                                   int64_t total = 0;
+                                                   const auto rows =
+                                                       store.Board(c, offset, kDefaultRows, total);
+                                                   return BoardPage(c, rows, offset, total);
+                                               }),
+                                   "text/html; charset=utf-8");
                });
     MethodNotAllowed(server, "/boards/([a-z]+)/([a-z0-9]+)", true, false);
     server.Get("/players/(.+)", [&store](const httplib::Request& req, httplib::Response& res) {
@@ -370,8 +384,8 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
         SendJson(res, j["status"] == "ok" ? 200 : 503, j);
     });
     MethodNotAllowed(server, "/api/health", true, false);
-    server.Get("/api/boards/([a-z]+)/([a-z0-9]+)", [&store](const httplib::Request& req,
-                                                            httplib::Response& res) {
+    server.Get("/api/boards/([a-z]+)/([a-z0-9]+)", [&store, cache](const httplib::Request& req,
+                                                                   httplib::Response& res) {
         Category c;
         int64_t offset = 0, limit = kDefaultRows;
         if (!ParseCategory(req.matches[1], req.matches[2], c))
@@ -382,18 +396,23 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
         if (req.has_param("limit") && !ParseCount(req.get_param_value("limit"), 1, kMaxRows, limit))
             return SendError(req, res, 400,
                              "limit must be a whole number from 1 to " + std::to_string(kMaxRows));
-        int64_t total = 0;
-        const auto rows = store.Board(c, offset, limit, total);
-        nlohmann::json j;
-        j["difficulty"] = DifficultySlug(c.difficulty);
-        j["category"] = CategorySlug(c);
-        j["total"] = total;
-        j["offset"] = offset;
-        j["limit"] = limit;
-        j["entries"] = nlohmann::json::array();
-        for (const Entry& e : rows)
-            j["entries"].push_back(EntryObject(e, false));
-        SendJson(res, 200, j);
+        const std::string key = "api " + DifficultySlug(c.difficulty) + " " + CategorySlug(c) +
+                                " " + std::to_string(offset) + " " + std::to_string(limit);
+        const auto body = cache->Get(key, [&] {
+            int64_t total = 0;
+            const auto rows = store.Board(c, offset, limit, total);
+            nlohmann::json j;
+            j["difficulty"] = DifficultySlug(c.difficulty);
+            j["category"] = CategorySlug(c);
+            j["total"] = total;
+            j["offset"] = offset;
+            j["limit"] = limit;
+            j["entries"] = nlohmann::json::array();
+            for (const Entry& e : rows)
+                j["entries"].push_back(EntryObject(e, false));
+            return j.dump();
+        });
+        res.set_content(*body, "application/json");
     });
     MethodNotAllowed(server, "/api/boards/([a-z]+)/([a-z0-9]+)", true, false);
     server.Get("/api/replays/([0-9]{1,18})",
@@ -417,7 +436,7 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
     if (videos) SetUpVideoRoutes(server, store, *videos);
 
     server.Post("/api/replays",
-                [&store, &verifier](const httplib::Request& req, httplib::Response& res) {
+                [&store, &verifier, cache](const httplib::Request& req, httplib::Response& res) {
                     const bool html = WantsHtml(req);
                     const auto answer = [&](int status, const Entry& e, const std::string& error) {
                         if (html && (status == 201 || status == 409)) {
@@ -451,6 +470,7 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
                     // The answer goes out only once the entry is committed.
                     if (!store.Add(e, packed))
                         return answer(409, e, "this replay is on the board already");
+                    cache->Invalidate();
                     answer(201, e, "");
                 });
     MethodNotAllowed(server, "/api/replays", false, true);

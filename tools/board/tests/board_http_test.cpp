@@ -507,6 +507,44 @@ std::vector<Reply> SubmitAtOnce(const std::vector<const Server*>& servers,
     return replies;
 }
 
+// Many readers connecting at the same moment are all taken at once: none waits out TCP's retry of
+// a second because the server's queue of new connections was full.
+TEST_F(BoardTest, ABurstOfConnectionsIsTakenAtOnce) {
+    Server s(FreshDatabase(work_));
+    constexpr int kBurst = 200;
+    std::vector<pollfd> waits;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(s.Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < kBurst; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        const int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ASSERT_TRUE(rc == 0 || errno == EINPROGRESS);
+        waits.push_back({fd, POLLOUT, 0});
+    }
+    int connected = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+    while (connected < kBurst && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_GE(::poll(waits.data(), waits.size(), 50), 0);
+        for (pollfd& w : waits)
+            if (w.fd >= 0 && (w.revents & POLLOUT)) {
+                int error = 0;
+                socklen_t size = sizeof error;
+                ::getsockopt(w.fd, SOL_SOCKET, SO_ERROR, &error, &size);
+                EXPECT_EQ(error, 0);
+                ++connected;
+                ::close(w.fd);
+                w.fd = -1;
+            }
+    }
+    for (pollfd& w : waits)
+        if (w.fd >= 0) ::close(w.fd);
+    EXPECT_EQ(connected, kBurst);
+    EXPECT_EQ(Get(s, "/api/health").status, 200);
+}
+
 TEST_F(BoardTest, ConcurrentSubmissionsLandOnceEvenOnTwoServers) {
     const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
     const std::string db = FreshDatabase(work_);

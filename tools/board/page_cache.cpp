@@ -1,0 +1,61 @@
+#include "tools/board/page_cache.h"
+
+#include <utility>
+
+namespace board {
+
+std::shared_ptr<const std::string> PageCache::Get(const std::string& key,
+                                                  const std::function<std::string()>& make) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const auto found = slots_.find(key);
+        if (found == slots_.end()) break;
+        Slot& slot = found->second;
+        if (slot.making) {
+            made_.wait(lock);
+            continue; // the slot may be gone or still old
+        }
+        if (slot.body && slot.generation == generation_ && Clock::now() - slot.made < freshFor_)
+            return slot.body;
+        break;
+    }
+    MakeRoom();
+    Slot& slot = slots_[key];
+    slot.making = true;
+    const uint64_t generation = generation_;
+    const Clock::time_point started = Clock::now();
+    lock.unlock();
+    std::shared_ptr<const std::string> body;
+    try {
+        body = std::make_shared<const std::string>(make());
+    } catch (...) {
+        lock.lock();
+        slots_.erase(key);
+        made_.notify_all();
+        throw;
+    }
+    lock.lock();
+    // Made from what the database held when it began: as fresh as that moment.
+    Slot& done = slots_[key];
+    done.body = body;
+    done.made = started;
+    done.generation = generation;
+    done.making = false;
+    made_.notify_all();
+    return body;
+}
+
+void PageCache::Invalidate() {
+    std::lock_guard lock(mutex_);
+    ++generation_;
+}
+
+// Past the capacity the answers not being made go: the many pages of a board's far end, each read
+// now and then, must not hold memory for good.
+void PageCache::MakeRoom() {
+    if (slots_.size() < capacity_) return;
+    for (auto it = slots_.begin(); it != slots_.end();)
+        it = it->second.making ? std::next(it) : slots_.erase(it);
+}
+
+} // namespace board
