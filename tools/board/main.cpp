@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <pthread.h>
 
@@ -194,6 +195,10 @@ int main(int argc, char** argv) {
     // SIGINT and SIGTERM stop the server from a thread of its own; no other thread takes them,
     // nor a broken connection's SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
+    // Each submission's upload and compressor take some megabytes for a moment. Left to itself,
+    // glibc raises its threshold for giving such blocks back to the system as they are freed, and
+    // then keeps them in each thread's arena: some 150 MB after a few thousand submissions.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     sigset_t stopping;
     sigemptyset(&stopping);
     sigaddset(&stopping, SIGINT);

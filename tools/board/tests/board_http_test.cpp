@@ -153,6 +153,7 @@ class Server {
     }
     const std::string& Db() const { return db_; }
     int Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
 
   private:
     int Kill() {
@@ -543,6 +544,25 @@ TEST_F(BoardTest, ABurstOfConnectionsIsTakenAtOnce) {
         if (w.fd >= 0) ::close(w.fd);
     EXPECT_EQ(connected, kBurst);
     EXPECT_EQ(Get(s, "/api/health").status, 200);
+}
+
+// The memory each submission takes for a moment goes back: after many, from many connections at
+// once, the server is about as small as it started.
+TEST_F(BoardTest, ManySubmissionsLeaveTheServerSmall) {
+    const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
+    Server s(FreshDatabase(work_), {"--queue", "64"});
+    std::vector<std::pair<std::string, std::string>> uploads;
+    for (int i = 0; i < 48; ++i)
+        uploads.push_back({"many" + std::to_string(i), Twin(p, 100 + i)});
+    for (const Reply& r : SubmitAtOnce({&s}, uploads))
+        ASSERT_EQ(r.status, 201) << r.text;
+    std::ifstream status("/proc/" + std::to_string(s.Pid()) + "/status");
+    std::string line;
+    long rssKiB = -1;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) rssKiB = std::stol(line.substr(6));
+    ASSERT_GT(rssKiB, 0);
+    EXPECT_LT(rssKiB, 48 * 1024) << "resident KiB after 48 submissions";
 }
 
 TEST_F(BoardTest, ConcurrentSubmissionsLandOnceEvenOnTwoServers) {
