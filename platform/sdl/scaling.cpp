@@ -43,6 +43,9 @@ template <int kFactor> void WidenRow(const uint32_t* in, int width, uint32_t* ou
 
 void WidenRow(const uint32_t* in, int width, int factor, uint32_t* out) {
     switch (factor) {
+    case 1:
+        std::copy_n(in, width, out);
+        return;
     case 2:
         return WidenRow<2>(in, width, out);
     case 3:
