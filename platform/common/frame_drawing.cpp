@@ -21,32 +21,6 @@ void FrameDrawing::BitBlt(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sr
     calls_.push_back({x, y, w, h, src, sx, sy});
 }
 
-// A frame drawn whole over the last one, when the back buffer holds that one: the picture can
-// differ only where either frame's copies drew. Their areas go to changed_, the last frame's first
-// (`lastAreas` of them). False when a frame clears again or they reach past half the picture.
-bool FrameDrawing::CollectDrawnAreas(size_t& lastAreas) {
-    changed_.clear();
-    int64_t area = 0;
-    for (const std::vector<Call>* frame : {&last_, &calls_}) {
-        for (size_t i = 1; i < frame->size(); ++i) {
-            const Call& c = (*frame)[i];
-            if (c.src == 0) return false;
-            const int64_t left = std::clamp<int64_t>(c.x, 0, kWidth);
-            const int64_t top = std::clamp<int64_t>(c.y, 0, kHeight);
-            const int64_t right = std::clamp<int64_t>(int64_t{c.x} + c.w, 0, kWidth);
-            const int64_t bottom = std::clamp<int64_t>(int64_t{c.y} + c.h, 0, kHeight);
-            if (left >= right || top >= bottom) continue;
-            area += (right - left) * (bottom - top);
-            if (area * 2 > int64_t{kWidth} * kHeight) return false;
-            changed_.push_back({static_cast<int32_t>(left), static_cast<int32_t>(top),
-                                static_cast<int32_t>(right - left),
-                                static_cast<int32_t>(bottom - top)});
-        }
-        if (frame == &last_) lastAreas = changed_.size();
-    }
-    return true;
-}
-
 void FrameDrawing::Draw(const Call& call) const {
     if (call.src == 0)
         surfaces_.Clear();
@@ -138,7 +112,6 @@ bool FrameDrawing::Finish() {
     if (calls_.empty() && !drawnWhole_) return true; // nothing drawn: nothing changed
     const bool startsClear = !calls_.empty() && calls_[0].src == 0;
     bool partial = !drawnWhole_ && lastHolds_ && startsClear && calls_.size() == last_.size();
-    size_t lastAreas = 0;
     if (partial) {
         tiles_.assign(static_cast<size_t>(kColumns * kRows), 0);
         for (size_t i = 0; i < calls_.size() && partial; ++i) {
@@ -156,17 +129,7 @@ bool FrameDrawing::Finish() {
         for (const PictureArea& area : changed_)
             for (const Call& call : calls_)
                 DrawWithin(call, area);
-    } else if (startsClear && !drawnWhole_ && lastHolds_ && CollectDrawnAreas(lastAreas)) {
-        // In flight: a few hundred small copies over black, all moving. The clear need only wipe
-        // what the last frame drew, and only where either frame drew need the window be given
-        // the picture again.
-        for (size_t i = 0; i < lastAreas; ++i)
-            DrawWithin(calls_[0], changed_[i]);
-        for (size_t i = 1; i < calls_.size(); ++i)
-            Draw(calls_[i]);
-        partial = true;
     } else {
-        changed_.clear();
         for (const Call& call : calls_)
             Draw(call);
     }

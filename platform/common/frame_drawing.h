@@ -2,10 +2,8 @@
 // The clear and the copies of one frame onto the back buffer, held until the frame is shown. A
 // frame that begins with a clear and makes the same calls as the last one but for a few (the
 // menus' stars over a still title) is drawn only where those calls draw, now or last frame, and
-// only there need the window be given the picture again. A frame of small copies over black (a
-// flight) is drawn whole, but its clear wipes only what the last frame drew, and the window is
-// given again only where either frame drew. Any other frame is drawn whole. Either way every pixel
-// comes out as drawing the calls in order over the whole buffer gives.
+// only there need the window be given the picture again. Any other frame is drawn whole. Either
+// way every pixel comes out as drawing the calls in order over the whole buffer gives.
 #include "platform/common/picture_area.h"
 #include "platform/common/software_surfaces.h"
 
@@ -41,7 +39,6 @@ class FrameDrawing {
     void DrawWithin(const Call& call, const PictureArea& area) const;
     void Mark(const Call& call);
     void CollectChanged();
-    bool CollectDrawnAreas(size_t& lastAreas);
 
     SoftwareSurfaces& surfaces_;
     std::vector<Call> calls_, last_;

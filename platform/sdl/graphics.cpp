@@ -148,8 +148,6 @@ void PresentTexture(SDL_Renderer* r, SDL_Texture* picture) {
 
 // Shows the back buffer (`fresh`) or the last picture shown again; false when there is no way.
 // `changed`, when given, lists the only areas where a fresh picture differs from the last one.
-constexpr size_t kMostAreasShownApart = 32;
-
 bool ShowPicture(Display& g, bool fresh, const std::vector<PictureArea>* changed = nullptr) {
     if (g.software && !kvsdl::SmoothPicture()) {
         SDL_Window* window = SDL_RenderGetWindow(g.renderer);
@@ -166,10 +164,6 @@ bool ShowPicture(Display& g, bool fresh, const std::vector<PictureArea>* changed
                 // The rest of the window already shows the same pixels.
                 if (g.shownAreas.empty()) return true;
                 kvsdl::PhaseTimer timer(kvsdl::FramePhase::kPresent);
-                // Each area is a request to the X server of its own: the hundreds of a flight
-                // cost it more than one picture of the whole window.
-                if (g.shownAreas.size() > kMostAreasShownApart)
-                    return SDL_UpdateWindowSurface(window) == 0;
                 return SDL_UpdateWindowSurfaceRects(window, g.shownAreas.data(),
                                                     static_cast<int>(g.shownAreas.size())) == 0;
             }
