@@ -551,29 +551,55 @@ struct CachedPiecePlayer::Decoder {
     // (and silence) if they cannot be decoded.
     bool Read(float* out, int64_t from, int frames, float gain) {
         int done = 0;
-        if (!failed && from != next) {
-            failed = ov_pcm_seek(&file, from) != 0;
-            next = from;
-        }
         while (!failed && done < frames) {
-            float** pcm = nullptr;
-            int section = 0;
-            const long got = ov_read_float(&file, &pcm, frames - done, &section);
-            if (got == OV_HOLE) continue;
-            if (got <= 0) {
+            const int64_t at = from + done;
+            if ((at < aheadFrom || at >= aheadFrom + aheadFrames) && !DecodeAhead(at)) {
                 failed = true;
                 break;
             }
+            const auto offset = static_cast<size_t>(at - aheadFrom);
+            const int n = std::min(frames - done, aheadFrames - static_cast<int>(offset));
+            const float* in = ahead.data() + 2 * offset;
             float* o = out + 2 * done;
-            for (long i = 0; i < got; ++i) {
-                o[2 * i] = pcm[0][i] * gain;
-                o[2 * i + 1] = pcm[1][i] * gain;
-            }
-            done += static_cast<int>(got);
-            next += got;
+            for (int i = 0; i < 2 * n; ++i)
+                o[i] = in[i] * gain;
+            done += n;
         }
         std::fill(out + 2 * done, out + 2 * frames, 0.0f);
         return done == frames;
+    }
+
+  private:
+    // The sound library asks for a few milliseconds at a time; decoding a longer stretch at once
+    // finds the decoder's tables still in the processor's caches and costs half as much.
+    static constexpr int kAheadFrames = 8192;
+    std::vector<float> ahead; // stereo frames from stream frame aheadFrom on
+    int64_t aheadFrom = 0;
+    int aheadFrames = 0;
+
+    bool DecodeAhead(int64_t from) {
+        aheadFrames = 0;
+        if (from != next) {
+            if (ov_pcm_seek(&file, from) != 0) return false;
+            next = from;
+        }
+        aheadFrom = from;
+        ahead.resize(2 * kAheadFrames);
+        while (aheadFrames < kAheadFrames) {
+            float** pcm = nullptr;
+            int section = 0;
+            const long got = ov_read_float(&file, &pcm, kAheadFrames - aheadFrames, &section);
+            if (got == OV_HOLE) continue;
+            if (got <= 0) break;
+            float* o = ahead.data() + 2 * aheadFrames;
+            for (long i = 0; i < got; ++i) {
+                o[2 * i] = pcm[0][i];
+                o[2 * i + 1] = pcm[1][i];
+            }
+            aheadFrames += static_cast<int>(got);
+            next += got;
+        }
+        return aheadFrames > 0;
     }
 };
 

@@ -279,6 +279,40 @@ TEST_F(MusicCacheTest, ASeekLandsOnTheSameSamplesEitherWay) {
     EXPECT_LE(std::abs(bestLag), 1) << "the live seek landed " << bestLag * 10 << " ms away";
 }
 
+// The sound library asks for a few milliseconds or many at a time: the samples are the same,
+// across the loop point and after a seek back.
+TEST_F(MusicCacheTest, TheSamplesDoNotDependOnHowManyAreAskedForAtOnce) {
+    std::string problem;
+    const auto entry = kvsdl::CacheEntry::Open((dir_ / "tune.kvm").string(), key_, problem);
+    ASSERT_TRUE(entry) << problem;
+    const int64_t total = entry->loopEnd + 2 * kRate;
+    const auto play = [&](int64_t chunk, bool seekBack) {
+        kvsdl::CachedPiecePlayer player;
+        EXPECT_TRUE(player.Start(entry, true));
+        player.Seek(kRate / 4);
+        std::vector<float> out(static_cast<size_t>(2 * total));
+        for (int64_t done = 0; done < total;) {
+            const int n = static_cast<int>(std::min(chunk, total - done));
+            player.Render(out.data() + 2 * done, n);
+            if (seekBack && done < kRate / 2 && done + n >= kRate / 2) {
+                // Back by more than a decoded stretch, and on from there again.
+                done -= 10000;
+                player.Seek(kRate / 4 + done);
+                seekBack = false;
+                continue;
+            }
+            done += n;
+        }
+        return out;
+    };
+    const std::vector<float> asked = play(kChunk, false);
+    for (const int64_t chunk : {int64_t{1}, int64_t{333}, int64_t{8191}, int64_t{8193}, total}) {
+        SCOPED_TRACE(chunk);
+        EXPECT_TRUE(play(chunk, false) == asked);
+    }
+    EXPECT_TRUE(play(777, true) == asked) << "a seek back";
+}
+
 TEST_F(MusicCacheTest, DamagedOrForeignEntriesAreRefused) {
     struct Case {
         const char* what;
