@@ -1,5 +1,6 @@
 #include "file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -171,10 +172,17 @@ int ReadFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& o
     out.clear();
     const int fd = OpenRegularFile(path);
     if (fd < 0) return errno;
-    out.resize(limit);
+    // Room for what the file holds (a byte more sees its end at once), not for the limit: a few
+    // bytes read under a limit of megabytes must not take megabytes. A file that grows meanwhile
+    // is read on into more room, up to the limit.
+    struct stat st {};
+    size_t room = 64 * 1024;
+    if (::fstat(fd, &st) == 0 && st.st_size >= 0) room = static_cast<size_t>(st.st_size) + 1;
+    out.resize(std::min(limit, room));
     size_t got = 0;
     while (got < limit) {
-        const ssize_t n = ::read(fd, out.data() + got, limit - got);
+        if (got == out.size()) out.resize(std::min(limit, std::max<size_t>(2 * got, 4096)));
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int e = errno;

@@ -202,3 +202,30 @@ TEST_F(PersistTest, SavingLeavesExactlyTheRecordThroughALinkWithItsPermissions) 
     EXPECT_EQ(ReadBytes(dir_ / "elsewhere" / "scores").size(), 60u);
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
+
+// A file is read whole up to the limit, into room for what it holds: reading a sound effect under
+// a limit of megabytes must not take megabytes, and a file whose size says nothing (the kernel's
+// own files say 0) is still read to its end.
+TEST_F(PersistTest, FilesAreReadUpToTheLimitIntoRoomForWhatTheyHold) {
+    const struct {
+        size_t size, limit;
+    } cases[] = {{0, 4 << 20}, {10, 4 << 20}, {5000, 4 << 20}, {70000, 100}, {70000, 70000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
+        std::vector<uint8_t> written(c.size);
+        for (size_t i = 0; i < c.size; ++i)
+            written[i] = static_cast<uint8_t>(i * 7 + 3);
+        const fs::path path = dir_ / "read_me.bin";
+        ASSERT_EQ(fileio::ReplaceFile(path.string(), written.data(), written.size()), 0);
+        std::vector<uint8_t> read;
+        ASSERT_EQ(fileio::ReadFileStart(path.string(), c.limit, read), 0);
+        written.resize(std::min(c.size, c.limit));
+        EXPECT_EQ(read, written);
+        EXPECT_LE(read.capacity(), std::max<size_t>(2 * (c.size + 1), 4096));
+    }
+    std::vector<uint8_t> status;
+    ASSERT_EQ(fileio::ReadFileStart("/proc/self/status", 1 << 20, status), 0);
+    const std::string text(status.begin(), status.end());
+    EXPECT_NE(text.find("VmRSS:"), std::string::npos);
+    EXPECT_EQ(text.back(), '\n');
+}
