@@ -21,12 +21,20 @@ source "$here/side_by_side.sh"
 
 kv_pids=()
 kv_xvfbs=()
+kv_displays=()
 for i in "${!bins[@]}"; do
     own_xvfb "${SCREEN:-1024x768}"
     kv_xvfbs+=("${xvfbs[-1]}")
+    kv_displays+=("$DISPLAY")
     KV_FRAME_COST=1 "$work/$i/kv" --window --play "$replay" >"$work/$i/out.txt" 2>&1 &
     kv_pids+=($!)
     pids+=($!)
+done
+# A player's window has the keyboard: without a window manager nothing gives it, so each kv
+# would ask its X server for the whole keyboard every frame instead of reading its own key state.
+for i in "${!kv_pids[@]}"; do
+    win=$(DISPLAY="${kv_displays[$i]}" poll_output search_window KORVANTH)
+    [ -n "$win" ] && DISPLAY="${kv_displays[$i]}" xdotool windowfocus "$win" 2>/dev/null
 done
 floor=${FLOOR:-1}
 [ "$floor" = 1 ] && start_floor "${SCREEN:-1024x768}" && mkdir -p "$work/floor"
