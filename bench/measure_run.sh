@@ -30,8 +30,8 @@ for i in "${!bins[@]}"; do
     kv_pids+=($!)
     pids+=($!)
 done
-# A player's window has the keyboard: without a window manager nothing gives it, so each kv
-# would ask its X server for the whole keyboard every frame instead of reading its own key state.
+# A player's window has the keyboard; without a window manager nothing gives it, so each kv is
+# measured as a player has it.
 for i in "${!kv_pids[@]}"; do
     win=$(DISPLAY="${kv_displays[$i]}" poll_output search_window KORVANTH)
     [ -n "$win" ] && DISPLAY="${kv_displays[$i]}" xdotool windowfocus "$win" 2>/dev/null
