@@ -107,7 +107,7 @@ struct Pair {
         reference.pixels.resize(640 * 480);
         for (size_t i = 0; i < reference.pixels.size(); ++i)
             reference.pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
-        surfaces.BackBuffer().pixels = reference.pixels;
+        std::copy(reference.pixels.begin(), reference.pixels.end(), surfaces.BackPixels());
     }
     bool Same() const { return surfaces.BackBuffer().pixels == reference.pixels; }
 };
@@ -339,3 +339,65 @@ TEST(SheetBlits, ADamagedPictureReadPackedIsRefusedAsInvalid) {
 }
 
 } // namespace
+
+// The window is given only the tiles drawn on since the last clear, in this frame or the last: a
+// tile left unmarked must be black, whatever the copies (clipped at any edge, stretched, the
+// outlines of the hit-box overlay). And the back buffer drawn in a place of another's (the
+// window's surface) holds, there and when brought home, exactly what it holds drawn at home.
+TEST(SheetBlits, UnmarkedTilesAreBlackAndThePictureIsTheSameWhereverItIsDrawn) {
+    const Case keyed = Cases()[0], opaque = Cases()[3];
+    SoftwareSurfaces home, moved;
+    std::vector<uint32_t> place(640 * 480, 0xABCDEF);
+    for (SoftwareSurfaces* s : {&home, &moved}) {
+        s->Open();
+        s->CreateSprite(5, &keyed.picture, keyed.width, keyed.height);
+        s->SetColorKey(5, keyed.colourRef);
+        s->CreateSprite(6, &opaque.picture, opaque.width, opaque.height);
+    }
+    uint32_t seed = 7;
+    const auto next = [&seed](int32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const int32_t kind = next(12), x = next(720) - 40, y = next(560) - 40;
+        const int32_t a = next(90), b = next(60), sx = next(8) - 4, sy = next(4) - 2;
+        for (SoftwareSurfaces* s : {&home, &moved}) {
+            if (kind == 0)
+                s->Clear();
+            else if (kind == 1)
+                s->StretchBlt(0, x, y, a, b, 6, 1, 2, 20, 7);
+            else if (kind == 2)
+                s->OutlineBack(x, y, x - 300 + a * 10, y + b, 2, 0xFF);
+            else
+                s->BitBlt(0, x, y, 40, 9, kind % 2 ? 5 : 6, sx, sy);
+        }
+        if (step % 37 == 5) moved.PlaceBackBuffer(step % 2 ? place.data() : nullptr);
+        ASSERT_EQ(moved.BackBufferElsewhere(), moved.BackPixels() == place.data());
+        ASSERT_TRUE(
+            std::equal(home.BackPixels(), home.BackPixels() + 640 * 480, moved.BackPixels()));
+        ASSERT_TRUE(home.BackInkKnown());
+        const std::vector<uint8_t>& ink = home.BackInk();
+        int inkedUnmarked = 0;
+        for (int32_t i = 0; i < 640 * 480; ++i) {
+            const int32_t row = i / 640 / SoftwareSurfaces::kInkTile;
+            const int32_t column = i % 640 / SoftwareSurfaces::kInkTile;
+            inkedUnmarked +=
+                !ink[static_cast<size_t>(row * SoftwareSurfaces::kInkColumns + column)] &&
+                home.BackPixels()[i] != 0;
+        }
+        ASSERT_EQ(inkedUnmarked, 0);
+    }
+    moved.PlaceBackBuffer(nullptr);
+    EXPECT_FALSE(moved.BackBufferElsewhere());
+    EXPECT_TRUE(std::equal(home.BackPixels(), home.BackPixels() + 640 * 480, moved.BackPixels()));
+    // A place that went without a word is never read again: the back buffer starts black.
+    moved.PlaceBackBuffer(place.data());
+    moved.LoseBackBufferPlace();
+    EXPECT_FALSE(moved.BackBufferElsewhere());
+    EXPECT_NE(moved.BackPixels(), place.data());
+    EXPECT_TRUE(std::all_of(moved.BackPixels(), moved.BackPixels() + 640 * 480,
+                            [](uint32_t p) { return p == 0; }));
+    EXPECT_TRUE(moved.BackInkKnown());
+}

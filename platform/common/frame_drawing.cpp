@@ -37,9 +37,9 @@ void FrameDrawing::DrawWithin(const Call& call, const PictureArea& area) const {
     const int64_t bottom = std::min<int64_t>(int64_t{call.y} + call.h, area.y + area.height);
     if (left >= right || top >= bottom) return;
     if (call.src == 0) {
-        Surface& back = surfaces_.BackBuffer();
+        uint32_t* back = surfaces_.BackPixels();
         for (int64_t row = top; row < bottom; ++row)
-            std::fill_n(back.pixels.begin() + row * back.width + left, right - left, 0u);
+            std::fill_n(back + row * SoftwareSurfaces::kBackWidth + left, right - left, 0u);
         return;
     }
     surfaces_.BitBlt(0, static_cast<int32_t>(left), static_cast<int32_t>(top),
@@ -75,38 +75,6 @@ void FrameDrawing::Mark(const Call& call) {
             tiles_[static_cast<size_t>(row * kColumns + column)] = 1;
 }
 
-// The marked tiles as rectangles: the runs of each row of tiles, a run joined to the area above it
-// when that spans the same columns.
-void FrameDrawing::CollectChanged() {
-    changed_.clear();
-    open_.clear();
-    for (int32_t row = 0; row < kRows; ++row) {
-        nowOpen_.clear();
-        const uint8_t* tiles = tiles_.data() + static_cast<size_t>(row) * kColumns;
-        for (int32_t column = 0; column < kColumns;) {
-            if (!tiles[column]) {
-                ++column;
-                continue;
-            }
-            const int32_t first = column;
-            while (column < kColumns && tiles[column])
-                ++column;
-            const PictureArea run{first * kTile, row * kTile, (column - first) * kTile, kTile};
-            const auto above = std::find_if(open_.begin(), open_.end(), [&](size_t i) {
-                return changed_[i].x == run.x && changed_[i].width == run.width;
-            });
-            if (above != open_.end()) {
-                changed_[*above].height += kTile;
-                nowOpen_.push_back(*above);
-            } else {
-                changed_.push_back(run);
-                nowOpen_.push_back(changed_.size() - 1);
-            }
-        }
-        std::swap(open_, nowOpen_);
-    }
-}
-
 bool FrameDrawing::Finish() {
     changed_.clear();
     if (calls_.empty() && !drawnWhole_) return true; // nothing drawn: nothing changed
@@ -125,7 +93,7 @@ bool FrameDrawing::Finish() {
             partial = false;
     }
     if (partial) {
-        CollectChanged();
+        areas_.Collect(tiles_.data(), kColumns, kRows, kTile, changed_);
         for (const PictureArea& area : changed_)
             for (const Call& call : calls_)
                 DrawWithin(call, area);

@@ -38,7 +38,6 @@ class FrameDrawing {
     void Draw(const Call& call) const;
     void DrawWithin(const Call& call, const PictureArea& area) const;
     void Mark(const Call& call);
-    void CollectChanged();
 
     SoftwareSurfaces& surfaces_;
     std::vector<Call> calls_, last_;
@@ -47,6 +46,5 @@ class FrameDrawing {
     bool drawnWhole_ = false; // this frame's calls were drawn before Finish
     std::vector<uint8_t> tiles_;
     std::vector<PictureArea> changed_;
-    // The areas that reach the row of tiles above, and this row, while they are collected.
-    std::vector<size_t> open_, nowOpen_;
+    TileAreas areas_;
 };

@@ -4,17 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 // Outlines [left, right) x [top, bottom) with a pen `penWidth` pixels wide, clipped to the
-// picture, as the window system's Rectangle does with a hollow brush. Reversed corners are put in
-// order first.
-inline void OutlineRectangle(std::vector<uint32_t>& pixels, int32_t width, int32_t height,
-                             int32_t left, int32_t top, int32_t right, int32_t bottom,
-                             int32_t penWidth, uint32_t rgb) {
+// width x height picture `pixels` (rows of `width`), as the window system's Rectangle does with a
+// hollow brush. Reversed corners are put in order first.
+inline void OutlineRectangle(uint32_t* pixels, int32_t width, int32_t height, int32_t left,
+                             int32_t top, int32_t right, int32_t bottom, int32_t penWidth,
+                             uint32_t rgb) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
-    if (pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return;
+    if (!pixels) return;
     auto plot = [&](int32_t x, int32_t y) {
         if (x < 0 || y < 0 || x >= width || y >= height) return;
         pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = rgb;

@@ -17,12 +17,63 @@ void SoftwareSurfaces::Open() {
     Surface& back = surfaces_[0];
     back.width = 640;
     back.height = 480;
-    back.pixels.assign(640 * 480, 0);
+    back.pixels.assign(static_cast<size_t>(kBackWidth) * kBackHeight, 0);
+    back_ = back.pixels.data();
+    elsewhere_ = false;
+    ForgetInk();
 }
 
 void SoftwareSurfaces::Close() {
     for (auto& s : surfaces_)
         s = Surface{};
+    inkKnown_ = false;
+    back_ = nullptr;
+    elsewhere_ = false;
+}
+
+void SoftwareSurfaces::LoseBackBufferPlace() {
+    if (!elsewhere_) return;
+    Surface& back = surfaces_[0];
+    back.pixels.assign(static_cast<size_t>(kBackWidth) * kBackHeight, 0);
+    back_ = back.pixels.data();
+    elsewhere_ = false;
+    ForgetInk();
+}
+
+void SoftwareSurfaces::PlaceBackBuffer(uint32_t* pixels) {
+    Surface& back = surfaces_[0];
+    if (!back.Exists() || pixels == back_ || (!pixels && !elsewhere_)) return;
+    const size_t count = static_cast<size_t>(kBackWidth) * kBackHeight;
+    if (pixels) {
+        std::copy_n(back_, count, pixels);
+        if (!elsewhere_) std::vector<uint32_t>().swap(back.pixels);
+        back_ = pixels;
+        elsewhere_ = true;
+    } else {
+        back.pixels.assign(back_, back_ + count);
+        back_ = back.pixels.data();
+        elsewhere_ = false;
+    }
+}
+
+void SoftwareSurfaces::ForgetInk() {
+    ink_.assign(static_cast<size_t>(kInkColumns * kInkRows), 0);
+    inkKnown_ = true;
+}
+
+void SoftwareSurfaces::MarkBack(int32_t x, int32_t y, int32_t w, int32_t h) {
+    MarkSpan(x, y, int64_t{x} + w, int64_t{y} + h);
+}
+
+void SoftwareSurfaces::MarkSpan(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    left = std::max<int64_t>(left, 0);
+    top = std::max<int64_t>(top, 0);
+    right = std::min<int64_t>(right, 640);
+    bottom = std::min<int64_t>(bottom, 480);
+    if (left >= right || top >= bottom || ink_.empty()) return;
+    for (int64_t row = top / kInkTile; row <= (bottom - 1) / kInkTile; ++row)
+        std::fill(ink_.begin() + row * kInkColumns + left / kInkTile,
+                  ink_.begin() + row * kInkColumns + (right - 1) / kInkTile + 1, 1);
 }
 
 Surface* SoftwareSurfaces::Valid(int32_t id) {
@@ -67,6 +118,15 @@ void SoftwareSurfaces::CreateSprite(int32_t id, Bitmap&& bitmap, int32_t width, 
     bitmap = Bitmap{};
 }
 
+void SoftwareSurfaces::OutlineBack(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                   int32_t penWidth, uint32_t rgb) {
+    Surface* back = Valid(0);
+    if (!back) return;
+    OutlineRectangle(back_, back->width, back->height, left, top, right, bottom, penWidth, rgb);
+    MarkSpan(std::min(left, right), std::min(top, bottom), std::max(left, right),
+             std::max(top, bottom));
+}
+
 void SoftwareSurfaces::SetColorKey(int32_t id, int32_t colour) {
     Surface* s = Valid(id);
     if (!s) return;
@@ -80,7 +140,10 @@ void SoftwareSurfaces::SetColorKey(int32_t id, int32_t colour) {
 }
 
 void SoftwareSurfaces::Clear() {
-    if (Surface* s = Valid(0)) std::fill(s->pixels.begin(), s->pixels.end(), 0u);
+    if (Valid(0)) {
+        std::fill_n(back_, static_cast<size_t>(kBackWidth) * kBackHeight, 0u);
+        ForgetInk();
+    }
 }
 
 void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src,
@@ -114,6 +177,7 @@ void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int
     w = std::min(w, d->width - x);
     h = std::min(h, d->height - y);
     if (w <= 0 || h <= 0) return;
+    if (dest == 0) MarkBack(x, y, w, h);
     // Drawing into a packed sheet makes it plain for good.
     if (d->Packed()) static_cast<Bitmap&>(*d) = UnpackBitmap(*d);
     if (s->Packed()) {
@@ -121,7 +185,7 @@ void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int
         const bool fill = !s->keyed;
         const int32_t end = sx + w;
         for (int32_t row = 0; row < h; ++row) {
-            uint32_t* dp = &d->pixels[static_cast<size_t>(y + row) * d->width + x];
+            uint32_t* dp = PixelsOf(*d) + static_cast<size_t>(y + row) * d->width + x;
             if (fill) std::fill_n(dp, w, s->background);
             const PixelRun* first = s->runs.data() + s->rowRuns[static_cast<size_t>(sy + row)];
             const PixelRun* last = s->runs.data() + s->rowRuns[static_cast<size_t>(sy + row) + 1];
@@ -138,8 +202,8 @@ void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int
         return;
     }
     for (int32_t row = 0; row < h; ++row) {
-        const uint32_t* sp = &s->pixels[static_cast<size_t>(sy + row) * s->width + sx];
-        uint32_t* dp = &d->pixels[static_cast<size_t>(y + row) * d->width + x];
+        const uint32_t* sp = PixelsOf(*s) + static_cast<size_t>(sy + row) * s->width + sx;
+        uint32_t* dp = PixelsOf(*d) + static_cast<size_t>(y + row) * d->width + x;
         if (!s->keyed) {
             std::copy_n(sp, w, dp);
         } else {
@@ -159,6 +223,7 @@ void SoftwareSurfaces::StretchBlt(int32_t dest, int32_t x, int32_t y, int32_t w,
     // Nearest neighbour: destination pixel (i, j) takes source (sx + i*sw/w, sy + j*sh/h).
     const int32_t x0 = std::max(x, 0), x1 = std::min(x + w, d->width);
     const int32_t y0 = std::max(y, 0), y1 = std::min(y + h, d->height);
+    if (dest == 0) MarkBack(x0, y0, x1 - x0, y1 - y0);
     int32_t unpacked = -1; // the source row in row_
     for (int32_t dy = y0; dy < y1; ++dy) {
         const int32_t py = sy + static_cast<int32_t>(static_cast<int64_t>(dy - y) * sh / h);
@@ -172,13 +237,13 @@ void SoftwareSurfaces::StretchBlt(int32_t dest, int32_t x, int32_t y, int32_t w,
             }
             source = row_.data();
         } else {
-            source = &s->pixels[static_cast<size_t>(py) * s->width];
+            source = PixelsOf(*s) + static_cast<size_t>(py) * s->width;
         }
         for (int32_t dx = x0; dx < x1; ++dx) {
             const int32_t px = sx + static_cast<int32_t>(static_cast<int64_t>(dx - x) * sw / w);
             if (px < 0 || px >= s->width) continue;
             const uint32_t c = source[px];
-            if (!s->keyed || c != s->key) d->pixels[static_cast<size_t>(dy) * d->width + dx] = c;
+            if (!s->keyed || c != s->key) PixelsOf(*d)[static_cast<size_t>(dy) * d->width + dx] = c;
         }
     }
 }

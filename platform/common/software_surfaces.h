@@ -31,16 +31,47 @@ class SoftwareSurfaces {
                 int32_t sy);
     void StretchBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src,
                     int32_t sx, int32_t sy, int32_t sw, int32_t sh);
+    // The hit-box overlay's outline on the back buffer (OutlineRectangle).
+    void OutlineBack(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t penWidth,
+                     uint32_t rgb);
     void Close();
 
     // Sheets may be packed: read their pixels through UnpackRow or UnpackBitmap.
     const Surface& Get(int32_t id) const { return surfaces_.at(static_cast<size_t>(id)); }
+    // The back buffer's size and, while it lies in memory of its own, its pixels.
     const Surface& BackBuffer() const { return surfaces_[0]; }
-    Surface& BackBuffer() { return surfaces_[0]; }
+    // The back buffer's pixels wherever they lie: kBackWidth x kBackHeight in rows of kBackWidth.
+    uint32_t* BackPixels() { return back_; }
+    const uint32_t* BackPixels() const { return back_; }
+    // Moves the back buffer's picture into `pixels` (kBackWidth x kBackHeight in rows of
+    // kBackWidth, valid until the back buffer is moved again or closed) and draws there from now
+    // on: the window's own surface, which then needs no copy. Its own memory is given back
+    // meanwhile. nullptr moves it back into memory of its own.
+    void PlaceBackBuffer(uint32_t* pixels);
+    // The place went with its picture: the back buffer is black again, in memory of its own.
+    void LoseBackBufferPlace();
+    bool BackBufferElsewhere() const { return elsewhere_; }
+    static constexpr int32_t kBackWidth = 640, kBackHeight = 480;
+
+    // The back buffer in tiles kInkTile pixels square, a mark each (kInkColumns x kInkRows, a row
+    // after another): 1 where anything was drawn since it was last cleared whole. While
+    // BackInkKnown(), every tile not marked is black.
+    static constexpr int32_t kInkTile = 16, kInkColumns = 640 / kInkTile, kInkRows = 480 / kInkTile;
+    bool BackInkKnown() const { return inkKnown_; }
+    const std::vector<uint8_t>& BackInk() const { return ink_; }
+    // Notes a drawing on the back buffer made by other means, within [x, x + w) x [y, y + h).
+    void MarkBack(int32_t x, int32_t y, int32_t w, int32_t h);
 
   private:
     Surface* Valid(int32_t id);
+    uint32_t* PixelsOf(Surface& s) { return &s == &surfaces_[0] ? back_ : s.pixels.data(); }
+    void ForgetInk();
+    void MarkSpan(int64_t left, int64_t top, int64_t right, int64_t bottom);
     std::array<Surface, kCount> surfaces_;
+    std::vector<uint8_t> ink_;
+    bool inkKnown_ = false;
+    uint32_t* back_ = nullptr; // the back buffer's pixels: its own or elsewhere
+    bool elsewhere_ = false;
     std::vector<uint32_t> row_; // one source row of a stretched copy from a packed sheet
 };
 

@@ -289,11 +289,8 @@ void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t b
     if (dc != kBackBufferDC && dc != kDebugWindowDC) return;
     s.outlines.push_back(
         {dc, left, top, right, bottom, penWidth, colour, s.draws.size(), s.contextTaken});
-    if (dc == kBackBufferDC) {
-        Surface& back = s.surfaces.BackBuffer();
-        OutlineRectangle(back.pixels, back.width, back.height, left, top, right, bottom, penWidth,
-                         ColourRefToRgb(colour));
-    }
+    if (dc == kBackBufferDC)
+        s.surfaces.OutlineBack(left, top, right, bottom, penWidth, ColourRefToRgb(colour));
 }
 void DTUpdate(int32_t) {
     State& s = S();

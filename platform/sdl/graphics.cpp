@@ -1,11 +1,14 @@
 // The graphics library: the shared software back buffer and sheets, presented through an SDL
 // renderer in the main window (the window, or borderless full screen over the desktop), scaled by
-// a whole multiple on black or, by the player's choice in full screen, smoothly. Each frame is
-// copied once from the back buffer towards the window: with SDL's software renderer, whose target
-// is the window's own surface anyway, straight onto that surface; with the others (and for the
-// smooth fill, which is the renderer's filter) into a texture the renderer draws. The frame's
-// clear and copies onto the back buffer are held until it is shown: where only a few of them
-// changed since the last frame, only their places are drawn, copied and shown again.
+// a whole multiple on black or, by the player's choice in full screen, smoothly. In a 640 x 480
+// window on X11 the back buffer lies in the window's own surface: a frame is drawn where it is
+// shown, and X is given only the tiles drawn on in it or in the last picture (the rest is black
+// in both). Otherwise each frame is copied once from the back buffer towards the window: with
+// SDL's software renderer, whose target is the window's own surface anyway, straight onto that
+// surface; with the others (and for the smooth fill, which is the renderer's filter) into a
+// texture the renderer draws. The frame's clear and copies onto the back buffer are held until it
+// is shown: where only a few of them changed since the last frame, only their places are drawn,
+// copied and shown again.
 #include "platform/graphics.h"
 #include "base/errors.h"
 #include "frame_cost.h"
@@ -37,6 +40,12 @@ struct Display {
     SDL_Surface* shownOn = nullptr;
     int shownWidth = 0, shownHeight = 0;
     std::vector<SDL_Rect> shownAreas; // where a frame drawn in part went on the window's surface
+    // The tiles drawn on in the picture the window last showed (SoftwareSurfaces::BackInk), and
+    // the areas of a frame's changes worked out from them.
+    std::vector<uint8_t> shownInk, maybeChanged;
+    bool shownInkKnown = false;
+    TileAreas tileAreas;
+    std::vector<PictureArea> inkAreas;
     bool pictureShown = false;
     bool pictureDrawn = false; // the back buffer changed since the last present
     int32_t memoryMode = 0;
@@ -61,13 +70,43 @@ bool MakeScreenTexture(Display& g) {
 }
 
 SDL_Surface* BackSurface(Display& g) {
-    Surface& back = g.surfaces.BackBuffer();
-    if (g.back && g.back->pixels == back.pixels.data()) return g.back;
+    const Surface& back = g.surfaces.BackBuffer();
+    uint32_t* pixels = g.surfaces.BackPixels();
+    if (g.back && g.back->pixels == pixels) return g.back;
     if (g.back) SDL_FreeSurface(g.back);
-    g.back = SDL_CreateRGBSurfaceWithFormatFrom(back.pixels.data(), back.width, back.height, 32,
+    g.back = SDL_CreateRGBSurfaceWithFormatFrom(pixels, back.width, back.height, 32,
                                                 back.width * static_cast<int>(sizeof(uint32_t)),
                                                 SDL_PIXELFORMAT_RGB888);
     return g.back;
+}
+
+// The back buffer can lie in the window's own surface when that is the picture, exactly: a
+// 640 x 480 window at 1:1 on X11 (whose surface lasts until the window's size changes), in the
+// picture's format. Drawn there, a frame needs no copy before it is shown.
+bool SurfaceIsThePicture(const Display& g, const SDL_Surface* target) {
+    static const bool x11 = [] {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver && std::string(driver) == "x11";
+    }();
+    const SDL_Rect place = kvsdl::PicturePlacement(g.renderer);
+    return x11 && target->w == SoftwareSurfaces::kBackWidth &&
+           target->h == SoftwareSurfaces::kBackHeight &&
+           target->pitch == SoftwareSurfaces::kBackWidth * static_cast<int>(sizeof(uint32_t)) &&
+           target->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(target) &&
+           place.x == 0 && place.y == 0 && place.w == target->w && place.h == target->h;
+}
+
+// Brings the back buffer home from the window's surface, which is about to change or to be
+// drawn by other means; the next picture is copied onto the window whole.
+void BackBufferHome(Display& g) {
+    if (!g.surfaces.BackBufferElsewhere()) return;
+    g.surfaces.PlaceBackBuffer(nullptr);
+    g.shownOn = nullptr;
+}
+
+// The window's surface is about to go: the back buffer leaves it first.
+void SurfaceChanging() {
+    BackBufferHome(G());
 }
 
 // The back buffer onto the window's surface at the picture's place, black around it: the pixels
@@ -121,7 +160,7 @@ bool CopyAreasOntoWindow(Display& g, SDL_Surface* target, const std::vector<Pict
         SDL_MUSTLOCK(target))
         return false;
     const int pitch = target->pitch / static_cast<int>(sizeof(uint32_t));
-    kvsdl::ScaleAreas(back.pixels.data(), back.width, areas, factor,
+    kvsdl::ScaleAreas(g.surfaces.BackPixels(), back.width, areas, factor,
                       static_cast<uint32_t*>(target->pixels) +
                           static_cast<std::ptrdiff_t>(place.y) * pitch + place.x,
                       pitch);
@@ -146,12 +185,78 @@ void PresentTexture(SDL_Renderer* r, SDL_Texture* picture) {
     SDL_RenderPresent(r);
 }
 
+// The window's surface now shows the back buffer's picture.
+void NoteInkShown(Display& g) {
+    g.shownInk = g.surfaces.BackInk();
+    g.shownInkKnown = g.surfaces.BackInkKnown();
+}
+
+// Where a fresh picture can differ from the one the window showed last: the tiles drawn on in
+// either (the rest is black in both). False when that is not known.
+bool InkAreas(Display& g) {
+    if (!g.shownInkKnown || !g.surfaces.BackInkKnown()) return false;
+    const std::vector<uint8_t>& ink = g.surfaces.BackInk();
+    g.maybeChanged.resize(ink.size());
+    for (size_t i = 0; i < ink.size(); ++i)
+        g.maybeChanged[i] = ink[i] | g.shownInk[i];
+    g.tileAreas.Collect(g.maybeChanged.data(), SoftwareSurfaces::kInkColumns,
+                        SoftwareSurfaces::kInkRows, SoftwareSurfaces::kInkTile, g.inkAreas);
+    return true;
+}
+
+// Shows the picture the back buffer holds, drawn in the window's own surface: only where it can
+// have changed when that is known (`changed`, or the ink of both pictures).
+bool ShowInPlace(Display& g, SDL_Window* window, SDL_Surface* target, bool fresh,
+                 const std::vector<PictureArea>* changed) {
+    const std::vector<PictureArea>* areas = nullptr;
+    if (fresh && g.shownOn == target)
+        areas = changed ? changed : InkAreas(g) ? &g.inkAreas : nullptr;
+    // A repaint may show the back buffer between two frames, drawn on anywhere: the next frame is
+    // then shown whole.
+    if (fresh)
+        NoteInkShown(g);
+    else
+        g.shownInkKnown = false;
+    g.shownOn = target;
+    g.shownWidth = target->w;
+    g.shownHeight = target->h;
+    g.screenHoldsPicture = false;
+    kvsdl::PhaseTimer timer(kvsdl::FramePhase::kPresent);
+    if (!areas) return SDL_UpdateWindowSurface(window) == 0;
+    if (areas->empty()) return true; // the window shows this picture already
+    g.shownAreas.clear();
+    for (const PictureArea& a : *areas)
+        g.shownAreas.push_back({a.x, a.y, a.width, a.height});
+    return SDL_UpdateWindowSurfaceRects(window, g.shownAreas.data(),
+                                        static_cast<int>(g.shownAreas.size())) == 0;
+}
+
 // Shows the back buffer (`fresh`) or the last picture shown again; false when there is no way.
 // `changed`, when given, lists the only areas where a fresh picture differs from the last one.
 bool ShowPicture(Display& g, bool fresh, const std::vector<PictureArea>* changed = nullptr) {
     if (g.software && !kvsdl::SmoothPicture()) {
         SDL_Window* window = SDL_RenderGetWindow(g.renderer);
         SDL_Surface* target = SDL_GetWindowSurface(window);
+        if (g.surfaces.BackBufferElsewhere() &&
+            (!target || target->pixels != g.surfaces.BackPixels())) {
+            // The surface went without a word, and the picture with it: never read what is gone.
+            g.surfaces.LoseBackBufferPlace();
+            g.drawing.Reset();
+            g.shownOn = nullptr;
+        }
+        if (target && SurfaceIsThePicture(g, target)) {
+            if (g.surfaces.BackBufferElsewhere() && g.surfaces.BackPixels() == target->pixels)
+                return ShowInPlace(g, window, target, fresh, changed);
+            if (fresh) {
+                // The one copy: from now on the frames are drawn where they are shown.
+                kvsdl::PhaseTimer timer(kvsdl::FramePhase::kCopy);
+                BackBufferHome(g);
+                g.surfaces.PlaceBackBuffer(static_cast<uint32_t*>(target->pixels));
+                g.shownOn = nullptr;
+                return ShowInPlace(g, window, target, fresh, nullptr);
+            }
+        }
+        BackBufferHome(g);
         if (target) {
             const bool same =
                 target == g.shownOn && target->w == g.shownWidth && target->h == g.shownHeight;
@@ -159,6 +264,7 @@ bool ShowPicture(Display& g, bool fresh, const std::vector<PictureArea>* changed
             if (fresh && same && changed) {
                 kvsdl::PhaseTimer timer(kvsdl::FramePhase::kCopy);
                 inPart = CopyAreasOntoWindow(g, target, *changed, g.shownAreas);
+                if (inPart) NoteInkShown(g);
             }
             if (inPart) {
                 // The rest of the window already shows the same pixels.
@@ -170,6 +276,7 @@ bool ShowPicture(Display& g, bool fresh, const std::vector<PictureArea>* changed
             if (fresh || !same) {
                 kvsdl::PhaseTimer timer(kvsdl::FramePhase::kCopy);
                 if (!CopyOntoWindow(g, target, same)) return false;
+                NoteInkShown(g);
             }
             g.shownOn = target;
             g.shownWidth = target->w;
@@ -180,11 +287,12 @@ bool ShowPicture(Display& g, bool fresh, const std::vector<PictureArea>* changed
             return true;
         }
     }
+    BackBufferHome(g); // the renderer draws on the window's surface
     if (!MakeScreenTexture(g)) return false;
     if (fresh || !g.screenHoldsPicture) {
         kvsdl::PhaseTimer timer(kvsdl::FramePhase::kCopy);
         const Surface& back = g.surfaces.BackBuffer();
-        SDL_UpdateTexture(g.screen, nullptr, back.pixels.data(),
+        SDL_UpdateTexture(g.screen, nullptr, g.surfaces.BackPixels(),
                           back.width * static_cast<int>(sizeof(uint32_t)));
         g.screenHoldsPicture = true;
     }
@@ -196,6 +304,7 @@ bool ShowPicture(Display& g, bool fresh, const std::vector<PictureArea>* changed
 
 kvsdl::PictureBytes PictureMemory(const Display& g) {
     kvsdl::PictureBytes bytes;
+    // None of its own while it lies in the window's surface.
     bytes.backBuffer = g.surfaces.BackBuffer().pixels.capacity() * sizeof(uint32_t);
     for (int id = 1; id < SoftwareSurfaces::kCount; ++id) {
         const Surface& sheet = g.surfaces.Get(id);
@@ -222,6 +331,7 @@ bool RepresentPicture() {
 
 void ReleaseScreenTexture() {
     Display& g = G();
+    BackBufferHome(g); // before the window and its surface go
     if (g.screen) SDL_DestroyTexture(g.screen);
     if (g.back) SDL_FreeSurface(g.back);
     g.screen = nullptr;
@@ -246,7 +356,8 @@ void DTInit(int32_t mode, int32_t) {
     SDL_Window* window = kvsdl::MainWindow();
     SDL_Renderer* r = kvsdl::MainRenderer();
     if (!window || !r) FailInit("cannot open the window");
-    kvsdl::SetPictureHooks({RepresentPicture, ReleaseScreenTexture, ServeLateScreenshot});
+    kvsdl::SetPictureHooks(
+        {RepresentPicture, ReleaseScreenTexture, ServeLateScreenshot, SurfaceChanging});
     ReleaseScreenTexture();
     g.renderer = r;
     kvsdl::PlayerSettings(); // display.ini's drawing choices, before the first picture
@@ -323,9 +434,7 @@ void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t b
     if (dc == kBackBufferDC) {
         G().drawing.DrawHeld();
         kvsdl::PhaseTimer timer(kvsdl::FramePhase::kDraw);
-        Surface& back = G().surfaces.BackBuffer();
-        OutlineRectangle(back.pixels, back.width, back.height, left, top, right, bottom, penWidth,
-                         rgb);
+        G().surfaces.OutlineBack(left, top, right, bottom, penWidth, rgb);
         G().pictureDrawn = true;
     } else if (dc == kDebugWindowDC) {
         kvsdl::OutlineOnMirror(left, top, right, bottom, penWidth, rgb);
@@ -335,7 +444,9 @@ void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t b
 void DTUpdate(int32_t) {
     Display& g = G();
     if (PicturesUnseen || !g.renderer || !g.surfaces.IsOpen()) {
-        // Drawn for whoever reads the back buffer; nobody sees it.
+        // Drawn for whoever reads the back buffer; nobody sees it, and the window keeps the last
+        // picture shown.
+        BackBufferHome(g);
         g.drawing.DrawHeld();
         return;
     }
@@ -351,7 +462,7 @@ void DTUpdate(int32_t) {
     if (g.pictureDrawn || !g.pictureShown)
         ShowPicture(g, true, inPart && g.pictureShown ? &g.drawing.Changed() : nullptr);
     g.pictureDrawn = false;
-    kvsdl::TakeScreenshotIfAsked(back.pixels.data(), back.width, back.height);
+    kvsdl::TakeScreenshotIfAsked(g.surfaces.BackPixels(), back.width, back.height);
     if (!g.pictureShown) {
         // Start-up is over: its progress text is gone for good, and the decoded pictures and
         // file buffers it freed go back to the system instead of staying in the heap.
@@ -369,7 +480,7 @@ void ServeLateScreenshot() {
     // Only once a picture was shown: before, the back buffer holds no picture of the game.
     if (!g.renderer || !g.surfaces.IsOpen() || !g.pictureShown) return;
     const Surface& back = g.surfaces.BackBuffer();
-    kvsdl::TakeScreenshotIfLate(back.pixels.data(), back.width, back.height);
+    kvsdl::TakeScreenshotIfLate(g.surfaces.BackPixels(), back.width, back.height);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ void MirrorPicture::Blit(int32_t x, int32_t y, int32_t w, int32_t h, const Bitma
 
 void MirrorPicture::Outline(int32_t left, int32_t top, int32_t right, int32_t bottom,
                             int32_t penWidth, uint32_t rgb) {
-    OutlineRectangle(pixels_, kWidth, kHeight, left, top, right, bottom, penWidth, rgb);
+    OutlineRectangle(pixels_.data(), kWidth, kHeight, left, top, right, bottom, penWidth, rgb);
 }
 
 } // namespace kvsdl

@@ -66,6 +66,13 @@ kvsdl::PictureHooks& Hooks() {
     return hooks;
 }
 
+int SDLCALL WatchSurfaceChange(void*, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED && W().main &&
+        e->window.windowID == SDL_GetWindowID(W().main) && Hooks().surfaceChanging)
+        Hooks().surfaceChanging();
+    return 1;
+}
+
 int SDLCALL WatchFullScreenKey(void*, SDL_Event* e) {
     if (kvsdl::IsFullScreenKey(*e)) kvsdl::AskFullScreenSwitch();
     return 1;
@@ -327,6 +334,8 @@ bool EnsureVideo() {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && !InvisibleDriver()) {
             w.videoState = 1;
             SDL_StopTextInput(); // key states only: no input method
+            // Before any renderer's: the renderer's own watch may make the window a new surface.
+            SDL_AddEventWatch(WatchSurfaceChange, nullptr);
             WatchKeyPresses();
             SDL_AddEventWatch(WatchFullScreenKey, nullptr);
             ApplyDesktopRequests();

@@ -48,6 +48,9 @@ struct PictureHooks {
     void (*release)() = nullptr;
     // A late screenshot of the back buffer, from the message pump.
     void (*serveLateScreenshot)() = nullptr;
+    // The main window's size changed: SDL frees its surface at the next use of it. Called as the
+    // event is sent, before the renderer or anyone else can use the surface again.
+    void (*surfaceChanging)() = nullptr;
 };
 void SetPictureHooks(const PictureHooks& hooks);
 

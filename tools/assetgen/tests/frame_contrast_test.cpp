@@ -121,11 +121,11 @@ std::array<Figures, kClassCount> Measure(const CapturedFrame& f) {
         classes.push_back(ClassOf(d, beforeHud));
         if (d.kind == headless::DrawCall::Clear) std::fill(owner.begin(), owner.end(), kOther);
         if (d.kind != headless::DrawCall::Blit && d.kind != headless::DrawCall::Stretch) continue;
-        std::vector<uint32_t>& px = probe.BackBuffer().pixels;
+        uint32_t* px = probe.BackPixels();
         const int x0 = std::max(0, d.x), x1 = std::min(kW, d.x + d.w);
         const int y0 = std::max(0, d.y), y1 = std::min(kH, d.y + d.h);
         for (int y = y0; y < y1; ++y)
-            std::fill(px.begin() + y * kW + x0, px.begin() + y * kW + std::max(x0, x1), kUnset);
+            std::fill(px + y * kW + x0, px + y * kW + std::max(x0, x1), kUnset);
         Draw(probe, d);
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
