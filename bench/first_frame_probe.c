@@ -1,6 +1,7 @@
 /* Preloaded into kv by measure_title.sh: prints how long after the program started the first
    game picture was handed on for presentation (the first title frame): uploaded into a texture,
-   or blitted onto the window's surface whole (640 x 480) or scaled. */
+   blitted onto the window's surface whole (640 x 480) or scaled, or, drawn in the window's own
+   surface, given to the window system. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -54,4 +55,12 @@ int SDL_UpperBlit(struct SurfaceStart* src, const void* srcrect, void* dst, void
 int SDL_UpperBlitScaled(struct SurfaceStart* src, const void* srcrect, void* dst, void* dstrect) {
     static Blit real;
     return blit("SDL_UpperBlitScaled", &real, src, srcrect, dst, dstrect);
+}
+
+/* Only the game's picture drawn in the window's surface is shown this way before the title. */
+int SDL_UpdateWindowSurface(void* window) {
+    static int (*real)(void*);
+    if (!real) real = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+    report();
+    return real(window);
 }

@@ -2,7 +2,8 @@
 # Measures the real kv under Xvfb: time from start to the first title frame (median of 5 runs),
 # processor use while the title runs (10 s after 2 s, in all and per thread: windowed, full screen,
 # then the window at twice the size on a larger screen), peak memory and peak anonymous memory
-# (the heap: what the program itself allocates) from start-up through the title.
+# (the heap: what the program itself allocates) from start-up through the title and on to the
+# launch pad (3 s).
 # Usage: measure_title.sh [BIN...] (default build/bin). With several folders their programs are
 # measured under the same machine load: the start-ups take turns, and the titles run side by side
 # on one Xvfb.
@@ -91,11 +92,19 @@ measure_titles() {
     for i in "${!bins[@]}"; do thread_ns "${pids[$i]}" >"$work/$i/ns.0"; done
     sleep 10
     for i in "${!bins[@]}"; do thread_ns "${pids[$i]}" >"$work/$i/ns.1"; done
+    # On to the launch pad, as a player starts, each program in its turn with the keyboard.
+    for i in "${!bins[@]}"; do
+        local win
+        win=$(xdotool search --pid "${pids[$i]}" 2>/dev/null | head -n 1)
+        [ -n "$win" ] && xdotool windowfocus "$win" 2>/dev/null
+        press z
+        sleep 3
+    done
     for i in "${!bins[@]}"; do
         local hwm anon
         hwm=$(awk '/VmHWM/ { print $2 }' "/proc/${pids[$i]}/status")
         anon=$(cat "$work/$i/anon.txt")
-        echo "$(label "$i")title, $name: CPU $(cpu_share "${pids[$i]}" "$work/$i/ns.0" "$work/$i/ns.1" 10) of one core; peak memory $((hwm / 1024)) MiB, peak anonymous $((anon / 1024)) MiB"
+        echo "$(label "$i")title, $name: CPU $(cpu_share "${pids[$i]}" "$work/$i/ns.0" "$work/$i/ns.1" 10) of one core; through the title and the launch pad: peak memory $((hwm / 1024)) MiB, peak anonymous $((anon / 1024)) MiB"
     done
     quit
 }
