@@ -526,7 +526,9 @@ TEST_F(MusicCacheServiceTest, WhenTheCacheCannotHelpTheMusicPlaysLiveWithOneLine
         const char* what;
         fs::path cache;
         std::function<void()> spoil;
-        size_t lines; // on standard error, at most
+        size_t lines;          // on standard error, at most
+        bool asPlayer = false; // run as an ordinary user
+        bool full = false;     // files stop growing past 16 KiB
     };
     // A damaged entry is told of when it is found, before the piece plays.
     const Case cases[] = {
@@ -537,12 +539,31 @@ TEST_F(MusicCacheServiceTest, WhenTheCacheCannotHelpTheMusicPlaysLiveWithOneLine
          1},
         // The renderer's line may come after the run.
         {"a folder that cannot be made", dir_ / "plain", [] {}, 1},
+        {"a read-only folder", dir_ / "readonly",
+         [&] {
+             fs::create_directories(dir_ / "readonly" / "korvanth" / "music");
+             for (const fs::path& p : {dir_ / "readonly", dir_ / "readonly" / "korvanth",
+                                       dir_ / "readonly" / "korvanth" / "music"})
+                 fs::permissions(p, fs::perms::owner_read | fs::perms::owner_exec |
+                                        fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+         },
+         1, true},
+        {"a full disk", dir_ / "full", [] {}, 1, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.spoil();
         const std::string game = Listing(dir_ / "game");
         const Outcome outcome = InChild(c.cache, [&] {
+            // Root writes anywhere: a player may not.
+            if (c.asPlayer && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                return 4;
+            if (c.full) {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{16 << 10, 16 << 10};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             const int played = PlaysThePiece(piece, 0);
             Wait(3000); // time for the renderer to try and fail
             return played;
@@ -550,6 +571,12 @@ TEST_F(MusicCacheServiceTest, WhenTheCacheCannotHelpTheMusicPlaysLiveWithOneLine
         EXPECT_EQ(outcome.status, 0) << outcome.errors;
         EXPECT_LE(Lines(outcome.errors), c.lines) << outcome.errors;
         EXPECT_EQ(Listing(dir_ / "game"), game) << "the game's folder changed";
+        // Nothing half-written is kept where the cache could not take a whole entry.
+        if (c.full) {
+            for (const auto& item : fs::recursive_directory_iterator(c.cache))
+                EXPECT_TRUE(!item.is_regular_file() || item.path().filename() == "soundfonts.txt")
+                    << item.path();
+        }
     }
 }
 
