@@ -15,8 +15,13 @@ void SoftwareSurfaces::Open() {
     for (auto& s : surfaces_)
         s = Surface{};
     Surface& back = surfaces_[0];
-    back.width = 640;
-    back.height = 480;
+    back.width = kBackWidth;
+    back.height = kBackHeight;
+    BlackAtHome();
+}
+
+void SoftwareSurfaces::BlackAtHome() {
+    Surface& back = surfaces_[0];
     back.pixels.assign(static_cast<size_t>(kBackWidth) * kBackHeight, 0);
     back_ = back.pixels.data();
     elsewhere_ = false;
@@ -32,12 +37,7 @@ void SoftwareSurfaces::Close() {
 }
 
 void SoftwareSurfaces::LoseBackBufferPlace() {
-    if (!elsewhere_) return;
-    Surface& back = surfaces_[0];
-    back.pixels.assign(static_cast<size_t>(kBackWidth) * kBackHeight, 0);
-    back_ = back.pixels.data();
-    elsewhere_ = false;
-    ForgetInk();
+    if (elsewhere_) BlackAtHome();
 }
 
 void SoftwareSurfaces::PlaceBackBuffer(uint32_t* pixels) {
@@ -68,8 +68,8 @@ void SoftwareSurfaces::MarkBack(int32_t x, int32_t y, int32_t w, int32_t h) {
 void SoftwareSurfaces::MarkSpan(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     left = std::max<int64_t>(left, 0);
     top = std::max<int64_t>(top, 0);
-    right = std::min<int64_t>(right, 640);
-    bottom = std::min<int64_t>(bottom, 480);
+    right = std::min<int64_t>(right, kBackWidth);
+    bottom = std::min<int64_t>(bottom, kBackHeight);
     if (left >= right || top >= bottom || ink_.empty()) return;
     for (int64_t row = top / kInkTile; row <= (bottom - 1) / kInkTile; ++row)
         std::fill(ink_.begin() + row * kInkColumns + left / kInkTile,
@@ -180,12 +180,13 @@ void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int
     if (dest == 0) MarkBack(x, y, w, h);
     // Drawing into a packed sheet makes it plain for good.
     if (d->Packed()) static_cast<Bitmap&>(*d) = UnpackBitmap(*d);
+    uint32_t* const target = PixelsOf(*d);
     if (s->Packed()) {
         // A keyed packed sheet has its key as background: only the runs are drawn.
         const bool fill = !s->keyed;
         const int32_t end = sx + w;
         for (int32_t row = 0; row < h; ++row) {
-            uint32_t* dp = PixelsOf(*d) + static_cast<size_t>(y + row) * d->width + x;
+            uint32_t* dp = target + static_cast<size_t>(y + row) * d->width + x;
             if (fill) std::fill_n(dp, w, s->background);
             const PixelRun* first = s->runs.data() + s->rowRuns[static_cast<size_t>(sy + row)];
             const PixelRun* last = s->runs.data() + s->rowRuns[static_cast<size_t>(sy + row) + 1];
@@ -201,9 +202,10 @@ void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int
         }
         return;
     }
+    const uint32_t* const plain = PixelsOf(*s);
     for (int32_t row = 0; row < h; ++row) {
-        const uint32_t* sp = PixelsOf(*s) + static_cast<size_t>(sy + row) * s->width + sx;
-        uint32_t* dp = PixelsOf(*d) + static_cast<size_t>(y + row) * d->width + x;
+        const uint32_t* sp = plain + static_cast<size_t>(sy + row) * s->width + sx;
+        uint32_t* dp = target + static_cast<size_t>(y + row) * d->width + x;
         if (!s->keyed) {
             std::copy_n(sp, w, dp);
         } else {
@@ -224,6 +226,8 @@ void SoftwareSurfaces::StretchBlt(int32_t dest, int32_t x, int32_t y, int32_t w,
     const int32_t x0 = std::max(x, 0), x1 = std::min(x + w, d->width);
     const int32_t y0 = std::max(y, 0), y1 = std::min(y + h, d->height);
     if (dest == 0) MarkBack(x0, y0, x1 - x0, y1 - y0);
+    uint32_t* const target = PixelsOf(*d);
+    const uint32_t* const plain = PixelsOf(*s);
     int32_t unpacked = -1; // the source row in row_
     for (int32_t dy = y0; dy < y1; ++dy) {
         const int32_t py = sy + static_cast<int32_t>(static_cast<int64_t>(dy - y) * sh / h);
@@ -237,13 +241,13 @@ void SoftwareSurfaces::StretchBlt(int32_t dest, int32_t x, int32_t y, int32_t w,
             }
             source = row_.data();
         } else {
-            source = PixelsOf(*s) + static_cast<size_t>(py) * s->width;
+            source = plain + static_cast<size_t>(py) * s->width;
         }
         for (int32_t dx = x0; dx < x1; ++dx) {
             const int32_t px = sx + static_cast<int32_t>(static_cast<int64_t>(dx - x) * sw / w);
             if (px < 0 || px >= s->width) continue;
             const uint32_t c = source[px];
-            if (!s->keyed || c != s->key) PixelsOf(*d)[static_cast<size_t>(dy) * d->width + dx] = c;
+            if (!s->keyed || c != s->key) target[static_cast<size_t>(dy) * d->width + dx] = c;
         }
     }
 }

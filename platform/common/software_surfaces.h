@@ -66,6 +66,7 @@ class SoftwareSurfaces {
     Surface* Valid(int32_t id);
     uint32_t* PixelsOf(Surface& s) { return &s == &surfaces_[0] ? back_ : s.pixels.data(); }
     void ForgetInk();
+    void BlackAtHome(); // the back buffer black, in its own memory
     void MarkSpan(int64_t left, int64_t top, int64_t right, int64_t bottom);
     std::array<Surface, kCount> surfaces_;
     std::vector<uint8_t> ink_;
