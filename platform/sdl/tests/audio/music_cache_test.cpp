@@ -549,7 +549,8 @@ TEST_F(MusicCacheServiceTest, WhenTheCacheCannotHelpTheMusicPlaysLiveWithOneLine
                                         fs::perms::others_read | fs::perms::others_exec);
          },
          1, true},
-        {"a full disk", dir_ / "full", [] {}, 1, false, true},
+        {"a full disk", dir_ / "full",
+         [&] { fs::create_directories(dir_ / "full" / "korvanth" / "music"); }, 1, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -573,7 +574,8 @@ TEST_F(MusicCacheServiceTest, WhenTheCacheCannotHelpTheMusicPlaysLiveWithOneLine
         EXPECT_EQ(Listing(dir_ / "game"), game) << "the game's folder changed";
         // Nothing half-written is kept where the cache could not take a whole entry.
         if (c.full) {
-            for (const auto& item : fs::recursive_directory_iterator(c.cache))
+            std::error_code ec;
+            for (const auto& item : fs::recursive_directory_iterator(c.cache, ec))
                 EXPECT_TRUE(!item.is_regular_file() || item.path().filename() == "soundfonts.txt")
                     << item.path();
         }
