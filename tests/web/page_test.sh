@@ -4,6 +4,8 @@
 #     and for a damaged one;
 #   - the game shows its title on the canvas (a picture of many colours, not a blank canvas);
 #   - keys forwarded by the page take it from the title over the launch pad into a flight;
+#   - a replay opened while the title shows plays in the theatre; a damaged one gets the checker's
+#     message in the page and the title stays;
 #   - a picture missing from the folder gets the game's missing-file message in the page.
 # Usage: page_test.sh WEB_FOLDER REPLAYS_FOLDER KV_REPLAY [OUTPUT_FOLDER]
 set -euo pipefail
@@ -87,6 +89,26 @@ if [[ ! "$screens" =~ ^(1\ )+(5\ )+(4\ ){5,}$ ]]; then
     fail "the keys did not lead from the title over the launch pad into a flight: '$screens'"
 else
     echo "ok the keys led into a flight: $screens"
+fi
+
+# A replay opened on the title, then a damaged one.
+screens="$("${browser[@]}" --virtual-time-budget=12000 --dump-dom \
+    "$base/driven/flight.html?open=/replays/practice1_easy.kvr@3" 2>/dev/null |
+    sed -n 's:.*<pre id="screens">\([^<]*\)</pre>.*:\1:p')"
+if [[ ! "$screens" =~ ^(1\ )+(4\ ){5,}$ ]]; then
+    fail "the replay opened did not play: '$screens'"
+else
+    echo "ok the replay opened plays: $screens"
+fi
+page="$("${browser[@]}" --virtual-time-budget=8000 --dump-dom \
+    "$base/driven/flight.html?open=/replays/damaged.kvr@3" 2>/dev/null | tr '\n' ' ')"
+message="$(sed -n 's:.*<pre id="kv-message"[^>]*>\([^<]*\)</pre>.*:\1:p' <<<"$page")"
+screens="$(sed -n 's:.*<pre id="screens">\([^<]*\)</pre>.*:\1:p' <<<"$page")"
+if [ "$message" != "KV: damaged.kvr: error: not a replay: 100 bytes, a replay has 393262" ] ||
+    [[ ! "$screens" =~ ^(1\ )+$ ]]; then
+    fail "the damaged replay: message '$message', screens '$screens'"
+else
+    echo "ok the damaged replay told: $message"
 fi
 
 # A missing picture: the game's own message (which names no file), shown in the page (no KvPage
