@@ -25,7 +25,12 @@ cp "$build/wasm/out/kv.js" "$build/wasm/out/kv.wasm" "$build/wasm/out/kv_check.j
     "$build/wasm/out/kv_check.wasm" "$next/"
 cp "$source_dir/web/index.html" "$next/"
 cp "$source_dir"/web/page/* "$next/page/"
-node "$source_dir/web/pack_data.js" "$build/bin" "$next"
+# The packed data is made again only when the assets have changed since.
+if [ -f "$build/web/kv-data.json" ] && [ "$build/web/kv-data.json" -nt "$build/bin/.assets-stamp" ]; then
+    cp -p "$build/web"/kv-data.* "$next/"
+else
+    node "$source_dir/web/pack_data.js" "$build/bin" "$next"
+fi
 rm -rf "$build/web"
 mv "$next" "$build/web"
 echo "the browser's folder: $build/web"
