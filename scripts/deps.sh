@@ -56,7 +56,9 @@ test_packages=(
 board_packages=(
     # Its HTTP server, its JSON, its two databases, the stored replays' compression and their
     # SHA-256.
-    libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libzstd-dev libssl-dev
+    libboost-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libzstd-dev libssl-dev zlib1g-dev
+    # kv_replay --submit and the board's tests talk to it with cpp-httplib's client.
+    libcpp-httplib-dev
     # Its tests: a PostgreSQL server of their own, and the pages in a real browser.
     postgresql chromium
 )
