@@ -418,6 +418,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (ec == bhttp::error::header_limit || ec == bhttp::error::buffer_overflow)
             return Refuse(431, "the request's headers are larger than " +
                                    std::to_string(server_.limits.headerBytes / 1024) + " KB");
+        if (ec == bhttp::error::body_limit)
+            return Refuse(413, "the request is larger than " +
+                                   std::to_string(server_.limits.bodyBytes) + " bytes");
         // A malformed request (two lengths, a length beside chunks, a bad line) is refused; a
         // client gone or out of time is let go.
         if (ec && ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category() &&
