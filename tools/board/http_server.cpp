@@ -392,6 +392,62 @@ class Server::Impl {
 
 namespace {
 
+// The method, target, path, query and headers of a request whose head is read; false when its
+// path cannot be decoded.
+bool FillRequest(const bhttp::request<bhttp::string_body>& head, Request& req) {
+    req.method = std::string(head.method_string());
+    req.target = std::string(head.target());
+    for (const auto& field : head)
+        req.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+    const size_t question = req.target.find('?');
+    if (!Decode(std::string_view(req.target).substr(0, question), false, req.path)) return false;
+    if (question == std::string::npos) return true;
+    const std::string query = req.target.substr(question + 1);
+    size_t at = 0;
+    while (at <= query.size()) {
+        size_t end = query.find('&', at);
+        if (end == std::string::npos) end = query.size();
+        const std::string field = query.substr(at, end - at);
+        const size_t eq = field.find('=');
+        std::string key, value;
+        if (!field.empty() && Decode(field.substr(0, eq), true, key) &&
+            (eq == std::string::npos || Decode(field.substr(eq + 1), true, value)))
+            req.params.emplace(std::move(key), std::move(value));
+        at = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseRequest(const std::string& bytes, const Limits& limits, Request& req, int& status) {
+    bhttp::request_parser<bhttp::string_body> parser;
+    parser.header_limit(static_cast<std::uint32_t>(limits.headerBytes));
+    parser.body_limit(limits.bodyBytes);
+    parser.eager(true);
+    beast::error_code ec;
+    size_t used = 0;
+    while (!ec && !parser.is_done() && used < bytes.size())
+        used += parser.put(asio::buffer(bytes.data() + used, bytes.size() - used), ec);
+    if (!ec && !parser.is_done()) parser.put_eof(ec);
+    status = ec == bhttp::error::header_limit ? 431
+             : ec == bhttp::error::body_limit ? 413
+             : ec || !parser.is_done()        ? 400
+             : parser.chunked()               ? 411
+                                              : 0;
+    if (status != 0) return false;
+    if (!FillRequest(parser.get(), req)) {
+        status = 400;
+        return false;
+    }
+    req.body = std::move(parser.get().body());
+    if (req.is_multipart_form_data())
+        ParseMultipart(req.get_header_value("Content-Type"), req.body, req.files);
+    return true;
+}
+
+namespace {
+
 class Connection : public std::enable_shared_from_this<Connection> {
   public:
     Connection(Server::Impl& server, tcp::socket&& socket, std::string address)
@@ -430,29 +486,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
         auto& head = parser_->get();
         Request& req = *request_;
-        req.method = std::string(head.method_string());
-        req.target = std::string(head.target());
         req.remote_addr = address_;
-        for (const auto& field : head)
-            req.headers.emplace(std::string(field.name_string()), std::string(field.value()));
-        const size_t question = req.target.find('?');
-        if (!Decode(std::string_view(req.target).substr(0, question), false, req.path))
-            return Refuse(400, "a request that cannot be read");
-        if (question != std::string::npos) {
-            const std::string query = req.target.substr(question + 1);
-            size_t at = 0;
-            while (at <= query.size()) {
-                size_t end = query.find('&', at);
-                if (end == std::string::npos) end = query.size();
-                const std::string field = query.substr(at, end - at);
-                const size_t eq = field.find('=');
-                std::string key, value;
-                if (!field.empty() && Decode(field.substr(0, eq), true, key) &&
-                    (eq == std::string::npos || Decode(field.substr(eq + 1), true, value)))
-                    req.params.emplace(std::move(key), std::move(value));
-                at = end + 1;
-            }
-        }
+        if (!FillRequest(head, req)) return Refuse(400, "a request that cannot be read");
         keepAlive_ = head.keep_alive() && ++served_ < server_.limits.keepAliveRequests;
 
         if (!Known(req.method)) {

@@ -130,4 +130,8 @@ class Server {
     std::unique_ptr<Impl> impl_;
 };
 
+// Reads `bytes` as one whole request under `limits`, as a connection would: false when it is
+// refused, with the status (400, 411, 413, 431). The routes are not run (for fuzzing).
+bool ParseRequest(const std::string& bytes, const Limits& limits, Request& req, int& status);
+
 } // namespace board::http

@@ -313,17 +313,21 @@ TEST_F(LimitsTest, AChunkedBodyThatNamesALengthIsRefusedUnread) {
     ASSERT_GT(board.Port(), 0);
     const Watch w = UnderAttack(board, "chunked body with a length", [&] {
         std::vector<std::thread> clients;
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < 2; ++c)
             clients.emplace_back([&, c] {
                 const int fd = Connect(board.Port(), 2 + c);
                 ASSERT_GE(fd, 0);
                 SendAll(fd, "POST /api/replays HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
                             "multipart/form-data; boundary=x\r\nContent-Length: 1000\r\n"
                             "Transfer-Encoding: chunked\r\n\r\n");
-                // Up to 64 MB in chunks of 1 MB, until the server answers.
-                const std::string chunk = "100000\r\n" + std::string(1 << 20, 'a') + "\r\n";
-                for (int i = 0; i < 64 && !Answered(fd); ++i)
-                    if (!SendAll(fd, chunk)) break;
+                // Up to 320 MB in chunks of 4 KB, until the server answers.
+                std::string batch;
+                for (int i = 0; i < 256; ++i)
+                    batch += "1000\r\n" + std::string(4096, 'a') + "\r\n";
+                int sent = 0;
+                while (sent < 320 && !Answered(fd) && SendAll(fd, batch))
+                    ++sent;
+                EXPECT_LT(sent, 320) << "the body was read before the answer";
                 SendAll(fd, "0\r\n\r\n");
                 const Answer a = ReadAnswer(fd);
                 EXPECT_EQ(a.status, 400) << a.head;
