@@ -54,7 +54,8 @@ const char kUsage[] =
     "  --help              show this text\n"
     "  --version           show the version\n"
     "\n"
-    "Exit status: 0 stopped by a signal, 1 the database or the address could not be opened,\n"
+    "Exit status: 0 stopped by a signal, 1 the database, the address or the --web folder could\n"
+    "not be opened,"
     "2 usage.\n";
 
 int UsageError(const std::string& problem) {
