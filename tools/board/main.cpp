@@ -55,8 +55,7 @@ const char kUsage[] =
     "  --version           show the version\n"
     "\n"
     "Exit status: 0 stopped by a signal, 1 the database, the address or the --web folder could\n"
-    "not be opened,"
-    "2 usage.\n";
+    "not be opened, 2 usage.\n";
 
 int UsageError(const std::string& problem) {
     std::fprintf(stderr, "kv_board: %s\nTry 'kv_board --help'.\n", problem.c_str());
