@@ -520,6 +520,22 @@ class Connection : public std::enable_shared_from_this<Connection> {
         const size_t bytes = length ? static_cast<size_t>(*length) : 0;
         stream_.expires_after(server_.limits.bodyGrace +
                               std::chrono::seconds(bytes / server_.limits.minimumRate));
+        // A client that waits to hear the body is welcome (curl does for a file) is told so.
+        std::string expect = req.get_header_value("Expect");
+        std::transform(expect.begin(), expect.end(), expect.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (expect == "100-continue") {
+            static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+            return asio::async_write(stream_, asio::buffer(kContinue),
+                                     [self = shared_from_this()](beast::error_code e, size_t) {
+                                         if (e) return self->Close();
+                                         self->ReadBody();
+                                     });
+        }
+        ReadBody();
+    }
+
+    void ReadBody() {
         bhttp::async_read(
             stream_, buffer_, *parser_,
             [self = shared_from_this()](beast::error_code e, size_t) { self->OnBody(e); });
