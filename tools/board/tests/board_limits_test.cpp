@@ -492,6 +492,22 @@ TEST_F(LimitsTest, LengthsRangesAndMethodsFollowHttp) {
     }
 }
 
+// A client that waits to hear that its body is welcome (curl does for a file) hears it at once.
+TEST_F(LimitsTest, AClientThatExpectsToContinueIsToldTo) {
+    Board board(FreshDatabase(work_), {});
+    ASSERT_GT(board.Port(), 0);
+    const int fd = Connect(board.Port());
+    ASSERT_GE(fd, 0);
+    SendAll(fd, "POST /api/replays HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                "multipart/form-data; boundary=b\r\nContent-Length: 4\r\nExpect: "
+                "100-continue\r\n\r\n");
+    const Answer interim = ReadAnswer(fd, 2, 0, true);
+    EXPECT_EQ(interim.status, 100) << interim.head;
+    SendAll(fd, "--b-");
+    EXPECT_EQ(ReadAnswer(fd).status, 400);
+    ::close(fd);
+}
+
 std::string Gunzip(const std::string& in) {
     z_stream z{};
     if (inflateInit2(&z, 15 + 16) != Z_OK) return "";
