@@ -558,7 +558,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
         stream_.expires_never();
         server_.Post([self = shared_from_this()] {
             self->server_.Answer(*self->request_, self->response_);
-            asio::post(self->stream_.get_executor(), [self] { self->Write(); });
+            // Nothing else touches the connection until its write completes (on its strand):
+            // the answer starts from here, a hop sooner.
+            self->Write();
         });
     }
 
