@@ -121,7 +121,15 @@ def slow(c):
 
 work = {"ranges": (ranges, 3), "chunked": (chunked, 2), "headers": (headers, 2), "slow": (slow, 4)}
 run, count = work[attack]
-threads = [threading.Thread(target=run, args=(c,)) for c in range(count)]
+def guarded(c):
+    # A server that falls over refuses the rest: the figures say so.
+    try:
+        run(c)
+    except OSError:
+        pass
+
+
+threads = [threading.Thread(target=guarded, args=(c,)) for c in range(count)]
 for t in threads:
     t.start()
 worst, peak = 0.0, 0
