@@ -735,29 +735,21 @@ void Server::Impl::Accept() {
 void Server::Impl::Answer(Request& req, Response& res) {
     const bool head = req.method == "HEAD";
     const std::string method = head ? "GET" : req.method;
+    // A method no route takes (TRACE, CONNECT...) is answered by the path's own refusal of a
+    // method it does not take, with its Allow.
+    const std::string taken = Known(req.method) ? method : "OPTIONS";
     const Route* found = nullptr;
-    const Route* refusal = nullptr; // a route of the path for another method
     for (const Route& route : routes) {
+        if (route.method != taken) continue;
         std::smatch match;
         if (!std::regex_match(req.path, match, route.pattern)) continue;
-        if (route.method == method) {
-            req.matches = match;
-            found = &route;
-            break;
-        }
-        if (route.method == "OPTIONS" && !refusal) {
-            req.matches = match;
-            refusal = &route;
-        }
+        req.matches = match;
+        found = &route;
+        break;
     }
-    // A method no route takes (TRACE, CONNECT...): the path's own refusal of a method it does
-    // not take answers, with its Allow.
-    if (!found && !Known(req.method)) {
-        found = refusal;
-        if (!found) {
-            res.status = 405;
-            res.set_header("Allow", "GET, HEAD");
-        }
+    if (!found && taken != method) {
+        res.status = 405;
+        res.set_header("Allow", "GET, HEAD");
     }
     if (found) {
         try {
