@@ -718,10 +718,12 @@ void Server::Impl::Accept() {
         std::string address = AddressOf(socket);
         if (!Admit(address)) {
             // Past a cap: one short answer, sent without waiting, and the connection ends.
+            static const std::string body =
+                "{\"error\":\"too many connections from your address\"}";
             static const std::string busy =
                 "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\nContent-Type: "
-                "application/json\r\nContent-Length: 51\r\nConnection: close\r\n\r\n"
-                "{\"error\":\"too many connections from your address\"}";
+                "application/json\r\nContent-Length: " +
+                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
             ::send(socket.native_handle(), busy.data(), busy.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
             socket.shutdown(tcp::socket::shutdown_both, ignored);
             socket.close(ignored);

@@ -433,6 +433,8 @@ TEST_F(LimitsTest, ConnectionsAreCappedPerAddress) {
     const Answer refused = Ask(board.Port(), Get("/api/health"), 2);
     EXPECT_EQ(refused.status, 503) << refused.head;
     EXPECT_FALSE(refused.Header("Retry-After").empty());
+    EXPECT_EQ(refused.body.size(), refused.length);
+    EXPECT_NE(refused.body.find("too many connections"), std::string::npos);
     // Another address is served; and the first again once its connections end.
     EXPECT_EQ(Ask(board.Port(), Get("/api/health"), 3).status, 200);
     for (int fd : held)
