@@ -93,7 +93,7 @@ bool Takes(const std::string& acceptEncoding, const std::string& coding) {
 
 std::string Gzip(const std::string& in) {
     z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return "";
+    if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return "";
     std::string out(deflateBound(&z, static_cast<uLong>(in.size())), '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     z.avail_in = static_cast<uInt>(in.size());
@@ -112,14 +112,11 @@ class CompressedFiles {
   public:
     std::shared_ptr<const std::string> Get(const fs::path& path, const struct stat& st) {
         const std::string key = path.string();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            const auto it = kept_.find(key);
-            if (it != kept_.end() && it->second.size == st.st_size &&
-                it->second.modified == st.st_mtim.tv_sec &&
-                it->second.modifiedNs == st.st_mtim.tv_nsec)
-                return it->second.data;
-        }
+        if (auto kept = Kept(key, st)) return kept;
+        // One file is compressed at a time, and only once: the readers that ask for it meanwhile
+        // wait for it rather than each holding a copy.
+        std::lock_guard<std::mutex> one(compressing_);
+        if (auto kept = Kept(key, st)) return kept;
         std::ifstream in(path, std::ios::binary);
         std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (!in.good() && !in.eof()) return nullptr;
@@ -141,14 +138,22 @@ class CompressedFiles {
     }
 
   private:
-    struct Kept {
+    std::shared_ptr<const std::string> Kept(const std::string& key, const struct stat& st) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = kept_.find(key);
+        if (it != kept_.end() && it->second.size == st.st_size &&
+            it->second.modified == st.st_mtim.tv_sec && it->second.modifiedNs == st.st_mtim.tv_nsec)
+            return it->second.data;
+        return nullptr;
+    }
+    struct Entry {
         off_t size;
         time_t modified;
         long modifiedNs;
         std::shared_ptr<const std::string> data;
     };
-    std::mutex mutex_;
-    std::map<std::string, Kept> kept_;
+    std::mutex mutex_, compressing_;
+    std::map<std::string, Entry> kept_;
     size_t bytes_ = 0;
 };
 
