@@ -101,6 +101,7 @@ std::string Gzip(const std::string& in) {
     z.avail_out = static_cast<uInt>(out.size());
     const int rc = deflate(&z, Z_FINISH);
     out.resize(z.total_out);
+    out.shrink_to_fit(); // kept: no room for the bound it was sized to
     deflateEnd(&z);
     return rc == Z_STREAM_END ? out : "";
 }
