@@ -33,6 +33,8 @@ const FileType kTypes[] = {
     {".css", "text/css; charset=utf-8", true},
     {".wasm", "application/wasm", true},
     {".data", "application/octet-stream", true},
+    {".bin", "application/octet-stream", true},
+    {".gz", "application/gzip", false},
     {".json", "application/json", true},
     {".map", "application/json", true},
     {".txt", "text/plain; charset=utf-8", true},

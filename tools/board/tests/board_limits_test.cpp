@@ -539,6 +539,14 @@ TEST_F(LimitsTest, TheWebBuildIsServedAtPlayAndNothingBesideIt) {
     WriteFile(web / "kv.wasm", wasm);
     WriteFile(web / "kv.wasm.br", "compressed ahead");
     WriteFile(web / "kv.data", std::string(2000, 'd'));
+    // The packed data, and its copy gzipped ahead, which the page may also fetch as it is.
+    const std::string packed = std::string(3000, 'p');
+    WriteFile(web / "kv-data.bin", packed);
+    {
+        gzFile gz = gzopen((web / "kv-data.bin.gz").c_str(), "wb");
+        gzwrite(gz, packed.data(), static_cast<unsigned>(packed.size()));
+        gzclose(gz);
+    }
     WriteFile(web / "sub" / "song.ogg", "OggS" + std::string(1000, 'o'));
     WriteFile(web / "style.css", "body{}");
     WriteFile(work_ / "secret.txt", "the secret");
@@ -561,6 +569,8 @@ TEST_F(LimitsTest, TheWebBuildIsServedAtPlayAndNothingBesideIt) {
         {"/play/kv.wasm", "gzip", 200, "application/wasm", brief, "gzip"},
         {"/play/kv.wasm", "", 200, "application/wasm", brief, ""},
         {"/play/kv.data", "", 200, "application/octet-stream", brief, ""},
+        {"/play/kv-data.bin", "gzip", 200, "application/octet-stream", brief, "gzip"},
+        {"/play/kv-data.bin.gz", "gzip", 200, "application/gzip", brief, ""},
         {"/play/sub/song.ogg", "gzip", 200, "audio/ogg", brief, ""},
         {"/play/style.css", "", 200, "text/css; charset=utf-8", brief, ""},
         // Nothing outside the folder, however the path is written.
@@ -595,7 +605,7 @@ TEST_F(LimitsTest, TheWebBuildIsServedAtPlayAndNothingBesideIt) {
         if (c.encoding.empty()) {
             EXPECT_EQ(a.body, original);
         }
-        if (c.type != "audio/ogg") {
+        if (c.type != "audio/ogg" && c.type != "application/gzip") {
             EXPECT_EQ(a.Header("Vary"), "Accept-Encoding");
         }
     }
