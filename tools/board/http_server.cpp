@@ -846,9 +846,17 @@ Limits& Server::limits() {
 
 int Server::Bind(const std::string& host, int port) {
     beast::error_code ec;
+    tcp::endpoint endpoint;
     const auto address = asio::ip::make_address(host, ec);
-    if (ec) return -1;
-    const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    if (!ec) {
+        endpoint = tcp::endpoint(address, static_cast<unsigned short>(port));
+    } else {
+        // A host name (localhost): its first address.
+        tcp::resolver resolver(impl_->ioc);
+        const auto found = resolver.resolve(host, std::to_string(port), ec);
+        if (ec || found.empty()) return -1;
+        endpoint = found.begin()->endpoint();
+    }
     auto& acceptor = impl_->acceptor;
     acceptor.open(endpoint.protocol(), ec);
     if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
