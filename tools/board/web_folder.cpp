@@ -241,7 +241,18 @@ void SetUpWebRoutes(http::Server& server, const std::string& folder) {
     auto compressed = std::make_shared<CompressedFiles>();
     server.Get("/play/(.*)", [root, compressed](const http::Request& req, http::Response& res) {
         fs::path file;
-        if (!Resolve(root, req.matches[1], file)) return NotFound(res, "no such file: " + req.path);
+        const std::string asked = req.matches[1];
+        if (!Resolve(root, asked, file)) return NotFound(res, "no such file: " + req.path);
+        // A folder named without its slash: its page's relative addresses need the slash.
+        if (!asked.empty() && asked.back() != '/' && file.filename() == "index.html" &&
+            asked.substr(asked.rfind('/') + 1) != "index.html") {
+            const size_t query = req.target.find('?');
+            res.status = 301;
+            res.set_header("Location",
+                           "/play/" + asked + "/" +
+                               (query == std::string::npos ? "" : req.target.substr(query)));
+            return;
+        }
         struct stat st {};
         if (::stat(file.c_str(), &st) != 0) return NotFound(res, "no such file: " + req.path);
         const FileType& type = TypeOf(file.filename().string());

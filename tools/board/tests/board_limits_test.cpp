@@ -548,6 +548,7 @@ TEST_F(LimitsTest, TheWebBuildIsServedAtPlayAndNothingBesideIt) {
         gzclose(gz);
     }
     WriteFile(web / "sub" / "song.ogg", "OggS" + std::string(1000, 'o'));
+    WriteFile(web / "sub" / "index.html", "<!DOCTYPE html><title>sub</title>");
     WriteFile(web / "style.css", "body{}");
     WriteFile(work_ / "secret.txt", "the secret");
     fs::create_symlink(work_ / "secret.txt", web / "leak.txt");
@@ -613,6 +614,11 @@ TEST_F(LimitsTest, TheWebBuildIsServedAtPlayAndNothingBesideIt) {
     const Answer bare = Ask(board.Port(), Get("/play?replay=/api/replays/1/file"));
     EXPECT_EQ(bare.status, 301);
     EXPECT_EQ(bare.Header("Location"), "/play/?replay=/api/replays/1/file");
+    const Answer folder = Ask(board.Port(), Get("/play/sub"));
+    EXPECT_EQ(folder.status, 301);
+    EXPECT_EQ(folder.Header("Location"), "/play/sub/");
+    EXPECT_NE(Ask(board.Port(), Get("/play/sub/")).body.find("<title>sub</title>"),
+              std::string::npos);
     const int64_t id = Submit(board);
     const Answer page = Ask(board.Port(), Get("/replays/" + std::to_string(id)));
     EXPECT_NE(page.body.find("href=\"/play/?replay=/api/replays/" + std::to_string(id) + "/file\""),
