@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -876,8 +877,19 @@ void Server::Listen() {
     impl_->StartPool();
     impl_->Accept();
     // Two threads for the sockets: reading, parsing and writing are short, the routes are not.
-    std::thread second([this] { impl_->ioc.run(); });
-    impl_->ioc.run();
+    // A failure in one connection's handling (out of memory, say) ends that connection alone.
+    const auto run = [this] {
+        for (;;) {
+            try {
+                impl_->ioc.run();
+                return;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "kv_board: a connection failed: %s\n", e.what());
+            }
+        }
+    };
+    std::thread second(run);
+    run();
     second.join();
     impl_->StopPool();
 }
