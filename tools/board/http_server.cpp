@@ -559,9 +559,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
         stream_.expires_never();
         server_.Post([self = shared_from_this()] {
             self->server_.Answer(*self->request_, self->response_);
-            // Nothing else touches the connection until its write completes (on its strand):
-            // the answer starts from here, a hop sooner.
-            self->Write();
+            // The socket and its timers are touched on the connection's strand only (a timer
+            // cancelled before the route ran may still be completing there).
+            asio::post(self->stream_.get_executor(), [self] { self->Write(); });
         });
     }
 
