@@ -439,8 +439,13 @@ TEST_F(LimitsTest, ConnectionsAreCappedPerAddress) {
     EXPECT_EQ(Ask(board.Port(), Get("/api/health"), 3).status, 200);
     for (int fd : held)
         ::close(fd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(Ask(board.Port(), Get("/api/health"), 2).status, 200);
+    // Once the server has seen them end (within a few seconds, however loaded the machine).
+    int again = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while ((again = Ask(board.Port(), Get("/api/health"), 2).status) != 200 &&
+           Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(again, 200);
 }
 
 TEST_F(LimitsTest, LengthsRangesAndMethodsFollowHttp) {
