@@ -2,10 +2,13 @@
 # The score board's benchmark (run by hand, not a test):
 #  1. whole-run verifications per second: the board with N workers taking RUNS distinct
 #     four-stage replays from 2N clients at once, against kv_replay -j N checking the same files,
-#     ROUNDS times in turn; the board's share of kv_replay's rate (goal: at least 90 %);
+#     ROUNDS times in turn; the board's share of kv_replay's rate (goal: at least 100 %);
 #  2. the latency of a board's page at ENTRIES players with 50 readers at once (goal: p99 under
-#     50 ms), its first page, a deep page and the JSON of the first page;
-#  3. the memory of the board under that load (the server and its worker processes).
+#     10 ms), its first page, a deep page and the JSON of the first page;
+#  3. the memory of the board under that load (the server and its worker processes);
+#  4. the server's memory peak and health's slowest answer under each of four attacks from one
+#     client (many ranges, a chunked body that names a length, a flood of headers, slow clients;
+#     bench/board_attacks.py), each on a fresh server (goal: under 150 MB and 2 s).
 # Figures are medians over the rounds. Everything stays on the loopback.
 # Usage: bench/board_bench.sh [BUILD]   (RUNS, ENTRIES, ROUNDS, WORKERS, READ_SECONDS in the
 # environment; defaults 300, 10000, 3, the number of cores, 15)
@@ -84,7 +87,7 @@ for round in $(seq 1 "$rounds"); do
     echo "$srv" >>"$work/srv"
     echo "100 * $srv / $cli" | bc -l >>"$work/share"
 done
-printf 'median: kv_replay %.2f/s, kv_board %.2f/s, share %.1f %% (goal >= 90 %%)\n' \
+printf 'median: kv_replay %.2f/s, kv_board %.2f/s, share %.1f %% (goal >= 100 %%)\n' \
     "$(median <"$work/cli")" "$(median <"$work/srv")" "$(median <"$work/share")"
 
 echo "== 2. a board's pages at $entries players, 50 readers"
@@ -124,10 +127,20 @@ for page in "/boards/normal/run" "/boards/normal/run?offset=$((entries - 50))" \
     done
     touch "$work/reading_done"
     wait "$sampler"
-    printf '%s: median p50 %.2f ms, median p99 %.2f ms (goal < 50 ms); memory peak %d MB\n' \
+    printf '%s: median p50 %.2f ms, median p99 %.2f ms (goal < 10 ms); memory peak %d MB\n' \
         "$page" "$(median <"$work/p50")" "$(median <"$work/p99")" \
         $(($(cat "$work/memory_peak") / 1024))
 done
 hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$server/status")
 echo "== 3. server's own peak resident memory: $((hwm / 1024)) MB"
 stop_server
+
+echo "== 4. memory and health under attack"
+here="$(cd "$(dirname "$0")" && pwd)"
+for attack in ranges chunked headers slow; do
+    start_server "attack-$attack"
+    "$build/bench/board_load" fill "$url" 1 "${short_files[0]}" >/dev/null
+    python3 "$here/board_attacks.py" "${url##*:}" "$server" "$attack" 1 |
+        awk '{ printf "%s: memory peak %d MB, health at worst %d ms (goal < 150 MB, < 2000 ms)\n", $1, $3 / 1024, $5 }'
+    stop_server
+done

@@ -55,9 +55,11 @@ test_packages=(
 
 # The score board, kv_board: never pulled in by `make run`.
 board_packages=(
-    # Its HTTP server, its JSON, its two databases, the stored replays' compression and their
-    # SHA-256.
-    libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libzstd-dev libssl-dev
+    # Its HTTP server (Boost.Beast), its JSON, its two databases, the stored replays' compression
+    # and their SHA-256 (zlib, for the web build's files, comes with the player's libpng-dev).
+    libboost-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libzstd-dev libssl-dev
+    # kv_replay --submit and the board's tests talk to it with cpp-httplib's client.
+    libcpp-httplib-dev
     # Its tests: a PostgreSQL server of their own, and the pages in a real browser.
     postgresql chromium
 )

@@ -4,9 +4,8 @@
 #include "tools/board/server.h"
 #include "tools/board/store.h"
 #include "tools/board/verifier.h"
+#include "tools/board/web_folder.h"
 #include "tools/replay/command_line.h"
-
-#include <httplib.h>
 
 #include <atomic>
 #include <cerrno>
@@ -19,12 +18,9 @@
 #include <malloc.h>
 #include <memory>
 #include <pthread.h>
+#include <sys/resource.h>
 
-#include <atomic>
-#include <chrono>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -47,14 +43,19 @@ const char kUsage[] =
     "                      with 503 (default: 4 per worker)\n"
     "  --worker-seconds N  processor seconds one verification may take (default 20)\n"
     "  --worker-memory MB  memory one verification may take (default 1024)\n"
+    "  --web DIR           serve the game's web build from DIR at /play/ (default: ../web/\n"
+    "                      beside kv_board when it is there, as in a build folder, else the\n"
+    "                      installed data folder's web/)\n"
+    "  --per-address N     open connections one client address may hold (default 64; raise it\n"
+    "                      behind a reverse proxy, whose connections all come from one address)\n"
     "  --videos            offer a video of each replay on its page, made by kv_replay --video\n"
     "                      (beside kv_board) on request, one at a time, and kept in the data\n"
     "                      folder's videos/ (per machine when the board is in PostgreSQL)\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "\n"
-    "Exit status: 0 stopped by a signal, 1 the database or the address could not be opened,\n"
-    "2 usage.\n";
+    "Exit status: 0 stopped by a signal, 1 the database, the address or the --web folder could\n"
+    "not be opened, 2 usage.\n";
 
 int UsageError(const std::string& problem) {
     std::fprintf(stderr, "kv_board: %s\nTry 'kv_board --help'.\n", problem.c_str());
@@ -80,6 +81,8 @@ struct Options {
     long long workers = 0, queue = -1;
     board::WorkerLimits limits;
     bool videos = false;
+    std::string web;
+    int perAddress = 64;
 };
 
 // Returns -1 when the options are good, else the exit status.
@@ -130,9 +133,17 @@ int Parse(int argc, char** argv, int first, Options& o, bool worker) {
             if (!ParseWhole(next, 1, 1 << 20, v)) return UsageError("--worker-memory needs MB");
             o.limits.memoryMb = v;
             ++i;
+        } else if (a == "--web" && next && !worker) {
+            o.web = next;
+            ++i;
+        } else if (a == "--per-address" && !worker) {
+            if (!ParseWhole(next, 1, 100000, v))
+                return UsageError("--per-address needs 1 to 100000");
+            o.perAddress = static_cast<int>(v);
+            ++i;
         } else if (a == "--videos" && !worker) {
             o.videos = true;
-        } else if (a == "--listen" || a == "--db" || a == "--data") {
+        } else if (a == "--listen" || a == "--db" || a == "--data" || a == "--web") {
             return UsageError(a + " needs a value");
         } else {
             return UsageError("unknown option " + a);
@@ -145,27 +156,6 @@ std::string ThisProgram(const char* argv0) {
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string(argv0) : self.string();
-}
-
-// cpp-httplib as Debian builds it listens with a queue of 5 connections: a burst of readers past
-// it waits out TCP's retry of a second. Listening again on the same socket widens the queue; the
-// library keeps the socket to itself, so it is found among this process's descriptors.
-void WidenListenQueue(int port) {
-    for (int fd = 3; fd < 1024; ++fd) {
-        int listening = 0;
-        socklen_t size = sizeof listening;
-        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening)
-            continue;
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) continue;
-        const int bound = address.ss_family == AF_INET6
-                              ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
-                          : address.ss_family == AF_INET
-                              ? ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port)
-                              : -1;
-        if (bound == port) ::listen(fd, SOMAXCONN);
-    }
 }
 
 } // namespace
@@ -205,9 +195,9 @@ int main(int argc, char** argv) {
     sigaddset(&stopping, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
 
-    // Each open connection holds a thread while it is kept alive: room for the submissions the
-    // queue takes and for many readers at once (cpp-httplib queues connections past these).
-    const int threads = static_cast<int>(o.workers + o.queue + 96);
+    // The threads that answer complete requests (connections hold none while they send or wait):
+    // one for each submission the queue takes, and room for many readers at once.
+    const int threads = static_cast<int>(o.workers + o.queue + 32);
     std::unique_ptr<board::Store> store;
     try {
         store = board::Store::Open(o.db, o.data, static_cast<size_t>(threads));
@@ -223,43 +213,38 @@ int main(int argc, char** argv) {
         videos = std::make_unique<board::VideoMaker>(
             (std::filesystem::path(self).parent_path() / "kv_replay").string(),
             (std::filesystem::path(o.data) / "videos").string());
-    httplib::Server server;
-    server.new_task_queue = [threads] {
-        return new httplib::ThreadPool(static_cast<size_t>(threads));
-    };
-    board::SetUpRoutes(server, *store, verifier, videos.get());
-    int port = o.port;
-    if (port == 0) {
-        port = server.bind_to_any_port(o.host);
-        if (port < 0) port = 0;
-    } else if (!server.bind_to_port(o.host, port)) {
-        port = 0;
+    const std::string web = board::FindWebFolder(o.web, self);
+    if (!o.web.empty() && !std::filesystem::is_directory(o.web)) {
+        std::fprintf(stderr, "kv_board: --web %s: no such folder\n", o.web.c_str());
+        return 1;
     }
-    if (port == 0) {
+    board::http::Server server(threads);
+    server.limits().perAddress = o.perAddress;
+    // Every connection takes a descriptor and, while it sends a request, up to its headers and
+    // body: the cap in all bounds both, and leaves descriptors for the database, the workers and
+    // the files.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        server.limits().connections =
+            static_cast<int>(std::max<rlim_t>(16, std::min<rlim_t>(files.rlim_cur / 2, 1024)));
+    board::SetUpRoutes(server, *store, verifier, videos.get(), web);
+    const int port = server.Bind(o.host, o.port);
+    if (port < 0) {
         std::fprintf(stderr, "kv_board: cannot listen on %s:%d\n", o.host.c_str(), o.port);
         return 1;
     }
-    WidenListenQueue(port);
     const bool v6 = o.host.find(':') != std::string::npos;
-    std::printf("kv_board: serving http://%s%s%s:%d/ on %s with %lld workers\n", v6 ? "[" : "",
-                o.host.c_str(), v6 ? "]" : "", port, store->Kind(), o.workers);
+    std::printf("kv_board: serving http://%s%s%s:%d/ on %s with %lld workers%s%s\n", v6 ? "[" : "",
+                o.host.c_str(), v6 ? "]" : "", port, store->Kind(), o.workers,
+                web.empty() ? "" : ", the web build from ", web.c_str());
     std::fflush(stdout);
-    std::atomic<bool> listenerEnded{false};
-    std::thread stopper([&server, &listenerEnded, stopping] {
+    std::thread stopper([&server, stopping] {
         int sig = 0;
         sigwait(&stopping, &sig);
-        // A signal right after the start may come before the listener runs, and cpp-httplib's
-        // stop() does nothing until it does: wait for it (or for its end) first.
-        while (!listenerEnded) {
-            if (server.is_running()) {
-                server.stop();
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        // Before the listener runs too: it then returns at once.
+        server.Stop();
     });
-    server.listen_after_bind();
-    listenerEnded = true;
+    server.Listen();
     // The listener ended by itself (not by a signal): let the stopper go too.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();

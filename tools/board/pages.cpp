@@ -378,7 +378,8 @@ std::string VideoSection(const Entry& e, VideoOffer video, const std::string& pr
 
 } // namespace
 
-std::string ReplayPage(const Entry& e, VideoOffer video, const std::string& videoProblem) {
+std::string ReplayPage(const Entry& e, VideoOffer video, const std::string& videoProblem,
+                       bool watch) {
     const std::string file = ReplayFileName(e);
     std::string body = "<p class=\"crumbs\"><a href=\"" + BoardUrl(e.category) + "\">" +
                        HtmlEscape(BoardTitle(e.category)) + "</a></p>\n";
@@ -399,6 +400,9 @@ std::string ReplayPage(const Entry& e, VideoOffer video, const std::string& vide
     body += "</tbody></table>\n";
     body += "<section class=\"play\"><h2>Watch it</h2>\n<p><a class=\"download button\" href=\"" +
             FileUrl(e.id) + "\" download=\"" + file + "\">Download " + file + "</a></p>\n" +
+            (watch ? "<p><a class=\"watch button\" href=\"/play/?replay=" + FileUrl(e.id) +
+                         "\">Watch</a></p>\n"
+                   : "") +
             VideoSection(e, video, videoProblem) +
             "<p>Watch it in the game:</p><pre><code>kv --play " + file +
             "</code></pre>\n<p>Check the score yourself:</p><pre><code>kv_replay " + file +

@@ -18,8 +18,9 @@ std::string BoardPage(const Category& category, const std::vector<Entry>& rows, 
 std::string PlayerPage(const std::string& name, const std::vector<Entry>& entries);
 // What a replay's page offers of its video (nothing when the board makes none).
 enum class VideoOffer { kOff, kCanMake, kOnItsWay, kReady, kFailed };
+// With `watch` it links to the game's web build at /play/, which plays the entry's file.
 std::string ReplayPage(const Entry& entry, VideoOffer video = VideoOffer::kOff,
-                       const std::string& videoProblem = "");
+                       const std::string& videoProblem = "", bool watch = false);
 std::string ErrorPage(int status, const std::string& message);
 // Every board with its number of entries.
 std::string IndexPage(const std::vector<std::pair<Category, int64_t>>& boards);

@@ -5,6 +5,7 @@
 #include "tools/board/replay_blob.h"
 #include "tools/board/score_chart.h"
 #include "tools/board/upload.h"
+#include "tools/board/web_folder.h"
 
 #include "records/replay.h"
 
@@ -76,23 +77,23 @@ nlohmann::json EntryObject(const Entry& e, bool withChart) {
 }
 
 // The page's form (a browser asks for HTML) gets a redirect; anything else JSON.
-bool WantsHtml(const httplib::Request& req) {
+bool WantsHtml(const http::Request& req) {
     const std::string accept = req.get_header_value("Accept");
     return accept.find("text/html") != std::string::npos &&
            accept.find("application/json") == std::string::npos;
 }
 
-bool IsApi(const httplib::Request& req) {
+bool IsApi(const http::Request& req) {
     return req.path.rfind("/api/", 0) == 0 || req.path == "/api";
 }
 
-void SendJson(httplib::Response& res, int status, const nlohmann::json& body) {
+void SendJson(http::Response& res, int status, const nlohmann::json& body) {
     res.status = status;
     res.set_content(body.dump(), "application/json");
 }
 
 // An error in the kind of the route: JSON under /api, a page elsewhere.
-void SendError(const httplib::Request& req, httplib::Response& res, int status,
+void SendError(const http::Request& req, http::Response& res, int status,
                const std::string& message) {
     res.status = status;
     if (IsApi(req) && !WantsHtml(req))
@@ -102,8 +103,8 @@ void SendError(const httplib::Request& req, httplib::Response& res, int status,
 }
 
 // Asks the client to end the connection after the answer: the body that follows is never read
-// (cpp-httplib itself then waits out the read time-out before it lets the connection go).
-void CloseAfter(httplib::Response& res) {
+// (the server reads and drops what still comes for a moment before it lets the connection go).
+void CloseAfter(http::Response& res) {
     res.set_header("Connection", "close");
 }
 
@@ -127,9 +128,9 @@ bool ParseCategory(const std::string& difficulty, const std::string& kind, Categ
     return false;
 }
 
-void MethodNotAllowed(httplib::Server& server, const std::string& pattern, bool get, bool post) {
+void MethodNotAllowed(http::Server& server, const std::string& pattern, bool get, bool post) {
     const std::string allow = get && post ? "GET, HEAD, POST" : get ? "GET, HEAD" : "POST";
-    const auto refuse = [allow](const httplib::Request& req, httplib::Response& res) {
+    const auto refuse = [allow](const http::Request& req, http::Response& res) {
         res.set_header("Allow", allow);
         SendError(req, res, 405, "method " + req.method + " is not allowed here (" + allow + ")");
     };
@@ -194,9 +195,9 @@ VideoOffer OfferOf(VideoMaker* videos, const std::string& sha256, std::string& p
 }
 
 // The routes of the videos: asked for with a POST, followed at .../status, served when made.
-void SetUpVideoRoutes(httplib::Server& server, Store& store, VideoMaker& videos) {
+void SetUpVideoRoutes(http::Server& server, Store& store, VideoMaker& videos) {
     const std::string base = "/api/replays/([0-9]{1,18})/video";
-    server.Post(base, [&store, &videos](const httplib::Request& req, httplib::Response& res) {
+    server.Post(base, [&store, &videos](const http::Request& req, http::Response& res) {
         const auto e = store.Get(std::stoll(req.matches[1]), false);
         if (!e) return SendError(req, res, 404, "no such replay");
         VideoMaker::State state = VideoMaker::State::kReady;
@@ -222,14 +223,13 @@ void SetUpVideoRoutes(httplib::Server& server, Store& store, VideoMaker& videos)
                  VideoJson(e->id, {state, ""}));
     });
     MethodNotAllowed(server, base, true, true);
-    server.Get(base + "/status",
-               [&store, &videos](const httplib::Request& req, httplib::Response& res) {
-                   const auto e = store.Get(std::stoll(req.matches[1]), false);
-                   if (!e) return SendError(req, res, 404, "no such replay");
-                   SendJson(res, 200, VideoJson(e->id, videos.Of(e->sha256)));
-               });
+    server.Get(base + "/status", [&store, &videos](const http::Request& req, http::Response& res) {
+        const auto e = store.Get(std::stoll(req.matches[1]), false);
+        if (!e) return SendError(req, res, 404, "no such replay");
+        SendJson(res, 200, VideoJson(e->id, videos.Of(e->sha256)));
+    });
     MethodNotAllowed(server, base + "/status", true, false);
-    server.Get(base, [&store, &videos](const httplib::Request& req, httplib::Response& res) {
+    server.Get(base, [&store, &videos](const http::Request& req, http::Response& res) {
         const auto e = store.Get(std::stoll(req.matches[1]), false);
         if (!e) return SendError(req, res, 404, "no such replay");
         const auto path = videos.Path(e->sha256);
@@ -243,7 +243,7 @@ void SetUpVideoRoutes(httplib::Server& server, Store& store, VideoMaker& videos)
                                                   "." + VideoMaker::Extension() + "\"");
         res.set_content_provider(
             static_cast<size_t>(size), VideoMaker::ContentType(),
-            [in](size_t offset, size_t length, httplib::DataSink& sink) {
+            [in](size_t offset, size_t length, http::DataSink& sink) {
                 char buffer[65536];
                 in->seekg(static_cast<std::streamoff>(offset));
                 const auto n =
@@ -255,20 +255,14 @@ void SetUpVideoRoutes(httplib::Server& server, Store& store, VideoMaker& videos)
     });
 }
 
-void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, VideoMaker* videos) {
-    // Limits: the body a submission may send, the time a connection may take to send its
-    // request, and how long it may stay idle between requests.
+void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMaker* videos,
+                 const std::string& webFolder) {
+    // The body a submission may send; the server's other limits (headers, deadlines,
+    // connections) are its own.
     server.set_payload_max_length(MaxUploadBytes());
-    server.set_read_timeout(10, 0);
-    server.set_write_timeout(10, 0);
-    server.set_keep_alive_timeout(5);
-    server.set_keep_alive_max_count(100);
-    // An answer goes out in more than one write (head, then body): without this the second waits
-    // for the client's delayed acknowledgement, some 40 ms on every request.
-    server.set_tcp_nodelay(true);
 
     // A declared length past the limit is refused before a byte of the body is read.
-    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    server.set_pre_routing_handler([](const http::Request& req, http::Response& res) {
         const std::string length = req.get_header_value("Content-Length");
         int64_t n = 0;
         if (!length.empty() && (!ParseCount(length, 0, INT64_C(999999999999), n) ||
@@ -277,28 +271,31 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
             SendError(req, res, 413,
                       "the request is larger than a replay (at most " +
                           std::to_string(MaxUploadBytes()) + " bytes)");
-            return httplib::Server::HandlerResponse::Handled;
+            return http::Server::HandlerResponse::Handled;
         }
         // A body without a declared length (chunked) would be read before its size is known.
         if (req.method == "POST" && length.empty()) {
             CloseAfter(res);
             SendError(req, res, 411, "send the request with its length (Content-Length)");
-            return httplib::Server::HandlerResponse::Handled;
+            return http::Server::HandlerResponse::Handled;
         }
-        return httplib::Server::HandlerResponse::Unhandled;
+        return http::Server::HandlerResponse::Unhandled;
     });
 
-    server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    server.set_error_handler([](const http::Request& req, http::Response& res) {
         if (!res.body.empty()) return;
         const int status = res.status;
         SendError(req, res, status,
                   status == 404   ? "nothing here: " + req.path
                   : status == 413 ? "the request is larger than a replay"
                   : status == 400 ? "a request that cannot be read"
+                  : status == 411 ? "send the request with its length (Content-Length)"
+                  : status == 416 ? "the range asked for is past the file's end"
+                  : status == 431 ? "the request's headers are larger than 64 KB"
                                   : "the request failed");
     });
     server.set_exception_handler(
-        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+        [](const http::Request& req, http::Response& res, std::exception_ptr ep) {
             std::string why = "unknown";
             try {
                 std::rethrow_exception(ep);
@@ -313,13 +310,13 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
 
     // The pages.
     auto cache = std::make_shared<PageCache>(kPagesFreshFor);
-    server.Get("/", [&store, cache](const httplib::Request&, httplib::Response& res) {
+    server.Get("/", [&store, cache](const http::Request&, http::Response& res) {
         res.set_content(*cache->Get("/", [&] { return IndexPage(store.Counts()); }),
                         "text/html; charset=utf-8");
     });
     MethodNotAllowed(server, "/", true, false);
     server.Get("/boards/([a-z]+)/([a-z0-9]+)",
-               [&store, cache](const httplib::Request& req, httplib::Response& res) {
+               [&store, cache](const http::Request& req, http::Response& res) {
                    Category c;
                    int64_t offset = 0;
                    if (!ParseCategory(req.matches[1], req.matches[2], c))
@@ -339,7 +336,7 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
                                    "text/html; charset=utf-8");
                });
     MethodNotAllowed(server, "/boards/([a-z]+)/([a-z0-9]+)", true, false);
-    server.Get("/players/(.+)", [&store](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/players/(.+)", [&store](const http::Request& req, http::Response& res) {
         std::string name = req.matches[1];
         const auto entries = store.Player(name);
         if (entries.empty()) return SendError(req, res, 404, "no entries of this player");
@@ -347,26 +344,26 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
     });
     MethodNotAllowed(server, "/players/(.+)", true, false);
     server.Get("/replays/([0-9]{1,18})",
-               [&store, videos](const httplib::Request& req, httplib::Response& res) {
+               [&store, videos, webFolder](const http::Request& req, http::Response& res) {
                    const auto e = store.Get(std::stoll(req.matches[1]));
                    if (!e) return SendError(req, res, 404, "no such replay");
                    std::string problem;
                    const VideoOffer offer = OfferOf(videos, e->sha256, problem);
-                   res.set_content(ReplayPage(*e, offer, problem), "text/html; charset=utf-8");
+                   res.set_content(ReplayPage(*e, offer, problem, !webFolder.empty()),
+                                   "text/html; charset=utf-8");
                });
     MethodNotAllowed(server, "/replays/([0-9]{1,18})", true, false);
-    server.Get("/static/([A-Za-z0-9._-]{1,64})",
-               [](const httplib::Request& req, httplib::Response& res) {
-                   std::string type;
-                   const char* data = StaticFile(req.matches[1], type);
-                   if (!data) return SendError(req, res, 404, "no such file");
-                   res.set_header("Cache-Control", "public, max-age=3600");
-                   res.set_content(data, type);
-               });
+    server.Get("/static/([A-Za-z0-9._-]{1,64})", [](const http::Request& req, http::Response& res) {
+        std::string type;
+        const char* data = StaticFile(req.matches[1], type);
+        if (!data) return SendError(req, res, 404, "no such file");
+        res.set_header("Cache-Control", "public, max-age=3600");
+        res.set_content(data, type);
+    });
     MethodNotAllowed(server, "/static/([A-Za-z0-9._-]{1,64})", true, false);
 
     // The JSON API.
-    server.Get("/api/health", [&store, &verifier](const httplib::Request&, httplib::Response& res) {
+    server.Get("/api/health", [&store, &verifier](const http::Request&, http::Response& res) {
         nlohmann::json j;
         j["database"] = store.Kind();
         try {
@@ -384,8 +381,8 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
         SendJson(res, j["status"] == "ok" ? 200 : 503, j);
     });
     MethodNotAllowed(server, "/api/health", true, false);
-    server.Get("/api/boards/([a-z]+)/([a-z0-9]+)", [&store, cache](const httplib::Request& req,
-                                                                   httplib::Response& res) {
+    server.Get("/api/boards/([a-z]+)/([a-z0-9]+)", [&store, cache](const http::Request& req,
+                                                                   http::Response& res) {
         Category c;
         int64_t offset = 0, limit = kDefaultRows;
         if (!ParseCategory(req.matches[1], req.matches[2], c))
@@ -416,14 +413,14 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
     });
     MethodNotAllowed(server, "/api/boards/([a-z]+)/([a-z0-9]+)", true, false);
     server.Get("/api/replays/([0-9]{1,18})",
-               [&store](const httplib::Request& req, httplib::Response& res) {
+               [&store](const http::Request& req, http::Response& res) {
                    const auto e = store.Get(std::stoll(req.matches[1]));
                    if (!e) return SendError(req, res, 404, "no such replay");
                    SendJson(res, 200, EntryObject(*e, true));
                });
     MethodNotAllowed(server, "/api/replays/([0-9]{1,18})", true, false);
-    server.Get("/api/replays/([0-9]{1,18})/file", [&store](const httplib::Request& req,
-                                                           httplib::Response& res) {
+    server.Get("/api/replays/([0-9]{1,18})/file", [&store](const http::Request& req,
+                                                           http::Response& res) {
         const auto e = store.Get(std::stoll(req.matches[1]), false);
         if (!e) return SendError(req, res, 404, "no such replay");
         const auto packed = store.File(e->sha256);
@@ -436,7 +433,7 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
     if (videos) SetUpVideoRoutes(server, store, *videos);
 
     server.Post("/api/replays",
-                [&store, &verifier, cache](const httplib::Request& req, httplib::Response& res) {
+                [&store, &verifier, cache](const http::Request& req, http::Response& res) {
                     const bool html = WantsHtml(req);
                     const auto answer = [&](int status, const Entry& e, const std::string& error) {
                         if (html && (status == 201 || status == 409)) {
@@ -474,6 +471,7 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
                     answer(201, e, "");
                 });
     MethodNotAllowed(server, "/api/replays", false, true);
+    SetUpWebRoutes(server, webFolder);
 }
 
 } // namespace board

@@ -1,10 +1,11 @@
 #pragma once
-// The board's HTTP service: the pages, the JSON API and the submissions, on cpp-httplib.
+// The board's HTTP service: the pages, the JSON API and the submissions, on the server of
+// http_server.h.
 #include "tools/board/store.h"
 #include "tools/board/verifier.h"
 #include "tools/board/videos.h"
 
-#include <httplib.h>
+#include "tools/board/http_server.h"
 
 #include <string>
 
@@ -12,9 +13,10 @@ namespace board {
 
 // The routes on `server`, every request answered from `store` and submissions verified by
 // `verifier`; sets the size and time limits of requests too. With `videos` (else nullptr) a
-// replay's video can be asked for and watched.
-void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier,
-                 VideoMaker* videos = nullptr);
+// replay's video can be asked for and watched. With a `webFolder` the game's web build is served
+// at /play/ and every replay's page links to it.
+void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier,
+                 VideoMaker* videos = nullptr, const std::string& webFolder = "");
 
 // An entry as the API answers it (with its chart when it has one).
 std::string EntryJson(const Entry& entry, bool withChart);

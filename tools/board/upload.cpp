@@ -58,7 +58,7 @@ std::string CheckName(std::string& name) {
     return "";
 }
 
-Upload ReadUpload(const httplib::Request& request) {
+Upload ReadUpload(const http::Request& request) {
     Upload u;
     const auto refuse = [&](int status, std::string message) {
         u.status = status;
@@ -71,7 +71,7 @@ Upload ReadUpload(const httplib::Request& request) {
     if (request.files.count("replay") != 1) return refuse(400, "give one field replay: the file");
     u.name = request.get_file_value("name").content;
     if (std::string why = CheckName(u.name); !why.empty()) return refuse(400, why);
-    const httplib::MultipartFormData replay = request.get_file_value("replay");
+    const http::MultipartFormData replay = request.get_file_value("replay");
     if (replay.content.size() > MaxUploadBytes())
         return refuse(413, "the file is larger than a replay");
     u.file = replay.content;

@@ -1,9 +1,9 @@
 #pragma once
 // Reads a submission: the multipart form of the board's page (fields `name` and `replay`), as
-// cpp-httplib has parsed it. Nothing of it is trusted but the name and the file's bytes; the
+// the server has parsed it. Nothing of it is trusted but the name and the file's bytes; the
 // client's file name only tells the display mode ("replay_f..." is full screen), as the game's
 // own file names do, and never reaches the file system.
-#include <httplib.h>
+#include "tools/board/http_server.h"
 
 #include <cstddef>
 #include <string>
@@ -25,6 +25,6 @@ struct Upload {
     bool fullScreen = false;
 };
 
-Upload ReadUpload(const httplib::Request& request);
+Upload ReadUpload(const http::Request& request);
 
 } // namespace board

@@ -1,0 +1,906 @@
+#include "tools/board/http_server.h"
+
+// Boost 1.74's asio uses std::exchange without including its header.
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <sys/socket.h>
+#include <thread>
+
+namespace board::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) <
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+bool Request::has_header(const std::string& key) const {
+    return headers.count(key) != 0;
+}
+
+std::string Request::get_header_value(const std::string& key, const char* fallback) const {
+    const auto it = headers.find(key);
+    return it == headers.end() ? fallback : it->second;
+}
+
+bool Request::has_param(const std::string& key) const {
+    return params.count(key) != 0;
+}
+
+std::string Request::get_param_value(const std::string& key) const {
+    const auto it = params.find(key);
+    return it == params.end() ? "" : it->second;
+}
+
+bool Request::is_multipart_form_data() const {
+    return get_header_value("Content-Type").rfind("multipart/form-data", 0) == 0;
+}
+
+MultipartFormData Request::get_file_value(const std::string& key) const {
+    const auto it = files.find(key);
+    return it == files.end() ? MultipartFormData{} : it->second;
+}
+
+bool Response::has_header(const std::string& key) const {
+    return headers.count(key) != 0;
+}
+
+std::string Response::get_header_value(const std::string& key) const {
+    const auto it = headers.find(key);
+    return it == headers.end() ? "" : it->second;
+}
+
+void Response::set_header(const std::string& key, const std::string& value) {
+    headers.erase(key);
+    headers.emplace(key, value);
+}
+
+void Response::set_content(const std::string& text, const std::string& type) {
+    body = text;
+    provider = nullptr;
+    set_header("Content-Type", type);
+}
+
+void Response::set_content(const char* text, const std::string& type) {
+    set_content(std::string(text), type);
+}
+
+void Response::set_content(std::string&& text, const std::string& type) {
+    body = std::move(text);
+    provider = nullptr;
+    set_header("Content-Type", type);
+}
+
+void Response::set_content_provider(size_t length, const std::string& type,
+                                    ContentProvider contentProvider) {
+    body.clear();
+    content_length = length;
+    provider = std::move(contentProvider);
+    set_header("Content-Type", type);
+}
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-decoding; false on a broken escape or a decoded NUL.
+bool Decode(std::string_view in, bool plusIsSpace, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        if (c == '%') {
+            if (i + 2 >= in.size()) return false;
+            const int hi = HexDigit(in[i + 1]), lo = HexDigit(in[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            c = static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else if (c == '+' && plusIsSpace) {
+            c = ' ';
+        }
+        if (c == '\0') return false;
+        out += c;
+    }
+    return true;
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.pop_back();
+    size_t start = 0;
+    while (start < s.size() && (s[start] == ' ' || s[start] == '\t'))
+        ++start;
+    return s.substr(start);
+}
+
+// The parameter `key` of a header value such as `form-data; name="replay"; filename="x.kvr"`.
+std::string HeaderParameter(const std::string& value, const std::string& key) {
+    size_t at = value.find(';');
+    while (at != std::string::npos) {
+        const size_t next = value.find(';', at + 1);
+        const std::string part = Trim(
+            value.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+        const size_t eq = part.find('=');
+        if (eq != std::string::npos) {
+            std::string k = Trim(part.substr(0, eq)), v = Trim(part.substr(eq + 1));
+            std::transform(k.begin(), k.end(), k.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+            if (k == key) return v;
+        }
+        at = next;
+    }
+    return "";
+}
+
+// A multipart/form-data body's parts; false when it is not one.
+bool ParseMultipart(const std::string& contentType, const std::string& body,
+                    std::multimap<std::string, MultipartFormData>& files) {
+    const std::string boundary = HeaderParameter(contentType, "boundary");
+    if (boundary.empty() || boundary.size() > 200) return false;
+    const std::string delimiter = "--" + boundary, between = "\r\n" + delimiter;
+    size_t at = body.find(delimiter);
+    if (at == std::string::npos) return false;
+    at += delimiter.size();
+    for (;;) {
+        if (body.compare(at, 2, "--") == 0) return true;
+        if (body.compare(at, 2, "\r\n") != 0) return false;
+        at += 2;
+        const size_t headEnd = body.find("\r\n\r\n", at);
+        if (headEnd == std::string::npos) return false;
+        MultipartFormData part;
+        for (size_t line = at; line < headEnd;) {
+            size_t end = body.find("\r\n", line);
+            if (end == std::string::npos || end > headEnd) end = headEnd;
+            const std::string text = body.substr(line, end - line);
+            const size_t colon = text.find(':');
+            if (colon != std::string::npos) {
+                std::string key = text.substr(0, colon);
+                const std::string value = Trim(text.substr(colon + 1));
+                if (CaseInsensitiveLess{}(key, "content-disposition") == false &&
+                    CaseInsensitiveLess{}("content-disposition", key) == false) {
+                    part.name = HeaderParameter(value, "name");
+                    part.filename = HeaderParameter(value, "filename");
+                } else if (!CaseInsensitiveLess{}(key, "content-type") &&
+                           !CaseInsensitiveLess{}("content-type", key)) {
+                    part.content_type = value;
+                }
+            }
+            line = end + 2;
+        }
+        const size_t contentStart = headEnd + 4;
+        const size_t next = body.find(between, contentStart);
+        if (next == std::string::npos) return false;
+        part.content = body.substr(contentStart, next - contentStart);
+        files.emplace(part.name, std::move(part));
+        at = next + between.size();
+    }
+}
+
+const char* Reason(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 303:
+        return "See Other";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 415:
+        return "Unsupported Media Type";
+    case 416:
+        return "Range Not Satisfiable";
+    case 422:
+        return "Unprocessable Content";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return status < 400 ? "OK" : status < 500 ? "Bad Request" : "Server Error";
+    }
+}
+
+// A header value with no line breaks, whatever a route put there.
+std::string OneLine(const std::string& value) {
+    std::string out = value;
+    out.erase(std::remove_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }),
+              out.end());
+    return out;
+}
+
+bool Known(const std::string& method) {
+    for (const char* m : {"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"})
+        if (method == m) return true;
+    return false;
+}
+
+struct Route {
+    std::string method;
+    std::regex pattern;
+    Handler handler;
+};
+
+// One range of a `Range` header over `size` bytes. Returns 0 to send the whole body (no header,
+// another unit, several ranges, a malformed one), 206 with [first, last], or 416.
+int PickRange(const std::string& header, size_t size, size_t& first, size_t& last) {
+    const size_t eq = header.find('=');
+    if (eq == std::string::npos) return 0;
+    std::string unit = Trim(header.substr(0, eq));
+    std::transform(unit.begin(), unit.end(), unit.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string spec = Trim(header.substr(eq + 1));
+    if (unit != "bytes" || spec.find(',') != std::string::npos) return 0;
+    const size_t dash = spec.find('-');
+    if (dash == std::string::npos) return 0;
+    const std::string a = Trim(spec.substr(0, dash)), b = Trim(spec.substr(dash + 1));
+    const auto number = [](const std::string& s, size_t& v) {
+        if (s.empty() || s.size() > 18 || !std::all_of(s.begin(), s.end(), ::isdigit)) return false;
+        v = static_cast<size_t>(std::stoull(s));
+        return true;
+    };
+    size_t x = 0, y = 0;
+    if (a.empty()) {
+        if (!number(b, y)) return 0;
+        if (y == 0 || size == 0) return 416;
+        first = size > y ? size - y : 0;
+        last = size - 1;
+        return 206;
+    }
+    if (!number(a, x)) return 0;
+    if (!b.empty() && (!number(b, y) || y < x)) return 0;
+    if (x >= size) return 416;
+    first = x;
+    last = b.empty() ? size - 1 : std::min(y, size - 1);
+    return 206;
+}
+
+} // namespace
+
+class Server::Impl {
+    // Declared first, so that they outlive the connections the io_context ends with it.
+    int threads_;
+    std::mutex jobsMutex_;
+    std::condition_variable jobsReady_;
+    std::deque<std::function<void()>> jobs_;
+    bool poolStopping_ = false;
+    std::vector<std::thread> pool_;
+    std::mutex countsMutex_;
+    std::map<std::string, int> perAddress_;
+    int open_ = 0;
+
+  public:
+    explicit Impl(int threadCount) : threads_(std::max(1, threadCount)) {}
+
+    std::vector<Route> routes;
+    PreRouting preRouting;
+    Handler errorHandler;
+    ExceptionHandler exceptionHandler;
+    Limits limits;
+
+    asio::io_context ioc{2};
+    tcp::acceptor acceptor{ioc};
+    std::atomic<bool> stopped{false};
+
+    // The pool that runs the routes.
+    void Post(std::function<void()> job) {
+        {
+            std::lock_guard<std::mutex> lock(jobsMutex_);
+            jobs_.push_back(std::move(job));
+        }
+        jobsReady_.notify_one();
+    }
+    void StartPool() {
+        for (int i = 0; i < threads_; ++i)
+            pool_.emplace_back([this] {
+                for (;;) {
+                    std::function<void()> job;
+                    {
+                        std::unique_lock<std::mutex> lock(jobsMutex_);
+                        jobsReady_.wait(lock, [this] { return poolStopping_ || !jobs_.empty(); });
+                        if (jobs_.empty()) return;
+                        job = std::move(jobs_.front());
+                        jobs_.pop_front();
+                    }
+                    job();
+                }
+            });
+    }
+    void StopPool() {
+        {
+            std::lock_guard<std::mutex> lock(jobsMutex_);
+            poolStopping_ = true;
+            jobs_.clear();
+        }
+        jobsReady_.notify_all();
+        for (auto& t : pool_)
+            t.join();
+        pool_.clear();
+    }
+
+    // The connection caps: false when `address` may open no more.
+    bool Admit(const std::string& address) {
+        std::lock_guard<std::mutex> lock(countsMutex_);
+        int& mine = perAddress_[address];
+        if (open_ >= limits.connections || mine >= limits.perAddress) {
+            if (mine == 0) perAddress_.erase(address);
+            return false;
+        }
+        ++mine;
+        ++open_;
+        return true;
+    }
+    void Release(const std::string& address) {
+        std::lock_guard<std::mutex> lock(countsMutex_);
+        --open_;
+        const auto it = perAddress_.find(address);
+        if (it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
+    }
+
+    void Accept();
+    // Fills `res` for `req` from the routes (the error handler included).
+    void Answer(Request& req, Response& res);
+    void Finish(const Request& req, Response& res);
+};
+
+namespace {
+
+// The method, target, path, query and headers of a request whose head is read; false when its
+// path cannot be decoded.
+bool FillRequest(const bhttp::request<bhttp::string_body>& head, Request& req) {
+    req.method = std::string(head.method_string());
+    req.target = std::string(head.target());
+    for (const auto& field : head)
+        req.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+    const size_t question = req.target.find('?');
+    if (!Decode(std::string_view(req.target).substr(0, question), false, req.path)) return false;
+    if (question == std::string::npos) return true;
+    const std::string query = req.target.substr(question + 1);
+    size_t at = 0;
+    while (at <= query.size()) {
+        size_t end = query.find('&', at);
+        if (end == std::string::npos) end = query.size();
+        const std::string field = query.substr(at, end - at);
+        const size_t eq = field.find('=');
+        std::string key, value;
+        if (!field.empty() && Decode(field.substr(0, eq), true, key) &&
+            (eq == std::string::npos || Decode(field.substr(eq + 1), true, value)))
+            req.params.emplace(std::move(key), std::move(value));
+        at = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseRequest(const std::string& bytes, const Limits& limits, Request& req, int& status) {
+    bhttp::request_parser<bhttp::string_body> parser;
+    parser.header_limit(static_cast<std::uint32_t>(limits.headerBytes));
+    parser.body_limit(limits.bodyBytes);
+    parser.eager(true);
+    beast::error_code ec;
+    size_t used = 0;
+    while (!ec && !parser.is_done() && used < bytes.size())
+        used += parser.put(asio::buffer(bytes.data() + used, bytes.size() - used), ec);
+    if (!ec && !parser.is_done()) parser.put_eof(ec);
+    status = ec == bhttp::error::header_limit ? 431
+             : ec == bhttp::error::body_limit ? 413
+             : ec || !parser.is_done()        ? 400
+             : parser.chunked()               ? 411
+                                              : 0;
+    if (status != 0) return false;
+    if (!FillRequest(parser.get(), req)) {
+        status = 400;
+        return false;
+    }
+    req.body = std::move(parser.get().body());
+    if (req.is_multipart_form_data())
+        ParseMultipart(req.get_header_value("Content-Type"), req.body, req.files);
+    return true;
+}
+
+namespace {
+
+class Connection : public std::enable_shared_from_this<Connection> {
+  public:
+    Connection(Server::Impl& server, tcp::socket&& socket, std::string address)
+        : server_(server), stream_(std::move(socket)), address_(std::move(address)),
+          buffer_(server.limits.headerBytes + 64 * 1024) {}
+    ~Connection() { server_.Release(address_); }
+
+    void Start() { ReadHeader(server_.limits.headerTime); }
+
+  private:
+    void ReadHeader(std::chrono::seconds wait) {
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(server_.limits.headerBytes));
+        parser_->body_limit(server_.limits.bodyBytes);
+        request_ = std::make_unique<Request>();
+        response_ = Response{};
+        stream_.expires_after(wait);
+        bhttp::async_read_header(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+    }
+
+    void OnHeader(beast::error_code ec) {
+        if (ec == bhttp::error::header_limit || ec == bhttp::error::buffer_overflow)
+            return Refuse(431, "the request's headers are larger than " +
+                                   std::to_string(server_.limits.headerBytes / 1024) + " KB");
+        if (ec == bhttp::error::body_limit)
+            return Refuse(413, "the request is larger than " +
+                                   std::to_string(server_.limits.bodyBytes) + " bytes");
+        // A malformed request (two lengths, a length beside chunks, a bad line) is refused; a
+        // client gone or out of time is let go.
+        if (ec && ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category() &&
+            ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message)
+            return Refuse(400, "a request that cannot be read");
+        if (ec || server_.stopped) return Close();
+
+        auto& head = parser_->get();
+        Request& req = *request_;
+        req.remote_addr = address_;
+        if (!FillRequest(head, req)) return Refuse(400, "a request that cannot be read");
+        keepAlive_ = head.keep_alive() && ++served_ < server_.limits.keepAliveRequests;
+
+        if (!Known(req.method)) {
+            // Its body is never read.
+            keepAlive_ = false;
+            return Dispatch();
+        }
+        if (server_.preRouting) {
+            Response& res = response_;
+            bool handled = false;
+            try {
+                handled = server_.preRouting(req, res) == Server::HandlerResponse::Handled;
+            } catch (...) {
+                res.status = 500;
+            }
+            if (handled) {
+                keepAlive_ = false;
+                server_.Finish(req, res);
+                return Write();
+            }
+        }
+        if (parser_->chunked())
+            return Refuse(411, "send the request with its length (Content-Length)");
+        const auto length = parser_->content_length();
+        if (length && *length > server_.limits.bodyBytes)
+            return Refuse(413, "the request is larger than " +
+                                   std::to_string(server_.limits.bodyBytes) + " bytes");
+        if (parser_->is_done()) return Dispatch();
+        // The body comes by a deadline that grows with its size at the least rate allowed.
+        const size_t bytes = length ? static_cast<size_t>(*length) : 0;
+        stream_.expires_after(server_.limits.bodyGrace +
+                              std::chrono::seconds(bytes / server_.limits.minimumRate));
+        // A client that waits to hear the body is welcome (curl does for a file) is told so.
+        std::string expect = req.get_header_value("Expect");
+        std::transform(expect.begin(), expect.end(), expect.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (expect == "100-continue") {
+            static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+            return asio::async_write(stream_, asio::buffer(kContinue),
+                                     [self = shared_from_this()](beast::error_code e, size_t) {
+                                         if (e) return self->Close();
+                                         self->ReadBody();
+                                     });
+        }
+        ReadBody();
+    }
+
+    void ReadBody() {
+        bhttp::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code e, size_t) { self->OnBody(e); });
+    }
+
+    void OnBody(beast::error_code ec) {
+        if (ec == bhttp::error::body_limit)
+            return Refuse(413, "the request is larger than " +
+                                   std::to_string(server_.limits.bodyBytes) + " bytes");
+        if (ec) return Close();
+        Request& req = *request_;
+        req.body = std::move(parser_->get().body());
+        if (req.is_multipart_form_data())
+            ParseMultipart(req.get_header_value("Content-Type"), req.body, req.files);
+        Dispatch();
+    }
+
+    // The routes answer on the pool: they may wait on a verification or the database.
+    void Dispatch() {
+        stream_.expires_never();
+        server_.Post([self = shared_from_this()] {
+            self->server_.Answer(*self->request_, self->response_);
+            // The socket and its timers are touched on the connection's strand only (a timer
+            // cancelled before the route ran may still be completing there).
+            asio::post(self->stream_.get_executor(), [self] { self->Write(); });
+        });
+    }
+
+    // An answer the server gives by itself, before any route; the connection ends after it.
+    void Refuse(int status, const std::string& message) {
+        keepAlive_ = false;
+        Request& req = *request_;
+        if (parser_ && req.path.empty()) {
+            // The request line when it was read: an /api path gets its error as JSON.
+            const auto target = parser_->get().target();
+            const std::string_view t(target.data(), target.size());
+            Decode(t.substr(0, t.find('?')), false, req.path);
+            req.headers.clear();
+            for (const auto& field : parser_->get())
+                if (field.name() == bhttp::field::accept)
+                    req.headers.emplace("Accept", std::string(field.value()));
+        }
+        response_ = Response{};
+        response_.status = status;
+        if (server_.errorHandler) {
+            try {
+                server_.errorHandler(req, response_);
+            } catch (...) {
+            }
+        }
+        if (response_.body.empty()) response_.set_content(message + "\n", "text/plain");
+        Write();
+    }
+
+    void Write() {
+        Response& res = response_;
+        const bool head = request_->method == "HEAD";
+        const size_t size = res.provider ? res.content_length : res.body.size();
+        head_ = "HTTP/1.1 " + std::to_string(res.status) + " " + Reason(res.status) + "\r\n";
+        for (const auto& [key, value] : res.headers) {
+            if (CaseInsensitiveLess{}(key, "connection") == false &&
+                CaseInsensitiveLess{}("connection", key) == false)
+                continue;
+            head_ += OneLine(key) + ": " + OneLine(value) + "\r\n";
+        }
+        if (res.get_header_value("Connection") == "close") keepAlive_ = false;
+        if (res.status != 204 && res.status != 304)
+            head_ += "Content-Length: " + std::to_string(size) + "\r\n";
+        head_ += keepAlive_ ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+        const bool withBody = !head && res.status != 204 && res.status != 304;
+        sent_ = 0;
+        deadline_ = Clock::now() + server_.limits.bodyGrace +
+                    std::chrono::seconds(size / server_.limits.minimumRate);
+        stream_.expires_at(deadline_);
+        std::vector<asio::const_buffer> pieces{asio::buffer(head_)};
+        if (withBody && !res.provider) pieces.push_back(asio::buffer(res.body));
+        const bool stream = withBody && res.provider && size > 0;
+        asio::async_write(stream_, pieces,
+                          [self = shared_from_this(), stream](beast::error_code ec, size_t) {
+                              if (ec) return self->Close();
+                              if (stream) return self->WriteMore();
+                              self->Done();
+                          });
+    }
+
+    // The next piece of a provider's body.
+    void WriteMore() {
+        Response& res = response_;
+        if (sent_ >= res.content_length) return Done();
+        const size_t want = std::min<size_t>(64 * 1024, res.content_length - sent_);
+        chunk_.clear();
+        DataSink sink{[this](const char* data, size_t n) {
+            chunk_.append(data, n);
+            return true;
+        }};
+        bool good = false;
+        try {
+            good = res.provider(sent_, want, sink);
+        } catch (...) {
+        }
+        if (!good || chunk_.empty()) return Close();
+        sent_ += chunk_.size();
+        stream_.expires_at(deadline_);
+        asio::async_write(stream_, asio::buffer(chunk_),
+                          [self = shared_from_this()](beast::error_code ec, size_t) {
+                              if (ec) return self->Close();
+                              self->WriteMore();
+                          });
+    }
+
+    void Done() {
+        if (keepAlive_ && !server_.stopped) {
+            response_ = Response{};
+            return ReadHeader(server_.limits.idleTime);
+        }
+        // The client may still be sending what was not read: the answer's bytes are let go
+        // first, and what comes is read and dropped for a moment, so that the close does not
+        // reset the connection before the client has the answer.
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(std::chrono::seconds(2));
+        Drain();
+    }
+
+    void Drain() {
+        if (drained_ > 1024 * 1024) return Close();
+        stream_.async_read_some(asio::buffer(scratch_),
+                                [self = shared_from_this()](beast::error_code ec, size_t n) {
+                                    self->drained_ += n;
+                                    if (ec) return self->Close();
+                                    self->Drain();
+                                });
+    }
+
+    void Close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream_.socket().close(ignored);
+    }
+
+    Server::Impl& server_;
+    beast::tcp_stream stream_;
+    std::string address_;
+    beast::flat_buffer buffer_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    // The request lives in one place while routes hold its matches.
+    std::unique_ptr<Request> request_;
+    Response response_;
+    std::string head_, chunk_;
+    size_t sent_ = 0, drained_ = 0;
+    Clock::time_point deadline_;
+    int served_ = 0;
+    bool keepAlive_ = false;
+    char scratch_[4096];
+};
+
+std::string AddressOf(const tcp::socket& socket) {
+    beast::error_code ec;
+    const auto endpoint = socket.remote_endpoint(ec);
+    if (ec) return "";
+    auto address = endpoint.address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    return address.to_string();
+}
+
+} // namespace
+
+void Server::Impl::Accept() {
+    acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+        if (stopped || ec == asio::error::operation_aborted) return;
+        if (ec) {
+            // Out of descriptors, say: wait a moment rather than spin.
+            auto timer = std::make_shared<asio::steady_timer>(ioc, std::chrono::milliseconds(50));
+            timer->async_wait([this, timer](beast::error_code) { Accept(); });
+            return;
+        }
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        std::string address = AddressOf(socket);
+        if (!Admit(address)) {
+            // Past a cap: one short answer, sent without waiting, and the connection ends.
+            static const std::string body =
+                "{\"error\":\"too many connections from your address\"}";
+            static const std::string busy =
+                "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\nContent-Type: "
+                "application/json\r\nContent-Length: " +
+                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            ::send(socket.native_handle(), busy.data(), busy.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            socket.shutdown(tcp::socket::shutdown_both, ignored);
+            socket.close(ignored);
+        } else {
+            std::make_shared<Connection>(*this, std::move(socket), std::move(address))->Start();
+        }
+        Accept();
+    });
+}
+
+void Server::Impl::Answer(Request& req, Response& res) {
+    const bool head = req.method == "HEAD";
+    const std::string method = head ? "GET" : req.method;
+    // A method no route takes (TRACE, CONNECT...) is answered by the path's own refusal of a
+    // method it does not take, with its Allow.
+    const std::string taken = Known(req.method) ? method : "OPTIONS";
+    const Route* found = nullptr;
+    for (const Route& route : routes) {
+        if (route.method != taken) continue;
+        std::smatch match;
+        if (!std::regex_match(req.path, match, route.pattern)) continue;
+        req.matches = match;
+        found = &route;
+        break;
+    }
+    if (!found && taken != method) {
+        res.status = 405;
+        res.set_header("Allow", "GET, HEAD");
+    }
+    if (found) {
+        try {
+            found->handler(req, res);
+        } catch (...) {
+            res = Response{};
+            if (exceptionHandler)
+                exceptionHandler(req, res, std::current_exception());
+            else
+                res.status = 500;
+        }
+    } else if (res.status == 200) {
+        res.status = 404;
+    }
+    Finish(req, res);
+}
+
+void Server::Impl::Finish(const Request& req, Response& res) {
+    // One range at most, or the whole body.
+    const std::string range = req.get_header_value("Range");
+    if ((req.method == "GET" || req.method == "HEAD") && res.status == 200) {
+        res.set_header("Accept-Ranges", "bytes");
+        const size_t size = res.provider ? res.content_length : res.body.size();
+        size_t first = 0, last = 0;
+        const int picked = range.empty() ? 0 : PickRange(range, size, first, last);
+        if (picked == 206) {
+            res.status = 206;
+            res.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                std::to_string(last) + "/" + std::to_string(size));
+            if (res.provider) {
+                auto whole = std::move(res.provider);
+                res.provider = [whole, first](size_t offset, size_t length, DataSink& sink) {
+                    return whole(first + offset, length, sink);
+                };
+                res.content_length = last - first + 1;
+            } else {
+                res.body = res.body.substr(first, last - first + 1);
+            }
+        } else if (picked == 416) {
+            res = Response{};
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(size));
+        }
+    }
+    if (res.status >= 400 && res.body.empty() && !res.provider && errorHandler) {
+        try {
+            errorHandler(req, res);
+        } catch (...) {
+        }
+    }
+}
+
+Server::Server(int threads) : impl_(std::make_unique<Impl>(threads)) {}
+Server::~Server() {
+    Stop();
+}
+
+void Server::Get(const std::string& pattern, Handler handler) {
+    impl_->routes.push_back({"GET", std::regex(pattern), std::move(handler)});
+}
+void Server::Post(const std::string& pattern, Handler handler) {
+    impl_->routes.push_back({"POST", std::regex(pattern), std::move(handler)});
+}
+void Server::Put(const std::string& pattern, Handler handler) {
+    impl_->routes.push_back({"PUT", std::regex(pattern), std::move(handler)});
+}
+void Server::Patch(const std::string& pattern, Handler handler) {
+    impl_->routes.push_back({"PATCH", std::regex(pattern), std::move(handler)});
+}
+void Server::Delete(const std::string& pattern, Handler handler) {
+    impl_->routes.push_back({"DELETE", std::regex(pattern), std::move(handler)});
+}
+void Server::Options(const std::string& pattern, Handler handler) {
+    impl_->routes.push_back({"OPTIONS", std::regex(pattern), std::move(handler)});
+}
+
+void Server::set_pre_routing_handler(PreRouting handler) {
+    impl_->preRouting = std::move(handler);
+}
+void Server::set_error_handler(Handler handler) {
+    impl_->errorHandler = std::move(handler);
+}
+void Server::set_exception_handler(ExceptionHandler handler) {
+    impl_->exceptionHandler = std::move(handler);
+}
+void Server::set_payload_max_length(size_t bytes) {
+    impl_->limits.bodyBytes = bytes;
+}
+Limits& Server::limits() {
+    return impl_->limits;
+}
+
+int Server::Bind(const std::string& host, int port) {
+    beast::error_code ec;
+    tcp::endpoint endpoint;
+    const auto address = asio::ip::make_address(host, ec);
+    if (!ec) {
+        endpoint = tcp::endpoint(address, static_cast<unsigned short>(port));
+    } else {
+        // A host name (localhost): its first address.
+        tcp::resolver resolver(impl_->ioc);
+        const auto found = resolver.resolve(host, std::to_string(port), ec);
+        if (ec || found.empty()) return -1;
+        endpoint = found.begin()->endpoint();
+    }
+    auto& acceptor = impl_->acceptor;
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    // The widest queue of new connections the system allows: a burst of readers is taken at once
+    // rather than waiting out TCP's retry of a second.
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        acceptor.close(ec);
+        return -1;
+    }
+    return acceptor.local_endpoint(ec).port();
+}
+
+void Server::Listen() {
+    if (impl_->stopped) return;
+    impl_->StartPool();
+    impl_->Accept();
+    // Two threads for the sockets: reading, parsing and writing are short, the routes are not.
+    // A failure in one connection's handling (out of memory, say) ends that connection alone.
+    const auto run = [this] {
+        for (;;) {
+            try {
+                impl_->ioc.run();
+                return;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "kv_board: a connection failed: %s\n", e.what());
+            }
+        }
+    };
+    std::thread second(run);
+    run();
+    second.join();
+    impl_->StopPool();
+}
+
+void Server::Stop() {
+    if (impl_->stopped.exchange(true)) return;
+    asio::post(impl_->ioc, [this] {
+        beast::error_code ignored;
+        impl_->acceptor.close(ignored);
+    });
+    impl_->ioc.stop();
+}
+
+} // namespace board::http
