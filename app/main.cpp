@@ -5,6 +5,7 @@
 #include "persist/files.h"
 #include "platform/sdl/music_cache.h"
 #include "records/replay.h"
+#include "screens/replay_library.h"
 #include "shell/main_program.h"
 
 #include <cstdio>
@@ -106,6 +107,12 @@ int main(int argc, char** argv) {
                         kvsdl::MusicCacheFolder().c_str());
             return 0;
         }
+        if (arg == "--check-replay") {
+            // A copy of the program the replay list starts to check one of its files beside the
+            // others; it opens no window and prints one line.
+            if (i + 1 >= argc) return 2;
+            return CheckReplayForList(argv[i + 1]);
+        }
         if (arg == "--play") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "%s: --play needs a replay file\nTry '%s --help'.\n", kName,
@@ -135,6 +142,11 @@ int main(int argc, char** argv) {
 #ifdef KV_NO_SOUND_EFFECTS
     SoundEffectsBuild = false;
 #endif
+    // The replay list checks its files in copies of this very program (the same game, whichever
+    // build); where it cannot be found again, the list checks them itself.
+    std::error_code self;
+    ReplayListChecker = std::filesystem::read_symlink("/proc/self/exe", self).string();
+    if (self) ReplayListChecker.clear();
 #ifdef KV_DEVELOPMENT
     return Main(true, mode);
 #else
