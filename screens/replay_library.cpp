@@ -21,6 +21,7 @@
 #include "stages/reset_state.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -347,6 +348,8 @@ class Library {
                     r.entry.failed = true;
                 --unchecked_;
             }
+            // Whole, the cache is written at once: a list left open loses nothing.
+            if (Done()) WriteCache();
             return;
         }
         for (Row& r : rows_)
@@ -478,8 +481,18 @@ int32_t ReplayLibraryScreen() {
             return PlayChosen(path);
         }
         if (KeyPressedRepeat(VK_ESCAPE) || MenuBack()) return kScreenLaunchPad;
-        // The checks come in while the frame waits.
-        list.Poll(0);
+        // The checks come in while the frame waits, and each one that ends starts the next at
+        // once; the wait is bounded by the real clock too, which the headless one is not.
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(FramePeriod);
+        while (!list.Done()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  until - std::chrono::steady_clock::now())
+                                  .count();
+            const int64_t gone = timeGetTime() - t0;
+            if (left <= 0 || gone >= FramePeriod) break;
+            list.Poll(static_cast<int>(std::min<int64_t>(left, FramePeriod - gone)));
+        }
         WaitFrameEnd(t0, static_cast<uint32_t>(FramePeriod));
         TitleReturnCheck();
         QuitCheck();
