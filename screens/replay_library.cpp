@@ -322,23 +322,20 @@ class Library {
 
     // Starts the checks there is room for, newest first, and takes in those that have ended,
     // waiting up to `waitMs` for one. Without checker processes, one file is checked here.
-    void Poll(int waitMs) {
-        if (Done()) return;
-        if (processes_) {
-            for (size_t i = 0; i < rows_.size() && processes_->HasRoom(); ++i) {
-                Row& r = rows_[i];
-                if (r.entry.checked || r.entry.failed || r.started) continue;
-                r.started = true;
-                if (!processes_->Start(i, r.entry.path)) {
-                    // No process to check it in: this one and the rest are checked here.
-                    r.started = false;
-                    processes_.reset();
-                    break;
-                }
-            }
+    // True when a row changed.
+    bool Poll(int waitMs) {
+        if (Done()) return false;
+        for (size_t i = 0; processes_ && !spawnFailed_ && i < rows_.size() && processes_->HasRoom();
+             ++i) {
+            Row& r = rows_[i];
+            if (r.entry.checked || r.entry.failed || r.started) continue;
+            r.started = true;
+            // No process to check it in: the checks under way end, the rest are checked here.
+            if (!processes_->Start(i, r.entry.path)) r.started = false, spawnFailed_ = true;
         }
-        if (processes_) {
-            for (const auto& answer : processes_->Collect(waitMs)) {
+        bool changed = false;
+        if (processes_ && !processes_->Idle()) {
+            for (const auto& answer : processes_->Collect(spawnFailed_ ? 0 : waitMs)) {
                 Row& r = rows_[answer.tag];
                 std::istringstream line(answer.line);
                 LibraryEntry e;
@@ -347,17 +344,21 @@ class Library {
                 else
                     r.entry.failed = true;
                 --unchecked_;
+                changed = true;
             }
-            // Whole, the cache is written at once: a list left open loses nothing.
-            if (Done()) WriteCache();
-            return;
         }
-        for (Row& r : rows_)
-            if (!r.entry.checked && !r.entry.failed && !r.started) {
-                Fill(r, CheckSilently(r.entry.path));
-                --unchecked_;
-                return;
-            }
+        if (!processes_ || spawnFailed_) {
+            for (Row& r : rows_)
+                if (!r.entry.checked && !r.entry.failed && !r.started) {
+                    Fill(r, CheckSilently(r.entry.path));
+                    --unchecked_;
+                    changed = true;
+                    break;
+                }
+        }
+        // Whole, the cache is written at once: a list left open loses nothing.
+        if (Done()) WriteCache();
+        return changed;
     }
 
     // Stops the checks still running; what has come in is kept in the cache.
@@ -418,6 +419,7 @@ class Library {
     std::map<std::string, std::pair<FileStamp, LibraryEntry>> cache_;
     std::optional<ReplayCheckProcesses> processes_;
     size_t unchecked_ = 0;
+    bool spawnFailed_ = false;
     bool written_ = false;
 };
 
@@ -452,27 +454,42 @@ int32_t PlayChosen(const std::string& path) {
 
 } // namespace
 
+namespace {
+
+void DrawList(const Library& list, size_t chosen, size_t top) {
+    BeginFrame();
+    DrawBitmapText("REPLAYS", 320, 30, 16, 0, -1);
+    if (list.size() == 0) DrawBitmapText("No replay kept yet.", 320, 200, 16, 0, -1);
+    for (size_t i = top; i < list.size() && i < top + kRowsShown; ++i) {
+        const int32_t y = 60 + 48 * static_cast<int32_t>(i - top);
+        if (i == chosen) DrawBitmapText(">", 4, static_cast<float>(y), 13, 0, 0);
+        DrawBitmapText(Describe(list[i], false), 20, static_cast<float>(y), 13, 0, 0);
+        DrawBitmapText(Describe(list[i], true), 20, static_cast<float>(y + 20), 13, 0, 0);
+    }
+    DrawBitmapText("Up & Down to Choose, Enter to Play, Esc to Close.", 320, 455, 12, 0, -1);
+    EndFrame();
+}
+
+} // namespace
+
 int32_t ReplayLibraryScreen() {
     StopMusic(0);
     Library list;
     size_t chosen = 0, top = 0;
+    // The picture is drawn again only when it changes: a list waiting on its checks leaves the
+    // processor to them.
+    bool redraw = true;
     for (;;) {
         const uint32_t t0 = timeGetTime();
-        BeginFrame();
-        DrawBitmapText("REPLAYS", 320, 30, 16, 0, -1);
-        if (list.size() == 0) DrawBitmapText("No replay kept yet.", 320, 200, 16, 0, -1);
-        for (size_t i = top; i < list.size() && i < top + kRowsShown; ++i) {
-            const int32_t y = 60 + 48 * static_cast<int32_t>(i - top);
-            if (i == chosen) DrawBitmapText(">", 4, static_cast<float>(y), 13, 0, 0);
-            DrawBitmapText(Describe(list[i], false), 20, static_cast<float>(y), 13, 0, 0);
-            DrawBitmapText(Describe(list[i], true), 20, static_cast<float>(y + 20), 13, 0, 0);
-        }
-        DrawBitmapText("Up & Down to Choose, Enter to Play, Esc to Close.", 320, 455, 12, 0, -1);
-        EndFrame();
+        if (redraw) DrawList(list, chosen, top);
+        redraw = false;
+        const size_t was = chosen;
         if (MenuUp() && chosen > 0) --chosen;
         if (MenuDown() && chosen + 1 < list.size()) ++chosen;
         if (chosen < top) top = chosen;
         if (chosen >= top + kRowsShown) top = chosen + 1 - kRowsShown;
+        redraw = chosen != was;
+
         // A file not checked yet is played too: the playback says so if it is no replay.
         if ((KeyPressedRepeat(VK_RETURN) || JoystickButtonDown(4)) && chosen < list.size() &&
             (list[chosen].usable || !list[chosen].checked)) {
@@ -491,7 +508,8 @@ int32_t ReplayLibraryScreen() {
                                   .count();
             const int64_t gone = timeGetTime() - t0;
             if (left <= 0 || gone >= FramePeriod) break;
-            list.Poll(static_cast<int>(std::min<int64_t>(left, FramePeriod - gone)));
+            if (list.Poll(static_cast<int>(std::min<int64_t>(left, FramePeriod - gone))))
+                redraw = true;
         }
         WaitFrameEnd(t0, static_cast<uint32_t>(FramePeriod));
         TitleReturnCheck();
