@@ -2,8 +2,9 @@
 # Measures the launch pad's replay list in the real kv under Xvfb with 36 kept replays (twelve
 # each of the golden practices of stages 1, 2 and 3) and no cache: the time from the L key to the
 # first picture of the list, and to the list's cache being written (every file's figures in);
-# medians of 5 runs. The first is an upper bound: a screenshot takes a while of its own.
-# Also the processor time of the 36 checks one after another (`kv --check-replay`).
+# medians of 5 runs ($RUNS). The first is an upper bound: a screenshot takes a while of its own.
+# Beside them, under the same load: the same 36 checks (`kv --check-replay`) from the shell, one
+# after another (with their processor time) and two at a time.
 # Usage: measure_replay_list.sh [BIN] (default build/bin)
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -37,7 +38,7 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 shown=() filled=()
-for run in 1 2 3 4 5; do
+for run in $(seq "${RUNS:-5}"); do
     fill
     open_game kv shift
     # The title, then the launch pad set to play back.
@@ -70,4 +71,7 @@ start=$(date +%s%N)
 cpu=$( { /usr/bin/time -f '%U %S' bash -c "for f in '$work'/replays/*.kvr; do '$work/kv' --check-replay \"\$f\" >/dev/null; done"; } 2>&1)
 echo "the 36 checks one after another: $((($(date +%s%N) - start) / 1000000)) ms," \
     "processor time (user, system) $cpu s"
+start=$(date +%s%N)
+printf '%s\0' "$work"/replays/*.kvr | xargs -0 -P2 -n1 "$work/kv" --check-replay >/dev/null
+echo "the 36 checks two at a time: $((($(date +%s%N) - start) / 1000000)) ms"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
