@@ -43,6 +43,7 @@ struct Frame {
     bool paused = false, bossGauge = false;
     std::vector<headless::DrawCall> calls;      // the picture's blits
     std::vector<headless::OutlineCall> picture; // and outlines, since its clear
+    uint32_t at = 0;                            // virtual ms when it was shown
 };
 
 class PracticeViewsTest : public GameTest {
@@ -82,13 +83,15 @@ class PracticeViewsTest : public GameTest {
                    false,
                    false,
                    {},
-                   {}};
+                   {},
+                   0};
         });
         headless::OnUpdate([&](int64_t) {
             const auto& log = headless::OutlineLog();
             now.outlines.assign(log.begin() + static_cast<ptrdiff_t>(seenOutlines), log.end());
             seenOutlines = log.size();
             now.paused = Paused != 0;
+            now.at = headless::Now();
             now.bossGauge = BossTimer.Shown != 0;
             if (keepCalls_) {
                 // The whole picture since its clear: a pause shows what was drawn before it too.
@@ -201,7 +204,8 @@ TEST_F(PracticeViewsTest, TheInputDisplayShowsTheReplaysBytes) {
 
 // Paused in a boss fight and stepped frame by frame, the input display stays as the inputs key
 // left it, and none of its cells lies over anything the HUD draws: the boss gauge, the counters,
-// the REPLAY mark, the score and the shield and graze boxes.
+// the REPLAY mark, the score and the shield and graze boxes. The inputs key, still paused, hides
+// it from the held picture at once.
 TEST_F(PracticeViewsTest, TheInputDisplayStaysWhilePausedClearOfTheHud) {
     // The first frame of the boss fight, from a silent re-play.
     ASSERT_EQ(LoadReplayFile((kFolder / "practice1_easy.kvr").string()).status, 0);
@@ -218,13 +222,15 @@ TEST_F(PracticeViewsTest, TheInputDisplayStaysWhilePausedClearOfTheHud) {
     headless::HoldKey(VK_ESCAPE, pause, pause + 60);
     headless::HoldKey(kTheatreStep, pause + 300, pause + 360);
     headless::HoldKey(kTheatreStep, pause + 600, pause + 660);
+    constexpr uint32_t kHide = 750;
+    headless::HoldKey(kInputsKey, pause + kHide, pause + kHide + 60);
     headless::HoldKey(VK_F6, pause + 900, pause + 1000);
     InputDisplayShown = true;
     KeepReplayBarChoice(true);
     keepCalls_ = true;
     Watch("practice1_easy.kvr");
 
-    int32_t pausedShown = 0;
+    int32_t pausedShown = 0, hiddenShown = 0, steppedTo = -1;
     for (const Frame& f : frames_) {
         if (!f.paused) continue;
         ASSERT_TRUE(f.bossGauge) << "frame " << f.frame;
@@ -232,6 +238,13 @@ TEST_F(PracticeViewsTest, TheInputDisplayStaysWhilePausedClearOfTheHud) {
         for (const auto& o : f.picture)
             if (o.right - o.left == kInputCell && o.bottom - o.top == kInputCell)
                 cells.push_back(o);
+        if (f.at >= pause + kHide) {
+            EXPECT_TRUE(cells.empty()) << "paused on frame " << f.frame;
+            EXPECT_EQ(f.frame, steppedTo);
+            ++hiddenShown;
+            continue;
+        }
+        steppedTo = f.frame;
         ASSERT_EQ(cells.size(), 6u) << "paused on frame " << f.frame;
         ++pausedShown;
         // The HUD's pictures: its texts and digits, and its cells of the two title sheets (the
@@ -249,6 +262,8 @@ TEST_F(PracticeViewsTest, TheInputDisplayStaysWhilePausedClearOfTheHud) {
                     << c.x << ", " << c.y << ") " << c.w << " x " << c.h;
         }
     }
-    // The pause's picture and the two steps'.
+    // The pause's picture and the two steps', then the same frame without the inputs.
     EXPECT_GE(pausedShown, 3);
+    EXPECT_GE(hiddenShown, 1);
+    InputDisplayShown = true;
 }
