@@ -727,6 +727,9 @@ TEST_F(ReplayTheatreTest, TheTheatresTextsStandClear) {
             ASSERT_EQ(FirstOverlap(frame, lines_.at(&frame - kept_.data())), "");
         }
     }
-    // The graze gauge's frame starts at x 375.
-    EXPECT_LT(PanelBoxFor("S4 27:18 F65535 *1/2 II END", 8, 32).right, 375);
+    // The graze gauge's frame starts at x 375: the longest bar of a stage that fills the replay's
+    // 65536 frames, and the longest held at the end of four stages of ten minutes each (a boss
+    // leaves after at most five).
+    EXPECT_LT(PanelBoxFor("S4 27:18 110:53 F65535 *1/2 II", 8, 32).right, 375);
+    EXPECT_LT(PanelBoxFor("S4 9:59 39:59 F23999 *1/2 END", 8, 32).right, 375);
 }
