@@ -109,10 +109,12 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "--check-replay") {
-            // A copy of the program the replay list starts to check one of its files beside the
-            // others; it opens no window and prints one line.
+            // A copy of the program the replay list starts to check some of its files beside the
+            // others; it opens no window and prints one line a file.
             if (i + 1 >= argc) return 2;
-            return CheckReplayForList(argv[i + 1]);
+            for (int f = i + 1; f < argc; ++f)
+                CheckReplayForList(argv[f]);
+            return 0;
         }
         if (arg == "--play") {
             if (i + 1 >= argc) {

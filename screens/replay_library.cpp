@@ -38,7 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kDifficultyNames[3] = {"EASY", "NORMAL", "HARD"};
-constexpr int32_t kRowsShown = 8;
+constexpr size_t kRowsShown = 8;
+constexpr size_t kFilesAProcess = 4;
 
 // Beside the replays folder, which holds replays only.
 std::string CachePath() {
@@ -325,13 +326,27 @@ class Library {
     // True when a row changed.
     bool Poll(int waitMs) {
         if (Done()) return false;
-        for (size_t i = 0; processes_ && !spawnFailed_ && i < rows_.size() && processes_->HasRoom();
-             ++i) {
-            Row& r = rows_[i];
-            if (r.entry.checked || r.entry.failed || r.started) continue;
-            r.started = true;
-            // No process to check it in: the checks under way end, the rest are checked here.
-            if (!processes_->Start(i, r.entry.path)) r.started = false, spawnFailed_ = true;
+        while (processes_ && !spawnFailed_ && processes_->HasRoom()) {
+            // The rows a list shows at first one to a process, so that they come in at once
+            // and newest first; the rest a few to a process, each of which costs a start.
+            std::vector<size_t> tags;
+            std::vector<std::string> paths;
+            for (size_t i = 0; i < rows_.size(); ++i) {
+                const Row& r = rows_[i];
+                if (r.entry.checked || r.entry.failed || r.started) continue;
+                if (!tags.empty() && (tags.front() < kRowsShown || tags.size() == kFilesAProcess))
+                    break;
+                tags.push_back(i);
+                paths.push_back(r.entry.path);
+            }
+            if (tags.empty()) break;
+            // No process to check them in: the checks under way end, the rest are checked here.
+            if (!processes_->Start(tags, paths)) {
+                spawnFailed_ = true;
+                break;
+            }
+            for (const size_t i : tags)
+                rows_[i].started = true;
         }
         bool changed = false;
         if (processes_ && !processes_->Idle()) {

@@ -29,8 +29,9 @@ struct LibraryEntry {
 
 // The program that checks one replay for the list in a process of its own, so that the checks
 // run side by side on every core while the game's single copy of the play state is left alone:
-// started as `ReplayListChecker --check-replay FILE`, it prints the line CheckReplayForList
-// prints. Empty (a program that cannot check): the list checks its files itself, one a frame.
+// started as `ReplayListChecker --check-replay FILE...`, it prints the line CheckReplayForList
+// prints for each file, in their order. Empty (a program that cannot check): the list checks its
+// files itself, one a frame.
 extern std::string ReplayListChecker;
 // How many checks run at once; 0: one for each core.
 extern int32_t ReplayListCheckers;

@@ -12,12 +12,11 @@ extern char** environ;
 
 namespace {
 
-// Waits for a process that is ending or has ended; false when it did not end well.
-bool Reap(int pid) {
+// Waits for a process that is ending or has ended.
+void Reap(int pid) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 } // namespace
@@ -33,20 +32,26 @@ ReplayCheckProcesses::~ReplayCheckProcesses() {
     }
 }
 
-bool ReplayCheckProcesses::Start(size_t tag, const std::string& path) {
+bool ReplayCheckProcesses::Start(const std::vector<size_t>& tags,
+                                 const std::vector<std::string>& paths) {
+    if (tags.empty() || tags.size() != paths.size()) return false;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    // Its answer on standard output; nothing to read from the player's terminal; no other file
+    // Its answers on standard output; nothing to read from the player's terminal; no other file
     // of the game (the window's connection, the sound device, other checks' pipes).
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    std::string flag = "--check-replay", file = path;
-    char* argv[] = {program_.data(), flag.data(), file.data(), nullptr};
+    std::string flag = "--check-replay";
+    std::vector<std::string> files = paths;
+    std::vector<char*> argv = {program_.data(), flag.data()};
+    for (std::string& f : files)
+        argv.push_back(f.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int e = ::posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv, environ);
+    const int e = ::posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (e != 0) {
@@ -54,7 +59,7 @@ bool ReplayCheckProcesses::Start(size_t tag, const std::string& path) {
         return false;
     }
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    running_.push_back({tag, pid, fds[0], {}});
+    running_.push_back({tags, 0, pid, fds[0], {}});
     return true;
 }
 
@@ -72,8 +77,16 @@ std::vector<ReplayCheckProcesses::Answer> ReplayCheckProcesses::Collect(int wait
         for (;;) {
             const ssize_t got = ::read(r.fd, buffer, sizeof buffer);
             if (got > 0) {
-                // One line is all a check says; more is no answer.
-                if (r.out.size() < 4096) r.out.append(buffer, static_cast<size_t>(got));
+                r.out.append(buffer, static_cast<size_t>(got));
+                // Each whole line answers for the next file; more lines than files are no
+                // answers, nor is a line without end.
+                size_t newline;
+                while ((newline = r.out.find('\n')) != std::string::npos &&
+                       r.answered < r.tags.size()) {
+                    answers.push_back({r.tags[r.answered++], true, r.out.substr(0, newline)});
+                    r.out.erase(0, newline + 1);
+                }
+                if (r.out.size() > 4096) r.out.clear();
                 continue;
             }
             if (got < 0 && errno == EINTR) continue;
@@ -82,10 +95,10 @@ std::vector<ReplayCheckProcesses::Answer> ReplayCheckProcesses::Collect(int wait
         }
         if (!ended) continue;
         ::close(r.fd);
-        const bool well = Reap(r.pid);
-        const size_t newline = r.out.find('\n');
-        const bool answered = well && newline != std::string::npos;
-        answers.push_back({r.tag, answered, answered ? r.out.substr(0, newline) : std::string()});
+        // Ended well or not, the files it answered for stand; the others have no answer.
+        Reap(r.pid);
+        for (size_t k = r.answered; k < r.tags.size(); ++k)
+            answers.push_back({r.tags[k], false, {}});
         running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(i));
     }
     return answers;

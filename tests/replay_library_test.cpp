@@ -207,16 +207,18 @@ TEST_F(ReplayLibraryTest, AFailedCheckIsSaidAndCheckedAgainNextTime) {
 }
 
 // The list is on the screen at its first picture, before any check has come back, and the
-// figures are filled in as the checker processes answer, the newest first.
+// figures are filled in as the checker processes answer, the newest first; the files below the
+// first screenful, checked a few to a process, come in too (the cache holds them all).
 TEST_F(ReplayLibraryTest, TheListIsShownAtOnceAndFilledInNewestFirst) {
     WriteAssets();
     OpenDisplayWithAssets();
     fs::create_directories(dir_ / "replays");
     FullScreen = 0;
-    constexpr int kFiles = 8;
-    for (int n = 0; n < kFiles; ++n)
+    constexpr int kFiles = 8; // a screenful
+    for (int n = 0; n < kFiles + 5; ++n)
         fs::copy_file(kFolder / "practice2_normal.kvr",
-                      dir_ / "replays" / ("replay_w-2026121" + std::to_string(n) + "-100000.kvr"));
+                      dir_ / "replays" /
+                          ("replay_w-202612" + std::to_string(10 + n) + "-100000.kvr"));
     ReplayListChecker = KV_LIST_CHECKER;
     ReplayListCheckers = 2;
     // The second line of each row (8 shown): "checking ..." until its figures come.
@@ -256,6 +258,10 @@ TEST_F(ReplayLibraryTest, TheListIsShownAtOnceAndFilledInNewestFirst) {
     }
     for (int r = 2; r < kFiles; ++r)
         EXPECT_LE(filledAt[static_cast<size_t>(r - 2)], filledAt[static_cast<size_t>(r)]) << r;
+    const std::vector<LibraryEntry> all = ReadReplayLibrary();
+    ASSERT_EQ(all.size(), static_cast<size_t>(kFiles + 5));
+    for (const LibraryEntry& e : all)
+        EXPECT_TRUE(e.checked && e.finalScore == 369800) << e.path;
 }
 
 // A file unchanged since the list was last read comes from the cache (here a cache line made to

@@ -5,6 +5,8 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::string(argv[1]) != "--check-replay") return 2;
-    return CheckReplayForList(argv[2]);
+    if (argc < 3 || std::string(argv[1]) != "--check-replay") return 2;
+    for (int f = 2; f < argc; ++f)
+        CheckReplayForList(argv[f]);
+    return 0;
 }
