@@ -49,17 +49,20 @@ for run in $(seq "${RUNS:-5}"); do
     press Right
     sleep 0.5
     t0=$(now_ms)
-    xdotool keydown l sleep 0.04 keyup l
+    # Held a while: a busy machine must not let the press go unseen (in the list L does nothing).
+    xdotool keydown l sleep 0.2 keyup l
     # The list's picture is mostly dark: the launch pad's is not.
     for _ in $(seq 200); do
         mean=$(window_mean) || mean=1
         awk -v m="$mean" 'BEGIN { exit !(m < 0.12) }' && break
     done
+    [ "$mean" != 1 ] && awk -v m="$mean" 'BEGIN { exit !(m < 0.12) }' || fail "the list never showed"
     shown+=($(($(now_ms) - t0)))
     for _ in $(seq 3000); do
         [ -s "$work/replay_list.cache" ] && break
         sleep 0.01
     done
+    [ -s "$work/replay_list.cache" ] || fail "the figures never all came in"
     filled+=($(($(now_ms) - t0)))
     echo "run $run: list shown after ${shown[-1]} ms, figures all in after ${filled[-1]} ms"
     quit_with_f12 kv
