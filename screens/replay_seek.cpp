@@ -28,6 +28,10 @@ SilentReplay::~SilentReplay() {
     MusicOn = music_;
     SoundEffectsOn = effects_;
     // The re-play's resets of the play cleared the frame rate; the frames on the screen go on.
+    ShowFrameRate();
+}
+
+void SilentReplay::ShowFrameRate() const {
     FpsCount = fpsCount_;
     FpsValue = fpsValue_;
     FpsWindowStart = fpsWindowStart_;

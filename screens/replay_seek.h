@@ -15,6 +15,8 @@ class SilentReplay {
     ~SilentReplay();
     SilentReplay(const SilentReplay&) = delete;
     SilentReplay& operator=(const SilentReplay&) = delete;
+    // The frame rate as it stood before the re-play, for a frame of it that is shown.
+    void ShowFrameRate() const;
 
   private:
     bool pictures_, input_;

@@ -169,7 +169,9 @@ int32_t RewindFlight(int32_t frames) {
             const bool shown = done + 1 >= target;
             PicturesUnseen = !shown;
             const bool goesOn = ReplayFrameSilently([&] {
-                if (shown) ReplayMode = start.replayMode;
+                if (!shown) return;
+                ReplayMode = start.replayMode;
+                quiet.ShowFrameRate();
             });
             ++done;
             MusicCueClock = start.clock + done;

@@ -291,7 +291,7 @@ TEST_F(RewindTest, AfterARewindTheStagePiecePlaysFromItsPlace) {
 
 // A rewound flight, recorded or not and held for several steps, is a live flight all along: no
 // picture of it shows the REPLAY mark, and its frame rate counts the pictures shown, never the
-// frames the rewind re-plays unseen.
+// frames the rewind re-plays unseen (nor does the re-play's reset of the play show as 0 fps).
 TEST_F(RewindTest, ARewoundFlightIsNoPlaybackOnTheScreen) {
     for (const int32_t mode : {kReplayRecording, kReplayOff}) {
         SCOPED_TRACE(mode);
@@ -306,7 +306,8 @@ TEST_F(RewindTest, ARewoundFlightIsNoPlaybackOnTheScreen) {
             // 40 pictures a second, and the one that closes a second.
             ASSERT_LE(s.fps, 41) << "frame " << s.frame;
         }
-        // The count went on through the rewind.
+        // The count went on through the rewind: its own picture shows the rate before it.
+        EXPECT_GE(shown_[rewound].fps, 39);
         ASSERT_LT(rewound + 80, shown_.size());
         EXPECT_GE(shown_[rewound + 80].fps, 39);
         fs::remove(dir_ / "replay_w.kvr");
