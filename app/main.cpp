@@ -111,7 +111,10 @@ int main(int argc, char** argv) {
         if (arg == "--check-replay") {
             // A copy of the program the replay list starts to check some of its files beside the
             // others; it opens no window and prints one line a file.
-            if (i + 1 >= argc) return 2;
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s: --check-replay needs a replay file\n", kName);
+                return 2;
+            }
             for (int f = i + 1; f < argc; ++f)
                 CheckReplayForList(argv[f]);
             return 0;
