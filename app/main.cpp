@@ -5,6 +5,7 @@
 #include "persist/files.h"
 #include "platform/sdl/music_cache.h"
 #include "records/replay.h"
+#include "screens/replay_library.h"
 #include "shell/main_program.h"
 
 #include <cstdio>
@@ -62,9 +63,10 @@ void PrintHelp() {
         "  Esc           pause and resume (Space: one frame on, F: ten frames on)\n"
         "  Tab (held)    four times as fast\n"
         "  S             the next speed: x1/2, x1, x2, x4, x8, as fast as it goes\n"
+        "                (Shift+S: the one before)\n"
         "  Q / E         10 seconds back / on     A / D  60 seconds back / on\n"
         "  1 / 2 / 3     the start of the previous / this / the next stage\n"
-        "  H             the frame the ship was last hit in\n"
+        "  H             the frame the ship was last hit in (Shift+H: the hit before)\n"
         "  C             take over: fly on from here (kept in the replays folder, not ranked)\n"
         "  B             the replay bar on and off\n"
         "  I             the inputs held at the frame shown on and off\n"
@@ -106,6 +108,17 @@ int main(int argc, char** argv) {
                         kvsdl::MusicCacheFolder().c_str());
             return 0;
         }
+        if (arg == "--check-replay") {
+            // A copy of the program the replay list starts to check some of its files beside the
+            // others; it opens no window and prints one line a file.
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s: --check-replay needs a replay file\n", kName);
+                return 2;
+            }
+            for (int f = i + 1; f < argc; ++f)
+                CheckReplayForList(argv[f]);
+            return 0;
+        }
         if (arg == "--play") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "%s: --play needs a replay file\nTry '%s --help'.\n", kName,
@@ -135,6 +148,11 @@ int main(int argc, char** argv) {
 #ifdef KV_NO_SOUND_EFFECTS
     SoundEffectsBuild = false;
 #endif
+    // The replay list checks its files in copies of this very program (the same game, whichever
+    // build); where it cannot be found again, the list checks them itself.
+    std::error_code self;
+    ReplayListChecker = std::filesystem::read_symlink("/proc/self/exe", self).string();
+    if (self) ReplayListChecker.clear();
 #ifdef KV_DEVELOPMENT
     return Main(true, mode);
 #else

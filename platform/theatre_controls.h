@@ -10,7 +10,8 @@
 // player may move them to other physical keys in controls.ini; the theatre asks for these.
 enum TheatreKey : int32_t {
     kTheatreFastHold = VK_TAB, // held: four times as fast
-    kTheatreSpeed = 'S',       // the next speed: x1/2, x1, x2, x4, x8, as fast as it goes
+    kTheatreSpeed = 'S',       // the next speed: x1/2, x1, x2, x4, x8, as fast as it goes; with
+                               // Shift the one before
     kTheatreStep = VK_SPACE,   // while paused: one frame on
     kTheatreStep10 = 'F',      // while paused: ten frames on
     kTheatreBack10 = 'Q',      // 10 seconds back
@@ -20,7 +21,7 @@ enum TheatreKey : int32_t {
     kTheatrePrevStage = '1',   // the start of the previous stage
     kTheatreStageStart = '2',  // the start of this stage
     kTheatreNextStage = '3',   // the start of the next stage
-    kTheatreLastHit = 'H',     // the frame the ship was last hit in
+    kTheatreLastHit = 'H',     // the frame the ship was last hit in; with Shift the hit before
     kTheatreTakeOver = 'C',    // the player flies on from here
     kTheatreBar = 'B',         // the replay bar on and off
 };

@@ -44,10 +44,11 @@ void DrawPlayFrame() {
     DrawFloatingTexts();
     DrawHud();
     if (PlayOverlay) PlayOverlay();
+    // Before the pause, whose picture shows them too, and before the rules below, which may
+    // reset the ship for the next stage.
+    DrawPracticeViews();
     PauseLoop(); // the pause holds the frame here, after the picture is built
     DrawDebugOverlay();
-    // Before the rules below, which may reset the ship for the next stage.
-    DrawPracticeViews();
     // Rules in the draw phase on purpose, as the game defines them: the game over ranks the score,
     // the stage clear pays its bonus and moves on to the next stage.
     if (GameOver) ShowGameOver();

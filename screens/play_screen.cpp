@@ -98,8 +98,8 @@ void RunPlayFrame(uint32_t t0) {
     FrameTiming.DrawTime = static_cast<int32_t>(timeGetTime() - t1);
 }
 
-bool FinishPlayFrame(uint32_t t0) {
-    CountFps();
+bool FinishPlayFrame(uint32_t t0, bool presented) {
+    if (presented) CountFps();
     TitleReturnCheck();
     QuitCheck();
     if (QuitRequested || ReturnToTitle) return false;

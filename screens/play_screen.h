@@ -15,8 +15,9 @@ void RunPlayLogic();
 // Logic, drawing and presenting of one frame that began at t0, with its timings.
 void RunPlayFrame(uint32_t t0);
 // After the frame wait: the fps count and the hot keys, then the frame clock. Returns false when
-// the play has ended.
-bool FinishPlayFrame(uint32_t t0);
+// the play has ended. Only a frame `presented` counts toward the frame rate: the frames a seek or
+// a rewind re-plays unseen, or a fast playback leaves unshown, are no frames on the screen.
+bool FinishPlayFrame(uint32_t t0, bool presented = true);
 // One whole frame without the wait; returns false when the play has ended.
 bool StepPlayFrame();
 // The player's difficulty while a replay flown at another one plays back; -1 otherwise.

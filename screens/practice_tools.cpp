@@ -132,15 +132,25 @@ void PracticeKeysBetweenFrames() {
     p.rewindDown = false;
 }
 
-void DrawPracticeViews() {
-    if (!InputUnseen) {
-        if (Edge(KeyPressed(kHitBoxKey), viewKeys.hitBox)) ShipHitBoxShown = !ShipHitBoxShown;
-        if (Edge(KeyPressed(kInputsKey), viewKeys.inputs) && ReplayMode == kReplayPlayback)
-            InputDisplayShown = !InputDisplayShown;
+bool ReadPracticeViewKeys() {
+    if (InputUnseen) return false;
+    bool changed = false;
+    if (Edge(KeyPressed(kHitBoxKey), viewKeys.hitBox)) {
+        ShipHitBoxShown = !ShipHitBoxShown;
+        changed = true;
     }
-    // Beside the theatre's bar, with it. A rewind's re-play is a playback too, but of the flight's
-    // own inputs, and has no bar: not shown.
+    if (Edge(KeyPressed(kInputsKey), viewKeys.inputs) && ReplayMode == kReplayPlayback) {
+        InputDisplayShown = !InputDisplayShown;
+        changed = true;
+    }
+    return changed;
+}
+
+void DrawPracticeViews() {
+    ReadPracticeViewKeys();
+    // With the theatre's bar. A rewind's re-play is a playback too, but of the flight's own
+    // inputs, and has no bar: not shown.
     if (ReplayMode == kReplayPlayback && InputDisplayShown && TheatreBarShown() && Stage > 0 && !P)
-        DrawInputDisplay(ReplayInputByte(FrameCounter, Stage - 1), 10, 50);
+        DrawInputDisplay(ReplayInputByte(FrameCounter, Stage - 1), kInputDisplayX, kInputDisplayY);
     DrawShipHitBox();
 }

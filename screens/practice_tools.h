@@ -39,8 +39,14 @@ int32_t CurrentSlowMotion();
 // Steps the slow motion on (the key's action).
 void NextSlowMotion();
 
-// The end of the draw phase, over everything: the ship's hit box and, in playback, the inputs of
-// the frame shown; their keys are read here too, so that they act in a flight and in playback.
+// Before the pause, over the picture: the ship's hit box and, in playback, the inputs of the
+// frame shown; their keys are read here too, so that they act in a flight and in playback.
 void DrawPracticeViews();
+// Reads the keys of the hit box and the input display; true when one of them changed a view
+// (the theatre's pause then draws its held picture again).
+bool ReadPracticeViewKeys();
+// Where the input display stands: at the bottom, between the counters and the REPLAY mark, where
+// nothing of the HUD is drawn.
+constexpr int32_t kInputDisplayX = 300, kInputDisplayY = 430;
 // The input display of playback is shown (its key hides it).
 extern bool InputDisplayShown;

@@ -13,7 +13,8 @@
 #include <algorithm>
 
 SilentReplay::SilentReplay()
-    : pictures_(PicturesUnseen), input_(InputUnseen), music_(MusicOn), effects_(SoundEffectsOn) {
+    : pictures_(PicturesUnseen), input_(InputUnseen), music_(MusicOn), effects_(SoundEffectsOn),
+      fpsCount_(FpsCount), fpsValue_(FpsValue), fpsWindowStart_(FpsWindowStart) {
     StopMusic(0);
     PicturesUnseen = true;
     InputUnseen = true;
@@ -26,6 +27,14 @@ SilentReplay::~SilentReplay() {
     InputUnseen = input_;
     MusicOn = music_;
     SoundEffectsOn = effects_;
+    // The re-play's resets of the play cleared the frame rate; the frames on the screen go on.
+    ShowFrameRate();
+}
+
+void SilentReplay::ShowFrameRate() const {
+    FpsCount = fpsCount_;
+    FpsValue = fpsValue_;
+    FpsWindowStart = fpsWindowStart_;
 }
 
 bool ReplayFrameSilently(const std::function<void()>& between) {
@@ -33,7 +42,7 @@ bool ReplayFrameSilently(const std::function<void()>& between) {
     RunPlayLogic();
     if (between) between();
     DrawPlayFrame();
-    return FinishPlayFrame(t0);
+    return FinishPlayFrame(t0, !PicturesUnseen);
 }
 
 size_t ReplayTimeline::StageAt(int64_t index) const {

@@ -8,17 +8,21 @@
 
 // While alive: pictures unseen, keys and joystick unseen, music and sound effects off (the
 // music that was playing is stopped, so the stage clear does not wait for it). Everything comes
-// back as it was when it goes.
+// back as it was when it goes, the frame rate's count too.
 class SilentReplay {
   public:
     SilentReplay();
     ~SilentReplay();
     SilentReplay(const SilentReplay&) = delete;
     SilentReplay& operator=(const SilentReplay&) = delete;
+    // The frame rate as it stood before the re-play, for a frame of it that is shown.
+    void ShowFrameRate() const;
 
   private:
     bool pictures_, input_;
     int16_t music_, effects_;
+    int32_t fpsCount_, fpsValue_;
+    uint32_t fpsWindowStart_;
 };
 
 // One frame of the play as the play screen runs it, without the frame wait: the logic, then

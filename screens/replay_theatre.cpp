@@ -19,6 +19,7 @@
 #include "render/text.h"
 #include "screens/play_frame.h"
 #include "screens/play_screen.h"
+#include "screens/practice_tools.h"
 #include "screens/replay_library.h"
 #include "screens/replay_seek.h"
 #include "stages/game_over.h"
@@ -28,6 +29,7 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -88,6 +90,16 @@ int64_t Watched(bool inPause) {
     return inPause ? T->index : std::max<int64_t>(T->index - 1, 0);
 }
 
+// Shift held with a key: the speed key steps back, the last hit's key goes one hit further back.
+bool ShiftHeld() {
+    return KeyPressed(VK_SHIFT);
+}
+
+// The speed the speed key asks for: the next one, or with Shift the one before.
+int32_t ChangedSpeed(int32_t speed) {
+    return ShiftHeld() ? (speed + kSpeedCount - 1) % kSpeedCount : (speed + 1) % kSpeedCount;
+}
+
 // A seek asked for by the keys just read, or -1.
 int64_t SeekTarget(int64_t at) {
     const ReplayTimeline& t = T->timeline;
@@ -103,6 +115,13 @@ int64_t SeekTarget(int64_t at) {
     if (p[kPrevStage]) return t.stageStarts[s > 0 ? s - 1 : 0];
     if (p[kNextStage]) return s + 1 < t.stageStarts.size() ? t.stageStarts[s + 1] : -1;
     if (p[kLastHit]) {
+        // H: the last hit before the frame shown (so that, shown a hit, it goes to the one
+        // before). With Shift: the hit before the one H goes to from a frame after it, so that
+        // from a hit just reached it goes one further back too.
+        if (ShiftHeld()) {
+            const auto upTo = std::upper_bound(t.hits.begin(), t.hits.end(), at);
+            return upTo - t.hits.begin() < 2 ? -1 : *(upTo - 2);
+        }
         const auto before = std::lower_bound(t.hits.begin(), t.hits.end(), at);
         return before == t.hits.begin() ? -1 : *(before - 1);
     }
@@ -132,18 +151,37 @@ void FollowSpeedWithSound() {
 // Where the bar's box stands: under the score, left of the graze gauge's frame.
 constexpr int32_t kBarX = 8, kBarY = 32;
 
-void DrawBar(bool paused) {
+// m:ss of a count of frames.
+std::string Clock(int64_t frames) {
+    const int64_t seconds = std::max<int64_t>(frames, 0) / 40;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    return text;
+}
+
+// The bar of the frame `at` (counted from the play's first frame): its stage, the time in the
+// stage and in the whole run, its frame and the speed. It is read from the play's map rather
+// than the game's counters, which a stage clear's last frame has already moved on to the next
+// stage.
+void DrawBar(bool paused, int64_t at) {
     if (T->tookOver) {
         // In the spacing of the launch pad's long lines, it ends well left of the graze gauge.
         DrawBitmapText("TAKEN OVER - NOT RANKED", 10, 30, 13, 0, 0);
         return;
     }
     if (!T->barShown && !T->atEnd) return;
-    // "S2 1:23 F3320 x4 II", on a box of its own.
-    const int32_t seconds = FrameCounter / 40;
-    char text[64];
-    std::snprintf(text, sizeof text, "S%d %d:%02d F%d %s%s%s", Stage, seconds / 60, seconds % 60,
-                  FrameCounter, kSpeedNames[Speed()], paused ? " II" : "", T->atEnd ? " END" : "");
+    const ReplayTimeline& t = T->timeline;
+    const bool mapped = at >= 0 && at < t.frames;
+    const int32_t stage = mapped ? t.StageNumberAt(at) : Stage;
+    const int32_t frame = mapped ? t.FrameAt(at) : FrameCounter;
+    // "S2 1:23 5:40 F3320 *4 II", on a box of its own; held at the end, END says it is paused.
+    char text[96];
+    std::snprintf(text, sizeof text, "S%d %s %s F%d %s%s", stage, Clock(frame).c_str(),
+                  Clock(mapped ? at : 0).c_str(), std::max(frame, 0), kSpeedNames[Speed()],
+                  T->atEnd ? " END"
+                  : paused ? " II"
+                           : "");
     DrawPanelText(text, kBarX, kBarY);
 }
 
@@ -151,7 +189,7 @@ void DrawOverlay() {
     if (!T) return;
     // The pause's text stands below the stage's start texts while they are shown.
     PauseTextY = FrameCounter - StageStartFrame <= 80 ? 300 : 230;
-    DrawBar(Paused != 0);
+    DrawBar(Paused != 0, T->index);
 }
 
 // Keys that move or time the playback.
@@ -169,19 +207,21 @@ void WhilePausedInTheatre() {
     ReadControls();
     if (!T->pauseDrawn) {
         T->pauseDrawn = true;
-        DrawBar(true);
+        DrawBar(true, T->index);
         EndFrame();
     }
     const auto& p = T->pressed;
     if (DrivingKeyPressed()) T->driven = true;
-    if (p[kSpeed]) T->speed = (T->speed + 1) % kSpeedCount;
+    if (p[kSpeed]) T->speed = ChangedSpeed(T->speed);
     if (p[kBar]) {
         T->barShown = !T->barShown;
         KeepReplayBarChoice(T->barShown);
     }
+    const bool viewChanged = ReadPracticeViewKeys();
     int64_t target = SeekTarget(Watched(true));
-    // The held picture shows a changed bar at once: the same frame is reached again and held.
-    if (target < 0 && (p[kSpeed] || p[kBar])) target = Watched(true);
+    // The held picture shows a changed bar or view at once: the same frame is reached again and
+    // held.
+    if (target < 0 && (p[kSpeed] || p[kBar] || viewChanged)) target = Watched(true);
     if (p[kStep] || p[kStep10]) {
         T->freeFrames = p[kStep10] ? 9 : 0;
         T->holdPause = true;
@@ -259,7 +299,7 @@ bool TheatreFrame() {
         DoEvents();
     }
     ++T->index;
-    return FinishPlayFrame(t0);
+    return FinishPlayFrame(t0, seen);
 }
 
 // The play has run its last frame after the theatre's keys moved it: the picture is held, paused,
@@ -268,7 +308,7 @@ bool TheatreFrame() {
 bool HoldLastFrame() {
     const int64_t last = std::max<int64_t>(T->timeline.frames - 1, 0);
     T->atEnd = true;
-    DrawBar(true);
+    DrawBar(true, last);
     EndFrame();
     for (;;) {
         ReadControls();
@@ -279,7 +319,7 @@ bool HoldLastFrame() {
             return false;
         }
         int64_t target = SeekTarget(last);
-        if (p[kSpeed]) T->speed = (T->speed + 1) % kSpeedCount;
+        if (p[kSpeed]) T->speed = ChangedSpeed(T->speed);
         if (p[kBar]) {
             T->barShown = !T->barShown;
             KeepReplayBarChoice(T->barShown);
@@ -343,7 +383,7 @@ int32_t RunReplayTheatre() {
             ReadControls();
             const auto& p = theatre.pressed;
             if (DrivingKeyPressed()) theatre.driven = true;
-            if (p[kSpeed]) theatre.speed = (theatre.speed + 1) % kSpeedCount;
+            if (p[kSpeed]) theatre.speed = ChangedSpeed(theatre.speed);
             if (p[kBar]) {
                 theatre.barShown = !theatre.barShown;
                 KeepReplayBarChoice(theatre.barShown);

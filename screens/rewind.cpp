@@ -163,9 +163,16 @@ int32_t RewindFlight(int32_t frames) {
             // Re-played without its music, a clear would move on to the next stage sooner than the
             // flight did: the re-play stops where the clear could end.
             if (StageCleared && FrameCounter - ClearStartFrame > 500) break;
-            // The last frame re-played is the one shown.
-            PicturesUnseen = done + 1 < target;
-            const bool goesOn = ReplayFrameSilently();
+            // The last frame re-played is the one shown, and it is drawn as the flight draws
+            // its frames: the re-play's playback is no replay the player watches (no REPLAY
+            // mark, no replay seed where the flight shows none).
+            const bool shown = done + 1 >= target;
+            PicturesUnseen = !shown;
+            const bool goesOn = ReplayFrameSilently([&] {
+                if (!shown) return;
+                ReplayMode = start.replayMode;
+                quiet.ShowFrameRate();
+            });
             ++done;
             MusicCueClock = start.clock + done;
             if (!goesOn) break;

@@ -6,11 +6,15 @@
 #include "persist/config.h"
 #include "platform/player_choices.h"
 #include "platform/system.h"
+#include "player/collisions.h"
 #include "player/ship.h"
 #include "records/play_state.h"
 #include "records/replay.h"
+#include "records/stage_state.h"
 #include "render/input_display.h"
+#include "render/sheets.h"
 #include "screens/practice_tools.h"
+#include "screens/replay_seek.h"
 #include "screens/replay_theatre.h"
 #include "tools/replay/state_hash.h"
 
@@ -36,6 +40,10 @@ struct Frame {
     float x = 0, y = 0;
     bool present = false;
     std::vector<headless::OutlineCall> outlines;
+    bool paused = false, bossGauge = false;
+    std::vector<headless::DrawCall> calls;      // the picture's blits
+    std::vector<headless::OutlineCall> picture; // and outlines, since its clear
+    uint32_t at = 0;                            // virtual ms when it was shown
 };
 
 class PracticeViewsTest : public GameTest {
@@ -54,7 +62,16 @@ class PracticeViewsTest : public GameTest {
         Frame now;
         int64_t hashedAt = -1;
         size_t seenOutlines = 0;
-        headless::WatchBlits([&](const headless::DrawCall&) {
+        // The blits of the picture being built (the watcher takes them from the draw log).
+        std::vector<headless::DrawCall> blits;
+        size_t blitsSince = SIZE_MAX;
+        headless::WatchBlits([&](const headless::DrawCall& call) {
+            if (keepCalls_) {
+                const size_t clear = LastClear();
+                if (clear != blitsSince) blits.clear();
+                blitsSince = clear;
+                blits.push_back(call);
+            }
             if (headless::UpdateCount() == hashedAt) return;
             hashedAt = headless::UpdateCount();
             now = {FrameCounter,
@@ -62,12 +79,28 @@ class PracticeViewsTest : public GameTest {
                    PlayerShip.X,
                    PlayerShip.Y,
                    PlayerShip.Present != 0,
-                   {}};
+                   {},
+                   false,
+                   false,
+                   {},
+                   {},
+                   0};
         });
         headless::OnUpdate([&](int64_t) {
             const auto& log = headless::OutlineLog();
             now.outlines.assign(log.begin() + static_cast<ptrdiff_t>(seenOutlines), log.end());
             seenOutlines = log.size();
+            now.paused = Paused != 0;
+            now.at = headless::Now();
+            now.bossGauge = BossTimer.Shown != 0;
+            if (keepCalls_) {
+                // The whole picture since its clear: a pause shows what was drawn before it too.
+                const size_t clear = LastClear();
+                now.calls = clear == blitsSince ? blits : std::vector<headless::DrawCall>{};
+                now.picture.clear();
+                for (size_t i = log.size(); i > 0 && log[i - 1].drawIndex >= clear; --i)
+                    now.picture.push_back(log[i - 1]);
+            }
             frames_.push_back(now);
         });
         ReplayScreen();
@@ -75,6 +108,15 @@ class PracticeViewsTest : public GameTest {
         headless::WatchBlits(nullptr);
     }
     std::vector<Frame> frames_;
+    bool keepCalls_ = false;
+    // Where the picture being built began in the draw log (it holds the clears and updates).
+    static size_t LastClear() {
+        const auto& draws = headless::DrawLog();
+        size_t clear = draws.size();
+        while (clear > 0 && draws[clear - 1].kind != headless::DrawCall::Clear)
+            --clear;
+        return clear;
+    }
 };
 
 } // namespace
@@ -133,7 +175,8 @@ TEST_F(PracticeViewsTest, TheInputDisplayShowsTheReplaysBytes) {
         std::vector<headless::OutlineCall> cells;
         for (const auto& o : f.outlines)
             for (const InputCell& c : kInputCells)
-                if (o.left == 10 + c.dx && o.top == 50 + c.dy && o.right - o.left == kInputCell)
+                if (o.left == kInputDisplayX + c.dx && o.top == kInputDisplayY + c.dy &&
+                    o.right - o.left == kInputCell)
                     cells.push_back(o);
         if (i >= 2401) {
             EXPECT_TRUE(cells.empty()) << "frame " << i;
@@ -146,8 +189,8 @@ TEST_F(PracticeViewsTest, TheInputDisplayShowsTheReplaysBytes) {
         // Stage 1's byte of this frame, as the file holds it (after its 18 header bytes).
         const uint8_t expected = file.at(18 + static_cast<size_t>(f.frame));
         for (int b = 0; b < 6; ++b) {
-            EXPECT_EQ(cells[static_cast<size_t>(b)].left, 10 + kInputCells[b].dx);
-            EXPECT_EQ(cells[static_cast<size_t>(b)].top, 50 + kInputCells[b].dy);
+            EXPECT_EQ(cells[static_cast<size_t>(b)].left, kInputDisplayX + kInputCells[b].dx);
+            EXPECT_EQ(cells[static_cast<size_t>(b)].top, kInputDisplayY + kInputCells[b].dy);
             const bool drawnHeld = cells[static_cast<size_t>(b)].penWidth > 1;
             ASSERT_EQ(drawnHeld, ((expected >> b) & 1) != 0) << "frame " << i << " bit " << b;
             held += drawnHeld;
@@ -156,5 +199,71 @@ TEST_F(PracticeViewsTest, TheInputDisplayShowsTheReplaysBytes) {
     }
     EXPECT_GT(shown, 2000);
     EXPECT_GT(held, 1000);
+    InputDisplayShown = true;
+}
+
+// Paused in a boss fight and stepped frame by frame, the input display stays as the inputs key
+// left it, and none of its cells lies over anything the HUD draws: the boss gauge, the counters,
+// the REPLAY mark, the score and the shield and graze boxes. The inputs key, still paused, hides
+// it from the held picture at once.
+TEST_F(PracticeViewsTest, TheInputDisplayStaysWhilePausedClearOfTheHud) {
+    // The first frame of the boss fight, from a silent re-play.
+    ASSERT_EQ(LoadReplayFile((kFolder / "practice1_easy.kvr").string()).status, 0);
+    PracticeMode = -1;
+    StartStage = RecordedPracticeStage();
+    ReplayMode = kReplayPlayback;
+    int64_t boss = -1;
+    ReplayToFrame(kLongestReplayPlay, [&](int64_t at) {
+        if (boss < 0 && BossTimer.Shown) boss = at;
+    });
+    ASSERT_GT(boss, 0);
+    // Paused 5 s into it; Space steps twice, then the play resumes and ends.
+    const uint32_t pause = 1000 + static_cast<uint32_t>(boss + 200) * 25;
+    headless::HoldKey(VK_ESCAPE, pause, pause + 60);
+    headless::HoldKey(kTheatreStep, pause + 300, pause + 360);
+    headless::HoldKey(kTheatreStep, pause + 600, pause + 660);
+    constexpr uint32_t kHide = 750;
+    headless::HoldKey(kInputsKey, pause + kHide, pause + kHide + 60);
+    headless::HoldKey(VK_F6, pause + 900, pause + 1000);
+    InputDisplayShown = true;
+    KeepReplayBarChoice(true);
+    keepCalls_ = true;
+    Watch("practice1_easy.kvr");
+
+    int32_t pausedShown = 0, hiddenShown = 0, steppedTo = -1;
+    for (const Frame& f : frames_) {
+        if (!f.paused) continue;
+        ASSERT_TRUE(f.bossGauge) << "frame " << f.frame;
+        std::vector<headless::OutlineCall> cells;
+        for (const auto& o : f.picture)
+            if (o.right - o.left == kInputCell && o.bottom - o.top == kInputCell)
+                cells.push_back(o);
+        if (f.at >= pause + kHide) {
+            EXPECT_TRUE(cells.empty()) << "paused on frame " << f.frame;
+            EXPECT_EQ(f.frame, steppedTo);
+            ++hiddenShown;
+            continue;
+        }
+        steppedTo = f.frame;
+        ASSERT_EQ(cells.size(), 6u) << "paused on frame " << f.frame;
+        ++pausedShown;
+        // The HUD's pictures: its texts and digits, and its cells of the two title sheets (the
+        // sparks of those sheets are smaller than any of them).
+        for (const auto& c : f.calls) {
+            const bool hud = c.src == kSheetFont || c.src == kSheetNumber ||
+                             ((c.src == kSheetTitle || c.src == kSheetTitle2) && c.w >= 20);
+            if (!hud ||
+                (c.kind != headless::DrawCall::Blit && c.kind != headless::DrawCall::Stretch))
+                continue;
+            for (const auto& o : cells)
+                ASSERT_FALSE(o.left < c.x + c.w && c.x < o.right && o.top < c.y + c.h &&
+                             c.y < o.bottom)
+                    << "input cell (" << o.left << ", " << o.top << ") over a HUD picture at ("
+                    << c.x << ", " << c.y << ") " << c.w << " x " << c.h;
+        }
+    }
+    // The pause's picture and the two steps', then the same frame without the inputs.
+    EXPECT_GE(pausedShown, 3);
+    EXPECT_GE(hiddenShown, 1);
     InputDisplayShown = true;
 }

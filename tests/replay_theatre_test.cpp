@@ -138,10 +138,12 @@ class ReplayTheatreTest : public GameTest {
         size_t outlines = headless::OutlineLog().size();
         headless::OnUpdate([this, &outlines](int64_t) {
             // The bar is the only thing drawn with outlines here (no debug overlay).
-            const bool bar = headless::OutlineLog().size() > outlines;
-            outlines = headless::OutlineLog().size();
+            const auto& log = headless::OutlineLog();
+            const bool bar = log.size() > outlines;
+            lastOutlines_.assign(log.begin() + static_cast<ptrdiff_t>(outlines), log.end());
+            outlines = log.size();
             shown_.push_back({Stage, FrameCounter, Score, PlayerShip.Shields, ReplayMode,
-                              headless::Now(), Paused != 0, bar});
+                              headless::Now(), Paused != 0, bar, FpsValue});
             if (keepFrame_ && keepFrame_()) {
                 kept_.push_back(headless::LastFrame());
                 lines_.push_back(keepLine_ ? keepLine_() : 0);
@@ -161,6 +163,7 @@ class ReplayTheatreTest : public GameTest {
         int32_t stage, frame, score, shields, mode;
         uint32_t at; // virtual ms
         bool paused, bar;
+        int32_t fps; // the frame rate the HUD shows
     };
     std::vector<Shown> shown_;
     // When it says so, the draw calls of the picture presented are kept.
@@ -168,6 +171,25 @@ class ReplayTheatreTest : public GameTest {
     std::function<int32_t()> keepLine_; // and the line read from each
     std::vector<std::vector<headless::DrawCall>> kept_;
     std::vector<int32_t> lines_;
+    // The outlines drawn for the last picture presented (after the one before it).
+    std::vector<headless::OutlineCall> lastOutlines_;
+
+    // The bar's text as it was drawn in the last picture, "" when it differs from every
+    // candidate: each candidate is drawn again in the bar's place and its outlines compared.
+    std::string BarReads(const std::vector<std::string>& candidates) {
+        for (const std::string& text : candidates) {
+            headless::ClearOutlineLog();
+            DrawPanelText(text, 8, 32);
+            if (headless::OutlineLog().size() == lastOutlines_.size() &&
+                std::equal(lastOutlines_.begin(), lastOutlines_.end(),
+                           headless::OutlineLog().begin(), [](const auto& a, const auto& b) {
+                               return a.left == b.left && a.top == b.top && a.right == b.right &&
+                                      a.bottom == b.bottom && a.colour == b.colour;
+                           }))
+                return text;
+        }
+        return "";
+    }
 };
 
 // At the fastest speed the play runs every frame as at x1: the final score is kv_replay's.
@@ -484,6 +506,137 @@ TEST_F(ReplayTheatreTest, ADrivenPlaybackHoldsItsLastFrame) {
     }
 }
 
+// Held at the end of a playback that ends with a stage clear (a practice run, the whole game), the
+// bar reads the last stage played and its last frame, with the time in that stage and in the
+// whole run; never the next stage's frame -1 that the clear's last frame has moved on to.
+TEST_F(ReplayTheatreTest, TheBarAtTheEndShowsTheLastStagePlayedAndItsLastFrame) {
+    const struct {
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        // kv_replay: 4545 frames, the last one frame 4544.
+        {"practice1_easy.kvr", "S1 1:53 1:53 F4544 MAX END"},
+        {"practice2_normal.kvr", "S2 2:33 2:33 F6156 MAX END"},
+        // Stages of 5208, 6054, 14903 and 15598 frames.
+        {"normal_run.kvr", "S4 6:29 17:24 F15597 MAX END"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        headless::Reset();
+        shown_.clear();
+        for (uint32_t n = 0; n < 4; ++n) // x1 -> x2 -> x4 -> x8 -> as fast as it goes
+            Press(kTheatreSpeed, 100 + 200 * n);
+        ResumeLate();
+        EXPECT_EQ(Watch(c.file), 1);
+        ASSERT_TRUE(TheatrePlayedToEnd);
+        ASSERT_TRUE(shown_.back().bar);
+        EXPECT_EQ(BarReads({c.expected}), c.expected);
+    }
+}
+
+// The frame rate counts the pictures shown: not the frames a seek re-plays unseen, nor those a
+// fast playback runs between two refreshes of the display.
+TEST_F(ReplayTheatreTest, TheFrameRateCountsOnlyPicturesShown) {
+    const struct {
+        const char* name;
+        std::vector<int32_t> keys; // pressed 2 s apart from 1 s in
+        int32_t most;              // pictures a second, and the one that closes a second
+    } cases[] = {
+        {"seeks at x1",
+         {kTheatreForward10, kTheatreForward60, kTheatreBack10, kTheatreNextStage},
+         41},
+        {"x8, 320 frames a second", {kTheatreSpeed, kTheatreSpeed, kTheatreSpeed}, 61},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::Reset();
+        headless::SetRefreshRate(60);
+        shown_.clear();
+        for (size_t n = 0; n < c.keys.size(); ++n)
+            Press(c.keys[n], 1000 + 2000 * static_cast<uint32_t>(n));
+        headless::HoldKey(VK_F6, 1000 + 12000, 1000 + 12100);
+        Watch("normal_run.kvr");
+        ASSERT_GT(shown_.size(), 100u);
+        int32_t most = 0;
+        for (const Shown& s : shown_) {
+            ASSERT_LE(s.fps, c.most) << "stage " << s.stage << " frame " << s.frame;
+            most = std::max(most, s.fps);
+        }
+        EXPECT_GE(most, c.most - 3);
+    }
+}
+
+// Shift with the speed key goes back a speed; with the last hit's key, to the hit before the one
+// H goes to, and again one further back from the hit just reached.
+TEST_F(ReplayTheatreTest, ShiftGoesBackASpeedAndAHit) {
+    // Frames advanced in the second after `from` ms of the playback.
+    const auto pace = [this](uint32_t from) {
+        int32_t first = -1, last = -1;
+        for (const Shown& s : shown_)
+            if (s.at >= 1000 + from && s.at < 1000 + from + 1000) {
+                if (first < 0) first = s.frame;
+                last = s.frame;
+            }
+        return last - first;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<int32_t, bool>> presses; // key, with Shift
+        int32_t pace;                                  // frames a second after them
+    } speeds[] = {
+        {"Shift+S from x1", {{kTheatreSpeed, true}}, 20},
+        {"S, S, Shift+S",
+         {{kTheatreSpeed, false}, {kTheatreSpeed, false}, {kTheatreSpeed, true}},
+         80},
+        {"S three times, Shift+S twice",
+         {{kTheatreSpeed, false},
+          {kTheatreSpeed, false},
+          {kTheatreSpeed, false},
+          {kTheatreSpeed, true},
+          {kTheatreSpeed, true}},
+         80},
+    };
+    for (const auto& c : speeds) {
+        SCOPED_TRACE(c.name);
+        headless::Reset();
+        shown_.clear();
+        uint32_t at = 200;
+        for (const auto& [key, shift] : c.presses) {
+            if (shift) headless::HoldKey(VK_SHIFT, 1000 + at - 20, 1000 + at + 80);
+            Press(key, at);
+            at += 200;
+        }
+        headless::HoldKey(VK_F6, 1000 + 4000, 1000 + 4100);
+        Watch("practice1_easy.kvr");
+        EXPECT_NEAR(pace(2000), c.pace, 2);
+    }
+
+    // The hits of the flight, from a silent re-play.
+    PrepareSeekablePlay(kFolder / "practice3_hard.kvr");
+    std::vector<int64_t> hits = MapReplay().hits;
+    ASSERT_GE(hits.size(), 4u);
+    hits.erase(hits.begin()); // from the second on, a hit each more than a second apart
+    ASSERT_GT(hits[2] - hits[1], 40);
+    ASSERT_GT(hits[3] - hits[2], 200);
+    headless::Reset();
+    shown_.clear();
+    // H 2.5 s after the third of them (before the next); half a second on, Shift+H; a tenth of a
+    // second on, again.
+    const uint32_t h = static_cast<uint32_t>(hits[2] + 100) * 25;
+    Press(kTheatreLastHit, h);
+    headless::HoldKey(VK_SHIFT, 1000 + h + 480, 1000 + h + 700);
+    Press(kTheatreLastHit, h + 500);
+    Press(kTheatreLastHit, h + 620);
+    headless::HoldKey(VK_F6, 1000 + h + 2000, 1000 + h + 2100);
+    Watch("practice3_hard.kvr");
+    std::vector<int32_t> landed; // the frame shown after each jump back
+    for (size_t i = 1; i < shown_.size(); ++i)
+        if (shown_[i].frame < shown_[i - 1].frame) landed.push_back(shown_[i].frame);
+    EXPECT_EQ(landed,
+              (std::vector<int32_t>{static_cast<int32_t>(hits[2]), static_cast<int32_t>(hits[1]),
+                                    static_cast<int32_t>(hits[0])}));
+}
+
 // Paused, B shows the bar on the held picture at once; the choice is kept for the next playback.
 TEST_F(ReplayTheatreTest, WhilePausedTheBarKeyRedrawsTheHeldPicture) {
     ASSERT_FALSE(ReplayBarChosen());
@@ -574,6 +727,9 @@ TEST_F(ReplayTheatreTest, TheTheatresTextsStandClear) {
             ASSERT_EQ(FirstOverlap(frame, lines_.at(&frame - kept_.data())), "");
         }
     }
-    // The graze gauge's frame starts at x 375.
-    EXPECT_LT(PanelBoxFor("S4 27:18 F65535 *1/2 II END", 8, 32).right, 375);
+    // The graze gauge's frame starts at x 375: the longest bar of a stage that fills the replay's
+    // 65536 frames, and the longest held at the end of four stages of ten minutes each (a boss
+    // leaves after at most five).
+    EXPECT_LT(PanelBoxFor("S4 27:18 110:53 F65535 *1/2 II", 8, 32).right, 375);
+    EXPECT_LT(PanelBoxFor("S4 9:59 39:59 F23999 *1/2 END", 8, 32).right, 375);
 }

@@ -14,6 +14,8 @@
 #include "records/play_state.h"
 #include "records/replay.h"
 #include "records/stage_state.h"
+#include "render/sheet_cells.h"
+#include "render/sheets.h"
 #include "screens/play_screen.h"
 #include "screens/practice_tools.h"
 #include "screens/replay_seek.h"
@@ -45,8 +47,10 @@ struct Press {
 
 struct Shown {
     int32_t stage, frame, score;
-    uint32_t hash; // after the frame's logic, before its drawing
-    uint32_t at;   // virtual ms when it was shown
+    uint32_t hash;   // after the frame's logic, before its drawing
+    uint32_t at;     // virtual ms when it was shown
+    int32_t fps;     // the frame rate the picture's HUD shows
+    bool replaySign; // the REPLAY mark is in the picture
 };
 
 } // namespace
@@ -97,7 +101,11 @@ class RewindTest : public GameTest {
         uint32_t hash = 0;
         int32_t hashedFrame = 0, hashedStage = 0;
         int64_t hashedAt = -1;
-        headless::WatchBlits([&](const headless::DrawCall&) {
+        bool replaySign = false;
+        headless::WatchBlits([&](const headless::DrawCall& c) {
+            if (c.src == kSheetTitle2 && c.sx == cell::kReplaySign.x &&
+                c.sy == cell::kReplaySign.y && c.w == cell::kReplaySign.w)
+                replaySign = true;
             // The first picture of a frame comes before any rule of the draw phase.
             if (headless::UpdateCount() != hashedAt) {
                 hashedAt = headless::UpdateCount();
@@ -108,7 +116,9 @@ class RewindTest : public GameTest {
         });
         headless::OnUpdate([&](int64_t) {
             // A clear's last frame ends with the next stage's state: the frame is the one hashed.
-            shown_.push_back({hashedStage, hashedFrame, Score, hash, headless::Now()});
+            shown_.push_back(
+                {hashedStage, hashedFrame, Score, hash, headless::Now(), FpsValue, replaySign});
+            replaySign = false;
             const bool slowKey =
                 std::find(slowAt_.begin(), slowAt_.end(), FrameCounter + 1) != slowAt_.end();
             headless::SetKey(kSlowMotionKey, slowKey);
@@ -277,4 +287,32 @@ TEST_F(RewindTest, AfterARewindTheStagePiecePlaysFromItsPlace) {
     EXPECT_NE(read->path.find("dayandda.mid"), std::string::npos) << read->path;
     // The piece started on the stage's first frame; the flight goes on from frame 1800.
     EXPECT_EQ(seek->a, 25 * 1800);
+}
+
+// A rewound flight, recorded or not and held for several steps, is a live flight all along: no
+// picture of it shows the REPLAY mark, and its frame rate counts the pictures shown, never the
+// frames the rewind re-plays unseen (nor does the re-play's reset of the play show as 0 fps).
+TEST_F(RewindTest, ARewoundFlightIsNoPlaybackOnTheScreen) {
+    for (const int32_t mode : {kReplayRecording, kReplayOff}) {
+        SCOPED_TRACE(mode);
+        shown_.clear();
+        ASSERT_EQ(Fly({{3000, 4}}, mode), 1);
+        size_t rewound = 0;
+        for (size_t i = 1; i < shown_.size(); ++i)
+            if (shown_[i].frame < shown_[i - 1].frame) rewound = i;
+        ASSERT_GT(rewound, 0u);
+        for (const Shown& s : shown_) {
+            ASSERT_FALSE(s.replaySign) << "frame " << s.frame;
+            // 40 pictures a second, and the one that closes a second.
+            ASSERT_LE(s.fps, 41) << "frame " << s.frame;
+        }
+        // The count went on through the rewind: its own picture shows the rate before it.
+        EXPECT_GE(shown_[rewound].fps, 39);
+        ASSERT_LT(rewound + 80, shown_.size());
+        EXPECT_GE(shown_[rewound + 80].fps, 39);
+        fs::remove(dir_ / "replay_w.kvr");
+        fs::remove_all(dir_ / "replays");
+        headless::Reset();
+        OpenDisplayWithAssets();
+    }
 }
