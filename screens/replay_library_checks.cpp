@@ -35,6 +35,11 @@ ReplayCheckProcesses::~ReplayCheckProcesses() {
 bool ReplayCheckProcesses::Start(const std::vector<size_t>& tags,
                                  const std::vector<std::string>& paths) {
     if (tags.empty() || tags.size() != paths.size()) return false;
+#ifndef __GLIBC__
+    // Without a way to close the game's other files in the child (the browser's C library has no
+    // processes at all), the list checks the files itself.
+    return false;
+#else
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -61,6 +66,7 @@ bool ReplayCheckProcesses::Start(const std::vector<size_t>& tags,
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     running_.push_back({tags, 0, pid, fds[0], {}});
     return true;
+#endif
 }
 
 std::vector<ReplayCheckProcesses::Answer> ReplayCheckProcesses::Collect(int waitMs) {
