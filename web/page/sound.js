@@ -352,4 +352,12 @@
   };
 
   page.audioContext = () => ctx;
+  // What plays, for the tests and the benchmarks.
+  page.soundState = () => ({
+    context: ctx ? ctx.state : 'none',
+    effects: slots.filter((s) => s.buffer).length,
+    piece: music.playing ? music.name : null,
+    source: !!music.source,
+    fetched: Array.from(music.bytes.keys()),
+  });
 })();

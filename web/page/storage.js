@@ -50,7 +50,11 @@
       FS.mkdirTree(kGameFolder);
     } catch (e) {}
     const IDBFS = module.IDBFS || (FS.filesystems && FS.filesystems.IDBFS);
-    if (!IDBFS || !globalThis.indexedDB) {
+    let hasDatabase = false;
+    try {
+      hasDatabase = !!globalThis.indexedDB; // a browser may refuse even the look
+    } catch (e) {}
+    if (!IDBFS || !hasDatabase) {
       refuse('no IndexedDB');
       return;
     }

@@ -1,0 +1,133 @@
+"""The game's files in the browser's storage: settings changed on the options screen and a
+high-score table survive a reload, byte for byte, and the game reads them before it starts (the
+music it was told to leave off stays off, the ranking shows the table). A browser that keeps
+nothing (no IndexedDB; a quota of nothing) leaves the game playing and says so once."""
+import os
+import struct
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kvweb  # noqa: E402
+
+FOLDER = "/home/web_user/.local/share/korvanth"
+DEFAULTS = [25000, 20000, 15000, 10000, 5000]
+
+
+def read(b, name):
+    value = b.evaluate("(f => f ? Array.from(f) : null)(KvEngine.readFile(%r))" % name)
+    return None if value is None else bytes(value)
+
+
+def to_options(b):
+    kvweb.wait_screen(b, 1, 60)
+    time.sleep(0.3)
+    b.tap("ArrowDown")
+    b.tap("ArrowDown")
+    b.tap("KeyZ")
+    kvweb.wait_screen(b, 3, 20)
+    time.sleep(0.2)
+
+
+def put_file(b, name, contents):
+    """Writes a file of the game's folder straight into IndexedDB, as a page before it left it."""
+    return b.evaluate("""new Promise((resolve, reject) => {
+        const open = indexedDB.open(%r);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const db = open.result;
+          const store = db.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+          const like = store.get(%r);
+          like.onsuccess = () => {
+            const entry = Object.assign({}, like.result, {contents: new Uint8Array(%s)});
+            const put = store.put(entry, %r);
+            put.onsuccess = () => { db.close(); resolve(true); };
+            put.onerror = () => reject(put.error);
+          };
+        };
+      })""" % (FOLDER, FOLDER + "/config.dat", list(contents), FOLDER + "/" + name))
+
+
+def kept_and_read(server):
+    with kvweb.Browser() as b:
+        b.open(server.origin + "/index.html")
+        to_options(b)
+        b.tap("ArrowRight")  # difficulty: HARD
+        b.tap("ArrowDown")
+        b.tap("ArrowDown")
+        b.tap("ArrowRight")  # music: off
+        b.tap("KeyX")
+        kvweb.wait_screen(b, 1, 20)
+        wanted = struct.pack("<hhh", 2, -1, 0)
+        b.wait_for("(f => f && f.length === 6 && f[0] === 2 && f[4] === 0)(KvEngine.readFile('config.dat'))", 20,
+                   "config.dat written with HARD and the music off")
+        assert read(b, "config.dat") == wanted, read(b, "config.dat")
+        b.wait_for("KvPage.storage.writes > 0 && KvPage.storageSettled()", 20, "config.dat kept")
+        assert not b.evaluate("KvPage.storageRefused()")
+
+        # The ranking of the HARD table, as the game's defaults draw it.
+        b.tap("ArrowDown")
+        b.tap("KeyZ")
+        kvweb.wait_screen(b, 2, 20)
+        time.sleep(0.3)
+        default_ranking = b.canvas_hash()
+        b.tap("KeyX")
+        kvweb.wait_screen(b, 1, 20)
+
+        table = [7, 6, 5, 4, 3] * 2 + [987650, 87650, 7650, 650, 50]
+        scores = struct.pack("<15i", *table)
+        put_file(b, "highscore.dat", scores)
+
+        b.page.call("Page.reload")
+        kvweb.wait_screen(b, 1, 60)
+        assert read(b, "config.dat") == wanted, read(b, "config.dat")
+        assert read(b, "highscore.dat") == scores, read(b, "highscore.dat")
+        # Read before the game started: the music stays off on the title.
+        time.sleep(1.5)
+        assert b.evaluate("KvPage.soundState().piece") is None, b.evaluate("KvPage.soundState()")
+        b.tap("ArrowDown")
+        b.tap("KeyZ")
+        kvweb.wait_screen(b, 2, 20)
+        time.sleep(0.3)
+        assert b.canvas_hash() != default_ranking, "the ranking does not show the table kept"
+        b.screenshot(os.path.join(kvweb.artifacts(), "ranking_after_reload.png"))
+        assert b.messages() == [], b.messages()
+
+
+def refused(server, how):
+    with kvweb.Browser() as b:
+        if how == "no IndexedDB":
+            b.add_script("Object.defineProperty(window, 'indexedDB', {get() {"
+                         " throw new DOMException('denied', 'SecurityError'); }});")
+        else:
+            b.browser.call("Storage.overrideQuotaForOrigin", origin=server.origin, quotaSize=0)
+        b.open(server.origin + "/index.html")
+        to_options(b)
+        for _ in range(2):  # two saves: still one message
+            b.tap("ArrowRight")
+            b.tap("KeyX")
+            kvweb.wait_screen(b, 1, 20)
+            b.wait_for("KvEngine.readFile('config.dat')", 20, "config.dat written (%s)" % how)
+            time.sleep(0.5)
+            to_options(b)
+            b.tap("ArrowLeft")
+        b.tap("KeyX")
+        kvweb.wait_screen(b, 1, 20)
+        b.wait_for("KvPage.storageRefused()", 20, "the refusal seen (%s)" % how)
+        told = [m for m in b.messages() if "keeps nothing" in m]
+        assert len(told) == 1, (how, b.messages())
+        assert b.canvas_ink() > 0.02, "no title (%s)" % how
+
+
+def main():
+    server = kvweb.StaticServer(kvweb.web_folder())
+    try:
+        kept_and_read(server)
+        refused(server, "no IndexedDB")
+        refused(server, "no quota")
+    finally:
+        server.close()
+
+
+if __name__ == "__main__":
+    kvweb.run(main)
