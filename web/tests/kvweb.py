@@ -411,6 +411,30 @@ def wait_screen(browser, number, timeout=30):
                      timeout, "screen %d (now %r)" % (number, screen(browser)))
 
 
+GAME_FOLDER = "/home/web_user/.local/share/korvanth"
+
+
+def put_file(b, name, contents):
+    """Writes a file of the game's folder straight into the page's IndexedDB, as a page before
+    it left it there (the page must have run once, so that the database exists)."""
+    return b.evaluate("""new Promise((resolve, reject) => {
+        const open = indexedDB.open(%r);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const db = open.result;
+          const store = db.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+          const any = store.openCursor();
+          any.onsuccess = () => {
+            const like = any.result ? any.result.value : null;
+            const timestamp = like && typeof like.timestamp === 'number' ? Date.now() : new Date();
+            const put = store.put({timestamp, mode: 33188, contents: new Uint8Array(%s)}, %r);
+            put.onsuccess = () => { db.close(); resolve(true); };
+            put.onerror = () => reject(put.error);
+          };
+        };
+      })""" % (GAME_FOLDER, list(contents), GAME_FOLDER + "/" + name))
+
+
 def artifacts():
     """Where a test leaves its screenshots: KV_WEB_ARTIFACTS, else a folder beside the build."""
     folder = os.environ.get("KV_WEB_ARTIFACTS") or os.path.join(tempfile.gettempdir(), "kv-web-tests")

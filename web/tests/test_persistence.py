@@ -10,7 +10,6 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kvweb  # noqa: E402
 
-FOLDER = "/home/web_user/.local/share/korvanth"
 DEFAULTS = [25000, 20000, 15000, 10000, 5000]
 
 
@@ -27,25 +26,6 @@ def to_options(b):
     b.tap("KeyZ")
     kvweb.wait_screen(b, 3, 20)
     time.sleep(0.2)
-
-
-def put_file(b, name, contents):
-    """Writes a file of the game's folder straight into IndexedDB, as a page before it left it."""
-    return b.evaluate("""new Promise((resolve, reject) => {
-        const open = indexedDB.open(%r);
-        open.onerror = () => reject(open.error);
-        open.onsuccess = () => {
-          const db = open.result;
-          const store = db.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
-          const like = store.get(%r);
-          like.onsuccess = () => {
-            const entry = Object.assign({}, like.result, {contents: new Uint8Array(%s)});
-            const put = store.put(entry, %r);
-            put.onsuccess = () => { db.close(); resolve(true); };
-            put.onerror = () => reject(put.error);
-          };
-        };
-      })""" % (FOLDER, FOLDER + "/config.dat", list(contents), FOLDER + "/" + name))
 
 
 def kept_and_read(server):
@@ -76,7 +56,7 @@ def kept_and_read(server):
 
         table = [7, 6, 5, 4, 3] * 2 + [987650, 87650, 7650, 650, 50]
         scores = struct.pack("<15i", *table)
-        put_file(b, "highscore.dat", scores)
+        kvweb.put_file(b, "highscore.dat", scores)
 
         b.page.call("Page.reload")
         kvweb.wait_screen(b, 1, 60)
