@@ -55,7 +55,7 @@ class _Quiet(http.server.SimpleHTTPRequestHandler):
         if path in self.extra:
             body = self.extra[path]
             self.send_response(200)
-            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Type", self.guess_type(path))
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
