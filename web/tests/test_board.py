@@ -6,7 +6,6 @@ import json
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -18,12 +17,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kvweb  # noqa: E402
 
 REPLAYS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "replays")
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def get(url, accept="application/json"):
@@ -54,19 +47,23 @@ def main():
     if "--web" not in usage:
         raise kvweb.Skip("kv_board does not serve the page (/play/) yet")
     data = tempfile.mkdtemp(prefix="kv-board-")
-    port = free_port()
-    origin = "http://127.0.0.1:%d" % port
-    board = subprocess.Popen([kv_board, "serve", "--listen", "127.0.0.1:%d" % port, "--data", data,
-                              "--web", web, "--workers", "1"],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    log = open(os.path.join(data, "server.log"), "w+")
+    board = subprocess.Popen([kv_board, "serve", "--listen", "127.0.0.1:0", "--db",
+                              "sqlite:" + os.path.join(data, "board.db"), "--data", data, "--web", web,
+                              "--workers", "1"], stdout=log, stderr=subprocess.STDOUT)
     try:
         deadline = time.time() + 30
+        origin = None
         while True:
-            try:
-                if get(origin + "/api/health")[0] == 200:
-                    break
-            except OSError:
-                pass
+            with open(log.name) as f:
+                found = re.search(r"http://127\.0\.0\.1:[0-9]+", f.read())
+            if found:
+                origin = found.group(0)
+                try:
+                    if get(origin + "/api/health")[0] == 200:
+                        break
+                except OSError:
+                    pass
             assert board.poll() is None and time.time() < deadline, "kv_board did not start"
             time.sleep(0.1)
         entry = submit(origin, "watched", os.path.join(REPLAYS, "normal_run.kvr"))
@@ -105,6 +102,7 @@ def main():
         except subprocess.TimeoutExpired:
             board.kill()
             board.wait()
+        log.close()
         shutil.rmtree(data, ignore_errors=True)
 
 
