@@ -56,10 +56,32 @@
     globalThis.addEventListener(type, resume, { capture: true, passive: true });
   }
 
+  // The player's volumes from display.ini (music_volume, effects_volume: 0..100), read as the
+  // native platform reads them: a line it cannot take leaves the volume at 100.
+  const volumes = { music: 100, effects: 100 };
+  function readVolumes() {
+    let text = '';
+    try {
+      const bytes = globalThis.KvEngine && KvEngine.readFile ? KvEngine.readFile('display.ini') : null;
+      if (bytes) text = new TextDecoder().decode(bytes);
+    } catch (e) {}
+    volumes.music = volumes.effects = 100;
+    for (const raw of text.split('\n')) {
+      const line = raw.trim();
+      const equals = line.indexOf('=');
+      if (!line || line[0] === '#' || line[0] === ';' || equals < 0) continue;
+      const key = line.slice(0, equals).trim().toLowerCase();
+      const value = line.slice(equals + 1).trim();
+      if ((key === 'music_volume' || key === 'effects_volume') && /^[0-9]{1,3}$/.test(value) && +value <= 100)
+        volumes[key === 'music_volume' ? 'music' : 'effects'] = +value;
+    }
+  }
+
   function waveGain(volume) {
     const v = Math.min(Math.max(volume | 0, 0), 100);
     const mixer = Math.floor((v * kMixerFull) / 100);
-    return (mixer * kWaveChunkVolume) / (kMixerFull * kMixerFull);
+    const chunk = Math.floor((kWaveChunkVolume * volumes.effects) / 100);
+    return (mixer * chunk) / (kMixerFull * kMixerFull);
   }
 
   // --- effects ------------------------------------------------------------------------------
@@ -67,6 +89,9 @@
   page.effectLoad = function (slot, bytes) {
     const s = slots[slot - 1];
     if (!s || !context()) return;
+    // The game loads its effects once, at its start: the player's volumes are read then.
+    if (slot === 1) readVolumes();
+    s.gain.gain.value = waveGain(s.volume);
     // The engine's memory may move or be reused: the decoder gets a copy of its own.
     const copy = new Uint8Array(bytes).buffer;
     s.buffer = null;
@@ -221,10 +246,12 @@
     const gain = ctx.createGain();
     gain.connect(out);
     music.gain = gain;
+    const level = volumes.music / 100;
+    gain.gain.value = level;
     if (music.fading) {
       const total = music.fadeEndsAt - music.fadeStart;
       const left = Math.max(0, music.fadeEndsAt - now);
-      gain.gain.setValueAtTime(total > 0 ? left / total : 0, ctx.currentTime);
+      gain.gain.setValueAtTime(total > 0 ? (level * left) / total : 0, ctx.currentTime);
       gain.gain.linearRampToValueAtTime(0, contextTime(music.fadeEndsAt));
     }
     const source = ctx.createBufferSource();
@@ -335,7 +362,7 @@
     music.fadeEndsAt = now + ms;
     if (music.gain && ctx) {
       const at = ctx.currentTime;
-      music.gain.gain.setValueAtTime(1, at);
+      music.gain.gain.setValueAtTime(volumes.music / 100, at);
       music.gain.gain.linearRampToValueAtTime(0, at + ms / 1000);
       if (music.source) music.source.stop(at + ms / 1000);
       if (music.tail) music.tail.stop(at + ms / 1000);
