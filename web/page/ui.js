@@ -15,6 +15,7 @@
   function message(kind, title, text, link) {
     const box = document.createElement('div');
     box.className = 'message ' + kind;
+    box.dataset.text = (title ? title + '\n' : '') + text;
     box.setAttribute('role', kind === 'error' ? 'alert' : 'status');
     const close = document.createElement('button');
     close.type = 'button';
@@ -41,7 +42,7 @@
   }
   page.notice = (text, link) => message('info', '', text, link);
   page.errorBox = (title, text) => message('error', title, String(text).replace(/\r\n/g, '\n'));
-  page.messages = () => Array.from(document.querySelectorAll('#messages .message')).map((m) => m.textContent);
+  page.messages = () => Array.from(document.querySelectorAll('#messages .message')).map((m) => m.dataset.text);
 
   // --- the picture ---------------------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 """The game's files in the browser's storage: settings changed on the options screen and a
 high-score table survive a reload, byte for byte, and the game reads them before it starts (the
 music it was told to leave off stays off, the ranking shows the table). A browser that keeps
-nothing (no IndexedDB; a quota of nothing) leaves the game playing and says so once."""
+nothing (no IndexedDB; a full quota) leaves the game playing and says so once."""
 import os
 import struct
 import sys
@@ -80,7 +80,9 @@ def refused(server, how):
             b.add_script("Object.defineProperty(window, 'indexedDB', {get() {"
                          " throw new DOMException('denied', 'SecurityError'); }});")
         else:
-            b.browser.call("Storage.overrideQuotaForOrigin", origin=server.origin, quotaSize=0)
+            # A full quota: reading works, every write is refused as Chromium refuses it.
+            b.add_script("IDBObjectStore.prototype.put = function () {"
+                         " throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };")
         b.open(server.origin + "/index.html")
         to_options(b)
         for _ in range(2):  # two saves: still one message
@@ -104,7 +106,7 @@ def main():
     try:
         kept_and_read(server)
         refused(server, "no IndexedDB")
-        refused(server, "no quota")
+        refused(server, "a full quota")
     finally:
         server.close()
 
