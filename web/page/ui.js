@@ -117,6 +117,9 @@
   }
   for (const b of document.querySelectorAll('#theatre button[data-code]')) {
     const code = b.dataset.code;
+    const hint = document.createElement('kbd');
+    hint.textContent = b.title.replace(', held', '');
+    b.append(' ', hint);
     if ('hold' in b.dataset) {
       const release = () => {
         if (!b.classList.contains('held')) return;
