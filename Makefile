@@ -24,7 +24,7 @@ UNIT_TARGETS = game_tests kv_platform_sdl_tests kv_cfg_tests kv_layer_check_test
 
 .PHONY: all deps player-deps configure player-configure build player run test check check-asan \
 	fuzz soak bench install package contact-sheet format format-check clean board-deps board \
-	run-board
+	run-board web web-deps
 
 all: build
 
@@ -65,6 +65,16 @@ board: board-deps
 	cd $(BUILD)/bin && ./kv_board serve $(BOARD_ARGS)
 
 run-board: board
+
+# The browser's folder, $(BUILD)/web (emscripten): serve it with any web server, e.g.
+# `python3 -m http.server --bind 127.0.0.1 --directory build/web`. `make test` builds it too.
+web-deps:
+	@bash scripts/deps.sh web
+
+web: web-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j$(JOBS) --target assets
+	bash scripts/web_build.sh $(BUILD) $(JOBS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(TEST_JOBS)

@@ -139,6 +139,12 @@ void FlushFolder(const std::string& folder) {
 
 // Gives `temp` the name `path` unless a file already holds it (EEXIST).
 int RenameNoReplace(const std::string& temp, const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has neither the exclusive rename nor hard links, and one thread
+    // writes it: a look first is as good.
+    if (::access(path.c_str(), F_OK) == 0) return EEXIST;
+    return ::rename(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+#else
     if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
@@ -146,6 +152,7 @@ int RenameNoReplace(const std::string& temp, const std::string& path) {
     if (::link(temp.c_str(), path.c_str()) != 0) return errno;
     ::unlink(temp.c_str());
     return 0;
+#endif
 }
 
 } // namespace

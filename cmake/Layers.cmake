@@ -32,7 +32,11 @@ function(kv_layer name folders_var uses_var)
 endfunction()
 
 # The check, a build step every layer's library waits for: an include that runs up fails the
-# build before anything compiles. It runs again when any file of a layer changes.
+# build before anything compiles. It runs again when any file of a layer changes. The browser's
+# build leaves it to the native one, which checks the same tree.
+if(EMSCRIPTEN)
+    add_custom_target(layer_check)
+else()
 add_executable(kv_layer_check ${CMAKE_SOURCE_DIR}/tools/layers/main.cpp
     ${CMAKE_SOURCE_DIR}/tools/layers/layer_check.cpp)
 set_target_properties(kv_layer_check PROPERTIES
@@ -56,13 +60,14 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/layers.checked
     COMMENT "Checking the layers of cmake/layers.txt"
     VERBATIM)
 add_custom_target(layer_check ALL DEPENDS ${CMAKE_BINARY_DIR}/layers.checked)
+endif()
 
 # The platform the game runs on is the program's choice, while the game's libraries call it: they
 # link kv_platform, which stands for the implementation the program links (its KV_PLATFORM, set by
 # kv_choose_platforms), so that the implementation comes after them on the link line.
 add_library(kv_platform INTERFACE)
 target_link_libraries(kv_platform INTERFACE $<TARGET_PROPERTY:KV_PLATFORM>)
-set(KV_PLATFORM_IMPLEMENTATIONS kv_platform_sdl kv_platform_headless)
+set(KV_PLATFORM_IMPLEMENTATIONS kv_platform_sdl kv_platform_headless kv_platform_web)
 
 # Every library a target links, directly or through others.
 function(_kv_linked_closure target out_var)

@@ -5,7 +5,7 @@
 
 #include "config_state.h" // FileResult
 #include "controls_file.h"
-#include "display_settings.h"
+#include "platform/common/display_settings.h"
 
 #include <filesystem>
 #include <string>

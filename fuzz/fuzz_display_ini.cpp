@@ -1,5 +1,5 @@
 // display.ini, the player's own text file of display and music choices.
-#include "display_settings.h"
+#include "platform/common/display_settings.h"
 
 #include <cstdint>
 #include <cstdlib>

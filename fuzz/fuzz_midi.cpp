@@ -1,5 +1,5 @@
 // The MIDI reader that measures a piece and lists its sounds before it plays.
-#include "midi_length.h"
+#include "platform/common/midi_length.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,8 +3,9 @@
 # (`make run`), and with `all` also those only the tests, benchmarks, fuzzing and packaging checks
 # need (`make test`). `board` takes the score board's packages only (`make board`); `all` has them
 # too. As root the missing ones are installed; otherwise the exact apt-get line is printed.
-# `--list player|test|board` prints one list, a package a line.
-# Usage: scripts/deps.sh [player|board|all] | --list player|test|board
+# `web` takes the browser build's (`make web`); `all` has them too.
+# `--list player|test|board|web` prints one list, a package a line.
+# Usage: scripts/deps.sh [player|board|web|all] | --list player|test|board|web
 set -eu
 
 # What building and playing the game needs: kv, kv_nt, kv_cfg, kv_replay, the asset generator
@@ -64,21 +65,30 @@ board_packages=(
     postgresql chromium
 )
 
+# The browser's build (`make web`) and its tests: emscripten and node build and run the modules,
+# Chromium shows the page, Python serves it on the loopback.
+web_packages=(
+    emscripten nodejs chromium python3
+)
+
 set_of="${1:-all}"
 if [ "$set_of" = --list ]; then
     case "${2:-}" in
         player) printf '%s\n' "${player_packages[@]}" ;;
         test) printf '%s\n' "${test_packages[@]}" ;;
         board) printf '%s\n' "${board_packages[@]}" ;;
-        *) echo "usage: $0 --list player|test|board" >&2 && exit 2 ;;
+        web) printf '%s\n' "${web_packages[@]}" ;;
+        *) echo "usage: $0 --list player|test|board|web" >&2 && exit 2 ;;
     esac
     exit 0
 fi
 case "$set_of" in
     player) packages=("${player_packages[@]}") ;;
     board) packages=("${player_packages[@]}" "${board_packages[@]}") ;;
-    all) packages=("${player_packages[@]}" "${test_packages[@]}" "${board_packages[@]}") ;;
-    *) echo "usage: $0 [player|board|all] | --list player|test|board" >&2 && exit 2 ;;
+    web) packages=("${player_packages[@]}" "${web_packages[@]}") ;;
+    all) packages=("${player_packages[@]}" "${test_packages[@]}" "${board_packages[@]}"
+        "${web_packages[@]}") ;;
+    *) echo "usage: $0 [player|board|web|all] | --list player|test|board|web" >&2 && exit 2 ;;
 esac
 
 missing=()

@@ -1,7 +1,7 @@
 #include "controls_file.h"
 
 #include "base/file_io.h"
-#include "display_settings.h"
+#include "platform/common/display_settings.h"
 #include "platform/system.h"
 #include "platform/theatre_controls.h"
 

@@ -11,7 +11,7 @@
 // followed by the 200 ms fade-out that ends it when it is played once. Later passes repeat the
 // second: going round, the start of the third fades into the second's over kLoopOverlap frames,
 // as the voices sounding across the loop point are not at the same phase in two passes.
-#include "midi_length.h"
+#include "platform/common/midi_length.h"
 
 #include <fluidsynth.h>
 

@@ -2,7 +2,7 @@
 // The music synthesizer as the game plays it: its settings and the state each piece starts from.
 // The sound library and the tool that measures the pieces' loudness both make their synthesizer
 // here, so what is measured is what the player hears. No SDL in here.
-#include "midi_length.h"
+#include "platform/common/midi_length.h"
 
 #include <fluidsynth.h>
 

@@ -1,7 +1,7 @@
 #include "platform/player_choices.h"
 
 #include "base/file_io.h"
-#include "display_settings.h"
+#include "platform/common/display_settings.h"
 #include "window.h"
 
 #include <optional>

@@ -5,7 +5,7 @@
 // is the same file with its preset and instrument tables cut down to the sounds asked for; the
 // samples are read from the file as they are, so every sound plays exactly as from the whole font.
 // No SDL in here.
-#include "midi_length.h"
+#include "platform/common/midi_length.h"
 
 #include <fluidsynth.h>
 

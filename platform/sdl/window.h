@@ -1,7 +1,7 @@
 #pragma once
 // The SDL platform's windows (window.cpp): SDL's video start, the main window with its renderer,
 // full screen and Alt+Enter, where the picture goes, the progress text and the debug mirror.
-#include "display_settings.h"
+#include "platform/common/display_settings.h"
 
 #include <SDL.h>
 

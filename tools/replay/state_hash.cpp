@@ -14,7 +14,7 @@
 #include "render/stars.h"
 
 #include <array>
-#include <bit>
+#include <cstring>
 #include <type_traits>
 
 namespace {
@@ -26,7 +26,11 @@ struct Hasher {
         h = (h ^ v) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 32;
     }
-    void operator()(float v) { Mix(std::bit_cast<uint32_t>(v)); }
+    void operator()(float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits); // std::bit_cast, which the browser's library lacks
+        Mix(bits);
+    }
     template <class T, size_t N> void operator()(const std::array<T, N>& values) {
         for (const T& v : values)
             (*this)(v);

@@ -5,7 +5,7 @@
 #include "persist/config.h"
 #include "persist/files.h"
 #include "platform/headless/headless.h"
-#include "platform/sdl/display_settings.h"
+#include "platform/common/display_settings.h"
 #include "render/hud.h"
 #include "shell/assets.h"
 #include "shell/display.h"

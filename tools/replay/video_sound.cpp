@@ -1,6 +1,6 @@
 #include "tools/replay/video_sound.h"
 
-#include "platform/sdl/midi_length.h"
+#include "platform/common/midi_length.h"
 #include "platform/sdl/music_synth.h"
 #include "platform/sdl/output_mix.h"
 

@@ -1,5 +1,5 @@
 // The display's settings file and where the picture goes on screens of every common size.
-#include "display_settings.h"
+#include "platform/common/display_settings.h"
 #include "scaling.h"
 
 #include <SDL.h>

@@ -1,5 +1,5 @@
 #include "midi_bytes.h"
-#include "midi_length.h"
+#include "platform/common/midi_length.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "render/loudness.h"
 #include "render/piece_render.h"
 
-#include "platform/sdl/midi_length.h"
+#include "platform/common/midi_length.h"
 #include "platform/sdl/music_synth.h"
 #include "platform/sdl/soundfont_subset.h"
 

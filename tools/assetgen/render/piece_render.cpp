@@ -1,7 +1,7 @@
 #include "render/piece_render.h"
 
 #include "audio/output.h"
-#include "platform/sdl/midi_length.h"
+#include "platform/common/midi_length.h"
 #include "platform/sdl/music_synth.h"
 
 #include <fluidsynth.h>

@@ -1,4 +1,4 @@
-#include "midi_length.h"
+#include "platform/common/midi_length.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "display_settings.h"
+#include "platform/common/display_settings.h"
 
 #include "base/file_io.h"
 

@@ -1,0 +1,32 @@
+#pragma once
+// The calls into the page (bridge.js). Each asks the page's scripts (KvPage) only when they are
+// there: without them the picture, the sound and the storage simply go nowhere.
+#include <cstdint>
+
+extern "C" {
+// Hands the page a 640 x 480 picture, RGBA rows top first; it is put on the canvas at the
+// display's next refresh.
+void kv_web_present(const uint8_t* rgba);
+// Gives the page the processor for `milliseconds` (0: to its next turn). The game's loops wait
+// here; the build makes this the one call that suspends the program.
+void kv_web_sleep(uint32_t milliseconds);
+// Milliseconds on the page's clock (performance.now).
+double kv_web_now();
+// The game's message in the page.
+void kv_web_error_box(const char* title, const char* text);
+// The sound calls of the page.
+void kv_web_effect_load(int32_t slot, const uint8_t* bytes, uint32_t size);
+void kv_web_effect_volume(int32_t slot, int32_t volume);
+void kv_web_effect_play(int32_t slot, uint32_t fromMs);
+void kv_web_music_prepare(const char* path);
+void kv_web_music_play(const char* path, int32_t loop, uint32_t seekMs);
+void kv_web_music_seek(uint32_t ms);
+void kv_web_music_stop();
+void kv_web_music_fade_out(int32_t ms);
+// 1 playing, 0 not, -1 the page cannot tell (no sound of its own).
+int32_t kv_web_music_playing();
+// The first pad: 1 with x, y (0..65535) and the button word filled in, 0 without a pad.
+int32_t kv_web_pad_read(uint32_t* xyButtons);
+// The display's refreshes a second as the page measured them; 0 when it cannot tell yet.
+int32_t kv_web_refresh_rate();
+}

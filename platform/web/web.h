@@ -1,0 +1,22 @@
+#pragma once
+// What the browser's program and page set on the platform beside the interface of platform/: the
+// keys the page forwards, the picture's switches and the folders of the module's file system.
+#include <cstdint>
+#include <string>
+
+namespace kvweb {
+
+// The program's folder in the module: the data the page loaded, read-only for the game.
+constexpr const char* kProgramFolder = "/kv/";
+
+// A key of the page (KeyboardEvent.code as its USB usage number, as controls.ini names keys)
+// went down or up.
+void Key(int32_t usage, bool down);
+// Every key up (the page lost the focus: the keys released meanwhile never reach it).
+void ReleaseKeys();
+// The HUD's counters: hidden in the browser until the page's switch shows them.
+void SetHudCounters(bool shown);
+// The usage number of a KeyboardEvent.code ("KeyZ", "ArrowUp", "Enter"); 0 when unknown.
+int32_t UsageOfCode(const std::string& code);
+
+} // namespace kvweb

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the browser's folder BUILD/web: the game's and the replay check's modules (emscripten, in
+# BUILD/wasm), the page and its scripts (web/), and the data packed from the native build's
+# program folder BUILD/bin (which must hold the generated image/, mid/, wav/).
+# Usage: scripts/web_build.sh BUILD [JOBS]
+set -euo pipefail
+source_dir="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "$1" && pwd)"
+jobs="${2:-2}"
+# Debian's emscripten finds its node modules only here.
+export NODE_PATH=/usr/share/nodejs
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+emcmake cmake -S "$source_dir" -B "$build/wasm" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+cmake --build "$build/wasm" -j"$jobs" --target kv_web kv_check
+for f in image/title.bmp mid wav; do
+    test -e "$build/bin/$f" || { echo "$build/bin has no $f: build the assets first" >&2; exit 1; }
+done
+next="$build/web.new"
+rm -rf "$next"
+mkdir -p "$next/page"
+cp "$build/wasm/out/kv.js" "$build/wasm/out/kv.wasm" "$build/wasm/out/kv_check.js" \
+    "$build/wasm/out/kv_check.wasm" "$next/"
+cp "$source_dir/web/index.html" "$next/"
+cp "$source_dir"/web/page/* "$next/page/"
+node "$source_dir/web/pack_data.js" "$build/bin" "$next"
+rm -rf "$build/web"
+mv "$next" "$build/web"
+echo "the browser's folder: $build/web"

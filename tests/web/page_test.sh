@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The page in headless Chromium, served on the loopback by a server this test starts:
+#   - ?verify=URL writes kv_replay --json's line into <pre id="outcome"> for every golden replay
+#     and for a damaged one;
+#   - the game shows its title on the canvas (a picture of many colours, not a blank canvas);
+#   - a data file missing from the folder gets the game's missing-file message in the page.
+# Usage: page_test.sh WEB_FOLDER REPLAYS_FOLDER KV_REPLAY [OUTPUT_FOLDER]
+set -euo pipefail
+web="$(cd "$1" && pwd)"
+replays="$(cd "$2" && pwd)"
+kv_replay="$(realpath "$3")"
+tmp="$(mktemp -d)"
+out="${4:-$tmp}"
+mkdir -p "$out"
+server=""
+cleanup() {
+    [ -n "$server" ] && kill "$server" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+mkdir -p "$tmp/site/replays"
+ln -s "$web" "$tmp/site/web"
+cp "$replays"/*.kvr "$tmp/site/replays/"
+head -c 100 "$replays/normal_run.kvr" >"$tmp/site/replays/damaged.kvr"
+# The folder without one picture: the game must say which file is missing.
+cp -r "$web" "$tmp/site/broken"
+node -e '
+  const fs = require("fs"); const f = process.argv[1];
+  const t = JSON.parse(fs.readFileSync(f)); t.files = t.files.filter((x) => x.name !== "image/font.bmp");
+  fs.writeFileSync(f, JSON.stringify(t));' "$tmp/site/broken/kv-data.json"
+
+port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$tmp/site" >/dev/null 2>&1 &
+server=$!
+for _ in $(seq 50); do
+    curl -sf "http://127.0.0.1:$port/web/index.html" >/dev/null && break
+    sleep 0.1
+done
+base="http://127.0.0.1:$port"
+
+browser=(chromium --headless --disable-gpu --user-data-dir="$tmp/profile" --no-first-run
+    --disable-background-networking --disable-extensions)
+[ "$(id -u)" -eq 0 ] && browser+=(--no-sandbox)
+
+failures=0
+fail() {
+    echo "FAIL $*"
+    failures=$((failures + 1))
+}
+outcome() { # the text of <pre id="outcome"> in the page's DOM
+    sed -n 's:.*<pre id="outcome"[^>]*>\(.*\)</pre>.*:\1:p' | sed 's/&amp;/\&/g; s/&lt;/</g; s/&gt;/>/g'
+}
+
+for file in "$tmp"/site/replays/*.kvr; do
+    name="$(basename "$file")"
+    want="$(cd "$tmp/site/replays" && "$kv_replay" --json "$name" || true)"
+    got="$("${browser[@]}" --virtual-time-budget=600000 --dump-dom \
+        "$base/web/index.html?verify=/replays/$name" 2>/dev/null | outcome)"
+    if [ "$got" != "$want" ]; then
+        fail "$name: the page says '$got', kv_replay --json '$want'"
+    else
+        echo "ok $name"
+    fi
+done
+
+# The title, as the game draws it (the picture is in the page's canvas).
+"${browser[@]}" --window-size=640,480 --virtual-time-budget=15000 --screenshot="$out/title.png" \
+    "$base/web/index.html" >/dev/null 2>&1 || true
+colours="$(convert "$out/title.png" -format %k info: 2>/dev/null || echo 0)"
+if [ "$colours" -lt 64 ]; then
+    fail "the title's picture has $colours colours: the canvas stayed blank"
+else
+    echo "ok the title on the canvas ($colours colours, $out/title.png)"
+fi
+
+# A missing picture: the game's own message, shown in the page (no KvPage on this page).
+message="$("${browser[@]}" --virtual-time-budget=15000 --dump-dom "$base/broken/index.html" \
+    2>/dev/null | tr '\n' ' ' | sed -n 's:.*<pre id="kv-message"[^>]*>\(.*\)</pre>.*:\1:p')"
+if [[ "$message" != *"image/font.bmp"* ]]; then
+    fail "the missing picture was not told in the page: '$message'"
+else
+    echo "ok the missing picture told: $message"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }

@@ -1,0 +1,78 @@
+// The game in the browser: the same start-up, screens and shutdown as kv, in a window (the page's
+// canvas; full screen is the page's), with the calls the page's engine.js makes into it.
+#include "base/game_screen.h"
+#include "base/shell_flags.h"
+#include "platform/system.h"
+#include "platform/web/web.h"
+#include "records/replay.h"
+#include "shell/main_program.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+bool Running = false;
+// A replay the page opened while the game ran: the game ends its screens, shuts down as on F12,
+// and starts again playing it back.
+std::string Pending;
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void kv_key(const char* code, int down) {
+    kvweb::Key(kvweb::UsageOfCode(code), down != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void kv_release_keys() {
+    kvweb::ReleaseKeys();
+}
+
+EMSCRIPTEN_KEEPALIVE void kv_set_hud_counters(int shown) {
+    kvweb::SetHudCounters(shown != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE int kv_screen() {
+    return GameScreen;
+}
+
+// The replay at `path` (written there by the page) played back in the theatre; a file the checker
+// refuses gets its one line as the game's message, and nothing else changes. 0 when it will play.
+EMSCRIPTEN_KEEPALIVE int kv_open_replay(const char* path) {
+    const ReplayFileCheck check = LoadReplayFile(path);
+    if (check.status != 0) {
+        const std::string name = std::string(path).substr(std::string(path).rfind('/') + 1);
+        ShowErrorBox("KV", name + ": error: " + check.message);
+        return check.status;
+    }
+    if (!Running) {
+        PlayAtStart = path;
+        return 0;
+    }
+    Pending = path;
+    QuitRequested = -1;
+    return 0;
+}
+
+} // extern "C"
+
+int main() {
+    // The data the page loaded is the program's folder, which the game may not write: its own
+    // files go to the player's folder (the folder rule's choice), which the page keeps.
+    ::chmod(kvweb::kProgramFolder, 0555);
+    for (;;) {
+        Running = true;
+        const int code = Main(false, StartMode::Window);
+        Running = false;
+        if (Pending.empty()) {
+            std::printf("KORVANTH has ended (%d)\n", code);
+            return code;
+        }
+        PlayAtStart = Pending;
+        Pending.clear();
+    }
+}

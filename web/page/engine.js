@@ -1,0 +1,223 @@
+// The engine on the page: loads the game's module (kv.js, kv.wasm) and its data, puts its
+// pictures on the canvas at the display's refresh, forwards the page's keys, and in verify mode
+// (?verify=URL) plays a replay with the replay check's module (kv_check.js) and writes
+// kv_replay --json's line for it into <pre id="outcome">.
+'use strict';
+(function () {
+  const kGameFolder = '/home/web_user/.local/share/korvanth/';
+  const kWidth = 640, kHeight = 480;
+  let module = null;       // the game's module once loaded
+  let openQueue = [];      // replays opened before it was
+  let canvas = null, context = null, picture = null, pictureNew = false;
+  let refreshRate = 0;
+
+  // The game's message, in the page when the page's own scripts do not show it.
+  function showMessage(title, text) {
+    let box = document.getElementById('kv-message');
+    if (!box) {
+      box = document.createElement('pre');
+      box.id = 'kv-message';
+      box.style.cssText = 'position:fixed;left:0;right:0;top:0;margin:0;padding:8px;' +
+        'white-space:pre-wrap;color:#fff;background:#600;font:14px monospace;z-index:10;';
+      document.body.appendChild(box);
+    }
+    box.textContent = (box.textContent ? box.textContent + '\n' : '') + title + ': ' + text;
+  }
+  function errorBox(title, text) {
+    const page = globalThis.KvPage;
+    if (page && typeof page.errorBox === 'function') page.errorBox(title, text);
+    else showMessage(title, text);
+  }
+
+  // The largest whole multiple of 640 x 480 that fits the canvas's container, pixels kept sharp.
+  function fitCanvas() {
+    const holder = canvas.parentNode === document.body ? window : canvas.parentNode;
+    const w = holder === window ? window.innerWidth : holder.clientWidth;
+    const h = holder === window ? window.innerHeight : holder.clientHeight;
+    const scale = Math.max(1, Math.floor(Math.min(w / kWidth, (h || window.innerHeight) / kHeight)));
+    canvas.style.width = kWidth * scale + 'px';
+    canvas.style.height = kHeight * scale + 'px';
+  }
+
+  // Each refresh: the newest picture onto the canvas, and the refresh rate measured.
+  function onRefresh() {
+    const times = [];
+    function frame(t) {
+      if (pictureNew) {
+        context.putImageData(picture, 0, 0);
+        pictureNew = false;
+      }
+      times.push(t);
+      if (times.length === 61) {
+        const gaps = times.slice(1).map((v, i) => v - times[i]).sort((a, b) => a - b);
+        refreshRate = Math.round(1000 / gaps[30]);
+        times.length = 0;
+      }
+      requestAnimationFrame(frame);
+    }
+    requestAnimationFrame(frame);
+  }
+
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const s = document.createElement('script');
+      s.src = src;
+      s.onload = resolve;
+      s.onerror = () => reject(new Error(src + ' could not be loaded'));
+      document.head.appendChild(s);
+    });
+  }
+
+  async function fetchBytes(url) {
+    const answer = await fetch(url);
+    if (!answer.ok) throw new Error(url + ': ' + answer.status + ' ' + answer.statusText);
+    return new Uint8Array(await answer.arrayBuffer());
+  }
+
+  // The data, packed by pack_data.js: the gzipped pack when the browser can unpack it.
+  async function fetchData() {
+    const table = await (await fetch('kv-data.json')).json();
+    let bytes = null;
+    if (typeof DecompressionStream === 'function') {
+      const answer = await fetch('kv-data.bin.gz');
+      if (answer.ok) {
+        const stream = answer.body.pipeThrough(new DecompressionStream('gzip'));
+        bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+      }
+    }
+    if (!bytes || bytes.length !== table.size) bytes = await fetchBytes('kv-data.bin');
+    return { table, bytes };
+  }
+
+  // Persist the game's folder after each safe write (its rename) and each removal there.
+  function watchSaves(FS) {
+    for (const name of ['rename', 'unlink']) {
+      const original = FS[name];
+      FS[name] = function (a, b) {
+        const result = original.apply(this, arguments);
+        const p = String(name === 'rename' ? b : a);
+        const page = globalThis.KvPage;
+        if (p.startsWith(kGameFolder) && page && typeof page.saved === 'function') page.saved();
+        return result;
+      };
+    }
+  }
+
+  function openNow(bytes, name) {
+    const FS = module.FS;
+    const folder = '/tmp/opened/';
+    FS.mkdirTree(folder);
+    const safe = String(name || 'replay.kvr').replace(/[\/\0]/g, '_');
+    FS.writeFile(folder + safe, bytes);
+    return module.ccall('kv_open_replay', 'number', ['string'], [folder + safe]);
+  }
+
+  async function startGame() {
+    const { table, bytes } = await fetchData();
+    await loadScript('kv.js');
+    canvas.width = kWidth;
+    canvas.height = kHeight;
+    context = canvas.getContext('2d', { alpha: false });
+    picture = context.createImageData(kWidth, kHeight);
+    fitCanvas();
+    window.addEventListener('resize', fitCanvas);
+    onRefresh();
+    module = await KvGame({
+      noInitialRun: true,
+      canvas,
+      print: (line) => console.log(line),
+      printErr: (line) => console.warn(line),
+      kvPresent: (rgba) => {
+        picture.data.set(rgba);
+        pictureNew = true;
+      },
+      kvErrorBox: showMessage,
+      kvRefreshRate: () => refreshRate,
+      preRun: [
+        function (m) {
+          const FS = m.FS;
+          for (const f of table.files) {
+            const at = '/kv/' + f.name;
+            FS.mkdirTree(at.substring(0, at.lastIndexOf('/')));
+            FS.writeFile(at, bytes.subarray(f.offset, f.offset + f.size));
+          }
+          FS.mkdirTree(kGameFolder);
+          watchSaves(FS);
+          const page = globalThis.KvPage;
+          if (page && typeof page.preRun === 'function') page.preRun(m);
+        },
+      ],
+    });
+    for (const [b, n] of openQueue) openNow(b, n);
+    openQueue = [];
+    module.callMain([]);
+  }
+
+  // kv_replay --json's line for the replay at `url`, from the replay check's module.
+  async function verify(url) {
+    const out = document.getElementById('outcome') || document.body.appendChild(
+      Object.assign(document.createElement('pre'), { id: 'outcome' }));
+    const name = decodeURIComponent(new URL(url, location.href).pathname.split('/').pop()) || 'replay.kvr';
+    let bytes = null;
+    try {
+      bytes = await fetchBytes(url);
+    } catch (e) {
+      console.warn(String(e));
+    }
+    await loadScript('kv_check.js');
+    const check = await KvCheck({ print: () => {}, printErr: (l) => console.warn(l) });
+    check.FS.mkdirTree('/replays');
+    check.FS.chdir('/replays');
+    if (bytes) check.FS.writeFile(name, bytes);
+    const started = performance.now();
+    const line = check.ccall('kv_check', 'string', ['string', 'number'], [name, 0]);
+    out.dataset.ms = String(performance.now() - started);
+    out.textContent = line;
+    return line;
+  }
+
+  globalThis.KvEngine = {
+    start({ canvas: c, verifyUrl } = {}) {
+      canvas = c || document.querySelector('canvas');
+      const job = verifyUrl ? verify(verifyUrl) : startGame();
+      return job.catch((e) => errorBox('KV', String(e && e.message ? e.message : e)));
+    },
+    key(code, down) {
+      if (module) module.ccall('kv_key', null, ['string', 'number'], [code, down ? 1 : 0]);
+    },
+    openReplay(bytes, name) {
+      if (!module) {
+        openQueue.push([bytes, name]);
+        return 0;
+      }
+      return openNow(bytes, name);
+    },
+    readFile(name) {
+      try {
+        return module ? module.FS.readFile(kGameFolder + name) : null;
+      } catch (e) {
+        return null;
+      }
+    },
+    setHudCounters(shown) {
+      if (module) module.ccall('kv_set_hud_counters', null, ['number'], [shown ? 1 : 0]);
+    },
+    screen() {
+      return module ? module.ccall('kv_screen', 'number', [], []) : 0;
+    },
+  };
+
+  // The page's own keys, forwarded; the browser keeps only its reload, full screen and tools.
+  const kBrowserKeys = new Set(['F5', 'F11']);
+  function onKey(e, down) {
+    if (e.ctrlKey || e.metaKey || kBrowserKeys.has(e.code)) return;
+    if (e.target && (e.target.tagName === 'INPUT' || e.target.tagName === 'TEXTAREA')) return;
+    e.preventDefault();
+    if (!e.repeat || !down) KvEngine.key(e.code, down);
+  }
+  window.addEventListener('keydown', (e) => onKey(e, true));
+  window.addEventListener('keyup', (e) => onKey(e, false));
+  window.addEventListener('blur', () => {
+    if (module) module.ccall('kv_release_keys', null, [], []);
+  });
+})();
