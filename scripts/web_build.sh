@@ -26,6 +26,12 @@ cp "$build/wasm/out/kv.js" "$build/wasm/out/kv.wasm" "$build/wasm/out/kv_check.j
 cp "$source_dir/web/index.html" "$next/"
 cp "$source_dir"/web/page/* "$next/page/"
 node "$source_dir/web/pack_data.js" "$build/bin" "$next"
+# The music, rendered ahead by the native build's web_music target, fetched a piece at a time.
+if [ -f "$build/web-music/pieces.json" ]; then
+    cp -r "$build/web-music" "$next/music"
+else
+    echo "$build/web-music has no music (cmake --build $build --target web_music): the page plays none" >&2
+fi
 rm -rf "$build/web"
 mv "$next" "$build/web"
 echo "the browser's folder: $build/web"

@@ -10,7 +10,7 @@
 // kLoopOverlap frames that go from the third pass's start into the second's, and the loop runs
 // from loopStart + kLoopOverlap to loopEnd + kLoopOverlap. What is heard is what the native
 // player plays, frame for frame, without a crossfade in the page.
-#include "platform/sdl/midi_length.h"
+#include "platform/common/midi_length.h"
 #include "platform/sdl/music_cache.h"
 #include "platform/sdl/music_synth.h"
 

@@ -312,10 +312,14 @@
       page.errorBox('KV', 'The game could not be loaded (page/engine.js).');
       return;
     }
-    KvEngine.start({ canvas, verifyUrl: params.get('verify') });
-    applyCounters();
-    if (params.has('replay')) replayFromAddress(params.get('replay'));
-    refreshRecorded();
+    const verifyUrl = params.get('verify');
+    // The engine takes the counters' choice and offers its files once its module runs.
+    Promise.resolve(KvEngine.start({ canvas, verifyUrl })).then(() => {
+      if (verifyUrl) return;
+      applyCounters();
+      refreshRecorded();
+    });
+    if (params.has('replay') && !verifyUrl) replayFromAddress(params.get('replay'));
     canvas.focus();
   }
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
