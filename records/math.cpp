@@ -1,6 +1,7 @@
 #include "math.h"
 
 #include "platform/system.h"
+#include "records/trigonometry.h"
 
 #include <cmath>
 
@@ -58,7 +59,7 @@ float AngleTo(float x1, float y1, float x2, float y2) {
     const float dx = x2 - x1;
     const float dy = y2 - y1;
     double t = 0;
-    if (dx != 0 && dy != 0) t = std::atan(static_cast<double>(dy) / dx) * 57.2957795130823;
+    if (dx != 0 && dy != 0) t = trig::Atan(static_cast<double>(dy) / dx) * 57.2957795130823;
     double angle;
     if (y2 == y1) {
         angle = x2 >= x1 ? 0 : 180;
@@ -74,12 +75,32 @@ float AngleTo(float x1, float y1, float x2, float y2) {
     return static_cast<float>(angle);
 }
 
+namespace {
+// The cosine and sine of each whole degree, as PolarOffset turns it into radians: worked out once,
+// as every shot of every pattern asks for them.
+struct DegreeTable {
+    double cos[360], sin[360];
+    DegreeTable() {
+        for (int32_t angle = 0; angle < 360; ++angle) {
+            const double radians = angle * 0.017453292519943;
+            cos[angle] = trig::Cos(radians);
+            sin[angle] = trig::Sin(radians);
+        }
+    }
+};
+} // namespace
+
 Offset PolarOffset(int32_t angle, float length) {
     if (angle >= 360) angle -= 360;
     if (angle < 0) angle += 360;
-    const double radians = angle * 0.017453292519943;
-    return {static_cast<float>(std::cos(radians) * length),
-            static_cast<float>(std::sin(radians) * length)};
+    static const DegreeTable table;
+    if (angle < 0 || angle >= 360) { // more than a turn away: worked out as it comes
+        const double radians = angle * 0.017453292519943;
+        return {static_cast<float>(trig::Cos(radians) * length),
+                static_cast<float>(trig::Sin(radians) * length)};
+    }
+    return {static_cast<float>(table.cos[angle] * length),
+            static_cast<float>(table.sin[angle] * length)};
 }
 
 float Distance(float x1, float y1, float x2, float y2) {

@@ -1,4 +1,5 @@
 #include "records/math.h"
+#include "records/trigonometry.h"
 
 #include <gtest/gtest.h>
 
@@ -108,4 +109,53 @@ TEST(RoundEven, MatchesTheLibraryRoundingHalvesToEven) {
         for (float v : {std::nextafter(half, -1e9f), half, std::nextafter(half, 1e9f)})
             ASSERT_EQ(RoundEven(v), static_cast<int32_t>(std::nearbyint(v))) << v;
     }
+}
+
+// The game's own sine and cosine: for every whole degree PolarOffset turns into radians, the
+// value rounded to nearest (long double gives eleven bits to spare), as the C library of this
+// build also gives; any build of the game then gives exactly these.
+TEST(Trigonometry, WholeDegreesGiveTheSineAndCosineRoundedToNearest) {
+    for (int32_t degree = 0; degree < 360; ++degree) {
+        const double radians = degree * 0.017453292519943;
+        const long double r = radians;
+        ASSERT_EQ(trig::Sin(radians), static_cast<double>(std::sin(r))) << degree;
+        ASSERT_EQ(trig::Cos(radians), static_cast<double>(std::cos(r))) << degree;
+    }
+    // Past one turn and below zero the reduction by pi/2 still holds.
+    for (double x : {-7.5, -1.0, 6.3, 12.0, 100.25, 4096.5}) {
+        EXPECT_NEAR(trig::Sin(x), std::sin(x), 2e-16 * 4) << x;
+        EXPECT_NEAR(trig::Cos(x), std::cos(x), 2e-16 * 4) << x;
+    }
+}
+
+// The arc tangent is within one unit of the last place everywhere AngleTo can ask, at the edges
+// of its reduction steps, and far out; the angle AngleTo makes of it, a float, is the one the C
+// library's arc tangent gives over a sweep of the playfield's differences.
+TEST(Trigonometry, ArcTangentIsWithinOneUnitAndGivesTheSameAngles) {
+    const auto ulps = [](double a, double b) {
+        return std::fabs(a - b) / (std::nextafter(std::fabs(b), 1e300) - std::fabs(b));
+    };
+    const double edges[] = {0.0,    1e-300, 1e-8, 0.4375, 0.6875, 1.1875,
+                            2.4375, 1e10,   7e19, 1e300,  -0.5,   -3.0};
+    for (double edge : edges) {
+        for (double x : {edge, std::nextafter(edge, -1e300)}) {
+            const double want = static_cast<double>(std::atan(static_cast<long double>(x)));
+            if (want == 0)
+                EXPECT_EQ(trig::Atan(x), 0.0);
+            else
+                EXPECT_LE(ulps(trig::Atan(x), want), 1.0) << x;
+        }
+    }
+    int64_t differ = 0;
+    for (int32_t dy = -480; dy <= 480; dy += 3) {
+        for (int32_t dx = -640; dx <= 640; dx += 1) {
+            if (dx == 0 || dy == 0) continue;
+            const double x = (dy + 0.25) / (dx + 0.375);
+            const double mine = trig::Atan(x), library = std::atan(static_cast<long double>(x));
+            ASSERT_LE(ulps(mine, library), 1.0) << x;
+            differ += static_cast<float>(mine * 57.2957795130823) !=
+                      static_cast<float>(std::atan(x) * 57.2957795130823);
+        }
+    }
+    EXPECT_EQ(differ, 0);
 }

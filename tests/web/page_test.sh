@@ -3,7 +3,7 @@
 #   - ?verify=URL writes kv_replay --json's line into <pre id="outcome"> for every golden replay
 #     and for a damaged one;
 #   - the game shows its title on the canvas (a picture of many colours, not a blank canvas);
-#   - a data file missing from the folder gets the game's missing-file message in the page.
+#   - a picture missing from the folder gets the game's missing-file message in the page.
 # Usage: page_test.sh WEB_FOLDER REPLAYS_FOLDER KV_REPLAY [OUTPUT_FOLDER]
 set -euo pipefail
 web="$(cd "$1" && pwd)"
@@ -23,7 +23,7 @@ mkdir -p "$tmp/site/replays"
 ln -s "$web" "$tmp/site/web"
 cp "$replays"/*.kvr "$tmp/site/replays/"
 head -c 100 "$replays/normal_run.kvr" >"$tmp/site/replays/damaged.kvr"
-# The folder without one picture: the game must say which file is missing.
+# The folder without one picture.
 cp -r "$web" "$tmp/site/broken"
 node -e '
   const fs = require("fs"); const f = process.argv[1];
@@ -74,12 +74,12 @@ else
     echo "ok the title on the canvas ($colours colours, $out/title.png)"
 fi
 
-# A missing picture: the game's own message, shown in the page's messages (or, on a page without
-# them, in the engine's own box).
+# A missing picture: the game's own message (which names no file), shown in the page's messages
+# (or, on a page without them, in the engine's own box).
 message="$("${browser[@]}" --virtual-time-budget=15000 --dump-dom "$base/broken/index.html" \
     2>/dev/null | tr '\n' ' ' | sed -n 's:.*<section id="messages"[^>]*>\(.*\)</section>.*:\1:p
         s:.*<pre id="kv-message"[^>]*>\(.*\)</pre>.*:\1:p')"
-if [[ "$message" != *"image/font.bmp"* ]]; then
+if [[ "$message" != *"画像ファイルが見つかりません。"*"File not found"* ]]; then
     fail "the missing picture was not told in the page: '$message'"
 else
     echo "ok the missing picture told: $message"

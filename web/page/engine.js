@@ -203,7 +203,8 @@
       if (module) module.ccall('kv_set_hud_counters', null, ['number'], [shown ? 1 : 0]);
     },
     screen() {
-      return module ? module.ccall('kv_screen', 'number', [], []) : 0;
+      // Called directly: ccall answers a promise while the game's loop sleeps (asyncify).
+      return module ? module._kv_screen() : 0;
     },
   };
 
