@@ -18,4 +18,4 @@ build="${1:-build}"
 bash "$(dirname "$0")/measure_title.sh" "$build/bin"
 bash "$(dirname "$0")/measure_video.sh" "$build/bin"
 bash "$(dirname "$0")/measure_run.sh" "$build/bin"
-[ -d "$build/web" ] && bash "$(dirname "$0")/web_bench.sh" "$build"
+if [ -d "$build/web" ]; then bash "$(dirname "$0")/web_bench.sh" "$build"; fi

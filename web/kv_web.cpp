@@ -64,6 +64,9 @@ int main() {
     // The data the page loaded is the program's folder, which the game may not write: its own
     // files go to the player's folder (the folder rule's choice), which the page keeps.
     ::chmod(kvweb::kProgramFolder, 0555);
+    // The module's file system starts with a mask of 0777, which would make every file the game
+    // writes unreadable to it: a player's usual mask instead.
+    ::umask(022);
     for (;;) {
         Running = true;
         const int code = Main(false, StartMode::Window);

@@ -18,9 +18,11 @@ trap 'rm -rf "$work"' EXIT
 bash "$src/scripts/deps.sh" --list player >"$work/player" || fail "deps.sh --list player failed"
 bash "$src/scripts/deps.sh" --list test >"$work/test" || fail "deps.sh --list test failed"
 bash "$src/scripts/deps.sh" --list board >"$work/board" || fail "deps.sh --list board failed"
+bash "$src/scripts/deps.sh" --list web >"$work/web" || fail "deps.sh --list web failed"
+grep -qx emscripten "$work/web" || fail "the browser build's list has no emscripten: $(cat "$work/web")"
 [ "$(wc -l <"$work/player")" -ge 5 ] || fail "the player's list is nearly empty: $(cat "$work/player")"
 [ "$(wc -l <"$work/test")" -ge 5 ] || fail "the test list is nearly empty: $(cat "$work/test")"
-for list in player test board; do
+for list in player test board web; do
     dups=$(sort "$work/$list" | uniq -d)
     [ -z "$dups" ] || fail "the $list list names twice: $dups"
 done
@@ -28,6 +30,8 @@ both=$(sort "$work/player" | comm -12 - <(sort "$work/test"))
 [ -z "$both" ] || fail "in both lists: $both"
 both=$(sort "$work/player" | comm -12 - <(sort "$work/board"))
 [ -z "$both" ] || fail "in the player's and the score board's lists: $both"
+both=$(sort "$work/player" | comm -12 - <(sort "$work/web"))
+[ -z "$both" ] || fail "in the player's and the browser build's lists: $both"
 bash "$src/scripts/deps.sh" --list other >/dev/null 2>&1
 [ $? -eq 2 ] || fail "an unknown list is not a usage error"
 
@@ -54,6 +58,6 @@ done
 # (OpenSSL's headers come with the player's FFmpeg packages already; the board names them too.)
 pulled=$(sort "$work/test" <(grep -vx libssl-dev "$work/board") | comm -12 - "$work/installed")
 [ -z "$pulled" ] || fail "the player's packages pull in test packages: $pulled"
-heavy=$(grep -E '^(clang|libclang|llvm-|googletest|libgtest|libgmock|libbenchmark|xvfb|xdotool|imagemagick|appstream|lintian)' "$work/installed")
+heavy=$(grep -E '^(clang|libclang|llvm-|googletest|libgtest|libgmock|libbenchmark|xvfb|xdotool|imagemagick|appstream|lintian|emscripten|chromium)' "$work/installed")
 [ -z "$heavy" ] || fail "the player's packages pull in test tools: $(tr '\n' ' ' <<<"$heavy")"
 echo "the player's $(wc -l <"$work/player") packages install $(wc -l <"$work/installed") on a bare machine, no test package among them"

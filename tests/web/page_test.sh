@@ -3,6 +3,9 @@
 #   - ?verify=URL writes kv_replay --json's line into <pre id="outcome"> for every golden replay
 #     and for a damaged one;
 #   - the game shows its title on the canvas (a picture of many colours, not a blank canvas);
+#   - keys forwarded by the page take it from the title over the launch pad into a flight;
+#   - a replay opened while the title shows plays in the theatre; a damaged one gets the checker's
+#     message in the page and the title stays;
 #   - a picture missing from the folder gets the game's missing-file message in the page.
 # Usage: page_test.sh WEB_FOLDER REPLAYS_FOLDER KV_REPLAY [OUTPUT_FOLDER]
 set -euo pipefail
@@ -25,6 +28,9 @@ cp "$replays"/*.kvr "$tmp/site/replays/"
 head -c 100 "$replays/normal_run.kvr" >"$tmp/site/replays/damaged.kvr"
 # The folder without one picture.
 cp -r "$web" "$tmp/site/broken"
+# The page that presses keys at given seconds of its time and notes the screen each second.
+cp -r "$web" "$tmp/site/driven"
+cp "$(dirname "$0")/flight.html" "$tmp/site/driven/"
 node -e '
   const fs = require("fs"); const f = process.argv[1];
   const t = JSON.parse(fs.readFileSync(f)); t.files = t.files.filter((x) => x.name !== "image/font.bmp");
@@ -72,6 +78,37 @@ if [ "$colours" -lt 64 ]; then
     fail "the title's picture has $colours colours: the canvas stayed blank"
 else
     echo "ok the title on the canvas ($colours colours, $out/title.png)"
+fi
+
+# Z on the title (START), Z on the launch pad's choices, Enter to take off: the screens go title
+# (1), launch pad (5), flight (4), and the flight lasts.
+screens="$("${browser[@]}" --virtual-time-budget=20000 --dump-dom \
+    "$base/driven/flight.html?keys=KeyZ@4,KeyZ@6,KeyZ@8,Enter@10,KeyZ@12" 2>/dev/null |
+    sed -n 's:.*<pre id="screens">\([^<]*\)</pre>.*:\1:p')"
+if [[ ! "$screens" =~ ^(1\ )+(5\ )+(4\ ){5,}$ ]]; then
+    fail "the keys did not lead from the title over the launch pad into a flight: '$screens'"
+else
+    echo "ok the keys led into a flight: $screens"
+fi
+
+# A replay opened on the title, then a damaged one.
+screens="$("${browser[@]}" --virtual-time-budget=12000 --dump-dom \
+    "$base/driven/flight.html?open=/replays/practice1_easy.kvr@3" 2>/dev/null |
+    sed -n 's:.*<pre id="screens">\([^<]*\)</pre>.*:\1:p')"
+if [[ ! "$screens" =~ ^(1\ )+(4\ ){5,}$ ]]; then
+    fail "the replay opened did not play: '$screens'"
+else
+    echo "ok the replay opened plays: $screens"
+fi
+page="$("${browser[@]}" --virtual-time-budget=8000 --dump-dom \
+    "$base/driven/flight.html?open=/replays/damaged.kvr@3" 2>/dev/null | tr '\n' ' ')"
+message="$(sed -n 's:.*<pre id="kv-message"[^>]*>\([^<]*\)</pre>.*:\1:p' <<<"$page")"
+screens="$(sed -n 's:.*<pre id="screens">\([^<]*\)</pre>.*:\1:p' <<<"$page")"
+if [ "$message" != "KV: damaged.kvr: error: not a replay: 100 bytes, a replay has 393262" ] ||
+    [[ ! "$screens" =~ ^(1\ )+$ ]]; then
+    fail "the damaged replay: message '$message', screens '$screens'"
+else
+    echo "ok the damaged replay told: $message"
 fi
 
 # A missing picture: the game's own message (which names no file), shown in the page's messages

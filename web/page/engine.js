@@ -103,13 +103,26 @@
     }
   }
 
+  // Calls an export of the game's module with a string. Made directly, not through ccall, which
+  // answers with a promise while the game waits in a sleep (every call between its frames).
+  function callWithString(name, text, ...more) {
+    const size = module.lengthBytesUTF8(text) + 1;
+    const at = module._malloc(size);
+    module.stringToUTF8(text, at, size);
+    try {
+      return module['_' + name](at, ...more);
+    } finally {
+      module._free(at);
+    }
+  }
+
   function openNow(bytes, name) {
     const FS = module.FS;
     const folder = '/tmp/opened/';
     FS.mkdirTree(folder);
     const safe = String(name || 'replay.kvr').replace(/[\/\0]/g, '_');
     FS.writeFile(folder + safe, bytes);
-    return module.ccall('kv_open_replay', 'number', ['string'], [folder + safe]);
+    return callWithString('kv_open_replay', folder + safe);
   }
 
   async function startGame() {
@@ -183,7 +196,7 @@
       return job.catch((e) => errorBox('KV', String(e && e.message ? e.message : e)));
     },
     key(code, down) {
-      if (module) module.ccall('kv_key', null, ['string', 'number'], [code, down ? 1 : 0]);
+      if (module) callWithString('kv_key', String(code), down ? 1 : 0);
     },
     openReplay(bytes, name) {
       if (!module) {
@@ -200,10 +213,9 @@
       }
     },
     setHudCounters(shown) {
-      if (module) module.ccall('kv_set_hud_counters', null, ['number'], [shown ? 1 : 0]);
+      if (module) module._kv_set_hud_counters(shown ? 1 : 0);
     },
     screen() {
-      // Called directly: ccall answers a promise while the game's loop sleeps (asyncify).
       return module ? module._kv_screen() : 0;
     },
   };
@@ -219,6 +231,6 @@
   window.addEventListener('keydown', (e) => onKey(e, true));
   window.addEventListener('keyup', (e) => onKey(e, false));
   window.addEventListener('blur', () => {
-    if (module) module.ccall('kv_release_keys', null, [], []);
+    if (module) module._kv_release_keys();
   });
 })();

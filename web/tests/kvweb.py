@@ -384,8 +384,9 @@ class Browser:
         for c in codes:
             self.key_up(c)
 
-    def tap(self, code, frames=5, after=6):
-        """Held long enough for a poll, then a pause longer than the menus' repeat guard."""
+    def tap(self, code, frames=3, after=6):
+        """Held over a few polls but less than the menus' 100 ms repeat, then a pause longer than
+        their 80 ms guard: one press as the menus count them."""
         self.hold(code, frames)
         time.sleep(after * FRAME)
 
@@ -433,6 +434,33 @@ def put_file(b, name, contents):
           };
         };
       })""" % (GAME_FOLDER, list(contents), GAME_FOLDER + "/" + name))
+
+
+def press_until(browser, codes, number, tries=4, wait=3):
+    """Taps `codes` in turn until the game reaches screen `number`: a loaded machine can hold a
+    page's frame past a tap, and the menus take a key only when their repeat guard lets them."""
+    if isinstance(codes, str):
+        codes = [codes]
+    for _ in range(tries):
+        for code in codes:
+            browser.tap(code)
+            time.sleep(0.3)
+        try:
+            wait_screen(browser, number, wait)
+            return
+        except AssertionError:
+            pass
+    wait_screen(browser, number, wait)
+
+
+def take_off(browser, record):
+    """From the title: the launch pad, recording or not, the take-off skipped: in flight."""
+    press_until(browser, "KeyZ", 5)
+    time.sleep(0.3)
+    if record:
+        browser.tap("ArrowRight")
+        time.sleep(0.2)
+    press_until(browser, ["Enter", "KeyZ"], 4)
 
 
 def artifacts():

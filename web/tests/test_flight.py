@@ -36,26 +36,23 @@ def main():
             assert any(p.startswith("01jdrive-") for p in pieces), pieces
             assert len(pieces) <= 2, "more music fetched than the title needs: %s" % pieces
 
-            b.tap("KeyZ")  # GAME START
-            kvweb.wait_screen(b, 5, 20)
+            kvweb.press_until(b, "KeyZ", 5)  # GAME START
             time.sleep(0.3)
             b.tap("ArrowRight")  # replay: record
             time.sleep(0.2)
             b.screenshot(os.path.join(shots, "launch_pad.png"))
-            b.tap("Enter")  # take off
-            time.sleep(1.0)
-            b.tap("KeyZ")  # skip the take-off
-            kvweb.wait_screen(b, 4, 20)
+            kvweb.press_until(b, ["Enter", "KeyZ"], 4)  # take off, and skip the take-off
             # Fly: the game reads held keys once a frame.
             for keys, frames in ((["KeyZ"], 40), (["KeyZ", "ArrowLeft"], 30), (["KeyX", "ArrowUp"], 30),
                                  (["KeyZ", "ArrowRight"], 50), (["KeyX"], 30), (["KeyZ", "ArrowDown"], 20),
                                  (["KeyZ", "ArrowLeft"], 40)):
                 b.hold(keys, frames)
             b.screenshot(os.path.join(shots, "flight.png"))
-            b.tap("F6")  # back to the title: the recording is kept
-            kvweb.wait_screen(b, 1, 20)
+            kvweb.press_until(b, "F6", 1)  # back to the title: the recording is kept
 
-            b.wait_for("!document.getElementById('download').disabled", 20, "the download offered")
+            b.wait_for("!document.getElementById('download').disabled", 20,
+                       "the download offered (the game's file: %r bytes)"
+                       % b.evaluate("(f => f && f.length)(KvEngine.readFile('replay_w.kvr'))"))
             b.click("#download")
             path = os.path.join(b.downloads, "replay_w.kvr")
             deadline = time.time() + 20
