@@ -7,7 +7,9 @@
   const page = (globalThis.KvPage = globalThis.KvPage || {});
   const $ = (id) => document.getElementById(id);
   const params = new URLSearchParams(location.search);
-  const kTapMs = 150; // a clicked key is held for six frames: the game polls key states
+  // A clicked key is held over two of the game's polls (it reads key states, not presses) and
+  // less than the 100 ms after which a held key repeats in the menus and the theatre.
+  const kTapMs = 60;
   const kHudKey = 'korvanth.hudCounters';
 
   // --- messages ----------------------------------------------------------------------------

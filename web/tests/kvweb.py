@@ -286,7 +286,10 @@ class Browser:
             except RuntimeError as e:
                 last = e
             else:
-                if last:
+                # JavaScript's truth: an object or an array (which come back empty) is true.
+                falsy = last is None or last is False or last == "" or (
+                    isinstance(last, (int, float)) and not isinstance(last, bool) and last == 0)
+                if not falsy:
                     return last
             time.sleep(0.05)
         raise AssertionError("waited %d s for %s (last: %r)" % (timeout, what or expression, last))
@@ -337,6 +340,26 @@ class Browser:
             for (let i = 0; i < d.length; i += 4) h = Math.imul(h ^ d[i] ^ (d[i + 1] << 8) ^ (d[i + 2] << 16), 16777619);
             return h >>> 0;
         })()""")
+
+    def moving(self, seconds=3):
+        """Whether the picture changes within `seconds` (a loaded machine may hold a frame)."""
+        first = self.canvas_hash()
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            time.sleep(0.1)
+            if self.canvas_hash() != first:
+                return True
+        return False
+
+    def still(self, seconds=1.0):
+        """Whether the picture stays the same for `seconds`."""
+        first = self.canvas_hash()
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            time.sleep(0.1)
+            if self.canvas_hash() != first:
+                return False
+        return True
 
     def messages(self):
         return self.evaluate("KvPage.messages ? KvPage.messages() : []")

@@ -75,10 +75,7 @@ def main():
         with kvweb.Browser() as b:
             b.open(origin + links[0])
             kvweb.wait_screen(b, 4, 60)
-            time.sleep(1)
-            moving = b.canvas_hash()
-            time.sleep(0.5)
-            assert b.canvas_hash() != moving, "the entry does not play"
+            assert b.moving(), "the entry does not play"
             assert b.messages() == [], b.messages()
             b.screenshot(os.path.join(kvweb.artifacts(), "board_watch.png"))
             # The page knows the board that serves it.

@@ -31,7 +31,7 @@ def main():
     try:
         with kvweb.Browser() as b:
             b.open(server.origin + "/sound-test.html")
-            b.wait_for("window.KvPage && KvPage.music.manifest", 20, "the list of pieces")
+            b.wait_for("!!(window.KvPage && KvPage.music.manifest)", 20, "the list of pieces")
             assert b.evaluate("performance.getEntriesByType('resource').filter(e => e.name.endsWith('.ogg')).length") == 0
 
             # Named, fetched alone.

@@ -89,7 +89,7 @@ def refused(server, how):
             b.tap("ArrowRight")
             b.tap("KeyX")
             kvweb.wait_screen(b, 1, 20)
-            b.wait_for("KvEngine.readFile('config.dat')", 20, "config.dat written (%s)" % how)
+            b.wait_for("!!KvEngine.readFile('config.dat')", 20, "config.dat written (%s)" % how)
             time.sleep(0.5)
             to_options(b)
             b.tap("ArrowLeft")

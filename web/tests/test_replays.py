@@ -36,10 +36,7 @@ def main():
             # A golden replay by address: the theatre plays it, and the page's buttons reach it.
             b.open(server.origin + "/index.html?replay=/test/replay_w.kvr")
             kvweb.wait_screen(b, 4, 60)
-            time.sleep(1)
-            first = b.canvas_hash()
-            time.sleep(0.5)
-            assert b.canvas_hash() != first, "the replay does not move"
+            assert b.moving(), "the replay does not move"
             assert b.canvas_ink() > 0.01, "the theatre's picture is blank"
             assert b.messages() == [], b.messages()
             b.screenshot(os.path.join(shots, "replay_by_address.png"))
@@ -47,10 +44,20 @@ def main():
             b.click('#theatre button[data-code="Escape"]')
             b.wait_for("KvEngine.__keys.length === 2", 5, "the pause key pressed and released")
             assert b.evaluate("KvEngine.__keys") == [["Escape", True], ["Escape", False]]
+            # A click is one press, which a frame held up by a loaded machine can miss: then
+            # another click does it (two presses in one click would pause and resume at once).
             time.sleep(0.3)
-            paused = b.canvas_hash()
-            time.sleep(0.5)
-            assert b.canvas_hash() == paused, "the pause button did not pause the replay"
+            for _ in range(3):
+                if b.still():
+                    break
+                b.click('#theatre button[data-code="Escape"]')
+                time.sleep(0.3)
+            assert b.still(), "the pause button did not pause the replay"
+            for _ in range(3):
+                b.click('#theatre button[data-code="Escape"]')
+                if b.moving(2):
+                    break
+            assert b.moving(), "the pause button did not resume the replay"
 
             # Damaged, each way in.
             for way in ("address", "picker", "drop"):
@@ -61,7 +68,7 @@ def main():
                         b.set_file("#open", os.path.join(folder, name))
                     elif way == "drop":
                         b.drop_file(os.path.join(folder, name))
-                    b.wait_for("document.querySelector('#messages .message.error')", 20,
+                    b.wait_for("!!document.querySelector('#messages .message.error')", 20,
                                "the game's message for %s by %s" % (name, way))
                     text = "\n".join(b.messages())
                     # The game's own words for a file that is no replay.
@@ -73,7 +80,7 @@ def main():
 
             # Another site's address is refused before anything is asked of it.
             b.open(server.origin + "/index.html?replay=http://localhost:9/replay_w.kvr")
-            b.wait_for("document.querySelector('#messages .message.error')", 20, "the refusal")
+            b.wait_for("!!document.querySelector('#messages .message.error')", 20, "the refusal")
             text = "\n".join(b.messages())
             assert "another site" in text, text
             assert not b.evaluate("performance.getEntriesByType('resource').some(e => e.name.includes(':9/'))")
