@@ -25,7 +25,12 @@ cp "$build/wasm/out/kv.js" "$build/wasm/out/kv.wasm" "$build/wasm/out/kv_check.j
     "$build/wasm/out/kv_check.wasm" "$next/"
 cp "$source_dir/web/index.html" "$next/"
 cp "$source_dir"/web/page/* "$next/page/"
-node "$source_dir/web/pack_data.js" "$build/bin" "$next"
+# The packed data is made again only when the assets have changed since.
+if [ -f "$build/web/kv-data.json" ] && [ "$build/web/kv-data.json" -nt "$build/bin/.assets-stamp" ]; then
+    cp -p "$build/web"/kv-data.* "$next/"
+else
+    node "$source_dir/web/pack_data.js" "$build/bin" "$next"
+fi
 # The music, rendered ahead by the native build's web_music target, fetched a piece at a time.
 if [ -f "$build/web-music/pieces.json" ]; then
     cp -r "$build/web-music" "$next/music"

@@ -76,7 +76,7 @@
 
   // The data, packed by pack_data.js: the gzipped pack when the browser can unpack it.
   async function fetchData() {
-    const table = await (await fetch('kv-data.json')).json();
+    const table = JSON.parse(new TextDecoder().decode(await fetchBytes('kv-data.json')));
     let bytes = null;
     if (typeof DecompressionStream === 'function') {
       const answer = await fetch('kv-data.bin.gz');
