@@ -5,6 +5,7 @@
 #include "platform/system.h"
 #include "platform/web/web.h"
 #include "records/replay.h"
+#include "render/hud.h"
 #include "shell/main_program.h"
 
 #include <emscripten/emscripten.h>
@@ -32,8 +33,11 @@ EMSCRIPTEN_KEEPALIVE void kv_release_keys() {
     kvweb::ReleaseKeys();
 }
 
+// The page's counters switch: the choice for the next start, and the picture's at once (the
+// game reads the choice only when it starts).
 EMSCRIPTEN_KEEPALIVE void kv_set_hud_counters(int shown) {
     kvweb::SetHudCounters(shown != 0);
+    HudCountersShown = shown != 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int kv_screen() {
