@@ -407,11 +407,14 @@ class Browser:
         for c in codes:
             self.key_up(c)
 
-    def tap(self, code, frames=3, after=6):
-        """Held over a few polls but less than the menus' 100 ms repeat, then a pause longer than
-        their 80 ms guard: one press as the menus count them."""
-        self.hold(code, frames)
-        time.sleep(after * FRAME)
+    def tap(self, code, ms=60, after=0.2):
+        """One press as the menus count them: down over two of the game's 25 ms polls and up
+        before their 100 ms repeat, then a pause past their 80 ms guard. The release is timed in
+        the page, where it stays in order with the game's own timers however loaded the machine
+        is (through the protocol, a release can arrive a poll or two late and count twice)."""
+        self.evaluate("KvEngine.key(%s, true); setTimeout(() => KvEngine.key(%s, false), %d)"
+                      % (json.dumps(code), json.dumps(code), ms))
+        time.sleep(ms / 1000 + after)
 
 
 # --- the build ---------------------------------------------------------------------------------

@@ -23,8 +23,7 @@ def to_options(b):
     time.sleep(0.3)
     b.tap("ArrowDown")
     b.tap("ArrowDown")
-    b.tap("KeyZ")
-    kvweb.wait_screen(b, 3, 20)
+    kvweb.press_until(b, "KeyZ", 3)
     time.sleep(0.2)
 
 
@@ -36,8 +35,7 @@ def kept_and_read(server):
         b.tap("ArrowDown")
         b.tap("ArrowDown")
         b.tap("ArrowRight")  # music: off
-        b.tap("KeyX")
-        kvweb.wait_screen(b, 1, 20)
+        kvweb.press_until(b, "KeyX", 1)
         wanted = struct.pack("<hhh", 2, -1, 0)
         b.wait_for("(f => f && f.length === 6 && f[0] === 2 && f[4] === 0)(KvEngine.readFile('config.dat'))", 20,
                    "config.dat written with HARD and the music off")
@@ -47,12 +45,10 @@ def kept_and_read(server):
 
         # The ranking of the HARD table, as the game's defaults draw it.
         b.tap("ArrowDown")
-        b.tap("KeyZ")
-        kvweb.wait_screen(b, 2, 20)
+        kvweb.press_until(b, "KeyZ", 2)
         time.sleep(0.3)
         default_ranking = b.canvas_hash()
-        b.tap("KeyX")
-        kvweb.wait_screen(b, 1, 20)
+        kvweb.press_until(b, "KeyX", 1)
 
         table = [7, 6, 5, 4, 3] * 2 + [987650, 87650, 7650, 650, 50]
         scores = struct.pack("<15i", *table)
@@ -66,8 +62,7 @@ def kept_and_read(server):
         time.sleep(1.5)
         assert b.evaluate("KvPage.soundState().piece") is None, b.evaluate("KvPage.soundState()")
         b.tap("ArrowDown")
-        b.tap("KeyZ")
-        kvweb.wait_screen(b, 2, 20)
+        kvweb.press_until(b, "KeyZ", 2)
         time.sleep(0.3)
         assert b.canvas_hash() != default_ranking, "the ranking does not show the table kept"
         b.screenshot(os.path.join(kvweb.artifacts(), "ranking_after_reload.png"))
@@ -87,14 +82,12 @@ def refused(server, how):
         to_options(b)
         for _ in range(2):  # two saves: still one message
             b.tap("ArrowRight")
-            b.tap("KeyX")
-            kvweb.wait_screen(b, 1, 20)
+            kvweb.press_until(b, "KeyX", 1)
             b.wait_for("!!KvEngine.readFile('config.dat')", 20, "config.dat written (%s)" % how)
             time.sleep(0.5)
             to_options(b)
             b.tap("ArrowLeft")
-        b.tap("KeyX")
-        kvweb.wait_screen(b, 1, 20)
+        kvweb.press_until(b, "KeyX", 1)
         b.wait_for("KvPage.storageRefused()", 20, "the refusal seen (%s)" % how)
         told = [m for m in b.messages() if "keeps nothing" in m]
         assert len(told) == 1, (how, b.messages())
