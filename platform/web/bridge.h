@@ -23,8 +23,6 @@ void kv_web_music_play(const char* path, int32_t loop, uint32_t seekMs);
 void kv_web_music_seek(uint32_t ms);
 void kv_web_music_stop();
 void kv_web_music_fade_out(int32_t ms);
-// 1 playing, 0 not, -1 the page cannot tell (no sound of its own).
-int32_t kv_web_music_playing();
 // The first pad: 1 with x, y (0..65535) and the button word filled in, 0 without a pad.
 int32_t kv_web_pad_read(uint32_t* xyButtons);
 // The display's refreshes a second as the page measured them; 0 when it cannot tell yet.

@@ -75,12 +75,6 @@ mergeInto(LibraryManager.library, {
     var p = KvBridge.page('musicFadeOut');
     if (p) p.musicFadeOut(ms);
   },
-  kv_web_music_playing__deps: ['$KvBridge'],
-  kv_web_music_playing: function () {
-    var p = KvBridge.page('musicPlaying');
-    return p ? (p.musicPlaying() ? 1 : 0) : -1;
-  },
-
   kv_web_pad_read__deps: ['$KvBridge'],
   kv_web_pad_read: function (out) {
     var p = KvBridge.page('padRead');

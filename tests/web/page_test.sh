@@ -4,6 +4,7 @@
 #     and for a damaged one;
 #   - the game shows its title on the canvas (a picture of many colours, not a blank canvas);
 #   - keys forwarded by the page take it from the title over the launch pad into a flight;
+#   - F12 ends the game, and its settings and high scores are in the page's game folder;
 #   - a replay opened while the title shows plays in the theatre; a damaged one gets the checker's
 #     message in the page and the title stays;
 #   - a picture missing from the folder gets the game's missing-file message in the page.
@@ -89,6 +90,15 @@ if [[ ! "$screens" =~ ^(1\ )+(5\ )+(4\ ){5,}$ ]]; then
     fail "the keys did not lead from the title over the launch pad into a flight: '$screens'"
 else
     echo "ok the keys led into a flight: $screens"
+fi
+
+# F12 on the title ends the game, which saves its settings into the game's folder of the page.
+files="$("${browser[@]}" --virtual-time-budget=8000 --dump-dom "$base/driven/flight.html?keys=F12@4" \
+    2>/dev/null | sed -n 's:.*<pre id="files">\([^<]*\)</pre>.*:\1:p')"
+if [[ "$files" != "config.dat:6 highscore.dat:"[0-9]* ]] || [[ "$files" == *"highscore.dat:-"* ]]; then
+    fail "the game's files after F12: '$files'"
+else
+    echo "ok the game's files saved: $files"
 fi
 
 # A replay opened on the title, then a damaged one.

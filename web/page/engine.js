@@ -156,6 +156,8 @@
           }
           FS.mkdirTree(kGameFolder);
           watchSaves(FS);
+          // The page's storage mounts and loads the game's folder here, before main runs
+          // (KvPage.preRun(module), holding the start with module.addRunDependency meanwhile).
           const page = globalThis.KvPage;
           if (page && typeof page.preRun === 'function') page.preRun(m);
         },
