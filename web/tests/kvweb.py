@@ -361,6 +361,33 @@ class Browser:
                 return False
         return True
 
+    def region_ink(self, x, y, w, h):
+        """The share of a region of the picture that is not black."""
+        return self.evaluate("""(() => {
+            const c = document.getElementById('canvas');
+            const copy = document.createElement('canvas');
+            copy.width = c.width; copy.height = c.height;
+            const g = copy.getContext('2d');
+            g.drawImage(c, 0, 0);
+            const d = g.getImageData(%d, %d, %d, %d).data;
+            let ink = 0;
+            for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) ++ink;
+            return ink / (d.length / 4);
+        })()""" % (x, y, w, h))
+
+    def region_hash(self, x, y, w, h):
+        return self.evaluate("""(() => {
+            const c = document.getElementById('canvas');
+            const copy = document.createElement('canvas');
+            copy.width = c.width; copy.height = c.height;
+            const g = copy.getContext('2d');
+            g.drawImage(c, 0, 0);
+            const d = g.getImageData(%d, %d, %d, %d).data;
+            let h = 2166136261;
+            for (let i = 0; i < d.length; i += 4) h = Math.imul(h ^ d[i] ^ (d[i + 1] << 8) ^ (d[i + 2] << 16), 16777619);
+            return h >>> 0;
+        })()""" % (x, y, w, h))
+
     def messages(self):
         return self.evaluate("KvPage.messages ? KvPage.messages() : []")
 
@@ -407,11 +434,12 @@ class Browser:
         for c in codes:
             self.key_up(c)
 
-    def tap(self, code, ms=60, after=0.2):
-        """One press as the menus count them: down over two of the game's 25 ms polls and up
-        before their 100 ms repeat, then a pause past their 80 ms guard. The release is timed in
-        the page, where it stays in order with the game's own timers however loaded the machine
-        is (through the protocol, a release can arrive a poll or two late and count twice)."""
+    def tap(self, code, ms=40, after=0.2):
+        """One press as the menus count them: down over one or two of the game's 25 ms polls,
+        then a pause past their 80 ms guard. The release is timed in the page, in order with the
+        game's own timers (through the protocol it can arrive polls late). A machine that holds
+        the page up between two polls can still make one press count twice, or none: the menus
+        below look at the picture to see where the cursor went."""
         self.evaluate("KvEngine.key(%s, true); setTimeout(() => KvEngine.key(%s, false), %d)"
                       % (json.dumps(code), json.dumps(code), ms))
         time.sleep(ms / 1000 + after)
@@ -479,13 +507,81 @@ def press_until(browser, codes, number, tries=4, wait=3):
     wait_screen(browser, number, wait)
 
 
+def title_cursor(browser):
+    """The title's menu entry the cursor stands at (its 48 x 48 mark left of the entries)."""
+    inks = [browser.region_ink(90, 230 + 48 * entry, 48, 48) for entry in range(4)]
+    return inks.index(max(inks))
+
+
+def choose_on_title(browser, entry, screen_number):
+    """Moves the title's cursor to `entry`, looking where each press took it, and confirms."""
+    for _ in range(4):
+        wait_screen(browser, 1, 30)
+        time.sleep(0.2)
+        for _ in range(12):
+            at = title_cursor(browser)
+            if at == entry:
+                break
+            browser.tap("ArrowDown" if at < entry else "ArrowUp")
+        if title_cursor(browser) != entry:
+            continue
+        browser.tap("KeyZ")
+        try:
+            wait_screen(browser, screen_number, 3)
+            return
+        except AssertionError:
+            if screen(browser) not in (1, 255):
+                press_until(browser, "KeyX", 1)
+    wait_screen(browser, screen_number, 3)
+
+
+def options_cursor(browser):
+    """The options screen's item the cursor stands at (its mark left of the items)."""
+    inks = [browser.region_ink(60, 220 + 49 * item, 48, 48) for item in range(3)]
+    return inks.index(max(inks))
+
+
+def set_options(browser, wanted):
+    """On the options screen: the items set to `wanted` (difficulty, sound effects, music as
+    config.dat holds them), each press checked in config.dat, which the game keeps as it changes."""
+    for _ in range(20):
+        raw = browser.evaluate("(f => f ? Array.from(f) : null)(KvEngine.readFile('config.dat'))")
+        now = list(struct.unpack("<hhh", bytes(raw))) if raw and len(raw) == 6 else [1, -1, -1]
+        if now == list(wanted):
+            return
+        item = next(i for i in range(3) if now[i] != wanted[i])
+        for _ in range(8):
+            at = options_cursor(browser)
+            if at == item:
+                break
+            browser.tap("ArrowDown" if at < item else "ArrowUp")
+        if options_cursor(browser) == item:
+            browser.tap("ArrowRight" if item > 0 or now[0] < wanted[0] else "ArrowLeft")
+        time.sleep(0.2)
+    raise AssertionError("the options do not reach %s" % (wanted,))
+
+
+# Where the launch pad draws the replay mode's value.
+REPLAY_MODE = (475, 136, 120, 40)
+
+
 def take_off(browser, record):
-    """From the title: the launch pad, recording or not, the take-off skipped: in flight."""
-    press_until(browser, "KeyZ", 5)
+    """From the title: the launch pad, recording or not (as its picture shows), the take-off
+    skipped: in flight."""
+    choose_on_title(browser, 0, 5)
     time.sleep(0.3)
     if record:
-        browser.tap("ArrowRight")
-        time.sleep(0.2)
+        off = browser.region_hash(*REPLAY_MODE)
+        for _ in range(3):
+            browser.tap("ArrowRight")
+        play = browser.region_hash(*REPLAY_MODE)
+        for _ in range(6):
+            now = browser.region_hash(*REPLAY_MODE)
+            if now not in (off, play):
+                break
+            browser.tap("ArrowLeft" if now == play else "ArrowRight")
+        else:
+            raise AssertionError("the launch pad's replay mode does not reach record")
     press_until(browser, ["Enter", "KeyZ"], 4)
 
 

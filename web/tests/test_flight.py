@@ -36,12 +36,7 @@ def main():
             assert any(p.startswith("01jdrive-") for p in pieces), pieces
             assert len(pieces) <= 2, "more music fetched than the title needs: %s" % pieces
 
-            kvweb.press_until(b, "KeyZ", 5)  # GAME START
-            time.sleep(0.3)
-            b.tap("ArrowRight")  # replay: record
-            time.sleep(0.2)
-            b.screenshot(os.path.join(shots, "launch_pad.png"))
-            kvweb.press_until(b, ["Enter", "KeyZ"], 4)  # take off, and skip the take-off
+            kvweb.take_off(b, record=True)
             # Fly: the game reads held keys once a frame.
             for keys, frames in ((["KeyZ"], 40), (["KeyZ", "ArrowLeft"], 30), (["KeyX", "ArrowUp"], 30),
                                  (["KeyZ", "ArrowRight"], 50), (["KeyX"], 30), (["KeyZ", "ArrowDown"], 20),

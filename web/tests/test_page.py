@@ -30,8 +30,7 @@ def main():
 
             # Alt+Enter: full screen, and the game never sees the Enter (the title would start a
             # flight on Enter only on the launch pad, so the launch pad is where it would show).
-            b.tap("KeyZ")
-            kvweb.wait_screen(b, 5, 20)
+            kvweb.choose_on_title(b, 0, 5)
             b.page.call("Input.dispatchKeyEvent", type="keyDown", code="Enter", key="Enter",
                         windowsVirtualKeyCode=13, modifiers=1)
             time.sleep(0.2)

@@ -21,9 +21,7 @@ def read(b, name):
 def to_options(b):
     kvweb.wait_screen(b, 1, 60)
     time.sleep(0.3)
-    b.tap("ArrowDown")
-    b.tap("ArrowDown")
-    kvweb.press_until(b, "KeyZ", 3)
+    kvweb.choose_on_title(b, 2, 3)
     time.sleep(0.2)
 
 
@@ -31,10 +29,7 @@ def kept_and_read(server):
     with kvweb.Browser() as b:
         b.open(server.origin + "/index.html")
         to_options(b)
-        b.tap("ArrowRight")  # difficulty: HARD
-        b.tap("ArrowDown")
-        b.tap("ArrowDown")
-        b.tap("ArrowRight")  # music: off
+        kvweb.set_options(b, (2, -1, 0))  # HARD, the music off
         kvweb.press_until(b, "KeyX", 1)
         wanted = struct.pack("<hhh", 2, -1, 0)
         b.wait_for("(f => f && f.length === 6 && f[0] === 2 && f[4] === 0)(KvEngine.readFile('config.dat'))", 20,
@@ -44,8 +39,7 @@ def kept_and_read(server):
         assert not b.evaluate("KvPage.storageRefused()")
 
         # The ranking of the HARD table, as the game's defaults draw it.
-        b.tap("ArrowDown")
-        kvweb.press_until(b, "KeyZ", 2)
+        kvweb.choose_on_title(b, 1, 2)
         time.sleep(0.3)
         default_ranking = b.canvas_hash()
         kvweb.press_until(b, "KeyX", 1)
@@ -61,8 +55,7 @@ def kept_and_read(server):
         # Read before the game started: the music stays off on the title.
         time.sleep(1.5)
         assert b.evaluate("KvPage.soundState().piece") is None, b.evaluate("KvPage.soundState()")
-        b.tap("ArrowDown")
-        kvweb.press_until(b, "KeyZ", 2)
+        kvweb.choose_on_title(b, 1, 2)
         time.sleep(0.3)
         assert b.canvas_hash() != default_ranking, "the ranking does not show the table kept"
         b.screenshot(os.path.join(kvweb.artifacts(), "ranking_after_reload.png"))
@@ -80,13 +73,11 @@ def refused(server, how):
                          " throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };")
         b.open(server.origin + "/index.html")
         to_options(b)
-        for _ in range(2):  # two saves: still one message
-            b.tap("ArrowRight")
+        for wanted in ((2, -1, -1), (0, -1, -1)):  # two saves: still one message
+            kvweb.set_options(b, wanted)
             kvweb.press_until(b, "KeyX", 1)
-            b.wait_for("!!KvEngine.readFile('config.dat')", 20, "config.dat written (%s)" % how)
             time.sleep(0.5)
             to_options(b)
-            b.tap("ArrowLeft")
         kvweb.press_until(b, "KeyX", 1)
         b.wait_for("KvPage.storageRefused()", 20, "the refusal seen (%s)" % how)
         told = [m for m in b.messages() if "keeps nothing" in m]
