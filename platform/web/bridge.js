@@ -8,6 +8,16 @@ mergeInto(LibraryManager.library, {
       var p = globalThis.KvPage;
       return p && typeof p[name] === 'function' ? p : null;
     },
+    // How late the page's timers fire, learnt from the last ones (at most 2 ms): a wait asks to
+    // be woken that much earlier, so that frames keep their 25 ms rather than 25 and a bit.
+    late: 0,
+    // A timer: the scheduler's where the browser has one (it does not stretch short delays that
+    // follow each other to 4 ms, as setTimeout does), else setTimeout.
+    after: function (ms, f) {
+      var s = globalThis.scheduler;
+      if (s && typeof s.postTask === 'function') s.postTask(f, { delay: ms });
+      else setTimeout(f, ms);
+    },
   },
 
   kv_web_present__deps: ['$KvBridge'],
@@ -15,10 +25,18 @@ mergeInto(LibraryManager.library, {
     if (Module.kvPresent) Module.kvPresent(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
   },
 
-  kv_web_sleep__deps: ['$Asyncify'],
+  kv_web_sleep__deps: ['$Asyncify', '$KvBridge'],
   kv_web_sleep: function (ms) {
     return Asyncify.handleSleep(function (wakeUp) {
-      setTimeout(wakeUp, ms);
+      // As the native clock does: until the millisecond tick the caller counts to.
+      var now = performance.now();
+      var until = Math.floor(now) + (ms > 0 ? ms : 1);
+      var delay = Math.max(0, until - now - KvBridge.late);
+      KvBridge.after(delay, function () {
+        var late = performance.now() - now - delay;
+        KvBridge.late = Math.min(2, Math.max(0, 0.8 * KvBridge.late + 0.2 * late));
+        wakeUp();
+      });
     });
   },
 

@@ -10,6 +10,7 @@
   let openQueue = [];      // replays opened before it was
   let canvas = null, context = null, picture = null, pictureNew = false;
   let refreshRate = 0;
+  let presented = 0;       // pictures the game has handed over
 
   // The game's message, in the page when the page's own scripts do not show it.
   function showMessage(title, text) {
@@ -143,6 +144,7 @@
       kvPresent: (rgba) => {
         picture.data.set(rgba);
         pictureNew = true;
+        ++presented;
       },
       kvErrorBox: showMessage,
       kvRefreshRate: () => refreshRate,
@@ -219,6 +221,11 @@
     },
     screen() {
       return module ? module._kv_screen() : 0;
+    },
+    // Pictures the game has drawn so far (40 a second while it runs at its pace): for tests and
+    // benchmarks.
+    presented() {
+      return presented;
     },
   };
 
