@@ -38,6 +38,7 @@ PROBE = r"""
       const entries = performance.getEntriesByType('resource').concat(performance.getEntriesByType('navigation'));
       probe.bytes = entries.reduce((n, e) => n + (e.transferSize || e.encodedBodySize || 0), 0);
       probe.files = entries.length;
+      probe.each = entries.map((e) => [e.name.split('/').pop(), e.transferSize || e.encodedBodySize || 0]);
       return;
     }
     requestAnimationFrame(watch);
@@ -74,7 +75,7 @@ def first_picture(server):
         b.add_script(PROBE)
         b.open(server.origin + "/index.html")
         b.wait_for("window.__kvProbe && __kvProbe.title !== null", 60, "the title")
-        return b.evaluate("[__kvProbe.title, __kvProbe.bytes, __kvProbe.files]")
+        return b.evaluate("[__kvProbe.title, __kvProbe.bytes, __kvProbe.files, __kvProbe.each]")
 
 
 def flying(server, seconds=20):
@@ -111,6 +112,8 @@ def main():
         print("title on screen: median %.0f ms after the page was asked for (runs: %s); goal <= 1500 ms"
               % (ms, ", ".join("%.0f" % p[0] for p in pictures)))
         print("fetched by then: median %.0f kB in %d files; goal <= 3000 kB" % (kb, pictures[0][2]))
+        for name, size in sorted(pictures[0][3], key=lambda e: -e[1]):
+            print("  %-32s %8.0f kB" % (name or "(the page)", size / 1000))
         frames = [flying(server) for _ in range(max(1, runs // 2))]
         print("a flying frame's cost in the page: p50 median %.2f ms, p99 median %.2f ms of 25 ms "
               "(%d frames a run, runs: %s); goal p99 <= 3 ms"
