@@ -7,9 +7,14 @@
   const page = (globalThis.KvPage = globalThis.KvPage || {});
   const $ = (id) => document.getElementById(id);
   const params = new URLSearchParams(location.search);
-  // A clicked key is held over two of the game's polls (it reads key states, not presses) and
-  // less than the 100 ms after which a held key repeats in the menus and the theatre.
+  // A clicked key is held until the game has read it once: the game polls key states once a
+  // frame and hands over a picture each frame, so the key goes up at the next picture, and not
+  // before 30 ms (over one of its 25 ms polls); without that count, for 60 ms (over two polls and
+  // under the 100 ms after which a held key repeats). A machine that holds the page up between
+  // two polls can still make a click count twice or not at all.
   const kTapMs = 60;
+  const kShortestTapMs = 30;
+  const kLongestTapMs = 250; // a screen that shows no new picture (the pause) still gets the key
   const kHudKey = 'korvanth.hudCounters';
 
   // --- messages ----------------------------------------------------------------------------
@@ -117,6 +122,27 @@
   function key(code, down) {
     if (globalThis.KvEngine && KvEngine.key) KvEngine.key(code, down);
   }
+
+  // One press of a key, as a player's quick tap; resolves once it is up again.
+  page.tapKey = function (code) {
+    const counted = globalThis.KvEngine && typeof KvEngine.presented === 'function';
+    const from = counted ? KvEngine.presented() : 0;
+    const started = performance.now();
+    key(code, true);
+    return new Promise((resolve) => {
+      const check = () => {
+        const waited = performance.now() - started;
+        const read = counted ? KvEngine.presented() > from && waited >= kShortestTapMs : waited >= kTapMs;
+        if (read || waited >= kLongestTapMs) {
+          key(code, false);
+          resolve();
+        } else {
+          setTimeout(check, 4);
+        }
+      };
+      setTimeout(check, 4);
+    });
+  };
   for (const b of document.querySelectorAll('#theatre button[data-code]')) {
     const code = b.dataset.code;
     const hint = document.createElement('kbd');
@@ -138,12 +164,8 @@
       b.addEventListener('lostpointercapture', release);
     } else {
       b.addEventListener('click', () => {
-        key(code, true);
         b.classList.add('held');
-        setTimeout(() => {
-          key(code, false);
-          b.classList.remove('held');
-        }, kTapMs);
+        page.tapKey(code).then(() => b.classList.remove('held'));
       });
     }
   }

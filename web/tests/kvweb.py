@@ -434,15 +434,13 @@ class Browser:
         for c in codes:
             self.key_up(c)
 
-    def tap(self, code, ms=40, after=0.2):
-        """One press as the menus count them: down over one or two of the game's 25 ms polls,
-        then a pause past their 80 ms guard. The release is timed in the page, in order with the
-        game's own timers (through the protocol it can arrive polls late). A machine that holds
-        the page up between two polls can still make one press count twice, or none: the menus
-        below look at the picture to see where the cursor went."""
-        self.evaluate("KvEngine.key(%s, true); setTimeout(() => KvEngine.key(%s, false), %d)"
-                      % (json.dumps(code), json.dumps(code), ms))
-        time.sleep(ms / 1000 + after)
+    def tap(self, code, after=0.2):
+        """One press as the menus count them, made as the page's theatre buttons make it: down
+        until the game has read it once (its next picture), then a pause past the menus' 80 ms
+        guard. A key held by the protocol's events instead can stay down over two polls when the
+        machine holds the page up, and count twice."""
+        self.evaluate("KvPage.tapKey(%s)" % json.dumps(code))
+        time.sleep(after)
 
 
 # --- the build ---------------------------------------------------------------------------------
