@@ -132,7 +132,9 @@
     return new Promise((resolve) => {
       const check = () => {
         const waited = performance.now() - started;
-        const read = counted ? KvEngine.presented() > from && waited >= kShortestTapMs : waited >= kTapMs;
+        const read = counted
+          ? KvEngine.presented() > from && waited >= kShortestTapMs
+          : waited >= kTapMs;
         if (read || waited >= kLongestTapMs) {
           key(code, false);
           resolve();
