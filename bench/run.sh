@@ -19,3 +19,5 @@ bash "$(dirname "$0")/measure_title.sh" "$build/bin"
 bash "$(dirname "$0")/measure_video.sh" "$build/bin"
 bash "$(dirname "$0")/measure_run.sh" "$build/bin"
 if [ -d "$build/web" ]; then bash "$(dirname "$0")/web_bench.sh" "$build"; fi
+# The page in headless Chromium: the title's time and bytes, a flying frame's cost.
+if [ -f "$build/web/page/engine.js" ]; then python3 "$(dirname "$0")/web_page_bench.py" "$build/web" 5; fi

@@ -51,6 +51,9 @@ test_packages=(
     desktop-file-utils appstream
     # The package test runs Debian's package checker.
     lintian
+    # The browser page's tests drive headless Chromium through the DevTools protocol with
+    # Python's standard library.
+    python3 chromium
 )
 
 # The score board, kv_board: never pulled in by `make run`.

@@ -31,6 +31,12 @@ if [ -f "$build/web/kv-data.json" ] && [ "$build/web/kv-data.json" -nt "$build/b
 else
     node "$source_dir/web/pack_data.js" "$build/bin" "$next"
 fi
+# The music, rendered ahead by the native build's web_music target, fetched a piece at a time.
+if [ -f "$build/web-music/pieces.json" ]; then
+    cp -r "$build/web-music" "$next/music"
+else
+    echo "$build/web-music has no music (cmake --build $build --target web_music): the page plays none" >&2
+fi
 rm -rf "$build/web"
 mv "$next" "$build/web"
 echo "the browser's folder: $build/web"

@@ -2,13 +2,18 @@
 // canvas; full screen is the page's), with the calls the page's engine.js makes into it.
 #include "base/game_screen.h"
 #include "base/shell_flags.h"
+#include "persist/config.h"
+#include "persist/highscore.h"
 #include "platform/system.h"
 #include "platform/web/web.h"
 #include "records/replay.h"
+#include "render/hud.h"
+#include "screens/play_screen.h"
 #include "shell/main_program.h"
 
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -19,6 +24,34 @@ bool Running = false;
 // A replay the page opened while the game ran: the game ends its screens, shuts down as on F12,
 // and starts again playing it back.
 std::string Pending;
+
+// The settings and scores as the game last had them in its files (or found them there).
+struct Kept {
+    bool known = false;
+    int16_t difficulty = 0, effects = 0, music = 0;
+    std::array<std::array<int32_t, 5>, kDifficultyCount> scores{};
+};
+Kept Last;
+
+// A page is closed, never ended by the game's shutdown, which is where the game saves its settings
+// and scores: so at each of its waits they are saved, by the game's own saves, when they have
+// changed since. Not while a replay's difficulty stands in for the player's, nor before the game
+// has read its files and runs its screens.
+void KeepSettings() {
+    if (!Running || GameScreen < kScreenTitle || GameScreen > kScreenLaunchPad ||
+        ReplayMode == kReplayPlayback || PlayerDifficulty >= 0)
+        return;
+    const Kept now{true, Difficulty, SoundEffectsOn, MusicOn, HighScores};
+    if (!Last.known) {
+        Last = now;
+        return;
+    }
+    if (now.scores != Last.scores) HighScoreSave();
+    if (now.difficulty != Last.difficulty || now.effects != Last.effects || now.music != Last.music)
+        ConfigSave();
+    // A save that failed has said so once; it is tried again only after the next change.
+    Last = now;
+}
 
 } // namespace
 
@@ -32,8 +65,11 @@ EMSCRIPTEN_KEEPALIVE void kv_release_keys() {
     kvweb::ReleaseKeys();
 }
 
+// The page's counters switch: the choice for the next start, and the picture's at once (the
+// game reads the choice only when it starts).
 EMSCRIPTEN_KEEPALIVE void kv_set_hud_counters(int shown) {
     kvweb::SetHudCounters(shown != 0);
+    HudCountersShown = shown != 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int kv_screen() {
@@ -61,6 +97,7 @@ EMSCRIPTEN_KEEPALIVE int kv_open_replay(const char* path) {
 } // extern "C"
 
 int main() {
+    kvweb::SetTurnHook(KeepSettings);
     // The data the page loaded is the program's folder, which the game may not write: its own
     // files go to the player's folder (the folder rule's choice), which the page keeps.
     ::chmod(kvweb::kProgramFolder, 0555);

@@ -30,6 +30,7 @@ struct System {
     std::array<uint32_t, 256> pollPresses{}; // per virtual key: presses at its last poll
     double lastTurn = 0;
     void (*closeHandler)() = nullptr;
+    void (*turnHook)() = nullptr;
     bool hudCounters = false;
     std::optional<kvsdl::DisplaySettings> settings;
     std::optional<bool> barNow;
@@ -168,6 +169,7 @@ void timeBeginPeriod(uint32_t) {}
 void timeEndPeriod(uint32_t) {}
 
 void SleepMs(uint32_t milliseconds) {
+    if (Y().turnHook) Y().turnHook();
     kv_web_sleep(milliseconds);
     Y().lastTurn = kv_web_now();
 }
@@ -176,6 +178,12 @@ void DoEvents() {
     System& y = Y();
     if (kv_web_now() - y.lastTurn >= kLongestTurn) SleepMs(0);
 }
+
+namespace kvweb {
+void SetTurnHook(void (*hook)()) {
+    Y().turnHook = hook;
+}
+} // namespace kvweb
 
 void SetWindowCloseHandler(void (*handler)()) {
     Y().closeHandler = handler;

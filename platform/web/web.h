@@ -16,6 +16,9 @@ void Key(int32_t usage, bool down);
 void ReleaseKeys();
 // The HUD's counters: hidden in the browser until the page's switch shows them.
 void SetHudCounters(bool shown);
+// Called at each of the game's waits, on the game's own stack (a call from the page while the
+// game waits may not use the game's state at length): what the program does between frames.
+void SetTurnHook(void (*hook)());
 // The usage number of a KeyboardEvent.code ("KeyZ", "ArrowUp", "Enter"); 0 when unknown.
 int32_t UsageOfCode(const std::string& code);
 

@@ -121,10 +121,11 @@ else
     echo "ok the damaged replay told: $message"
 fi
 
-# A missing picture: the game's own message (which names no file), shown in the page (no KvPage
-# on this page).
+# A missing picture: the game's own message (which names no file), shown in the page's messages
+# (or, on a page without them, in the engine's own box).
 message="$("${browser[@]}" --virtual-time-budget=15000 --dump-dom "$base/broken/index.html" \
-    2>/dev/null | tr '\n' ' ' | sed -n 's:.*<pre id="kv-message"[^>]*>\(.*\)</pre>.*:\1:p')"
+    2>/dev/null | tr '\n' ' ' | sed -n 's:.*<section id="messages"[^>]*>\(.*\)</section>.*:\1:p
+        s:.*<pre id="kv-message"[^>]*>\(.*\)</pre>.*:\1:p')"
 if [[ "$message" != *"画像ファイルが見つかりません。"*"File not found"* ]]; then
     fail "the missing picture was not told in the page: '$message'"
 else

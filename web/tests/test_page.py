@@ -1,0 +1,113 @@
+"""The page around the picture: the canvas at the largest whole-number scale the window holds,
+with sharp pixels; Alt+Enter fills the screen (and leaves it) without the game seeing Enter; the
+counters are off by default and one switch puts them on the picture, remembered over a reload;
+a pad read in the native platform's numbering, and the game taking its buttons."""
+import json
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kvweb  # noqa: E402
+
+
+def canvas_size(b):
+    return b.evaluate("(r => [r.width, r.height])(document.getElementById('canvas').getBoundingClientRect())")
+
+
+# A pad the page's Gamepad API answers with: window.__pads, changed by the test; plugged in from
+# the start, as the game looks for one when it starts.
+FAKE_PADS = """
+const button = (pressed, value) => ({ pressed, touched: pressed, value: value ?? (pressed ? 1 : 0) });
+window.__pad = (mapping, axes, pressed, values = {}) => ({
+  connected: true, mapping, axes, id: 'test pad', index: 0, timestamp: performance.now(),
+  buttons: Array.from({ length: 17 }, (_, i) => button(pressed.includes(i), values[i])),
+});
+window.__pads = [__pad('standard', [0, 0], [])];
+Object.defineProperty(Navigator.prototype, 'getGamepads', { value: () => window.__pads });
+"""
+
+# (mapping, axes, pressed buttons, analogue values) -> (x, y, buttons) as the native platform reads
+# the same pad: A B X Start Back Guide Y LB RB LS RS are buttons 1..11, the triggers past halfway
+# 12 and 13, the d-pad wins over the stick; another layout gives its own buttons in order.
+PADS = [
+    (("standard", [0, 0], [], {}), (32768, 32768, 0)),
+    (("standard", [-1, 1], [], {}), (0, 65535, 0)),
+    (("standard", [0.5, -0.5], [0, 1, 2, 9, 8, 16, 3, 4, 5, 10, 11], {}), (49152, 16384, 0x7FF)),
+    (("standard", [1, 0], [14, 12], {}), (0, 0, 0)),
+    (("standard", [0, 0], [], {6: 0.49, 7: 0.5}), (32768, 32768, 1 << 12)),
+    (("standard", [0, 0], [], {6: 0.9}), (32768, 32768, 1 << 11)),
+    (("", [0.25, 0], [0, 5, 16], {}), (40960, 32768, (1 << 0) | (1 << 5) | (1 << 16))),
+]
+
+
+def pads(server):
+    with kvweb.Browser() as b:
+        b.add_script(FAKE_PADS)
+        b.open(server.origin + "/index.html")
+        kvweb.wait_screen(b, 1, 60)
+        assert b.evaluate("window.__pads = []; KvPage.padRead()") is None
+        for (mapping, axes, pressed, values), (x, y, buttons) in PADS:
+            got = b.evaluate("window.__pads = [__pad(%s, %s, %s, %s)]; KvPage.padRead()"
+                             % (json.dumps(mapping), axes, pressed, json.dumps(values)))
+            assert got == {"x": x, "y": y, "buttons": buttons}, (mapping, axes, pressed, values, got)
+        # The game takes the pad: button 1 (A) confirms the title's entry, as Z does.
+        for _ in range(4):
+            b.evaluate("window.__pads = [__pad('standard', [0, 0], [0])];"
+                       "setTimeout(() => { window.__pads = [__pad('standard', [0, 0], [])]; }, 150)")
+            time.sleep(0.6)
+            if kvweb.screen(b) == 5:
+                break
+        assert kvweb.screen(b) == 5, "the pad's A did not start from the title"
+
+
+def main():
+    server = kvweb.StaticServer(kvweb.web_folder())
+    try:
+        pads(server)
+        with kvweb.Browser() as b:
+            b.open(server.origin + "/index.html")
+            kvweb.wait_screen(b, 1, 60)
+            assert b.evaluate("getComputedStyle(document.getElementById('canvas')).imageRendering") == "pixelated"
+            # The side panel takes 285 pixels beside the picture.
+            for width, height, scale in ((1000, 600, 1), (1600, 1000, 2), (1540, 1000, 1), (2300, 1500, 3)):
+                b.page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                            deviceScaleFactor=1, mobile=False)
+                time.sleep(0.2)
+                assert canvas_size(b) == [640 * scale, 480 * scale], (width, height, canvas_size(b))
+            b.page.call("Emulation.clearDeviceMetricsOverride")
+
+            # Alt+Enter: full screen, and the game never sees the Enter (the title would start a
+            # flight on Enter only on the launch pad, so the launch pad is where it would show).
+            kvweb.choose_on_title(b, 0, 5)
+            b.page.call("Input.dispatchKeyEvent", type="keyDown", code="Enter", key="Enter",
+                        windowsVirtualKeyCode=13, modifiers=1)
+            time.sleep(0.2)
+            b.page.call("Input.dispatchKeyEvent", type="keyUp", code="Enter", key="Enter",
+                        windowsVirtualKeyCode=13, modifiers=1)
+            b.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'screen'", 5, "full screen")
+            time.sleep(0.5)
+            assert kvweb.screen(b) == 5, "Alt+Enter reached the game"
+            w, h = canvas_size(b)
+            assert w % 640 == 0 and h == w * 3 // 4, (w, h)
+
+            # The counters: hidden by default, shown by the switch (the launch pad's HUD shows them).
+            assert b.evaluate("document.getElementById('counters').checked") is False
+            b.evaluate("document.exitFullscreen()")
+            time.sleep(0.5)
+            before = b.canvas_hash()
+            time.sleep(0.3)
+            assert b.canvas_hash() == before, "the launch pad's menu is not still"
+            b.click("#counters")
+            time.sleep(0.3)
+            assert b.canvas_hash() != before, "the counters switch changed nothing on the picture"
+            b.screenshot(os.path.join(kvweb.artifacts(), "counters_shown.png"))
+            b.page.call("Page.reload")
+            kvweb.wait_screen(b, 1, 60)
+            assert b.evaluate("document.getElementById('counters').checked") is True
+    finally:
+        server.close()
+
+
+if __name__ == "__main__":
+    kvweb.run(main)
