@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <netinet/in.h>
 #include <poll.h>
@@ -613,15 +614,104 @@ TEST_F(BoardTest, AFullQueueAndALostVerificationAreRefusalsNotFaults) {
         EXPECT_EQ(Get(s, "/api/health").body["entries"], added);
     }
     {
-        // Too little memory for a play: the verification fails, the server goes on.
+        // Too little memory for a play: the server's limit, not the file's fault: "try again".
         Server s(FreshDatabase(work_), {"--worker-memory", "8"});
         const Reply r = Submit(s, "alice", run);
-        EXPECT_EQ(r.status, 422) << r.text;
+        EXPECT_EQ(r.status, 503) << r.text;
+        EXPECT_NE(r.headers.find("Retry-After"), r.headers.end());
         EXPECT_FALSE(r.body.value("error", std::string()).empty());
         const Reply health = Get(s, "/api/health");
         EXPECT_EQ(health.status, 200);
         EXPECT_EQ(health.body["entries"], 0);
     }
+}
+
+// The processes a process started, by their ids (empty when it has none or is gone).
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<pid_t> out;
+    for (pid_t p; in >> p;)
+        out.push_back(p);
+    return out;
+}
+
+// Kills a process `depth` generations below the server (1 a worker, 2 a worker's play) as soon as
+// one appears, while `upload` runs; returns the upload's answer and whether one was killed.
+std::pair<Reply, bool> KillDuring(const Server& s, int depth,
+                                  const std::function<Reply()>& upload) {
+    std::atomic<bool> done{false}, killed{false};
+    std::thread killer([&] {
+        while (!done && !killed) {
+            for (pid_t worker : ChildrenOf(s.Pid())) {
+                const std::vector<pid_t> targets =
+                    depth == 1 ? std::vector<pid_t>{worker} : ChildrenOf(worker);
+                // A worker is killed only while it plays (it has a play of its own then).
+                if (depth == 1 && ChildrenOf(worker).empty()) continue;
+                for (pid_t t : targets)
+                    if (::kill(t, SIGKILL) == 0) killed = true;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    Reply r = upload();
+    done = true;
+    killer.join();
+    return {r, killed.load()};
+}
+
+// A play killed from outside (as the out-of-memory killer would), a worker killed in the middle,
+// a play stopped by the memory limit: each is the server's failure, answered 503 with
+// Retry-After and never blamed on the file; nothing is left in the temporary folder, and a worker
+// that died while idle is replaced before the next upload needs it.
+TEST_F(BoardTest, FailuresOfTheServerAreNotBlamedOnTheReplay) {
+    const std::string run = ReadFile(corpus_ / "normal_run.kvr");
+    const fs::path tmp = work_ / "tmp-killed";
+    fs::create_directories(tmp);
+    const std::string oldTmp = Env("TMPDIR");
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    {
+        Server s(FreshDatabase(work_));
+        ::setenv("TMPDIR", oldTmp.c_str(), 1);
+        if (oldTmp.empty()) ::unsetenv("TMPDIR");
+        const auto tryAgain = [](const Reply& r, const std::string& what) {
+            EXPECT_EQ(r.status, 503) << what << ": " << r.text;
+            EXPECT_NE(r.headers.find("Retry-After"), r.headers.end()) << what;
+            const std::string error = r.body.value("error", std::string());
+            EXPECT_NE(error.find("send it again"), std::string::npos) << what << ": " << error;
+        };
+        struct Case {
+            const char* what;
+            int depth;
+        };
+        int n = 0;
+        for (const Case& c : {Case{"a play killed", 2}, Case{"a worker killed", 1}}) {
+            SCOPED_TRACE(c.what);
+            const auto [r, killed] =
+                KillDuring(s, c.depth, [&] { return Submit(s, "victim", Twin(run, ++n)); });
+            ASSERT_TRUE(killed) << "the verification ended before it could be killed";
+            tryAgain(r, c.what);
+        }
+        // Both workers die while idle: the next uploads are verified all the same.
+        for (pid_t worker : ChildrenOf(s.Pid()))
+            ::kill(worker, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int i = 0; i < 2; ++i) {
+            const Reply r = Submit(s, "after", Twin(run, 10 + i));
+            EXPECT_EQ(r.status, 201) << r.text;
+        }
+        EXPECT_EQ(Get(s, "/api/health").body["entries"], 2);
+        // Only the live workers' folders are there: the killed ones' went with them.
+        int folders = 0;
+        for (const auto& e : fs::directory_iterator(tmp))
+            folders += e.path().filename().string().rfind("kv_board.", 0) == 0;
+        EXPECT_EQ(folders, 2);
+    }
+    EXPECT_TRUE(fs::is_empty(tmp)) << "the stopped server left files in its temporary folder";
+    // --worker-memory too small for a play: the server's limit, said so.
+    Server s(FreshDatabase(work_), {"--worker-memory", "20"});
+    const Reply r = Submit(s, "alice", run);
+    EXPECT_EQ(r.status, 503) << r.text;
+    EXPECT_NE(r.body.value("error", std::string()).find("memory"), std::string::npos) << r.text;
 }
 
 TEST_F(BoardTest, AKilledServerRestartsWithEveryAcceptedEntryAndNoHalfOne) {
