@@ -372,7 +372,10 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
         try {
             j["schema"] = store.Schema();
             j["entries"] = store.EntryCount();
-            j["status"] = "ok";
+            // Pages are read while entries cannot be written (a full disk, a read-only database).
+            const std::string problem = store.WriteProblem();
+            j["status"] = problem.empty() ? "ok" : "degraded";
+            if (!problem.empty()) j["writes"] = problem;
         } catch (const DbError& e) {
             j["status"] = "database unreachable";
             j["error"] = e.what();
@@ -381,7 +384,7 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
         j["queue"] = {{"running", verifier.Running()},
                       {"waiting", verifier.Waiting()},
                       {"limit", verifier.QueueLimit()}};
-        SendJson(res, j["status"] == "ok" ? 200 : 503, j);
+        SendJson(res, j["status"] == "database unreachable" ? 503 : 200, j);
     });
     MethodNotAllowed(server, "/api/health", true, false);
     server.Get("/api/boards/([a-z]+)/([a-z0-9]+)", [&store, cache](const httplib::Request& req,

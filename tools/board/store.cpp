@@ -169,9 +169,26 @@ void Store::Migrate() {
 }
 
 int Store::Schema() {
-    auto c = pool_->Take();
-    const auto rows = c->Exec("SELECT version FROM board_schema");
-    return rows.empty() ? 0 : static_cast<int>(Number(rows[0][0]));
+    return Retrying([](DbConnection& c) {
+        const auto rows = c.Exec("SELECT version FROM board_schema");
+        return rows.empty() ? 0 : static_cast<int>(Number(rows[0][0]));
+    });
+}
+
+std::string Store::WriteProblem() {
+    try {
+        Retrying([](DbConnection& c) {
+            // A real write, committed: a full disk or a read-only database fails it here, as it
+            // would fail the next entry.
+            DbTransaction t(c);
+            c.Exec("UPDATE board_schema SET version = version");
+            t.Commit();
+            return 0;
+        });
+    } catch (const DbError& e) {
+        return e.what();
+    }
+    return "";
 }
 
 int32_t Store::RankOf(DbConnection& c, const Entry& e) {
@@ -194,7 +211,13 @@ int64_t Store::PlayersAbove(DbConnection& c, const Category& category, int32_t s
 }
 
 bool Store::Add(Entry& entry, const std::string& compressedFile) {
-    auto c = pool_->Take();
+    return Retrying([&](DbConnection& c) { return AddOn(c, entry, compressedFile); });
+}
+
+bool Store::AddOn(DbConnection& connection, Entry& entry, const std::string& compressedFile) {
+    DbConnection* c = &connection;
+    const std::string name = entry.name;
+    const int64_t submittedAt = entry.submittedAt;
     bool added = false;
     {
         DbTransaction t(*c);
@@ -245,45 +268,53 @@ bool Store::Add(Entry& entry, const std::string& compressedFile) {
         if (rows.empty()) throw DbError("the entry of a file already taken is missing");
         entry = FromRow(rows[0]);
         entry.chart = ChartFromJson(rows[0][9].value_or(""));
+        // This very entry, committed before its connection broke and taken again on the retry.
+        added = entry.name == name && entry.submittedAt == submittedAt;
     }
     entry.rank = RankOf(*c, entry);
     return added;
 }
 
 std::optional<Entry> Store::Get(int64_t id, bool withChart) {
-    auto c = pool_->Take();
-    const auto rows =
-        c->Exec(std::string("SELECT ") + kColumns + ", chart FROM entries WHERE id = ?",
-                {DbValue::Int(id)});
-    if (rows.empty()) return std::nullopt;
-    Entry e = FromRow(rows[0]);
-    if (withChart) e.chart = ChartFromJson(rows[0][9].value_or(""));
-    e.rank = RankOf(*c, e);
-    return e;
+    return Retrying([&](DbConnection& c) -> std::optional<Entry> {
+        const auto rows =
+            c.Exec(std::string("SELECT ") + kColumns + ", chart FROM entries WHERE id = ?",
+                   {DbValue::Int(id)});
+        if (rows.empty()) return std::nullopt;
+        Entry e = FromRow(rows[0]);
+        if (withChart) e.chart = ChartFromJson(rows[0][9].value_or(""));
+        e.rank = RankOf(c, e);
+        return e;
+    });
 }
 
 std::optional<Entry> Store::FindBySha(const std::string& sha256) {
-    int64_t id = 0;
-    {
-        auto c = pool_->Take();
+    const int64_t id = Retrying([&](DbConnection& c) {
         const auto rows =
-            c->Exec("SELECT id FROM entries WHERE sha256 = ?", {DbValue::Text(sha256)});
-        if (rows.empty()) return std::nullopt;
-        id = Number(rows[0][0]);
-    }
+            c.Exec("SELECT id FROM entries WHERE sha256 = ?", {DbValue::Text(sha256)});
+        return rows.empty() ? int64_t{0} : Number(rows[0][0]);
+    });
+    if (id == 0) return std::nullopt;
     return Get(id);
 }
 
 std::optional<std::string> Store::File(const std::string& sha256) {
-    auto c = pool_->Take();
-    const auto rows = c->Exec("SELECT data FROM replays WHERE sha256 = ?", {DbValue::Text(sha256)});
-    if (rows.empty() || !rows[0][0]) return std::nullopt;
-    return rows[0][0];
+    return Retrying([&](DbConnection& c) -> std::optional<std::string> {
+        const auto rows =
+            c.Exec("SELECT data FROM replays WHERE sha256 = ?", {DbValue::Text(sha256)});
+        if (rows.empty() || !rows[0][0]) return std::nullopt;
+        return rows[0][0];
+    });
 }
 
 std::vector<Entry> Store::Board(const Category& category, int64_t offset, int64_t limit,
                                 int64_t& total) {
-    auto c = pool_->Take();
+    return Retrying([&](DbConnection& c) { return BoardOn(c, category, offset, limit, total); });
+}
+
+std::vector<Entry> Store::BoardOn(DbConnection& connection, const Category& category,
+                                  int64_t offset, int64_t limit, int64_t& total) {
+    DbConnection* c = &connection;
     const DbValue d = DbValue::Int(category.difficulty), p = DbValue::Int(category.practiceStage);
     // One question per page: the bests in the order of their index (the earlier of equal scores
     // first; the rows the offset skips are read from the index alone), the board's size, and the
@@ -320,21 +351,23 @@ std::vector<Entry> Store::Board(const Category& category, int64_t offset, int64_
 }
 
 std::vector<Entry> Store::Player(const std::string& name) {
-    auto c = pool_->Take();
-    const auto rows = c->Exec(std::string("SELECT ") + kColumns +
-                                  " FROM entries WHERE name = ? ORDER BY id DESC LIMIT 1000",
-                              {DbValue::Text(name)});
-    std::vector<Entry> out;
-    for (const DbRow& r : rows) {
-        out.push_back(FromRow(r));
-        out.back().rank = RankOf(*c, out.back());
-    }
-    return out;
+    return Retrying([&](DbConnection& c) {
+        const auto rows = c.Exec(std::string("SELECT ") + kColumns +
+                                     " FROM entries WHERE name = ? ORDER BY id DESC LIMIT 1000",
+                                 {DbValue::Text(name)});
+        std::vector<Entry> out;
+        for (const DbRow& r : rows) {
+            out.push_back(FromRow(r));
+            out.back().rank = RankOf(c, out.back());
+        }
+        return out;
+    });
 }
 
 std::vector<std::pair<Category, int64_t>> Store::Counts() {
-    auto c = pool_->Take();
-    const auto rows = c->Exec("SELECT difficulty, practice_stage, players FROM board_sizes");
+    const auto rows = Retrying([](DbConnection& c) {
+        return c.Exec("SELECT difficulty, practice_stage, players FROM board_sizes");
+    });
     std::vector<std::pair<Category, int64_t>> out;
     for (int32_t d = 0; d < 3; ++d)
         for (int32_t p = 0; p <= 4; ++p) {
@@ -347,8 +380,8 @@ std::vector<std::pair<Category, int64_t>> Store::Counts() {
 }
 
 int64_t Store::EntryCount() {
-    auto c = pool_->Take();
-    return Number(c->Exec("SELECT COUNT(*) FROM entries")[0][0]);
+    return Retrying(
+        [](DbConnection& c) { return Number(c.Exec("SELECT COUNT(*) FROM entries")[0][0]); });
 }
 
 } // namespace board

@@ -22,6 +22,8 @@ class Store {
 
     const char* Kind() const { return dialect_ == Dialect::kSqlite ? "sqlite" : "postgresql"; }
     int Schema();
+    // Why an entry could not be written now (a full disk, a read-only database), else "".
+    std::string WriteProblem();
 
     // Adds the entry and its file (once per SHA-256) in one transaction, then fills in its id and
     // rank. When an entry of the same file is there already, returns false with `entry` set to it.
@@ -44,6 +46,22 @@ class Store {
     Store(Dialect dialect, std::unique_ptr<DbPool> pool)
         : dialect_(dialect), pool_(std::move(pool)) {}
     void Migrate();
+    // Runs `f` on a pooled connection. A connection the database dropped (PostgreSQL restarted)
+    // fails once: the idle ones, dropped with it, are let go and `f` runs again on a new one.
+    template <class F> auto Retrying(F&& f) {
+        for (int attempt = 0;; ++attempt) {
+            auto c = pool_->Take();
+            try {
+                return f(*c);
+            } catch (const DbError&) {
+                if (attempt > 0 || !c->Broken()) throw;
+                pool_->DropIdle();
+            }
+        }
+    }
+    bool AddOn(DbConnection& c, Entry& entry, const std::string& compressedFile);
+    std::vector<Entry> BoardOn(DbConnection& c, const Category& category, int64_t offset,
+                               int64_t limit, int64_t& total);
     int32_t RankOf(DbConnection& c, const Entry& e);
     static int64_t PlayersAbove(DbConnection& c, const Category& category, int32_t score);
     Dialect dialect_;

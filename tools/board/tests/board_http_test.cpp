@@ -714,6 +714,68 @@ TEST_F(BoardTest, FailuresOfTheServerAreNotBlamedOnTheReplay) {
     EXPECT_NE(r.body.value("error", std::string()).find("memory"), std::string::npos) << r.text;
 }
 
+// Health asked by many at once: every answer's status (0 when none came).
+std::vector<std::string> HealthAtOnce(const Server& s, int n) {
+    std::vector<std::string> got(static_cast<size_t>(n));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&, i] {
+            const Reply r = Get(s, "/api/health");
+            got[static_cast<size_t>(i)] =
+                std::to_string(r.status) + " " + r.body.value("status", std::string("?"));
+        });
+    for (auto& t : threads)
+        t.join();
+    return got;
+}
+
+// Writes that fail (a full disk, a read-only database) make health say "degraded" while the pages
+// are still read; on PostgreSQL every pooled connection dropped by the database (as by its
+// restart) is replaced and the request retried, so no request fails for it.
+TEST_F(BoardTest, HealthSaysDegradedWhileWritesFailAndDroppedConnectionsAreReplaced) {
+    const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
+    const std::string db = FreshDatabase(work_);
+    const bool sqlite = db.rfind("sqlite:", 0) == 0;
+    Server s(db, {"--workers", "1"});
+    ASSERT_EQ(Submit(s, "before", p).status, 201);
+    EXPECT_EQ(HealthAtOnce(s, 8), std::vector<std::string>(8, "200 ok"));
+    auto admin =
+        sqlite ? board::OpenSqlite(db.substr(7)) : board::OpenPostgres(Env("KV_BOARD_PG_URL"));
+    const size_t at = db.find("@/") + 2;
+    const std::string name = db.substr(at, db.find('?') - at);
+    // Every connection the server holds is dropped by the database.
+    const auto dropConnections = [&] {
+        if (!sqlite)
+            admin->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                        name + "' AND pid <> pg_backend_pid()");
+    };
+    if (sqlite) {
+        // SQLite's own answer to a full disk, for every write.
+        admin->Exec("CREATE TRIGGER full_disk BEFORE UPDATE ON board_schema BEGIN SELECT "
+                    "RAISE(ABORT, 'database or disk is full'); END");
+    } else {
+        admin->Exec("ALTER DATABASE " + name + " SET default_transaction_read_only = on");
+        dropConnections();
+    }
+    EXPECT_EQ(HealthAtOnce(s, 8), std::vector<std::string>(8, "200 degraded"));
+    const Reply health = Get(s, "/api/health");
+    EXPECT_NE(health.body.value("writes", std::string()).find(sqlite ? "full" : "read-only"),
+              std::string::npos)
+        << health.text;
+    EXPECT_EQ(Get(s, "/boards/easy/stage1").status, 200);
+    if (sqlite)
+        admin->Exec("DROP TRIGGER full_disk");
+    else
+        admin->Exec("ALTER DATABASE " + name + " RESET default_transaction_read_only");
+    dropConnections();
+    EXPECT_EQ(HealthAtOnce(s, 8), std::vector<std::string>(8, "200 ok"));
+    // A verified upload on a connection the database dropped is kept all the same.
+    dropConnections();
+    const Reply r = Submit(s, "after", ReadFile(corpus_ / "practice2_normal.kvr"));
+    EXPECT_EQ(r.status, 201) << r.text;
+    EXPECT_EQ(Get(s, "/api/health").body["entries"], 2);
+}
+
 TEST_F(BoardTest, AKilledServerRestartsWithEveryAcceptedEntryAndNoHalfOne) {
     const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
     const std::string db = FreshDatabase(work_);
