@@ -420,6 +420,22 @@ std::string ErrorPage(int status, const std::string& message) {
                                "</p>\n<p><a href=\"/\">Back to the boards</a></p>\n");
 }
 
+std::string CopyPage(const Entry& there, bool samePlay) {
+    const std::string title = samePlay ? "A copy of a play on the board" : "Already on the board";
+    std::string body = "<h1 class=\"error\">409 · " + title + "</h1>\n<p class=\"message\">";
+    body += samePlay ? "The game plays this replay exactly as it plays entry "
+                     : "This replay is on the board already: it is entry ";
+    body += "<a href=\"" + ReplayUrl(there.id) + "\">" + std::to_string(there.id) +
+            "</a> by <a href=\"" + PlayerUrl(there.name) + "\">" + HtmlEscape(there.name) +
+            "</a>, " + HtmlEscape(BoardTitle(there.category)) + ", score " +
+            Number(there.finalScore) + ".";
+    if (samePlay)
+        body += " A copy is not a new entry: only the inputs the game plays count, not the rest "
+                "of the file.";
+    body += "</p>\n<p><a href=\"/\">Back to the boards</a></p>\n";
+    return Document(title, body);
+}
+
 std::string IndexPage(const std::vector<std::pair<Category, int64_t>>& boards) {
     auto CountOf = [&](const Category& c) -> int64_t {
         for (const auto& [b, n] : boards)

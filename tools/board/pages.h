@@ -21,6 +21,9 @@ enum class VideoOffer { kOff, kCanMake, kOnItsWay, kReady, kFailed };
 std::string ReplayPage(const Entry& entry, VideoOffer video = VideoOffer::kOff,
                        const std::string& videoProblem = "");
 std::string ErrorPage(int status, const std::string& message);
+// The answer to a replay sent again (`samePlay` false) or to a copy of a play in another file:
+// which entry it is, with its link.
+std::string CopyPage(const Entry& there, bool samePlay);
 // Every board with its number of entries.
 std::string IndexPage(const std::vector<std::pair<Category, int64_t>>& boards);
 

@@ -4,6 +4,7 @@
 #include "tools/board/pages.h"
 #include "tools/board/replay_blob.h"
 #include "tools/board/score_chart.h"
+#include "tools/board/submission.h"
 #include "tools/board/upload.h"
 
 #include "records/replay.h"
@@ -440,41 +441,14 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
 
     server.Post("/api/replays",
                 [&store, &verifier, cache](const httplib::Request& req, httplib::Response& res) {
-                    const bool html = WantsHtml(req);
-                    const auto answer = [&](int status, const Entry& e, const std::string& error) {
-                        if (html && (status == 201 || status == 409)) {
-                            res.status = 303;
-                            res.set_header("Location", "/replays/" + std::to_string(e.id));
-                            return;
-                        }
-                        nlohmann::json j = EntryObject(e, false);
-                        if (!error.empty()) j["error"] = error;
-                        res.set_header("Location", "/replays/" + std::to_string(e.id));
-                        SendJson(res, status, j);
-                    };
                     Upload u = ReadUpload(req);
                     if (u.status != 0) return SendError(req, res, u.status, u.message);
-                    const std::string sha = Sha256Hex(u.file);
-                    if (auto existing = store.FindBySha(sha))
-                        return answer(409, *existing, "this replay is on the board already");
-                    Verdict v = verifier.Verify(u.file, u.fullScreen);
-                    if (v.kind == Verdict::kBusy || v.kind == Verdict::kFailed) {
-                        res.set_header("Retry-After", v.kind == Verdict::kBusy ? "5" : "1");
-                        return SendError(req, res, 503, v.message);
-                    }
-                    if (v.kind == Verdict::kRefused) return SendError(req, res, 422, v.message);
-                    Entry e = std::move(v.entry);
-                    e.name = u.name;
-                    e.sha256 = sha;
-                    e.submittedAt = static_cast<int64_t>(std::time(nullptr));
-                    const std::string packed = Compress(u.file);
-                    if (packed.empty())
-                        return SendError(req, res, 500, "the file could not be compressed");
-                    // The answer goes out only once the entry is committed.
-                    if (!store.Add(e, packed))
-                        return answer(409, e, "this replay is on the board already");
-                    cache->Invalidate();
-                    answer(201, e, "");
+                    const Answer a = TakeSubmission(store, verifier, u, WantsHtml(req));
+                    if (a.added) cache->Invalidate();
+                    res.status = a.status;
+                    for (const auto& [name, value] : a.headers)
+                        res.set_header(name, value);
+                    if (!a.body.empty()) res.set_content(a.body, a.contentType);
                 });
     MethodNotAllowed(server, "/api/replays", false, true);
 }

@@ -1,7 +1,11 @@
 #include "tools/board/store.h"
 
 #include "tools/board/pages.h"
+#include "tools/board/play_identity.h"
+#include "tools/board/replay_blob.h"
 #include "tools/board/score_chart.h"
+
+#include "records/replay.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,6 +54,17 @@ const std::vector<std::vector<std::string>> kMigrations = {
         "UNION ALL SELECT 2) AS d CROSS JOIN (SELECT 0 AS practice_stage UNION ALL SELECT 1 UNION "
         "ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) AS p",
     },
+    // 3: what the game played (a copy of a play is refused however its file differs), one entry
+    // per play; and how the run ended: the shields left and whether it ended in a game over
+    // (NULL for entries verified before, which did not keep them). The plays of the entries there
+    // are filled in by FillPlays.
+    {
+        "ALTER TABLE entries ADD COLUMN play TEXT",
+        "ALTER TABLE entries ADD COLUMN shields INTEGER",
+        "ALTER TABLE entries ADD COLUMN game_over INTEGER",
+        "CREATE TABLE plays (play TEXT PRIMARY KEY, entry_id BIGINT NOT NULL REFERENCES "
+        "entries(id))",
+    },
 };
 
 std::string Spell(std::string sql, Dialect d) {
@@ -94,7 +109,8 @@ std::vector<StageScore> StagesFromJson(const std::string& text) {
 
 // Kept in step with the board's own list in Store::Board.
 const char kColumns[] = "id, sha256, name, difficulty, practice_stage, full_screen, final_score, "
-                        "stages, submitted_at";
+                        "stages, submitted_at, play, shields, game_over";
+constexpr size_t kChartColumn = 12;
 
 // A row of kColumns (and the chart after them when asked for).
 Entry FromRow(const DbRow& r) {
@@ -108,7 +124,40 @@ Entry FromRow(const DbRow& r) {
     e.finalScore = static_cast<int32_t>(Number(r[6]));
     e.stages = StagesFromJson(r[7].value_or("[]"));
     e.submittedAt = Number(r[8]);
+    if (r.size() > 11) {
+        e.play = r[9].value_or("");
+        e.shields = r[10] ? static_cast<int32_t>(Number(r[10])) : -1;
+        e.gameOver = r[11] ? static_cast<int32_t>(Number(r[11])) : -1;
+    }
     return e;
+}
+
+// The play of every entry on a board of schema 2, from its stored file; a few hundred at a time.
+// An entry whose file cannot be read keeps its file's hash as its play. Of copies already there,
+// the first stays the one a new copy is refused for.
+void FillPlays(DbConnection& c) {
+    for (int64_t after = 0;;) {
+        const auto rows =
+            c.Exec("SELECT e.id, e.difficulty, e.practice_stage, e.full_screen, e.stages, "
+                   "e.sha256, r.data FROM entries e JOIN replays r ON r.sha256 = e.sha256 WHERE "
+                   "e.id > ? ORDER BY e.id LIMIT 500",
+                   {DbValue::Int(after)});
+        if (rows.empty()) return;
+        for (const DbRow& r : rows) {
+            Entry e;
+            e.id = after = Number(r[0]);
+            e.category = {static_cast<int32_t>(Number(r[1])), static_cast<int32_t>(Number(r[2]))};
+            e.fullScreen = Number(r[3]) != 0;
+            e.stages = StagesFromJson(r[4].value_or("[]"));
+            const auto file = Decompress(r[6].value_or(""), kReplayFileSize);
+            std::string play = file ? PlayIdentity(*file, e) : "";
+            if (play.empty()) play = "file " + r[5].value_or("");
+            c.Exec("UPDATE entries SET play = ? WHERE id = ?",
+                   {DbValue::Text(play), DbValue::Int(e.id)});
+            c.Exec("INSERT INTO plays (play, entry_id) VALUES (?, ?) ON CONFLICT DO NOTHING",
+                   {DbValue::Text(play), DbValue::Int(e.id)});
+        }
+    }
 }
 
 } // namespace
@@ -163,6 +212,7 @@ void Store::Migrate() {
     for (int v = have + 1; v <= latest; ++v) {
         for (const std::string& sql : kMigrations[static_cast<size_t>(v - 1)])
             c->Exec(Spell(sql, dialect_));
+        if (v == 3) FillPlays(*c);
         c->Exec("UPDATE board_schema SET version = ?", {DbValue::Int(v)});
     }
     t.Commit();
@@ -210,15 +260,17 @@ int64_t Store::PlayersAbove(DbConnection& c, const Category& category, int32_t s
                           DbValue::Int(score)})[0][0]);
 }
 
-bool Store::Add(Entry& entry, const std::string& compressedFile) {
+Store::Added Store::Add(Entry& entry, const std::string& compressedFile) {
     return Retrying([&](DbConnection& c) { return AddOn(c, entry, compressedFile); });
 }
 
-bool Store::AddOn(DbConnection& connection, Entry& entry, const std::string& compressedFile) {
+Store::Added Store::AddOn(DbConnection& connection, Entry& entry,
+                          const std::string& compressedFile) {
     DbConnection* c = &connection;
     const std::string name = entry.name;
     const int64_t submittedAt = entry.submittedAt;
     bool added = false;
+    int64_t copyOf = 0;
     {
         DbTransaction t(*c);
         c->Exec("INSERT INTO replays (sha256, size, data) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
@@ -227,14 +279,28 @@ bool Store::AddOn(DbConnection& connection, Entry& entry, const std::string& com
                  DbValue::Blob(compressedFile)});
         const auto rows = c->Exec(
             "INSERT INTO entries (sha256, name, difficulty, practice_stage, full_screen, "
-            "final_score, stages, chart, submitted_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-            "ON CONFLICT DO NOTHING RETURNING id",
+            "final_score, stages, chart, submitted_at, play, shields, game_over) VALUES (?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING id",
             {DbValue::Text(entry.sha256), DbValue::Text(entry.name),
              DbValue::Int(entry.category.difficulty), DbValue::Int(entry.category.practiceStage),
              DbValue::Int(entry.fullScreen ? 1 : 0), DbValue::Int(entry.finalScore),
              DbValue::Text(StagesToJson(entry.stages)), DbValue::Text(ChartToJson(entry.chart)),
-             DbValue::Int(entry.submittedAt)});
+             DbValue::Int(entry.submittedAt), DbValue::Text(entry.play),
+             DbValue::Int(entry.shields), DbValue::Int(entry.gameOver)});
+        // One entry per play: a copy (the same play in another file) is not added.
         if (!rows.empty()) {
+            const auto first = c->Exec(
+                "INSERT INTO plays (play, entry_id) VALUES (?, ?) ON CONFLICT DO NOTHING RETURNING "
+                "entry_id",
+                {DbValue::Text(entry.play), DbValue::Int(Number(rows[0][0]))});
+            if (first.empty()) {
+                const auto of = c->Exec("SELECT entry_id FROM plays WHERE play = ?",
+                                        {DbValue::Text(entry.play)});
+                if (of.empty()) throw DbError("the entry of a play already taken is missing");
+                copyOf = Number(of[0][0]);
+            }
+        }
+        if (!rows.empty() && copyOf == 0) {
             entry.id = Number(rows[0][0]);
             added = true;
             // The player's best on this board: the first entry there, or a higher score than
@@ -258,7 +324,18 @@ bool Store::AddOn(DbConnection& connection, Entry& entry, const std::string& com
                         "AND entry_id > ?))",
                         {id, score, d, p, name, score, score, id});
         }
-        t.Commit();
+        if (copyOf == 0) t.Commit();
+    }
+    if (copyOf != 0) {
+        // The transaction, the copy's file with it, is rolled back.
+        const auto rows =
+            c->Exec(std::string("SELECT ") + kColumns + ", chart FROM entries WHERE id = ?",
+                    {DbValue::Int(copyOf)});
+        if (rows.empty()) throw DbError("the entry of a play already taken is missing");
+        entry = FromRow(rows[0]);
+        entry.chart = ChartFromJson(rows[0][kChartColumn].value_or(""));
+        entry.rank = RankOf(*c, entry);
+        return Added::kSamePlay;
     }
     if (!added) {
         // The same file was taken before (perhaps a moment ago by another server).
@@ -267,12 +344,12 @@ bool Store::AddOn(DbConnection& connection, Entry& entry, const std::string& com
                     {DbValue::Text(entry.sha256)});
         if (rows.empty()) throw DbError("the entry of a file already taken is missing");
         entry = FromRow(rows[0]);
-        entry.chart = ChartFromJson(rows[0][9].value_or(""));
+        entry.chart = ChartFromJson(rows[0][kChartColumn].value_or(""));
         // This very entry, committed before its connection broke and taken again on the retry.
         added = entry.name == name && entry.submittedAt == submittedAt;
     }
     entry.rank = RankOf(*c, entry);
-    return added;
+    return added ? Added::kNew : Added::kSameFile;
 }
 
 std::optional<Entry> Store::Get(int64_t id, bool withChart) {
@@ -282,7 +359,7 @@ std::optional<Entry> Store::Get(int64_t id, bool withChart) {
                    {DbValue::Int(id)});
         if (rows.empty()) return std::nullopt;
         Entry e = FromRow(rows[0]);
-        if (withChart) e.chart = ChartFromJson(rows[0][9].value_or(""));
+        if (withChart) e.chart = ChartFromJson(rows[0][kChartColumn].value_or(""));
         e.rank = RankOf(c, e);
         return e;
     });

@@ -26,8 +26,10 @@ class Store {
     std::string WriteProblem();
 
     // Adds the entry and its file (once per SHA-256) in one transaction, then fills in its id and
-    // rank. When an entry of the same file is there already, returns false with `entry` set to it.
-    bool Add(Entry& entry, const std::string& compressedFile);
+    // rank. When an entry of the same file, or of the same play (Entry::play) in another file, is
+    // there already, adds nothing and sets `entry` to it.
+    enum class Added { kNew, kSameFile, kSamePlay };
+    Added Add(Entry& entry, const std::string& compressedFile);
     std::optional<Entry> Get(int64_t id, bool withChart = true);
     std::optional<Entry> FindBySha(const std::string& sha256);
     // The compressed file of an entry.
@@ -59,7 +61,7 @@ class Store {
             }
         }
     }
-    bool AddOn(DbConnection& c, Entry& entry, const std::string& compressedFile);
+    Added AddOn(DbConnection& c, Entry& entry, const std::string& compressedFile);
     std::vector<Entry> BoardOn(DbConnection& c, const Category& category, int64_t offset,
                                int64_t limit, int64_t& total);
     int32_t RankOf(DbConnection& c, const Entry& e);

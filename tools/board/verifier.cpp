@@ -4,6 +4,9 @@
 #include "tools/board/score_chart.h"
 #include "tools/replay/replay_run.h"
 
+#include "records/play_state.h"
+#include "records/ship_record.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -128,6 +131,13 @@ nlohmann::json ServerFailure(const std::string& reason) {
     RunOptions options;
     ChartRecorder chart;
     chart.Attach(options);
+    // How the play ended, as its last frame left it (the play's end resets the game).
+    int32_t shields = -1, gameOver = -1;
+    options.afterLogic = [chained = options.afterLogic, &shields, &gameOver] {
+        if (chained) chained();
+        shields = PlayerShip.Shields;
+        gameOver = GameOver != 0 ? 1 : 0;
+    };
     const ReplayOutcome o = PlayReplayFile(path, options);
     nlohmann::json j;
     j["status"] = o.status;
@@ -138,6 +148,8 @@ nlohmann::json ServerFailure(const std::string& reason) {
     j["practice"] = o.practice;
     j["start_stage"] = o.startStage;
     j["final_score"] = o.finalScore;
+    j["shields"] = shields;
+    j["game_over"] = gameOver;
     j["stages"] = nlohmann::json::array();
     for (const StageOutcome& s : o.stages)
         j["stages"].push_back({{"stage", s.stage},
@@ -398,6 +410,8 @@ Verdict Verifier::Verify(const std::string& file, bool fullScreen) {
     e.category.difficulty = o.value("difficulty", 0);
     e.category.practiceStage = o.value("practice", false) ? o.value("start_stage", 0) : 0;
     e.finalScore = o.value("final_score", 0);
+    e.shields = o.value("shields", -1);
+    e.gameOver = o.value("game_over", -1);
     for (const auto& s : o["stages"]) {
         StageScore st;
         st.stage = s.value("stage", 0);
