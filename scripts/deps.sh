@@ -57,6 +57,8 @@ board_packages=(
     # Its HTTP server, its JSON, its two databases, the stored replays' compression and their
     # SHA-256.
     libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libzstd-dev libssl-dev
+    # Players' names: Unicode's classes of characters and its normal form (NFC).
+    libicu-dev
     # Its tests: a PostgreSQL server of their own, and the pages in a real browser.
     postgresql chromium
 )

@@ -30,9 +30,15 @@ std::string BoardUrl(const Category& c) {
     return "/boards/" + DifficultySlug(c.difficulty) + "/" + CategorySlug(c);
 }
 
+} // namespace
+
 std::string PlayerUrl(const std::string& name) {
+    // A path segment of "." or ".." (however encoded) is taken away by the browser itself.
+    if (name.find_first_not_of('.') == std::string::npos) return "/player?name=" + UrlEncode(name);
     return "/players/" + UrlEncode(name);
 }
+
+namespace {
 std::string ReplayUrl(int64_t id) {
     return "/replays/" + std::to_string(id);
 }
@@ -40,19 +46,13 @@ std::string FileUrl(int64_t id) {
     return "/api/replays/" + std::to_string(id) + "/file";
 }
 
-// A number drawn with the game's digits; the digits stay text for copying, searching and readers.
+// A number as text with thousands separators ("1,721,400"): read aloud, searched and copied as it
+// is shown; its plain value in data-value.
 std::string Number(int64_t value, const char* extraClass = "") {
     const std::string text = std::to_string(value);
     std::string html = "<span class=\"num";
     if (*extraClass) html += std::string(" ") + extraClass;
-    html += "\" data-value=\"" + text + "\">";
-    for (char c : text) {
-        if (c >= '0' && c <= '9')
-            html += std::string("<i class=\"d") + c + "\">" + c + "</i>";
-        else
-            html += c;
-    }
-    return html + "</span>";
+    return html + "\" data-value=\"" + text + "\">" + Thousands(value) + "</span>";
 }
 
 std::string Date(int64_t unixSeconds) {
@@ -118,6 +118,13 @@ std::string BoardNav(const Category& current) {
         html += "</ul>";
     }
     return html + "</nav>\n";
+}
+
+// Finds a player's place on a board: the page that holds it.
+std::string FindForm(const std::string& boardUrl) {
+    return "<form class=\"find\" method=\"get\" action=\"" + boardUrl +
+           "\"><label>Find a player's rank <input type=\"search\" name=\"player\" "
+           "maxlength=\"64\"></label> <button type=\"submit\">Go</button></form>\n";
 }
 
 std::string UploadForm() {
@@ -216,6 +223,40 @@ std::string ChartSvg(const Entry& e) {
     return svg;
 }
 
+// The links to the other pages of a list: the one before and after, and page numbers (the first,
+// the last, and two either side of this one). `url` ends in "?" or "&".
+std::string PageLinks(const std::string& url, int64_t offset, int64_t shown, int64_t total,
+                      int64_t rows, const char* before, const char* after) {
+    const int64_t shownEnd = offset + shown;
+    if (offset == 0 && shownEnd >= total) return "";
+    std::string html = "<nav class=\"pages\" aria-label=\"Pages\">";
+    if (offset > 0)
+        html += "<a rel=\"prev\" href=\"" + url +
+                "offset=" + std::to_string(std::max<int64_t>(0, offset - rows)) + "\">" + before +
+                "</a>";
+    html += "<span>" + Thousands(shown == 0 ? offset : offset + 1) + "–" + Thousands(shownEnd) +
+            " of " + Thousands(total) + "</span>";
+    const int64_t pages = (total + rows - 1) / rows, here = offset / rows;
+    if (pages > 1) {
+        html += "<span class=\"numbers\">Page";
+        int64_t last = -1;
+        for (int64_t p = 0; p < pages; ++p) {
+            if (p != 0 && p != pages - 1 && (p < here - 2 || p > here + 2)) continue;
+            if (last >= 0 && p > last + 1) html += " …";
+            html += p == here && offset == p * rows
+                        ? " <b aria-current=\"page\">" + Thousands(p + 1) + "</b>"
+                        : " <a href=\"" + url + "offset=" + std::to_string(p * rows) + "\">" +
+                              Thousands(p + 1) + "</a>";
+            last = p;
+        }
+        html += "</span>";
+    }
+    if (shownEnd < total && shown > 0)
+        html += "<a rel=\"next\" href=\"" + url + "offset=" + std::to_string(shownEnd) + "\">" +
+                after + "</a>";
+    return html + "</nav>\n";
+}
+
 std::string RankCell(const Entry& e) {
     return e.rank > 0 ? Number(e.rank, "rank")
                       : std::string("<span title=\"a better entry of "
@@ -272,6 +313,16 @@ std::string UrlEncode(const std::string& text) {
     return out;
 }
 
+std::string Thousands(int64_t value) {
+    const std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string out = value < 0 ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 std::string CategorySlug(const Category& c) {
     return c.practiceStage >= 1 && c.practiceStage <= 4 ? "stage" + std::to_string(c.practiceStage)
                                                         : "run";
@@ -300,8 +351,9 @@ std::string BoardPage(const Category& category, const std::vector<Entry>& rows, 
                 "<th>Score</th><th>Stages</th><th class=\"date\">Date</th><th>Replay</th>"
                 "</tr></thead>\n<tbody>\n";
         for (const Entry& e : rows)
-            body += "<tr class=\"entry\" data-id=\"" + std::to_string(e.id) + "\"><td>" +
-                    RankCell(e) + "</td><td class=\"name\"><a href=\"" + PlayerUrl(e.name) + "\">" +
+            body += "<tr class=\"entry\" id=\"entry-" + std::to_string(e.id) + "\" data-id=\"" +
+                    std::to_string(e.id) + "\"><td>" + RankCell(e) +
+                    "</td><td class=\"name\"><a href=\"" + PlayerUrl(e.name) + "\">" +
                     HtmlEscape(e.name) + "</a></td><td class=\"score\"><a href=\"" +
                     ReplayUrl(e.id) + "\">" + Number(e.finalScore) + "</a></td><td>" +
                     StagesReached(e) + "</td><td class=\"date\">" + Date(e.submittedAt) +
@@ -309,26 +361,18 @@ std::string BoardPage(const Category& category, const std::vector<Entry>& rows, 
                     ReplayFileName(e) + "\">" + ReplayFileName(e) + "</a></td></tr>\n";
         body += "</tbody></table>\n";
     }
-    const int64_t shownEnd = offset + static_cast<int64_t>(rows.size());
-    if (offset > 0 || shownEnd < total) {
-        body += "<nav class=\"pages\" aria-label=\"Pages\">";
-        if (offset > 0)
-            body += "<a rel=\"prev\" href=\"" + BoardUrl(category) +
-                    "?offset=" + std::to_string(std::max<int64_t>(0, offset - kBoardPageRows)) +
-                    "\">« better</a>";
-        body += "<span>" + std::to_string(rows.empty() ? offset : offset + 1) + "–" +
-                std::to_string(shownEnd) + " of " + std::to_string(total) + "</span>";
-        if (shownEnd < total && !rows.empty())
-            body += "<a rel=\"next\" href=\"" + BoardUrl(category) +
-                    "?offset=" + std::to_string(shownEnd) + "\">more »</a>";
-        body += "</nav>\n";
-    }
+    body += PageLinks(BoardUrl(category) + "?", offset, static_cast<int64_t>(rows.size()), total,
+                      kBoardPageRows, "« better", "more »");
+    body += FindForm(BoardUrl(category));
     body += UploadForm();
     return Document(BoardTitle(category), body);
 }
 
-std::string PlayerPage(const std::string& name, const std::vector<Entry>& entries) {
-    std::string body = "<h1>" + HtmlEscape(name) + "</h1>\n";
+std::string PlayerPage(const std::string& name, const std::vector<Entry>& entries, int64_t offset,
+                       int64_t total) {
+    if (total < 0) total = offset + static_cast<int64_t>(entries.size());
+    std::string body = "<h1>" + HtmlEscape(name) + "</h1>\n<p class=\"count\">" + Thousands(total) +
+                       (total == 1 ? " entry" : " entries") + "</p>\n";
     if (entries.empty()) {
         body += "<p class=\"empty\">No replay of this name yet.</p>\n";
         return Document(name, body);
@@ -344,8 +388,13 @@ std::string PlayerPage(const std::string& name, const std::vector<Entry>& entrie
                 StagesReached(e) + "</td><td class=\"date\">" + Date(e.submittedAt) +
                 "</td><td><a class=\"download\" href=\"" + FileUrl(e.id) + "\" download=\"" +
                 ReplayFileName(e) + "\">" + ReplayFileName(e) + "</a></td></tr>\n";
-    body += "</tbody></table>\n<p class=\"note\">A board shows each player's best; the other "
-            "entries stay here.</p>\n";
+    body += "</tbody></table>\n";
+    const std::string url = PlayerUrl(name);
+    body += PageLinks(url + (url.find('?') == std::string::npos ? "?" : "&"), offset,
+                      static_cast<int64_t>(entries.size()), total, kPlayerPageRows, "« newer",
+                      "older »");
+    body += "<p class=\"note\">A board shows each player's best; the other entries stay "
+            "here.</p>\n";
     return Document(name, body);
 }
 

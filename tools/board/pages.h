@@ -12,10 +12,14 @@ namespace board {
 
 // Rows a board page shows at a time; the server asks the database for this many.
 inline constexpr int64_t kBoardPageRows = 50;
+// Entries a player's page shows at a time, newest first.
+inline constexpr int64_t kPlayerPageRows = 100;
 
 std::string BoardPage(const Category& category, const std::vector<Entry>& rows, int64_t offset,
                       int64_t total);
-std::string PlayerPage(const std::string& name, const std::vector<Entry>& entries);
+// One page of a player's entries from `offset` of `total` (-1: these are all).
+std::string PlayerPage(const std::string& name, const std::vector<Entry>& entries,
+                       int64_t offset = 0, int64_t total = -1);
 // What a replay's page offers of its video (nothing when the board makes none).
 enum class VideoOffer { kOff, kCanMake, kOnItsWay, kReady, kFailed };
 std::string ReplayPage(const Entry& entry, VideoOffer video = VideoOffer::kOff,
@@ -36,6 +40,11 @@ std::string DifficultySlug(int32_t difficulty);     // "easy", "normal", "hard"
 // The name the download gets: "replay_w-ID.kvr" or "replay_f-ID.kvr", so that the game and
 // kv_replay read the display mode from it as from the game's own files.
 std::string ReplayFileName(const Entry& entry);
+
+// "1,721,400".
+std::string Thousands(int64_t value);
+// A player's page: /players/NAME, or /player?name=NAME for a name of dots only.
+std::string PlayerUrl(const std::string& name);
 
 // Text made safe inside HTML elements and quoted attributes.
 std::string HtmlEscape(const std::string& text);

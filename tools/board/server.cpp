@@ -1,5 +1,6 @@
 #include "tools/board/server.h"
 
+#include "tools/board/listings.h"
 #include "tools/board/page_cache.h"
 #include "tools/board/pages.h"
 #include "tools/board/replay_blob.h"
@@ -328,24 +329,37 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
                    if (req.has_param("offset") &&
                        !ParseCount(req.get_param_value("offset"), 0, INT64_C(1000000000), offset))
                        return SendError(req, res, 400, "offset must be a whole number from 0");
+                   if (req.has_param("player")) {
+                       const std::string name = req.get_param_value("player");
+                       const auto place = PlaceUrl(store, c, name);
+                       if (!place) return SendError(req, res, 404, name + " is not on this board");
+                       res.status = 303;
+                       return res.set_header("Location", *place);
+                   }
                    const std::string key = "board " + DifficultySlug(c.difficulty) + " " +
                                            CategorySlug(c) + " " + std::to_string(offset);
-                   res.set_content(*cache->Get(key,
-                                               [&] {
-                                                   int64_t total = 0;
-                                                   const auto rows =
-                                                       store.Board(c, offset, kDefaultRows, total);
-                                                   return BoardPage(c, rows, offset, total);
-                                               }),
+                   res.set_content(*cache->Get(key, [&] { return BoardPageAt(store, c, offset); }),
                                    "text/html; charset=utf-8");
                });
     MethodNotAllowed(server, "/boards/([a-z]+)/([a-z0-9]+)", true, false);
-    server.Get("/players/(.+)", [&store](const httplib::Request& req, httplib::Response& res) {
-        std::string name = req.matches[1];
-        const auto entries = store.Player(name);
-        if (entries.empty()) return SendError(req, res, 404, "no entries of this player");
-        res.set_content(PlayerPage(name, entries), "text/html; charset=utf-8");
+    // A player's page; /player?name= for names a path cannot hold ("..").
+    const auto player = [&store](const httplib::Request& req, httplib::Response& res,
+                                 const std::string& name) {
+        int64_t offset = 0;
+        if (req.has_param("offset") &&
+            !ParseCount(req.get_param_value("offset"), 0, INT64_C(1000000000), offset))
+            return SendError(req, res, 400, "offset must be a whole number from 0");
+        const auto page = PlayerPageAt(store, name, offset);
+        if (!page) return SendError(req, res, 404, "no entries of this player");
+        res.set_content(*page, "text/html; charset=utf-8");
+    };
+    server.Get("/players/(.+)", [player](const httplib::Request& req, httplib::Response& res) {
+        player(req, res, req.matches[1]);
     });
+    server.Get("/player", [player](const httplib::Request& req, httplib::Response& res) {
+        player(req, res, req.get_param_value("name"));
+    });
+    MethodNotAllowed(server, "/player", true, false);
     MethodNotAllowed(server, "/players/(.+)", true, false);
     server.Get("/replays/([0-9]{1,18})",
                [&store, videos](const httplib::Request& req, httplib::Response& res) {

@@ -428,10 +428,39 @@ std::vector<Entry> Store::BoardOn(DbConnection& connection, const Category& cate
 }
 
 std::vector<Entry> Store::Player(const std::string& name) {
+    int64_t total = 0;
+    return Player(name, 0, 1000, total);
+}
+
+std::optional<std::pair<int64_t, int64_t>> Store::Place(const Category& category,
+                                                        const std::string& name) {
+    return Retrying([&](DbConnection& c) -> std::optional<std::pair<int64_t, int64_t>> {
+        const DbValue d = DbValue::Int(category.difficulty),
+                      p = DbValue::Int(category.practiceStage);
+        const auto best = c.Exec("SELECT entry_id, final_score FROM bests WHERE difficulty = ? "
+                                 "AND practice_stage = ? AND name = ?",
+                                 {d, p, DbValue::Text(name)});
+        if (best.empty()) return std::nullopt;
+        const DbValue id = DbValue::Int(Number(best[0][0])),
+                      score = DbValue::Int(Number(best[0][1]));
+        // The board's order: higher scores first, the earlier entry of equal ones.
+        const auto before =
+            c.Exec("SELECT COUNT(*) FROM bests WHERE difficulty = ? AND practice_stage = ? AND "
+                   "(final_score > ? OR (final_score = ? AND entry_id < ?))",
+                   {d, p, score, score, id});
+        return std::make_pair(Number(before[0][0]), id.number);
+    });
+}
+
+std::vector<Entry> Store::Player(const std::string& name, int64_t offset, int64_t limit,
+                                 int64_t& total) {
     return Retrying([&](DbConnection& c) {
+        total = Number(
+            c.Exec("SELECT COUNT(*) FROM entries WHERE name = ?", {DbValue::Text(name)})[0][0]);
         const auto rows = c.Exec(std::string("SELECT ") + kColumns +
-                                     " FROM entries WHERE name = ? ORDER BY id DESC LIMIT 1000",
-                                 {DbValue::Text(name)});
+                                     " FROM entries WHERE name = ? ORDER BY id DESC LIMIT ? "
+                                     "OFFSET ?",
+                                 {DbValue::Text(name), DbValue::Int(limit), DbValue::Int(offset)});
         std::vector<Entry> out;
         for (const DbRow& r : rows) {
             out.push_back(FromRow(r));

@@ -40,6 +40,13 @@ class Store {
                              int64_t& total);
     // Every entry of a player, newest first, each with its rank (0 when not their best).
     std::vector<Entry> Player(const std::string& name);
+    // A page of them: `limit` from `offset`, and how many there are in all.
+    std::vector<Entry> Player(const std::string& name, int64_t offset, int64_t limit,
+                              int64_t& total);
+    // Where a player's best stands on a board: the rows before it in the board's order, and its
+    // entry; nullopt when the player is not on it.
+    std::optional<std::pair<int64_t, int64_t>> Place(const Category& category,
+                                                     const std::string& name);
     // The players on every board, the empty boards included.
     std::vector<std::pair<Category, int64_t>> Counts();
     int64_t EntryCount();

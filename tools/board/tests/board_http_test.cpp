@@ -1012,6 +1012,150 @@ TEST_F(BoardTest, TheUpgradeFindsThePlaysOfTheEntriesThere) {
     EXPECT_EQ(r.body["name"], "first");
 }
 
+// Entries put straight into a board of the first schema (the server brings it up to date): one
+// for each (name, score), on NORMAL's whole run, ids from 1 in this order.
+void PutEntries(board::DbConnection& c, const std::vector<std::pair<std::string, int>>& rows) {
+    int n = 0;
+    for (const auto& [name, score] : rows) {
+        const std::string sha = "f" + std::to_string(1000000 + ++n) + std::string(56, '0');
+        c.Exec("INSERT INTO replays (sha256, size, data) VALUES (?, 1, ?)",
+               {board::DbValue::Text(sha), board::DbValue::Blob("x")});
+        c.Exec("INSERT INTO entries (sha256, name, difficulty, practice_stage, full_screen, "
+               "final_score, stages, chart, submitted_at) VALUES (?, ?, 1, 0, 0, ?, '[]', '{}', ?)",
+               {board::DbValue::Text(sha), board::DbValue::Text(name), board::DbValue::Int(score),
+                board::DbValue::Int(1700000000 + n)});
+    }
+}
+
+// Long lists: a page past the end shows the last page, a player's entries come a page at a time
+// with no silent end, page numbers and a jump to a player's place, scores as text.
+TEST_F(BoardTest, LongListsHavePagesAndNoPageIsPastTheEnd) {
+    const std::string db = FreshDatabase(work_);
+    {
+        auto c = FirstSchema(db);
+        std::vector<std::pair<std::string, int>> rows;
+        for (int i = 0; i < 121; ++i)
+            rows.push_back({"pilot" + std::to_string(i), 1000000 + 1000 * i});
+        for (int i = 0; i < 130; ++i)
+            rows.push_back({"grinder", 1000 + i});
+        PutEntries(*c, rows);
+    }
+    Server s(db);
+    // 122 players: the last page holds the 101st to the 122nd.
+    for (const std::string offset : {"500", "122", "1000000000"}) {
+        SCOPED_TRACE(offset);
+        const Reply past = Get(s, "/boards/normal/run?offset=" + offset);
+        EXPECT_EQ(past.status, 200);
+        EXPECT_NE(past.text.find("101–122 of 122"), std::string::npos) << past.text;
+        EXPECT_EQ(past.text.find("No replay on this board yet"), std::string::npos);
+    }
+    const Reply first = Get(s, "/boards/normal/run");
+    EXPECT_NE(first.text.find(">1,120,000<"), std::string::npos) << "scores as text";
+    EXPECT_EQ(first.text.find("<i class=\"d"), std::string::npos) << "scores as pictures";
+    for (const char* link : {"href=\"/boards/normal/run?offset=50\">2</a>",
+                             "href=\"/boards/normal/run?offset=100\">3</a>"})
+        EXPECT_NE(first.text.find(link), std::string::npos) << link;
+    // The jump to a player's place: the page that holds its row, at the row.
+    const Reply jump = ToReply(s.Client().Get("/boards/normal/run?player=pilot10"));
+    EXPECT_EQ(jump.status, 303);
+    const auto to = jump.headers.find("Location");
+    ASSERT_NE(to, jump.headers.end());
+    EXPECT_EQ(to->second, "/boards/normal/run?offset=100#entry-11");
+    EXPECT_NE(Get(s, to->second.substr(0, to->second.find('#'))).text.find("id=\"entry-11\""),
+              std::string::npos);
+    EXPECT_EQ(Get(s, "/boards/normal/run?player=nobody").status, 404);
+    // A player of 130 entries: 100 a page, newest first, then the rest.
+    const Reply page1 = Get(s, "/players/grinder");
+    ASSERT_EQ(page1.status, 200);
+    const auto rowsOf = [](const std::string& html) {
+        size_t n = 0;
+        for (size_t at = html.find("<tr class=\"entry\""); at != std::string::npos;
+             at = html.find("<tr class=\"entry\"", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(rowsOf(page1.text), 100u);
+    EXPECT_NE(page1.text.find("130 entries"), std::string::npos);
+    EXPECT_NE(page1.text.find("rel=\"next\" href=\"/players/grinder?offset=100\""),
+              std::string::npos);
+    for (const std::string offset : {"100", "130", "5000"}) {
+        const Reply rest = Get(s, "/players/grinder?offset=" + offset);
+        EXPECT_EQ(rowsOf(rest.text), 30u) << offset;
+        EXPECT_NE(rest.text.find("101–130 of 130"), std::string::npos) << offset;
+    }
+}
+
+// Names: no direction controls, nothing invisible, no piles of marks, something that shows; kept
+// in NFC; a name of dots has a page that can be reached.
+TEST_F(BoardTest, NamesShowAsTheyAreAndEveryPlayerHasAPage) {
+    const std::string p = ReadFile(corpus_ / "practice2_normal.kvr");
+    Server s(FreshDatabase(work_));
+    struct Case {
+        const char* what;
+        std::string name;
+        const char* says; // nullptr: taken
+    };
+    const std::string acute = "\xcc\x81";
+    std::string piled = "a";
+    for (int i = 0; i < 6; ++i)
+        piled += acute;
+    const std::vector<Case> cases = {
+        {"a right-to-left override",
+         "\xe2\x80\xae"
+         "exe.live",
+         "direction"},
+        {"a right-to-left mark", "ab\xe2\x80\x8f", "direction"},
+        {"an isolate", "\xe2\x81\xa6x\xe2\x81\xa9", "direction"},
+        {"zero-width spaces only", "\xe2\x80\x8b\xe2\x80\x8b", "invisible"},
+        {"a byte order mark",
+         "\xef\xbb\xbf"
+         "bob",
+         "invisible"},
+        {"a Hangul filler", "\xe3\x85\xa4", "invisible"},
+        {"a joiner alone", "\xe2\x80\x8d", "invisible"},
+        {"marks piled on one letter", piled, "marks"},
+        {"a mark on nothing", acute + "x", "mark"},
+        {"ideographic spaces only", "\xe3\x80\x80\xe3\x80\x80", "shows nothing"},
+        {"no-break spaces only", "\xc2\xa0\xc2\xa0", "shows nothing"},
+        {"two marks on a letter", "a\xcc\x81\xcc\x82", nullptr},
+        {"a joined emoji", "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb", nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reply r = Submit(s, c.name, Twin(p, ++n));
+        if (!c.says) {
+            EXPECT_EQ(r.status, 201) << r.text;
+            continue;
+        }
+        EXPECT_EQ(r.status, 400) << r.text;
+        EXPECT_NE(r.body.value("error", std::string()).find(c.says), std::string::npos) << r.text;
+    }
+    // Composed: "e" and a combining acute are kept as "é", one character; 16 of them fit.
+    std::string decomposed;
+    for (int i = 0; i < 16; ++i)
+        decomposed += "e" + acute;
+    const Reply nfc = Submit(s, decomposed, Twin(p, 40));
+    ASSERT_EQ(nfc.status, 201) << nfc.text;
+    std::string composed;
+    for (int i = 0; i < 16; ++i)
+        composed += "\xc3\xa9";
+    EXPECT_EQ(nfc.body["name"], composed);
+    // "..": the replay's page links to a page of the player that a browser keeps as it is.
+    for (const std::string dots : {"..", "."}) {
+        const Reply r = Submit(s, dots, Twin(p, 41 + static_cast<int>(dots.size())));
+        ASSERT_EQ(r.status, 201) << r.text;
+        const Reply page = Get(s, r.body["url"]);
+        const size_t at = page.text.find("class=\"name\"");
+        const size_t href = page.text.rfind("href=\"", at) + 6;
+        const std::string link = page.text.substr(href, page.text.find('"', href) - href);
+        EXPECT_EQ(link.find("/players/."), std::string::npos) << link;
+        const Reply player = Get(s, link);
+        EXPECT_EQ(player.status, 200) << link;
+        EXPECT_NE(player.text.find("<h1>" + dots + "</h1>"), std::string::npos) << link;
+    }
+}
+
 TEST_F(BoardTest, ADatabaseOfANewerSchemaIsRefusedAtTheStart) {
     const std::string db = FreshDatabase(work_);
     { Server s(db); }

@@ -208,3 +208,30 @@ TEST(Pages, StyleSheetCarriesTheGamesPictures) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Pages, ScoresAreTextWithThousandsSeparators) {
+    const std::pair<int64_t, const char*> cases[] = {
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {100000, "100,000"},
+        {1721400, "1,721,400"},
+        {-1234, "-1,234"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(board::Thousands(value), text);
+    const std::string page = board::ReplayPage(MakeEntry(3, "Ace", 1721400, 1));
+    EXPECT_NE(page.find("data-value=\"1721400\">1,721,400</span>"), std::string::npos);
+}
+
+TEST(Pages, APlayerOfDotsLinksToAPageABrowserKeeps) {
+    EXPECT_EQ(board::PlayerUrl("alice"), "/players/alice");
+    EXPECT_EQ(board::PlayerUrl("a b/c"), "/players/a%20b%2Fc");
+    EXPECT_EQ(board::PlayerUrl(".."), "/player?name=..");
+    EXPECT_EQ(board::PlayerUrl("."), "/player?name=.");
+    EXPECT_EQ(board::PlayerUrl("..."), "/player?name=...");
+}
+
+} // namespace

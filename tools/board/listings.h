@@ -1,0 +1,19 @@
+#pragma once
+// The pages that list entries, read from the store: a board's page at an offset, a player's
+// entries a page at a time. A page past the end of its list shows the list's last page.
+#include "tools/board/store.h"
+
+#include <optional>
+#include <string>
+
+namespace board {
+
+std::string BoardPageAt(Store& store, const Category& category, int64_t offset);
+// nullopt when the player has no entry.
+std::optional<std::string> PlayerPageAt(Store& store, const std::string& name, int64_t offset);
+// The address of the board's page that holds the player's best, at its row; nullopt when the
+// player is not on the board.
+std::optional<std::string> PlaceUrl(Store& store, const Category& category,
+                                    const std::string& name);
+
+} // namespace board
