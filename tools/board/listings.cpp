@@ -23,6 +23,13 @@ std::string BoardPageAt(Store& store, const Category& category, int64_t offset) 
     return BoardPage(category, rows, offset, total);
 }
 
+std::string ReplayPageOf(Store& store, const Entry& entry, VideoOffer video,
+                         const std::string& videoProblem) {
+    int64_t total = 0;
+    const auto top = store.Board(entry.category, 0, 1, total);
+    return ReplayPage(entry, video, videoProblem, top.empty() ? nullptr : &top.front());
+}
+
 std::optional<std::string> PlayerPageAt(Store& store, const std::string& name, int64_t offset) {
     int64_t total = 0;
     auto entries = store.Player(name, offset, kPlayerPageRows, total);

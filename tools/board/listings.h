@@ -1,6 +1,7 @@
 #pragma once
 // The pages that list entries, read from the store: a board's page at an offset, a player's
 // entries a page at a time. A page past the end of its list shows the list's last page.
+#include "tools/board/pages.h"
 #include "tools/board/store.h"
 
 #include <optional>
@@ -9,6 +10,9 @@
 namespace board {
 
 std::string BoardPageAt(Store& store, const Category& category, int64_t offset);
+// A replay's page, with each stage's split against its board's record.
+std::string ReplayPageOf(Store& store, const Entry& entry, VideoOffer video,
+                         const std::string& videoProblem);
 // nullopt when the player has no entry.
 std::optional<std::string> PlayerPageAt(Store& store, const std::string& name, int64_t offset);
 // The address of the board's page that holds the player's best, at its row; nullopt when the

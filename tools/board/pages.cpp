@@ -180,7 +180,8 @@ std::string ChartSvg(const Entry& e) {
     std::string svg = "<figure class=\"chart\"><svg id=\"score-chart\" viewBox=\"0 0 " +
                       std::to_string(kW) + " " + std::to_string(kH) +
                       "\" role=\"img\" aria-labelledby=\"chart-caption\">\n";
-    // The grid: four score lines and a line a minute.
+    // The grid: four score lines, and the time at a round step that gives a run of any length a
+    // few marks (every 5 s for a short practice, every minute or more for a whole run).
     for (int i = 0; i <= 4; ++i) {
         const int64_t s = yTop * i / 4;
         svg += "<line class=\"grid\" x1=\"" + std::to_string(kLeft) + "\" x2=\"" +
@@ -188,10 +189,13 @@ std::string ChartSvg(const Entry& e) {
                "\"/><text class=\"axis\" x=\"" + std::to_string(kLeft - 6) + "\" y=\"" +
                Fmt(Y(s) + 4) + "\" text-anchor=\"end\">" + std::to_string(s) + "</text>\n";
     }
-    const int64_t minute = 60 * kFramesPerSecond;
-    const int64_t step = std::max<int64_t>(1, lastFrame / minute / 8 + 1) * minute;
+    int64_t step = 0;
+    for (const int64_t seconds : {5, 10, 15, 30, 60, 120, 300, 600, 1200}) {
+        step = seconds * kFramesPerSecond;
+        if (lastFrame / step < 8) break;
+    }
     for (int64_t f = 0; f <= lastFrame; f += step)
-        svg += "<text class=\"axis\" x=\"" + Fmt(X(f)) + "\" y=\"" + std::to_string(kH - 10) +
+        svg += "<text class=\"axis time\" x=\"" + Fmt(X(f)) + "\" y=\"" + std::to_string(kH - 10) +
                "\" text-anchor=\"middle\">" + Duration(f) + "</text>\n";
     for (size_t i = 0; i < c.stageStarts.size(); ++i) {
         const int32_t f = c.stageStarts[i];
@@ -427,7 +431,83 @@ std::string VideoSection(const Entry& e, VideoOffer video, const std::string& pr
 
 } // namespace
 
-std::string ReplayPage(const Entry& e, VideoOffer video, const std::string& videoProblem) {
+namespace {
+
+// A difference shown with its sign: "+12,300", "−4,000", "±0".
+std::string Signed(int64_t v) {
+    return v > 0 ? "+" + Thousands(v) : v < 0 ? "−" + Thousands(-v) : "±0";
+}
+
+// Frames as a signed time to the tenth of a second: "+0:03.2", "−1:10.0".
+std::string SignedTime(int64_t frames) {
+    const int64_t tenths = (frames < 0 ? -frames : frames) * 10 / kFramesPerSecond;
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%lld:%02lld.%lld",
+                  frames > 0   ? "+"
+                  : frames < 0 ? "−"
+                               : "±",
+                  static_cast<long long>(tenths / 600), static_cast<long long>(tenths / 10 % 60),
+                  static_cast<long long>(tenths % 10));
+    return text;
+}
+
+// How the run ended, as far as the board knows it.
+std::string Ending(const Entry& e) {
+    if (e.gameOver < 0)
+        return "<dt>Ending</dt><dd>not kept (verified before the board kept it)</dd>";
+    std::string html = std::string("<dt>Ending</dt><dd class=\"ending\">") +
+                       (e.gameOver ? "game over" : "cleared") + "</dd>";
+    if (e.shields >= 0)
+        html += "<dt>Shields at the end</dt><dd class=\"shields\">" + std::to_string(e.shields) +
+                " of 8</dd>";
+    return html;
+}
+
+// Each stage: its time and score, what it added, and its split against the board's record at
+// the end of the same stage (the score and the time so far).
+std::string StageTable(const Entry& e, const Entry* record) {
+    const bool splits = record && record->id != e.id && !record->stages.empty();
+    std::string html = "<table class=\"board\" id=\"stages\">\n<thead><tr><th>Stage</th>"
+                       "<th>Time</th><th>Score</th><th>Added</th>";
+    if (splits) html += "<th>Against the record</th>";
+    html += "<th class=\"hash\">State hash</th></tr></thead>\n<tbody>\n";
+    int32_t before = 0;
+    int64_t frames = 0;
+    for (const StageScore& s : e.stages) {
+        frames += s.frames;
+        html += "<tr class=\"stage\"><td>" + Number(s.stage) + "</td><td>" + Duration(s.frames) +
+                " <small>(" + std::to_string(s.frames) + " frames)</small></td><td>" +
+                Number(s.score) + "</td><td class=\"added\">" + Signed(s.score - before) + "</td>";
+        before = s.score;
+        if (splits) {
+            int64_t recordFrames = 0;
+            const StageScore* same = nullptr;
+            for (const StageScore& r : record->stages) {
+                recordFrames += r.frames;
+                if (r.stage == s.stage) {
+                    same = &r;
+                    break;
+                }
+            }
+            html += same ? "<td class=\"split\">" + Signed(s.score - same->score) + " · " +
+                               SignedTime(frames - recordFrames) + "</td>"
+                         : std::string("<td class=\"split\">–</td>");
+        }
+        html += "<td class=\"hash\"><code>" + Hex(s.hash) + "</code></td></tr>\n";
+    }
+    html += "</tbody></table>\n";
+    if (splits)
+        html += "<p class=\"note\">Against the record: the score and the time at the end of each "
+                "stage, beside those of the board's first place, <a href=\"" +
+                ReplayUrl(record->id) + "\">" + HtmlEscape(record->name) + "</a> (" +
+                Thousands(record->finalScore) + ").</p>\n";
+    return html;
+}
+
+} // namespace
+
+std::string ReplayPage(const Entry& e, VideoOffer video, const std::string& videoProblem,
+                       const Entry* record) {
     const std::string file = ReplayFileName(e);
     std::string body = "<p class=\"crumbs\"><a href=\"" + BoardUrl(e.category) + "\">" +
                        HtmlEscape(BoardTitle(e.category)) + "</a></p>\n";
@@ -435,17 +515,11 @@ std::string ReplayPage(const Entry& e, VideoOffer video, const std::string& vide
             "</a></h1>\n<p class=\"final\">" + Number(e.finalScore, "big") + "</p>\n";
     body += "<dl class=\"facts\"><dt>Rank</dt><dd>" + RankCell(e) + "</dd><dt>Mode</dt><dd>" +
             (e.fullScreen ? "full screen" : "window") + "</dd><dt>Submitted</dt><dd>" +
-            Date(e.submittedAt) + "</dd><dt>SHA-256</dt><dd><code class=\"hash\">" +
-            HtmlEscape(e.sha256) + "</code></dd></dl>\n";
+            Date(e.submittedAt) + "</dd>" + Ending(e) +
+            "<dt>SHA-256</dt><dd><code class=\"hash\">" + HtmlEscape(e.sha256) +
+            "</code></dd></dl>\n";
     body += ChartSvg(e);
-    body += "<table class=\"board\" id=\"stages\">\n<thead><tr><th>Stage</th><th>Time</th>"
-            "<th>Score</th><th class=\"hash\">State hash</th></tr></thead>\n<tbody>\n";
-    for (const StageScore& s : e.stages)
-        body += "<tr class=\"stage\"><td>" + Number(s.stage) + "</td><td>" + Duration(s.frames) +
-                " <small>(" + std::to_string(s.frames) + " frames)</small></td><td>" +
-                Number(s.score) + "</td><td class=\"hash\"><code>" + Hex(s.hash) +
-                "</code></td></tr>\n";
-    body += "</tbody></table>\n";
+    body += StageTable(e, record);
     body += "<section class=\"play\"><h2>Watch it</h2>\n<p><a class=\"download button\" href=\"" +
             FileUrl(e.id) + "\" download=\"" + file + "\">Download " + file + "</a></p>\n" +
             VideoSection(e, video, videoProblem) +

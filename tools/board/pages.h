@@ -22,8 +22,9 @@ std::string PlayerPage(const std::string& name, const std::vector<Entry>& entrie
                        int64_t offset = 0, int64_t total = -1);
 // What a replay's page offers of its video (nothing when the board makes none).
 enum class VideoOffer { kOff, kCanMake, kOnItsWay, kReady, kFailed };
+// `record`: the entry at the top of its board, for each stage's split against it (nullptr: none).
 std::string ReplayPage(const Entry& entry, VideoOffer video = VideoOffer::kOff,
-                       const std::string& videoProblem = "");
+                       const std::string& videoProblem = "", const Entry* record = nullptr);
 std::string ErrorPage(int status, const std::string& message);
 // The answer to a replay sent again (`samePlay` false) or to a copy of a play in another file:
 // which entry it is, with its link.

@@ -62,6 +62,10 @@ nlohmann::json EntryObject(const Entry& e, bool withChart) {
     j["start_stage"] = e.category.practiceStage != 0 ? e.category.practiceStage : 1;
     j["mode"] = e.fullScreen ? "full screen" : "window";
     j["final_score"] = e.finalScore;
+    // How the run ended (null for entries verified before the board kept it).
+    j["ending"] =
+        e.gameOver < 0 ? nlohmann::json() : nlohmann::json(e.gameOver ? "game over" : "cleared");
+    j["shields"] = e.shields < 0 ? nlohmann::json() : nlohmann::json(e.shields);
     j["stages"] = nlohmann::json::array();
     for (const StageScore& s : e.stages)
         j["stages"].push_back(
@@ -361,14 +365,14 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
     });
     MethodNotAllowed(server, "/player", true, false);
     MethodNotAllowed(server, "/players/(.+)", true, false);
-    server.Get("/replays/([0-9]{1,18})",
-               [&store, videos](const httplib::Request& req, httplib::Response& res) {
-                   const auto e = store.Get(std::stoll(req.matches[1]));
-                   if (!e) return SendError(req, res, 404, "no such replay");
-                   std::string problem;
-                   const VideoOffer offer = OfferOf(videos, e->sha256, problem);
-                   res.set_content(ReplayPage(*e, offer, problem), "text/html; charset=utf-8");
-               });
+    server.Get("/replays/([0-9]{1,18})", [&store, videos](const httplib::Request& req,
+                                                          httplib::Response& res) {
+        const auto e = store.Get(std::stoll(req.matches[1]));
+        if (!e) return SendError(req, res, 404, "no such replay");
+        std::string problem;
+        const VideoOffer offer = OfferOf(videos, e->sha256, problem);
+        res.set_content(ReplayPageOf(store, *e, offer, problem), "text/html; charset=utf-8");
+    });
     MethodNotAllowed(server, "/replays/([0-9]{1,18})", true, false);
     server.Get("/static/([A-Za-z0-9._-]{1,64})",
                [](const httplib::Request& req, httplib::Response& res) {

@@ -920,6 +920,8 @@ TEST_F(BoardTest, ABoardOfTheFirstSchemaIsMigratedWithItsRanksAndBests) {
     // Entries off the board keep their place on the player's page, without a rank.
     for (const auto& [id, rank] : std::vector<std::pair<int, int>>{{1, 0}, {5, 0}, {4, 3}, {6, 1}})
         EXPECT_EQ(Get(s, "/api/replays/" + std::to_string(id)).body["rank"], rank) << id;
+    // How those runs ended was not kept: not guessed either.
+    EXPECT_TRUE(Get(s, "/api/replays/1").body["ending"].is_null());
 }
 
 // An entry is what the game played: a file that differs only where the game never reads (a slot
@@ -1154,6 +1156,50 @@ TEST_F(BoardTest, NamesShowAsTheyAreAndEveryPlayerHasAPage) {
         EXPECT_EQ(player.status, 200) << link;
         EXPECT_NE(player.text.find("<h1>" + dots + "</h1>"), std::string::npos) << link;
     }
+}
+
+// What a player reads of an entry: how the run ended, the shields left, what each stage added
+// and, below the record, each stage's split against it.
+TEST_F(BoardTest, AnEntryShowsItsEndingShieldsStagesAndSplits) {
+    const std::string strong = ReadFile(corpus_ / "practice2_normal.kvr");
+    std::string weak = strong;
+    std::fill(weak.begin() + 18 + 65536 + 300, weak.begin() + 18 + 2 * 65536, '\0');
+    Server s(FreshDatabase(work_));
+    const Reply top = Submit(s, "ace", strong), low = Submit(s, "rookie", weak),
+                run = Submit(s, "runner", ReadFile(corpus_ / "normal_run.kvr"));
+    ASSERT_EQ(top.status, 201) << top.text;
+    ASSERT_EQ(low.status, 201) << low.text;
+    ASSERT_EQ(run.status, 201) << run.text;
+    EXPECT_EQ(run.body["ending"], "cleared");
+    EXPECT_EQ(low.body["ending"], "game over");
+    EXPECT_EQ(low.body["shields"], 0);
+    const int shields = top.body["shields"];
+    EXPECT_GE(shields, 1);
+    EXPECT_LE(shields, 8);
+    // The run's page: every stage's score added, as the stages' scores give it.
+    const Reply page = Get(s, run.body["url"]);
+    const json& stages = run.body["stages"];
+    int before = 0;
+    for (const auto& st : stages) {
+        const int score = st["score"];
+        char added[32];
+        std::snprintf(added, sizeof added, "+%d", score - before);
+        std::string text = added;
+        for (size_t at = text.size() - 3; at > 1; at -= 3)
+            text.insert(at, ",");
+        EXPECT_NE(page.text.find("<td class=\"added\">" + text + "</td>"), std::string::npos)
+            << text;
+        before = score;
+    }
+    EXPECT_NE(page.text.find("cleared"), std::string::npos);
+    EXPECT_EQ(page.text.find("Against the record"), std::string::npos) << "it is the record";
+    // Below the record: the split of its one stage, behind in score, with the record's link.
+    const Reply below = Get(s, low.body["url"]);
+    EXPECT_NE(below.text.find("Against the record"), std::string::npos);
+    EXPECT_NE(below.text.find("<td class=\"split\">−"), std::string::npos) << below.text;
+    EXPECT_NE(below.text.find("href=\"" + top.body["url"].get<std::string>() + "\">ace</a>"),
+              std::string::npos);
+    EXPECT_NE(below.text.find("game over"), std::string::npos);
 }
 
 TEST_F(BoardTest, ADatabaseOfANewerSchemaIsRefusedAtTheStart) {

@@ -234,4 +234,33 @@ TEST(Pages, APlayerOfDotsLinksToAPageABrowserKeeps) {
     EXPECT_EQ(board::PlayerUrl("..."), "/player?name=...");
 }
 
+// The time axis has a few marks at round times whatever the run's length: a short practice too.
+TEST(Pages, TheChartsTimeAxisFitsTheRun) {
+    const struct {
+        int32_t lastFrame;
+        std::vector<std::string> marks;
+    } cases[] = {
+        {20 * 40, {"0:00", "0:05", "0:10", "0:15", "0:20"}},
+        {50 * 40, {"0:00", "0:10", "0:20", "0:30", "0:40", "0:50"}},
+        {3 * 60 * 40, {"0:00", "0:30", "1:00", "1:30", "2:00", "2:30", "3:00"}},
+        {16 * 60 * 40,
+         {"0:00", "2:00", "4:00", "6:00", "8:00", "10:00", "12:00", "14:00", "16:00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastFrame);
+        Entry e = MakeEntry(4, "Ace", 1000, 1);
+        e.chart.points = {{0, 0}, {c.lastFrame, 1000}};
+        e.chart.stageStarts = {0};
+        e.chart.hits = {};
+        const std::string page = board::ReplayPage(e);
+        std::vector<std::string> marks;
+        const std::string tag = "class=\"axis time\"";
+        for (size_t at = page.find(tag); at != std::string::npos; at = page.find(tag, at + 1)) {
+            const size_t from = page.find('>', at) + 1;
+            marks.push_back(page.substr(from, page.find('<', from) - from));
+        }
+        EXPECT_EQ(marks, c.marks);
+    }
+}
+
 } // namespace
