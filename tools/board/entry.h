@@ -34,6 +34,24 @@ struct Category {
     int32_t practiceStage = 0; // 0: whole run; 1..4: the practice of that stage
 };
 
+// A player as the list of players shows them.
+struct PlayerSummary {
+    std::string name;
+    int64_t entries = 0;
+    int32_t bestScore = 0; // their highest score on any board
+    int64_t lastAt = 0;    // Unix seconds of their newest entry
+};
+
+// A submission the board refused, kept so that its reason can be shown at its own address.
+struct Refusal {
+    int64_t id = 0;
+    std::string name;
+    int status = 0; // the HTTP status it was answered
+    std::string reason;
+    std::string sha256;
+    int64_t submittedAt = 0;
+};
+
 struct Entry {
     int64_t id = 0;
     std::string sha256; // of the file as uploaded, lower-case hex

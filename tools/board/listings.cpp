@@ -50,4 +50,22 @@ std::optional<std::string> PlaceUrl(Store& store, const Category& category,
            std::to_string(place->second);
 }
 
+std::string RecentPageAt(Store& store, bool records, int64_t offset) {
+    return RecentPage(store.Recent(records, offset, kRecentRows), records, offset);
+}
+
+std::string PlayersPageAt(Store& store, const std::string& search, int64_t offset) {
+    int64_t total = 0;
+    auto players = store.Players(search, offset, kPlayersRows, total);
+    if (players.empty() && offset > 0 && total > 0) {
+        offset = LastPage(total, kPlayersRows);
+        players = store.Players(search, offset, kPlayersRows, total);
+    }
+    return PlayersPage(players, search, offset, total);
+}
+
+std::string FeedOf(Store& store, bool records) {
+    return AtomFeed(store.Recent(records, 0, kRecentRows), records);
+}
+
 } // namespace board

@@ -20,4 +20,9 @@ std::optional<std::string> PlayerPageAt(Store& store, const std::string& name, i
 std::optional<std::string> PlaceUrl(Store& store, const Category& category,
                                     const std::string& name);
 
+// The newest entries, or the new records; the players whose name holds `search`.
+std::string RecentPageAt(Store& store, bool records, int64_t offset);
+std::string PlayersPageAt(Store& store, const std::string& search, int64_t offset);
+std::string FeedOf(Store& store, bool records);
+
 } // namespace board

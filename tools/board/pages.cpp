@@ -92,9 +92,15 @@ std::string Document(const std::string& title, const std::string& body) {
            "<title>" +
            HtmlEscape(title) +
            " – KORVANTH score board</title>\n"
-           "<link rel=\"stylesheet\" href=\"/static/board.css\">\n</head>\n<body>\n"
+           "<link rel=\"stylesheet\" href=\"/static/board.css\">\n"
+           "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New entries\" "
+           "href=\"/feeds/entries.atom\">\n"
+           "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New records\" "
+           "href=\"/feeds/records.atom\">\n</head>\n<body>\n"
            "<header><a class=\"logo\" href=\"/\" aria-label=\"KORVANTH score board\"></a>"
-           "<p class=\"tagline\">Score board · every score re-played by the server</p></header>\n"
+           "<p class=\"tagline\">Score board · every score re-played by the server</p>"
+           "<nav class=\"site\"><a href=\"/\">Boards</a> · <a href=\"/recent\">Recent</a> · <a "
+           "href=\"/records\">Records</a> · <a href=\"/players\">Players</a></nav></header>\n"
            "<main>\n" +
            body +
            "</main>\n<footer><p>A score here is what the game's own rules give to the inputs in "
@@ -541,6 +547,129 @@ std::string ErrorPage(int status, const std::string& message) {
     return Document(title, "<h1 class=\"error\">" + std::to_string(status) + " · " + title +
                                "</h1>\n<p class=\"message\">" + HtmlEscape(message) +
                                "</p>\n<p><a href=\"/\">Back to the boards</a></p>\n");
+}
+
+namespace {
+
+// A list of entries of any board, newest first.
+std::string EntryList(const std::vector<Entry>& entries) {
+    std::string html = "<table class=\"board\" id=\"entries\">\n<thead><tr><th>Date</th>"
+                       "<th>Name</th><th>Board</th><th>Rank</th><th>Score</th><th>Stages</th>"
+                       "</tr></thead>\n<tbody>\n";
+    for (const Entry& e : entries)
+        html += "<tr class=\"entry\" id=\"entry-" + std::to_string(e.id) +
+                "\"><td class=\"date\">" + Date(e.submittedAt) +
+                "</td><td class=\"name\"><a href=\"" + PlayerUrl(e.name) + "\">" +
+                HtmlEscape(e.name) + "</a></td><td><a href=\"" + BoardUrl(e.category) + "\">" +
+                HtmlEscape(BoardTitle(e.category)) + "</a></td><td>" + RankCell(e) +
+                "</td><td class=\"score\"><a href=\"" + ReplayUrl(e.id) + "\">" +
+                Number(e.finalScore) + "</a></td><td>" + StagesReached(e) + "</td></tr>\n";
+    return html + "</tbody></table>\n";
+}
+
+std::string IsoDate(int64_t unixSeconds) {
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char iso[32];
+    std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return iso;
+}
+
+} // namespace
+
+std::string RecentPage(const std::vector<Entry>& entries, bool records, int64_t offset) {
+    const std::string title = records ? "New records" : "Recent entries";
+    const std::string url = records ? "/records" : "/recent";
+    std::string body = "<h1>" + title + "</h1>\n<p class=\"note\">" +
+                       (records ? "Each entry that set a new first place on its board, newest "
+                                  "first."
+                                : "The newest entries of every board.") +
+                       " Also as a feed: <a href=\"/feeds/" + (records ? "records" : "entries") +
+                       ".atom\">Atom</a>.</p>\n";
+    if (entries.empty())
+        body += "<p class=\"empty\">Nothing here yet.</p>\n";
+    else
+        body += EntryList(entries);
+    const int64_t shown = static_cast<int64_t>(entries.size());
+    if (offset > 0 || shown == kRecentRows) {
+        body += "<nav class=\"pages\" aria-label=\"Pages\">";
+        if (offset > 0)
+            body += "<a rel=\"prev\" href=\"" + url +
+                    "?offset=" + std::to_string(std::max<int64_t>(0, offset - kRecentRows)) +
+                    "\">« newer</a>";
+        if (shown == kRecentRows)
+            body += "<a rel=\"next\" href=\"" + url + "?offset=" + std::to_string(offset + shown) +
+                    "\">older »</a>";
+        body += "</nav>\n";
+    }
+    return Document(title, body);
+}
+
+std::string PlayersPage(const std::vector<PlayerSummary>& players, const std::string& search,
+                        int64_t offset, int64_t total) {
+    std::string body = "<h1>Players</h1>\n<form class=\"find\" method=\"get\" "
+                       "action=\"/players\"><label>Name holds <input type=\"search\" "
+                       "name=\"q\" maxlength=\"64\" value=\"" +
+                       HtmlEscape(search) +
+                       "\"></label> <button type=\"submit\">Search</button></form>\n";
+    body += "<p class=\"count\">" + Thousands(total) + (total == 1 ? " player" : " players") +
+            (search.empty() ? "" : " whose name holds “" + HtmlEscape(search) + "”") + "</p>\n";
+    if (!players.empty()) {
+        body += "<table class=\"board\" id=\"players\">\n<thead><tr><th>Name</th>"
+                "<th>Entries</th><th>Best score</th><th class=\"date\">Last entry</th></tr>"
+                "</thead>\n<tbody>\n";
+        for (const PlayerSummary& p : players)
+            body += "<tr class=\"player\"><td class=\"name\"><a href=\"" + PlayerUrl(p.name) +
+                    "\">" + HtmlEscape(p.name) + "</a></td><td>" + Number(p.entries) +
+                    "</td><td class=\"score\">" + Number(p.bestScore) + "</td><td class=\"date\">" +
+                    Date(p.lastAt) + "</td></tr>\n";
+        body += "</tbody></table>\n";
+    }
+    body +=
+        PageLinks("/players?" + (search.empty() ? "" : "q=" + UrlEncode(search) + "&"), offset,
+                  static_cast<int64_t>(players.size()), total, kPlayersRows, "« before", "after »");
+    return Document("Players", body);
+}
+
+std::string RefusalPage(const Refusal& r) {
+    std::string body = "<h1 class=\"error\">Refused</h1>\n<p class=\"message\" "
+                       "id=\"reason\">" +
+                       HtmlEscape(r.reason) + "</p>\n";
+    body += "<dl class=\"facts\"><dt>Name</dt><dd>" + HtmlEscape(r.name) +
+            "</dd><dt>Sent</dt><dd>" + Date(r.submittedAt) +
+            "</dd><dt>SHA-256 of the file</dt><dd><code class=\"hash\">" + HtmlEscape(r.sha256) +
+            "</code></dd></dl>\n<p class=\"note\">The board played the file again with the "
+            "game's own rules and could not rank it, for the reason above. <code>kv_replay "
+            "FILE</code> gives the same answer on any machine.</p>\n<p><a href=\"/\">Back to the "
+            "boards</a></p>\n";
+    return Document("Refused", body);
+}
+
+std::string AtomFeed(const std::vector<Entry>& entries, bool records) {
+    const std::string title =
+        records ? "KORVANTH score board: new records" : "KORVANTH score board: new entries";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed "
+        "xmlns=\"http://www.w3.org/2005/Atom\">\n<title>" +
+        title + "</title>\n<id>tag:korvanth-board,2026:" + (records ? "records" : "entries") +
+        "</id>\n<link rel=\"self\" href=\"/feeds/" + (records ? "records" : "entries") +
+        ".atom\"/>\n<link rel=\"alternate\" type=\"text/html\" href=\"/" +
+        (records ? "records" : "recent") + "\"/>\n<updated>" +
+        IsoDate(entries.empty() ? 0 : entries.front().submittedAt) +
+        "</updated>\n<author><name>KORVANTH score board</name></author>\n";
+    for (const Entry& e : entries) {
+        const std::string what = HtmlEscape(e.name) + ": " + Thousands(e.finalScore) + " on " +
+                                 HtmlEscape(BoardTitle(e.category));
+        xml += "<entry>\n<title>" + (records ? "New record · " + what : what) +
+               "</title>\n<id>tag:korvanth-board,2026:entry-" + std::to_string(e.id) +
+               "</id>\n<link rel=\"alternate\" type=\"text/html\" href=\"" + ReplayUrl(e.id) +
+               "\"/>\n<updated>" + IsoDate(e.submittedAt) + "</updated>\n<author><name>" +
+               HtmlEscape(e.name) + "</name></author>\n<summary>" + what + ", stages " +
+               StagesReached(e) + (e.rank > 0 ? ", rank " + std::to_string(e.rank) : "") +
+               "</summary>\n</entry>\n";
+    }
+    return xml + "</feed>\n";
 }
 
 std::string CopyPage(const Entry& there, bool samePlay) {

@@ -29,6 +29,18 @@ std::string ErrorPage(int status, const std::string& message);
 // The answer to a replay sent again (`samePlay` false) or to a copy of a play in another file:
 // which entry it is, with its link.
 std::string CopyPage(const Entry& there, bool samePlay);
+// The newest entries of every board (`records`: only those that were a new record), a page at a
+// time from `offset` (no count: a next page is offered when this one is full).
+std::string RecentPage(const std::vector<Entry>& entries, bool records, int64_t offset);
+// The players whose name holds `search` ("": all), by name.
+std::string PlayersPage(const std::vector<PlayerSummary>& players, const std::string& search,
+                        int64_t offset, int64_t total);
+std::string RefusalPage(const Refusal& refusal);
+// An Atom feed of entries, newest first; links are relative to the board's root.
+std::string AtomFeed(const std::vector<Entry>& entries, bool records);
+inline constexpr int64_t kRecentRows = 50;
+inline constexpr int64_t kPlayersRows = 100;
+
 // Every board with its number of entries.
 std::string IndexPage(const std::vector<std::pair<Category, int64_t>>& boards);
 

@@ -374,6 +374,57 @@ void SetUpRoutes(httplib::Server& server, Store& store, Verifier& verifier, Vide
         res.set_content(ReplayPageOf(store, *e, offer, problem), "text/html; charset=utf-8");
     });
     MethodNotAllowed(server, "/replays/([0-9]{1,18})", true, false);
+    // Finding things: the newest entries and records (pages and feeds), the players, refusals.
+    const auto offsetOf = [](const httplib::Request& req, int64_t& offset) {
+        return !req.has_param("offset") ||
+               ParseCount(req.get_param_value("offset"), 0, INT64_C(1000000000), offset);
+    };
+    for (const bool records : {false, true}) {
+        const std::string page = records ? "/records" : "/recent";
+        server.Get(
+            page, [&store, offsetOf, records](const httplib::Request& req, httplib::Response& res) {
+                int64_t offset = 0;
+                if (!offsetOf(req, offset))
+                    return SendError(req, res, 400, "offset must be a whole number from 0");
+                res.set_content(RecentPageAt(store, records, offset), "text/html; charset=utf-8");
+            });
+        MethodNotAllowed(server, page, true, false);
+        const std::string feed = records ? "/feeds/records.atom" : "/feeds/entries.atom";
+        server.Get(feed, [&store, records](const httplib::Request&, httplib::Response& res) {
+            res.set_content(FeedOf(store, records), "application/atom+xml; charset=utf-8");
+        });
+        MethodNotAllowed(server, feed, true, false);
+    }
+    server.Get("/players", [&store, offsetOf](const httplib::Request& req, httplib::Response& res) {
+        int64_t offset = 0;
+        if (!offsetOf(req, offset))
+            return SendError(req, res, 400, "offset must be a whole number from 0");
+        const std::string search = req.get_param_value("q");
+        if (search.size() > 256) return SendError(req, res, 400, "the search is too long");
+        res.set_content(PlayersPageAt(store, search, offset), "text/html; charset=utf-8");
+    });
+    MethodNotAllowed(server, "/players", true, false);
+    server.Get("/refusals/([0-9]{1,18})",
+               [&store](const httplib::Request& req, httplib::Response& res) {
+                   const auto r = store.GetRefusal(std::stoll(req.matches[1]));
+                   if (!r) return SendError(req, res, 404, "no such refusal");
+                   res.set_content(RefusalPage(*r), "text/html; charset=utf-8");
+               });
+    MethodNotAllowed(server, "/refusals/([0-9]{1,18})", true, false);
+    server.Get("/api/refusals/([0-9]{1,18})",
+               [&store](const httplib::Request& req, httplib::Response& res) {
+                   const auto r = store.GetRefusal(std::stoll(req.matches[1]));
+                   if (!r) return SendError(req, res, 404, "no such refusal");
+                   SendJson(res, 200,
+                            {{"id", r->id},
+                             {"name", r->name},
+                             {"status", r->status},
+                             {"reason", r->reason},
+                             {"sha256", r->sha256},
+                             {"submitted_at", r->submittedAt},
+                             {"url", "/refusals/" + std::to_string(r->id)}});
+               });
+    MethodNotAllowed(server, "/api/refusals/([0-9]{1,18})", true, false);
     server.Get("/static/([A-Za-z0-9._-]{1,64})",
                [](const httplib::Request& req, httplib::Response& res) {
                    std::string type;

@@ -65,7 +65,22 @@ const std::vector<std::vector<std::string>> kMigrations = {
         "CREATE TABLE plays (play TEXT PRIMARY KEY, entry_id BIGINT NOT NULL REFERENCES "
         "entries(id))",
     },
+    // 4: the entries that were a new record of their board when they came (the feed of records),
+    // found for those there from the order they came in; and the refusals, each readable at its
+    // own address.
+    {
+        "ALTER TABLE entries ADD COLUMN record INTEGER NOT NULL DEFAULT 0",
+        "UPDATE entries SET record = 1 WHERE NOT EXISTS (SELECT 1 FROM entries o WHERE "
+        "o.difficulty = entries.difficulty AND o.practice_stage = entries.practice_stage AND o.id "
+        "< entries.id AND o.final_score >= entries.final_score)",
+        "CREATE INDEX entries_records ON entries (record, id)",
+        "CREATE TABLE refusals (id {id}, name TEXT NOT NULL, status INTEGER NOT NULL, reason TEXT "
+        "NOT NULL, sha256 TEXT NOT NULL, submitted_at BIGINT NOT NULL)",
+    },
 };
+
+// Refusals kept: the latest, enough to show anyone why their run was refused.
+constexpr int64_t kRefusalsKept = 20000;
 
 std::string Spell(std::string sql, Dialect d) {
     const auto put = [&](std::string_view key, std::string_view sqlite, std::string_view pg) {
@@ -303,6 +318,13 @@ Store::Added Store::AddOn(DbConnection& connection, Entry& entry,
         if (!rows.empty() && copyOf == 0) {
             entry.id = Number(rows[0][0]);
             added = true;
+            // A new record: above every best on its board so far.
+            const auto top = c->Exec("SELECT MAX(final_score) FROM bests WHERE difficulty = ? AND "
+                                     "practice_stage = ?",
+                                     {DbValue::Int(entry.category.difficulty),
+                                      DbValue::Int(entry.category.practiceStage)});
+            if (top.empty() || !top[0][0] || Number(top[0][0]) < entry.finalScore)
+                c->Exec("UPDATE entries SET record = 1 WHERE id = ?", {DbValue::Int(entry.id)});
             // The player's best on this board: the first entry there, or a higher score than
             // the best so far, or the same one submitted earlier (ids of concurrent PostgreSQL
             // inserts may commit out of order). A player new on the board counts once more.
@@ -483,6 +505,75 @@ std::vector<std::pair<Category, int64_t>> Store::Counts() {
             out.push_back({Category{d, p}, n});
         }
     return out;
+}
+
+std::vector<Entry> Store::Recent(bool recordsOnly, int64_t offset, int64_t limit) {
+    return Retrying([&](DbConnection& c) {
+        const auto rows = c.Exec(std::string("SELECT ") + kColumns + " FROM entries" +
+                                     (recordsOnly ? " WHERE record = 1" : "") +
+                                     " ORDER BY id DESC LIMIT ? OFFSET ?",
+                                 {DbValue::Int(limit), DbValue::Int(offset)});
+        std::vector<Entry> out;
+        for (const DbRow& r : rows) {
+            out.push_back(FromRow(r));
+            out.back().rank = RankOf(c, out.back());
+        }
+        return out;
+    });
+}
+
+std::vector<PlayerSummary> Store::Players(const std::string& part, int64_t offset, int64_t limit,
+                                          int64_t& total) {
+    // The part as LIKE reads it: its own % and _ taken as they are.
+    std::string pattern = "%";
+    for (char ch : part) {
+        if (ch == '%' || ch == '_' || ch == '\\') pattern += '\\';
+        pattern += ch;
+    }
+    pattern += '%';
+    return Retrying([&](DbConnection& c) {
+        const DbValue like = DbValue::Text(pattern);
+        total = Number(c.Exec("SELECT COUNT(DISTINCT name) FROM entries WHERE LOWER(name) LIKE "
+                              "LOWER(?) ESCAPE '\\'",
+                              {like})[0][0]);
+        const auto rows =
+            c.Exec("SELECT name, COUNT(*), MAX(final_score), MAX(submitted_at) FROM entries WHERE "
+                   "LOWER(name) LIKE LOWER(?) ESCAPE '\\' GROUP BY name ORDER BY LOWER(name), name "
+                   "LIMIT ? OFFSET ?",
+                   {like, DbValue::Int(limit), DbValue::Int(offset)});
+        std::vector<PlayerSummary> out;
+        for (const DbRow& r : rows)
+            out.push_back({r[0].value_or(""), Number(r[1]), static_cast<int32_t>(Number(r[2])),
+                           Number(r[3])});
+        return out;
+    });
+}
+
+int64_t Store::Refuse(const Refusal& refusal) {
+    return Retrying([&](DbConnection& c) {
+        DbTransaction t(c);
+        const auto rows = c.Exec("INSERT INTO refusals (name, status, reason, sha256, "
+                                 "submitted_at) VALUES (?, ?, ?, ?, ?) RETURNING id",
+                                 {DbValue::Text(refusal.name), DbValue::Int(refusal.status),
+                                  DbValue::Text(refusal.reason), DbValue::Text(refusal.sha256),
+                                  DbValue::Int(refusal.submittedAt)});
+        const int64_t id = Number(rows[0][0]);
+        c.Exec("DELETE FROM refusals WHERE id <= ?", {DbValue::Int(id - kRefusalsKept)});
+        t.Commit();
+        return id;
+    });
+}
+
+std::optional<Refusal> Store::GetRefusal(int64_t id) {
+    return Retrying([&](DbConnection& c) -> std::optional<Refusal> {
+        const auto rows = c.Exec("SELECT id, name, status, reason, sha256, submitted_at FROM "
+                                 "refusals WHERE id = ?",
+                                 {DbValue::Int(id)});
+        if (rows.empty()) return std::nullopt;
+        const DbRow& r = rows[0];
+        return Refusal{Number(r[0]),      r[1].value_or(""), static_cast<int>(Number(r[2])),
+                       r[3].value_or(""), r[4].value_or(""), Number(r[5])};
+    });
 }
 
 int64_t Store::EntryCount() {

@@ -50,6 +50,14 @@ class Store {
     // The players on every board, the empty boards included.
     std::vector<std::pair<Category, int64_t>> Counts();
     int64_t EntryCount();
+    // The newest entries of every board (only the new records of their board: `recordsOnly`).
+    std::vector<Entry> Recent(bool recordsOnly, int64_t offset, int64_t limit);
+    // The players whose name holds `part` (any case), by name (any case); `total` of them.
+    std::vector<PlayerSummary> Players(const std::string& part, int64_t offset, int64_t limit,
+                                       int64_t& total);
+    // Keeps a refusal, returns its id.
+    int64_t Refuse(const Refusal& refusal);
+    std::optional<Refusal> GetRefusal(int64_t id);
 
   private:
     Store(Dialect dialect, std::unique_ptr<DbPool> pool)

@@ -13,7 +13,7 @@ namespace board {
 
 namespace {
 
-Answer Refusal(bool html, int status, const std::string& message) {
+Answer ErrorAnswer(bool html, int status, const std::string& message) {
     Answer a;
     a.status = status;
     if (html) {
@@ -55,27 +55,47 @@ Answer TakeSubmission(Store& store, Verifier& verifier, const Upload& u, bool ht
     if (auto existing = store.FindBySha(sha)) return AlreadyThere(html, *existing, false);
     Verdict v = verifier.Verify(u.file, u.fullScreen);
     if (v.kind == Verdict::kBusy || v.kind == Verdict::kFailed) {
-        Answer a = Refusal(html, 503, v.message);
+        Answer a = ErrorAnswer(html, 503, v.message);
         a.headers.push_back({"Retry-After", v.kind == Verdict::kBusy ? "5" : "1"});
         return a;
     }
-    if (v.kind == Verdict::kRefused) return Refusal(html, 422, v.message);
+    if (v.kind == Verdict::kRefused) {
+        // Kept, so that the player can show anyone why: the answer names its address.
+        Refusal kept{0, u.name, 422, v.message, sha, static_cast<int64_t>(std::time(nullptr))};
+        try {
+            kept.id = store.Refuse(kept);
+        } catch (const DbError&) {
+            // The refusal is answered all the same, only not kept.
+        }
+        const std::string url = "/refusals/" + std::to_string(kept.id);
+        Answer a = ErrorAnswer(html, 422, v.message);
+        if (kept.id == 0) return a;
+        a.headers.push_back({"Location", url});
+        if (html) {
+            a.status = 303;
+            a.body.clear();
+        } else {
+            a.body = nlohmann::json{{"error", v.message}, {"refusal_url", url}}.dump();
+        }
+        return a;
+    }
     Entry e = std::move(v.entry);
     e.name = u.name;
     e.sha256 = sha;
     e.play = PlayIdentity(u.file, e);
     e.submittedAt = static_cast<int64_t>(std::time(nullptr));
     const std::string packed = Compress(u.file);
-    if (packed.empty() || e.play.empty()) return Refusal(html, 500, "the file could not be kept");
+    if (packed.empty() || e.play.empty())
+        return ErrorAnswer(html, 500, "the file could not be kept");
     Store::Added added;
     try {
         // The answer goes out only once the entry is committed.
         added = store.Add(e, packed);
     } catch (const DbError& error) {
         // A full disk or a read-only database: the play was good, the board cannot keep it now.
-        Answer a = Refusal(html, 503,
-                           std::string("the board cannot keep entries just now (") + error.what() +
-                               "): send it again later");
+        Answer a = ErrorAnswer(html, 503,
+                               std::string("the board cannot keep entries just now (") +
+                                   error.what() + "): send it again later");
         a.headers.push_back({"Retry-After", "60"});
         return a;
     }

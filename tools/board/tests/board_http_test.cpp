@@ -261,6 +261,19 @@ std::string RawPost(int port, size_t declared, size_t sent) {
     return answer;
 }
 
+// Text as the pages write it (the few characters HTML escapes).
+std::string HtmlText(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += c == '&'    ? "&amp;"
+               : c == '<'  ? "&lt;"
+               : c == '>'  ? "&gt;"
+               : c == '"'  ? "&quot;"
+               : c == '\'' ? "&#39;"
+                           : std::string(1, c);
+    return out;
+}
+
 class BoardTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -905,7 +918,7 @@ TEST_F(BoardTest, ABoardOfTheFirstSchemaIsMigratedWithItsRanksAndBests) {
         }
     }
     Server s(db);
-    EXPECT_EQ(Get(s, "/api/health").body["schema"], 3);
+    EXPECT_EQ(Get(s, "/api/health").body["schema"], 4);
     const Reply board = Get(s, "/api/boards/normal/run");
     ASSERT_EQ(board.status, 200) << board.text;
     EXPECT_EQ(board.body["total"], 3);
@@ -1004,7 +1017,7 @@ TEST_F(BoardTest, TheUpgradeFindsThePlaysOfTheEntriesThere) {
         }
     }
     Server s(db);
-    EXPECT_EQ(Get(s, "/api/health").body["schema"], 3);
+    EXPECT_EQ(Get(s, "/api/health").body["schema"], 4);
     EXPECT_EQ(Get(s, "/api/replays/2").status, 200);
     std::string third = p;
     third[18 + 5 * 65536 + 4] = 6;
@@ -1200,6 +1213,80 @@ TEST_F(BoardTest, AnEntryShowsItsEndingShieldsStagesAndSplits) {
     EXPECT_NE(below.text.find("href=\"" + top.body["url"].get<std::string>() + "\">ace</a>"),
               std::string::npos);
     EXPECT_NE(below.text.find("game over"), std::string::npos);
+}
+
+// Finding things: the newest entries and the new records as pages and Atom feeds, the players
+// with a search, and a refusal readable at its own address.
+TEST_F(BoardTest, RecentEntriesRecordsFeedsPlayersAndRefusals) {
+    const std::string p = ReadFile(corpus_ / "practice2_normal.kvr");
+    std::string weak = p;
+    std::fill(weak.begin() + 18 + 65536 + 300, weak.begin() + 18 + 2 * 65536, '\0');
+    Server s(FreshDatabase(work_));
+    // In this order: a first record, a lower score, a tie (no new record), a new board's first.
+    const std::vector<std::pair<std::string, std::string>> uploads = {
+        {"Zed", weak},
+        {"amy", Twin(weak, 1)},
+        {"Amelia", p},
+        {"bob", Twin(p, 2)},
+        {"carl", ReadFile(corpus_ / "practice1_easy.kvr")}};
+    std::vector<int64_t> ids;
+    for (const auto& [name, bytes] : uploads) {
+        const Reply r = Submit(s, name, bytes);
+        ASSERT_EQ(r.status, 201) << r.text;
+        ids.push_back(r.body["id"]);
+    }
+    const auto idsIn = [](const std::string& text, const std::string& before) {
+        std::vector<int64_t> found;
+        for (size_t at = text.find(before); at != std::string::npos; at = text.find(before, at + 1))
+            found.push_back(std::stoll(text.substr(at + before.size())));
+        return found;
+    };
+    const std::vector<int64_t> newestFirst(ids.rbegin(), ids.rend());
+    const std::vector<int64_t> records = {ids[4], ids[2], ids[0]};
+    EXPECT_EQ(idsIn(Get(s, "/recent").text, "id=\"entry-"), newestFirst);
+    EXPECT_EQ(idsIn(Get(s, "/records").text, "id=\"entry-"), records);
+    const Reply feed = Get(s, "/feeds/entries.atom");
+    EXPECT_EQ(feed.headers.find("Content-Type")->second.rfind("application/atom+xml", 0), 0u);
+    EXPECT_EQ(feed.text.rfind("<?xml", 0), 0u);
+    EXPECT_EQ(idsIn(feed.text, "<id>tag:korvanth-board,2026:entry-"), newestFirst);
+    EXPECT_EQ(idsIn(Get(s, "/feeds/records.atom").text, "<id>tag:korvanth-board,2026:entry-"),
+              records);
+    // Players by name, found by any part of it in any case.
+    const auto names = [&](const std::string& query) {
+        const std::string text = Get(s, "/players" + query).text;
+        std::vector<std::string> found;
+        const std::string before = "<tr class=\"player\"><td class=\"name\"><a href=\"";
+        for (size_t at = text.find(before); at != std::string::npos;
+             at = text.find(before, at + 1)) {
+            const size_t from = text.find('>', at + before.size()) + 1;
+            found.push_back(text.substr(from, text.find('<', from) - from));
+        }
+        return found;
+    };
+    EXPECT_EQ(names(""), (std::vector<std::string>{"Amelia", "amy", "bob", "carl", "Zed"}));
+    EXPECT_EQ(names("?q=AM"), (std::vector<std::string>{"Amelia", "amy"}));
+    EXPECT_EQ(names("?q=%25"), std::vector<std::string>{}) << "% is a character, not a pattern";
+    EXPECT_NE(Get(s, "/players?q=am").text.find("2 players"), std::string::npos);
+    // A refusal, at its own address, from the API and from the page's form.
+    std::string damaged = p;
+    damaged[2] = 7;
+    const Reply refused = Submit(s, "alice", damaged);
+    ASSERT_EQ(refused.status, 422);
+    const std::string url = refused.body.value("refusal_url", std::string());
+    ASSERT_EQ(url.rfind("/refusals/", 0), 0u) << refused.text;
+    const Reply page = Get(s, url);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.text.find(HtmlText(refused.body["error"])), std::string::npos) << page.text;
+    const Reply api = Get(s, "/api" + url);
+    EXPECT_EQ(api.body["reason"], refused.body["error"]);
+    EXPECT_EQ(api.body["name"], "alice");
+    const Reply form = Submit(s, "alice", damaged, "replay_w.kvr", "text/html,*/*");
+    EXPECT_EQ(form.status, 303);
+    const auto to = form.headers.find("Location");
+    ASSERT_NE(to, form.headers.end());
+    EXPECT_EQ(to->second.rfind("/refusals/", 0), 0u);
+    EXPECT_NE(to->second, url) << "each refusal has its own address";
+    EXPECT_EQ(Get(s, "/refusals/999999").status, 404);
 }
 
 TEST_F(BoardTest, ADatabaseOfANewerSchemaIsRefusedAtTheStart) {
