@@ -1,6 +1,7 @@
 // kv_board: the score board that trusts only replays. It re-plays every submitted replay with the
 // game's own rules in worker processes, ranks the verified score and serves the boards as web
 // pages and JSON.
+#include "tools/board/backup.h"
 #include "tools/board/server.h"
 #include "tools/board/store.h"
 #include "tools/board/verifier.h"
@@ -27,11 +28,13 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 const char kUsage[] =
     "Usage: kv_board serve [options]\n"
+    "       kv_board backup [--db URL] [--data DIR] FILE\n"
     "Serves the score board: every replay submitted is played again with the game's own rules\n"
     "before its score is ranked, and the boards are web pages and JSON.\n"
     "\n"
@@ -52,6 +55,9 @@ const char kUsage[] =
     "                      folder's videos/ (per machine when the board is in PostgreSQL)\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
+    "\n"
+    "backup copies a SQLite board to FILE (a new file) while the server runs; a board on\n"
+    "PostgreSQL is copied with pg_dump.\n"
     "\n"
     "Exit status: 0 stopped by a signal, 1 the database or the address could not be opened,\n"
     "2 usage.\n";
@@ -185,6 +191,23 @@ int main(int argc, char** argv) {
     if (command == "verify-worker") {
         if (const int status = Parse(argc, argv, 2, o, true); status >= 0) return status;
         return board::RunVerifyWorker(o.limits);
+    }
+    if (command == "backup") {
+        std::string out;
+        std::vector<char*> rest = {argv[0], argv[1]};
+        for (int i = 2; i < argc; ++i) {
+            if (argv[i][0] != '-' && out.empty() &&
+                (i == 2 ||
+                 (std::string(argv[i - 1]) != "--db" && std::string(argv[i - 1]) != "--data")))
+                out = argv[i];
+            else
+                rest.push_back(argv[i]);
+        }
+        if (const int status = Parse(static_cast<int>(rest.size()), rest.data(), 2, o, true);
+            status >= 0)
+            return status;
+        if (out.empty()) return UsageError("backup needs the file to write");
+        return board::BackupBoard(o.db, o.data.empty() ? DefaultDataFolder() : o.data, out);
     }
     if (command != "serve") return UsageError("unknown command " + command);
     if (const int status = Parse(argc, argv, 2, o, false); status >= 0) return status;

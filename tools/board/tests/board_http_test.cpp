@@ -1289,6 +1289,49 @@ TEST_F(BoardTest, RecentEntriesRecordsFeedsPlayersAndRefusals) {
     EXPECT_EQ(Get(s, "/refusals/999999").status, 404);
 }
 
+// kv_board backup copies a running SQLite board while it takes submissions: the copy is a whole
+// board with every entry accepted before it began; a PostgreSQL board is sent to pg_dump.
+TEST_F(BoardTest, ABackupIsTakenWhileTheBoardRuns) {
+    const std::string db = FreshDatabase(work_);
+    const fs::path copy = work_ / ("backup" + std::to_string(::getpid()) + ".sqlite3");
+    const auto backup = [&](std::string& out) {
+        std::FILE* p = ::popen(
+            (Env("KV_BOARD") + " backup --db '" + db + "' '" + copy.string() + "' 2>&1").c_str(),
+            "r");
+        char buffer[512];
+        while (p && std::fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        const int raw = p ? ::pclose(p) : -1;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    std::string out;
+    if (db.rfind("sqlite:", 0) != 0) {
+        EXPECT_EQ(backup(out), 2);
+        EXPECT_NE(out.find("pg_dump"), std::string::npos) << out;
+        return;
+    }
+    const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
+    Server s(db);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Submit(s, "before" + std::to_string(i), Twin(p, 150 + i)).status, 201);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop && i < 25; ++i)
+            Submit(s, "during" + std::to_string(i), Twin(p, 160 + i));
+    });
+    const int status = backup(out);
+    stop = true;
+    writer.join();
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(backup(out), 1) << "an existing file is never overwritten";
+    auto c = board::OpenSqlite(copy.string());
+    EXPECT_EQ(c->Exec("PRAGMA integrity_check")[0][0].value_or(""), "ok");
+    Server restored("sqlite:" + copy.string());
+    const int64_t entries = Get(restored, "/api/health").body["entries"];
+    EXPECT_GE(entries, 3);
+    EXPECT_EQ(Get(restored, "/players/before2").status, 200);
+}
+
 TEST_F(BoardTest, ADatabaseOfANewerSchemaIsRefusedAtTheStart) {
     const std::string db = FreshDatabase(work_);
     { Server s(db); }
