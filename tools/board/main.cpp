@@ -53,6 +53,10 @@ const char kUsage[] =
     "  --videos            offer a video of each replay on its page, made by kv_replay --video\n"
     "                      (beside kv_board) on request, one at a time, and kept in the data\n"
     "                      folder's videos/ (per machine when the board is in PostgreSQL)\n"
+    "  --video-time-factor F  a video may take F times its play's length to make, and at\n"
+    "                      least 2 minutes (default 2)\n"
+    "  --video-folder-mb MB  the most the kept videos take; the least recently watched go\n"
+    "                      first (default 4096)\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "\n"
@@ -86,6 +90,7 @@ struct Options {
     long long workers = 0, queue = -1;
     board::WorkerLimits limits;
     bool videos = false;
+    board::VideoLimits videoLimits;
 };
 
 // Returns -1 when the options are good, else the exit status.
@@ -138,6 +143,17 @@ int Parse(int argc, char** argv, int first, Options& o, bool worker) {
             ++i;
         } else if (a == "--videos" && !worker) {
             o.videos = true;
+        } else if (a == "--video-time-factor" && !worker) {
+            char* end = nullptr;
+            const double f = next ? std::strtod(next, &end) : 0;
+            if (!next || *end || !(f >= 0.1 && f <= 100))
+                return UsageError("--video-time-factor needs 0.1 to 100");
+            o.videoLimits.timeFactor = f;
+            ++i;
+        } else if (a == "--video-folder-mb" && !worker) {
+            if (!ParseWhole(next, 1, 1 << 24, v)) return UsageError("--video-folder-mb needs MB");
+            o.videoLimits.folderBytes = static_cast<int64_t>(v) << 20;
+            ++i;
         } else if (a == "--listen" || a == "--db" || a == "--data") {
             return UsageError(a + " needs a value");
         } else {
@@ -245,7 +261,7 @@ int main(int argc, char** argv) {
     if (o.videos)
         videos = std::make_unique<board::VideoMaker>(
             (std::filesystem::path(self).parent_path() / "kv_replay").string(),
-            (std::filesystem::path(o.data) / "videos").string());
+            (std::filesystem::path(o.data) / "videos").string(), o.videoLimits);
     httplib::Server server;
     server.new_task_queue = [threads] {
         return new httplib::ThreadPool(static_cast<size_t>(threads));

@@ -210,7 +210,11 @@ void SetUpVideoRoutes(httplib::Server& server, Store& store, VideoMaker& videos)
             const auto packed = store.File(e->sha256);
             const auto file = packed ? Decompress(*packed, kReplayFileSize) : std::nullopt;
             if (!file) return SendError(req, res, 500, "the stored file is damaged");
-            state = videos.Request(e->sha256, DownloadName(*e), *file);
+            int64_t frames = 0;
+            for (const StageScore& s : e->stages)
+                frames += s.frames;
+            state = videos.Request(e->sha256, DownloadName(*e), *file,
+                                   static_cast<double>(frames) / 40.0);
         }
         if (state == VideoMaker::State::kBusy) {
             res.set_header("Retry-After", "30");
@@ -242,6 +246,7 @@ void SetUpVideoRoutes(httplib::Server& server, Store& store, VideoMaker& videos)
         std::error_code ec;
         const uint64_t size = path ? std::filesystem::file_size(*path, ec) : 0;
         if (!path || ec) return SendError(req, res, 404, "the video of this replay is not made");
+        videos.Watched(e->sha256);
         // Streamed from the file, which is only ever replaced whole.
         auto in = std::make_shared<std::ifstream>(*path, std::ios::binary);
         if (!*in) return SendError(req, res, 404, "the video of this replay is not made");

@@ -1332,6 +1332,41 @@ TEST_F(BoardTest, ABackupIsTakenWhileTheBoardRuns) {
     EXPECT_EQ(Get(restored, "/players/before2").status, 200);
 }
 
+// The videos folder keeps within its size: the least recently watched go first, and watching a
+// video keeps it.
+TEST_F(BoardTest, TheVideosFolderKeepsItsSizeByWhatWasWatched) {
+    if (!Env("KV_BOARD_PG_URL").empty()) GTEST_SKIP() << "the videos are kept per machine";
+    const std::string db = FreshDatabase(work_);
+    const fs::path data = work_ / "video-cap", folder = data / "videos";
+    std::string sha;
+    int64_t id = 0;
+    {
+        Server s(db, {"--data", data.string()});
+        const Reply r = Submit(s, "filmed", ReadFile(corpus_ / "practice1_easy.kvr"));
+        ASSERT_EQ(r.status, 201) << r.text;
+        sha = r.body["sha256"];
+        id = r.body["id"];
+    }
+    fs::create_directories(folder);
+    const auto now = fs::file_time_type::clock::now();
+    // Stand-ins of just under a megabyte each, watched 3, 2 and 1 hours ago.
+    const std::vector<std::pair<std::string, int>> videos = {
+        {sha + ".mp4", 3}, {"older.mp4", 2}, {"newer.mp4", 1}};
+    for (const auto& [name, hours] : videos) {
+        WriteFile(folder / name, "....ftyp" + std::string((1 << 20) - 4096, 'v'));
+        fs::last_write_time(folder / name, now - std::chrono::hours(hours));
+    }
+    {
+        Server s(db, {"--data", data.string(), "--videos", "--video-folder-mb", "3"});
+        const Reply watched = Get(s, "/api/replays/" + std::to_string(id) + "/video");
+        EXPECT_EQ(watched.status, 200);
+    }
+    Server s(db, {"--data", data.string(), "--videos", "--video-folder-mb", "2"});
+    EXPECT_TRUE(fs::exists(folder / (sha + ".mp4"))) << "watched just now";
+    EXPECT_FALSE(fs::exists(folder / "older.mp4")) << "watched longest ago";
+    EXPECT_TRUE(fs::exists(folder / "newer.mp4"));
+}
+
 TEST_F(BoardTest, ADatabaseOfANewerSchemaIsRefusedAtTheStart) {
     const std::string db = FreshDatabase(work_);
     { Server s(db); }
