@@ -1367,6 +1367,47 @@ TEST_F(BoardTest, TheVideosFolderKeepsItsSizeByWhatWasWatched) {
     EXPECT_TRUE(fs::exists(folder / "newer.mp4"));
 }
 
+// What the board asks of kv_replay for a video: the plain picture (no development counters) at
+// the size a watcher needs. A stand-in kv_replay beside a copy of kv_board writes down its
+// arguments.
+TEST_F(BoardTest, AVideoIsAskedForThePlainPictureAtAWatchersSize) {
+    if (!Env("KV_BOARD_PG_URL").empty()) GTEST_SKIP() << "the videos are kept per machine";
+    const fs::path bin = work_ / "fake-bin";
+    fs::create_directories(bin);
+    fs::copy_file(Env("KV_BOARD"), bin / "kv_board", fs::copy_options::overwrite_existing);
+    WriteFile(bin / "kv_replay",
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n"
+              "while [ $# -gt 0 ]; do [ \"$1\" = --video ] && out=$2; shift; done\n"
+              "printf '....ftypstand-in' > \"$out\"\n");
+    fs::permissions(bin / "kv_replay", fs::perms::owner_all);
+    const std::string board = Env("KV_BOARD");
+    ::setenv("KV_BOARD", (bin / "kv_board").c_str(), 1);
+    Server s(FreshDatabase(work_), {"--data", (work_ / "fake-data").string(), "--videos"});
+    ::setenv("KV_BOARD", board.c_str(), 1);
+    const Reply r = Submit(s, "filmed", ReadFile(corpus_ / "x11_window_stage1.kvr"));
+    ASSERT_EQ(r.status, 201) << r.text;
+    const std::string video =
+        "/api/replays/" + std::to_string(r.body["id"].get<int64_t>()) + "/video";
+    ASSERT_EQ(ToReply(s.Client().Post(video.c_str(), "", "text/plain")).status, 202);
+    Reply status;
+    for (int i = 0; i < 100 && !(status.body.is_object() && status.body["status"] == "ready");
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        status = Get(s, video + "/status");
+    }
+    ASSERT_EQ(status.body["status"], "ready") << status.text;
+    std::vector<std::string> args;
+    std::ifstream in(bin / "args.txt");
+    for (std::string line; std::getline(in, line);)
+        args.push_back(line);
+    const auto has = [&](const std::vector<std::string>& run) {
+        return std::search(args.begin(), args.end(), run.begin(), run.end()) != args.end();
+    };
+    EXPECT_TRUE(has({"--no-counters"}));
+    EXPECT_TRUE(has({"--crf", "23"}));
+    EXPECT_TRUE(has({"--video-preset", "veryfast"}));
+}
+
 TEST_F(BoardTest, ADatabaseOfANewerSchemaIsRefusedAtTheStart) {
     const std::string db = FreshDatabase(work_);
     { Server s(db); }
@@ -1427,14 +1468,15 @@ TEST_F(BoardTest, AVideoIsMadeOnRequestServedAndKeptOnlyWithVideos) {
     const Reply form = post(s, video, "text/html");
     EXPECT_EQ(form.status, 303);
     Reply status;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    // The plain picture at the size a watcher needs takes a few times longer than the fastest.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         status = Get(s, statusUrl);
         ASSERT_EQ(status.status, 200) << status.text;
         ASSERT_NE(status.body["status"], "failed") << status.text;
     } while (status.body["status"] != "ready" && std::chrono::steady_clock::now() < deadline);
-    ASSERT_EQ(status.body["status"], "ready") << "no video within 90 s";
+    ASSERT_EQ(status.body["status"], "ready") << "no video within 240 s";
 
     const Reply got = Get(s, status.body["video_url"].get<std::string>());
     ASSERT_EQ(got.status, 200);
