@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
@@ -241,6 +242,13 @@ int Store::Schema() {
 }
 
 std::string Store::WriteProblem() {
+    // Asked by every health probe: one real write a second at most, so that probes neither wait
+    // behind the submissions' writes nor add a commit (a sync to disk) each.
+    std::lock_guard lock(writeCheckMutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - writeCheckedAt_ < std::chrono::seconds(1)) return writeProblem_;
+    writeCheckedAt_ = now;
+    writeProblem_.clear();
     try {
         Retrying([](DbConnection& c) {
             // A real write, committed: a full disk or a read-only database fails it here, as it
@@ -251,9 +259,9 @@ std::string Store::WriteProblem() {
             return 0;
         });
     } catch (const DbError& e) {
-        return e.what();
+        writeProblem_ = e.what();
     }
-    return "";
+    return writeProblem_;
 }
 
 int32_t Store::RankOf(DbConnection& c, const Entry& e) {

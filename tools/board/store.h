@@ -5,7 +5,9 @@
 #include "tools/board/database.h"
 #include "tools/board/entry.h"
 
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,7 +24,8 @@ class Store {
 
     const char* Kind() const { return dialect_ == Dialect::kSqlite ? "sqlite" : "postgresql"; }
     int Schema();
-    // Why an entry could not be written now (a full disk, a read-only database), else "".
+    // Why an entry could not be written now (a full disk, a read-only database), else ""; found
+    // by a real write at most once a second.
     std::string WriteProblem();
 
     // Adds the entry and its file (once per SHA-256) in one transaction, then fills in its id and
@@ -83,6 +86,9 @@ class Store {
     static int64_t PlayersAbove(DbConnection& c, const Category& category, int32_t score);
     Dialect dialect_;
     std::unique_ptr<DbPool> pool_;
+    std::mutex writeCheckMutex_;
+    std::chrono::steady_clock::time_point writeCheckedAt_{};
+    std::string writeProblem_;
 };
 
 } // namespace board

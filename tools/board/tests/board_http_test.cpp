@@ -797,6 +797,8 @@ TEST_F(BoardTest, HealthSaysDegradedWhileWritesFailAndDroppedConnectionsAreRepla
         admin->Exec("ALTER DATABASE " + name + " SET default_transaction_read_only = on");
         dropConnections();
     }
+    // Health writes at most once a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_EQ(HealthAtOnce(s, 8), std::vector<std::string>(8, "200 degraded"));
     const Reply health = Get(s, "/api/health");
     EXPECT_NE(health.body.value("writes", std::string()).find(sqlite ? "full" : "read-only"),
@@ -808,6 +810,7 @@ TEST_F(BoardTest, HealthSaysDegradedWhileWritesFailAndDroppedConnectionsAreRepla
     else
         admin->Exec("ALTER DATABASE " + name + " RESET default_transaction_read_only");
     dropConnections();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_EQ(HealthAtOnce(s, 8), std::vector<std::string>(8, "200 ok"));
     // A verified upload on a connection the database dropped is kept all the same.
     dropConnections();
