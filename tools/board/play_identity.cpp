@@ -35,8 +35,10 @@ std::string PlayIdentity(const std::string& file, const Entry& e) {
         played.append(file, seedAt, 4);
         const int32_t frames = std::clamp(s.frames, 0, kReplayFrames);
         PutNumber(played, frames);
-        played.append(file, kInputs + static_cast<size_t>(s.stage - 1) * kReplayFrames,
-                      static_cast<size_t>(frames));
+        // Of each input byte the game reads six bits (the six controls); 64 and 128 never.
+        const size_t from = kInputs + static_cast<size_t>(s.stage - 1) * kReplayFrames;
+        for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
+            played += static_cast<char>(file[from + f] & 63);
     }
     return Sha256Hex(played);
 }

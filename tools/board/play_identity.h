@@ -8,9 +8,9 @@
 namespace board {
 
 // The SHA-256 (lower-case hex) of the difficulty, the display mode, the board (whole run or the
-// practice of a stage), and of each stage played: its number, its seed and the input of each of
-// its frames that ran. `file` is the replay as uploaded, `e` what its verification found.
-// Empty when the file is not a whole replay.
+// practice of a stage), and of each stage played: its number, its seed and the controls of each
+// of its frames that ran (the six bits the game reads of each input byte). `file` is the replay as
+// uploaded, `e` what its verification found. Empty when the file is not a whole replay.
 std::string PlayIdentity(const std::string& file, const Entry& e);
 
 } // namespace board

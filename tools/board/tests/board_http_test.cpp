@@ -960,6 +960,8 @@ TEST_F(BoardTest, ACopyOfAPlayIsRefusedNamingTheEntryItCopies) {
         {"a slot no stage plays", changed(18 + 5 * 65536 + 7, 9)},
         {"the frame after its end", changed(18 + static_cast<size_t>(frames), 16)},
         {"the seed slot no stage uses", changed(393234 + 1, 7)},
+        {"an input bit the game never reads",
+         changed(18 + 1000, static_cast<char>(p[18 + 1000] ^ 64))},
         {"the sixth slot's seed", changed(393234 + 4 * 5, 7)},
     };
     for (const auto& [what, bytes] : copies) {
