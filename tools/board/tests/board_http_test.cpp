@@ -4,6 +4,7 @@
 // database, and a server killed while it takes submissions.
 #include "tools/board/database.h"
 #include "tools/board/replay_blob.h"
+#include "tools/board/videos.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -1411,6 +1412,38 @@ TEST_F(BoardTest, AVideoIsAskedForThePlainPictureAtAWatchersSize) {
     EXPECT_TRUE(has({"--no-counters"}));
     EXPECT_TRUE(has({"--crf", "23"}));
     EXPECT_TRUE(has({"--video-preset", "veryfast"}));
+}
+
+// The time a video may take follows its play's length: a long run is given long enough, a short
+// one that takes too long is given up. A stand-in kv_replay takes 2 s for any video.
+TEST_F(BoardTest, AVideosTimeFollowsItsPlaysLength) {
+    const fs::path bin = work_ / "slow-bin";
+    fs::create_directories(bin);
+    WriteFile(bin / "kv_replay", "#!/bin/sh\nsleep 2\n"
+                                 "while [ $# -gt 0 ]; do [ \"$1\" = --video ] && out=$2; shift; "
+                                 "done\nprintf '....ftypstand-in' > \"$out\"\n");
+    fs::permissions(bin / "kv_replay", fs::perms::owner_all);
+    board::VideoLimits limits;
+    limits.timeFactor = 1.0;
+    limits.minimumSeconds = 1;
+    board::VideoMaker videos((bin / "kv_replay").string(), (work_ / "slow-videos").string(),
+                             limits);
+    // A play of 1 s may take 1 s; one of 20 s, 20 s.
+    const std::string shortSha(64, 'a'), longSha(64, 'b');
+    ASSERT_EQ(videos.Request(shortSha, "replay_w.kvr", "x", 1.0),
+              board::VideoMaker::State::kQueued);
+    ASSERT_EQ(videos.Request(longSha, "replay_w.kvr", "x", 20.0),
+              board::VideoMaker::State::kQueued);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (videos.Of(longSha).state != board::VideoMaker::State::kReady &&
+           videos.Of(longSha).state != board::VideoMaker::State::kFailed &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(videos.Of(longSha).state, board::VideoMaker::State::kReady)
+        << videos.Of(longSha).message;
+    const board::VideoMaker::Status given = videos.Of(shortSha);
+    EXPECT_EQ(given.state, board::VideoMaker::State::kFailed);
+    EXPECT_NE(given.message.find("longer than 1 s"), std::string::npos) << given.message;
 }
 
 TEST_F(BoardTest, ADatabaseOfANewerSchemaIsRefusedAtTheStart) {
