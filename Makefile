@@ -103,10 +103,10 @@ install: player-deps
 	cmake --build $(BUILD) -j$(JOBS) --target player
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
-# The Debian package, built for /usr, lands in $(BUILD)/.
-package: player-deps
+# The Debian packages, built for /usr, land in $(BUILD)/: the game's, and the score board's.
+package: player-deps board-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_ARGS)
-	cmake --build $(BUILD) -j$(JOBS) --target player
+	cmake --build $(BUILD) -j$(JOBS) --target player kv_board board_man_page
 	cd $(BUILD) && cpack -G DEB
 
 bench: build

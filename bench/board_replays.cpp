@@ -1,8 +1,9 @@
 // board_replays: makes thousands of distinct replay files for the score board's benchmark.
-//   board_replays runs OUT COUNT [SEED]   whole runs: the golden four-stage runs, each copy
-//                                         marked at seeded frames with the input bits the game
-//                                         never reads (64 and 128), so that every file is new to
-//                                         the board and still flies its whole run
+//   board_replays runs OUT COUNT [SEED]   whole runs: the golden four-stage runs, each another
+//                                         play of them: other controls on the last three frames
+//                                         the run plays (after its last scoring moment), so that
+//                                         every file is a new play to the board (which takes one
+//                                         entry per play) and still flies its whole run
 //   board_replays short OUT COUNT [SEED]  short runs: a NORMAL run on a seeded stage-1 seed with
 //                                         seeded random controls, flown until the game ends it
 //                                         in stage 1 (to fill one board with many players)
@@ -33,6 +34,9 @@ std::string Name(const std::string& out, long i) {
 
 } // namespace
 
+// The frames of stage 4 of normal_run.kvr and normal_run_easy.kvr.
+constexpr size_t kLastFrames[] = {15598, 13388};
+
 int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr, "Usage: board_replays runs|short OUT COUNT [SEED]\n");
@@ -45,6 +49,7 @@ int main(int argc, char** argv) {
     std::vector<std::vector<uint8_t>> templates;
     if (kind == "runs") {
         for (const char* golden : {"normal_run.kvr", "normal_run_easy.kvr"}) {
+            // Their last stage's frames, as kv_replay finds them (tests/replays/outcomes.txt).
             const std::string path = std::string(KV_SOURCE_DIR) + "/tests/replays/" + golden;
             if (LoadReplayFile(path).status != 0) {
                 std::fprintf(stderr, "board_replays: cannot read %s\n", path.c_str());
@@ -59,12 +64,14 @@ int main(int argc, char** argv) {
     for (long i = 0; i < count; ++i) {
         std::vector<uint8_t> file;
         if (kind == "runs") {
-            DecodeReplay(templates[static_cast<size_t>(i) % templates.size()]);
-            // Four marks in the first stage's slot, in its first 4000 frames.
-            for (int m = 0; m < 4; ++m) {
-                const size_t frame = random() % 4000;
-                ReplayData.Inputs[kReplayFrames * 0 + frame] ^= (random() & 1) ? 64 : 128;
-            }
+            const size_t t = static_cast<size_t>(i) % templates.size();
+            DecodeReplay(templates[t]);
+            // Copy n of a template: n in three six-bit digits over its last three frames.
+            const long n = i / static_cast<long>(templates.size()) + 1;
+            for (int k = 0; k < 3; ++k)
+                ReplayData.Inputs[size_t{kReplayFrames} * 3 + kLastFrames[t] - 1 -
+                                  static_cast<size_t>(k)] ^=
+                    static_cast<uint8_t>((n >> (6 * k)) & 63);
         } else {
             ReplayData = {};
             ReplayData.Inputs.assign(size_t{kReplayFrames} * kReplaySlots, 0);

@@ -63,6 +63,8 @@ board_packages=(
     libboost-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libzstd-dev libssl-dev
     # kv_replay --submit and the board's tests talk to it with cpp-httplib's client.
     libcpp-httplib-dev
+    # Players' names: Unicode's classes of characters and its normal form (NFC).
+    libicu-dev
     # Its tests: a PostgreSQL server of their own, and the pages in a real browser.
     postgresql chromium
 )

@@ -48,3 +48,39 @@ overridden=$(grep -E '^O: ' "$work/tags.txt" | grep -v ' initial-upload-closes-n
 [ -z "$overridden" ] || fail "lintian tags overridden beyond the one the README names: $overridden"
 echo "lintian accepts $(basename "$deb"); its notes:"
 grep -E '^[IPO]: ' "$work/tags.txt" || echo none
+
+# The score board's package, where kv_board is built: lintian as strict, kv_board as a service
+# that systemd's own checks accept, its options a conffile in /etc, its manual page.
+board=$(find "$work" -maxdepth 1 -name 'korvanth-board_*.deb')
+if [ ! -x "$build/bin/kv_board" ]; then
+    echo "kv_board is not built (scripts/deps.sh board): its package was not checked"
+    exit 0
+fi
+[ -f "$board" ] || fail "no korvanth-board package was made: $(tail -n 5 "$work/cpack.log")"
+lintian --pedantic --display-info --show-overrides --no-cfg "$board" >"$work/board.txt" 2>&1
+grep -v '^running with root privileges' "$work/board.txt" >"$work/board-tags.txt"
+bad=$(grep -E '^(E|W): |^I: .*hardening-' "$work/board-tags.txt")
+[ -z "$bad" ] || fail "lintian: $bad"
+overridden=$(grep -E '^O: ' "$work/board-tags.txt" | grep -v ' initial-upload-closes-no-bugs ')
+[ -z "$overridden" ] || fail "lintian tags overridden beyond the one the README names: $overridden"
+dpkg-deb -x "$board" "$work/board"
+dpkg-deb --ctrl-tarfile "$board" | tar -xO ./conffiles | grep -qx /etc/korvanth-board/korvanth-board.conf ||
+    fail "the service's options are not a conffile"
+for file in usr/bin/kv_board lib/systemd/system/korvanth-board.service \
+    etc/korvanth-board/korvanth-board.conf usr/share/man/man8/kv_board.8.gz; do
+    [ -f "$work/board/$file" ] || fail "korvanth-board lacks /$file"
+done
+unit="$work/board/lib/systemd/system/korvanth-board.service"
+grep -q '^DynamicUser=yes' "$unit" || fail "the service does not run as a user of its own"
+grep -q '^StateDirectory=korvanth-board' "$unit" || fail "the service's data is not in /var/lib/korvanth-board"
+if command -v systemd-analyze >/dev/null; then
+    # Checked where the package put the program (the unit names /usr/bin/kv_board).
+    sed "s|/usr/bin/kv_board|$work/board/usr/bin/kv_board|" "$unit" >"$work/korvanth-board.service"
+    (cd "$work" && MANPATH="$work/board/usr/share/man" systemd-analyze verify ./korvanth-board.service) \
+        >"$work/verify.txt" 2>&1 || fail "systemd-analyze verify: $(cat "$work/verify.txt")"
+    systemd-analyze security --offline=yes --threshold=20 "$work/korvanth-board.service" \
+        >"$work/security.txt" 2>&1 || fail "systemd-analyze security: $(tail -n 3 "$work/security.txt")"
+    echo "korvanth-board.service: $(grep 'Overall exposure' "$work/security.txt")"
+fi
+echo "lintian accepts $(basename "$board"); its notes:"
+grep -E '^[IPO]: ' "$work/board-tags.txt" || echo none

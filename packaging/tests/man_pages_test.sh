@@ -6,11 +6,16 @@ man=$1
 bin=$(cd "$2" && pwd)
 fail=0
 options() { grep -oE -- '(^|[^a-z0-9-])--?[a-z][a-z0-9-]*' | grep -oE -- '--?[a-z][a-z0-9-]*' | sort -u; }
-for program in kv kv_nt kv_cfg kv_replay; do
+# The score board's page is its package's (section 8), checked where kv_board is built.
+programs=(kv kv_nt kv_cfg kv_replay)
+[ -x "$bin/kv_board" ] && programs+=(kv_board)
+for program in "${programs[@]}"; do
     help=$(cd /tmp && "$bin/$program" --help 2>&1) || { echo "$program --help failed"; fail=1; continue; }
     # The page's options, with groff's escaped hyphens plain; only the OPTIONS and SYNOPSIS
     # sections name options.
-    page=$(sed -e 's/\\-/-/g' -e 's/\\f[BIR]//g' "$man/$program.6")
+    file="$man/$program.6"
+    [ "$program" = kv_board ] && file="$man/../board/kv_board.8"
+    page=$(sed -e 's/\\-/-/g' -e 's/\\f[BIR]//g' "$file")
     from_help=$(printf '%s\n' "$help" | options)
     # -h, the short --help, is on the pages but not in the help texts.
     from_page=$(printf '%s\n' "$page" | sed -n '/^\.SH SYNOPSIS/,/^\.SH DESCRIPTION/p;/^\.SH OPTIONS/,/^\.SH [^O]/p' | options | grep -vx -- -h)

@@ -255,6 +255,14 @@ DbPool::Lease DbPool::Take() {
     return Lease(*this, std::move(c));
 }
 
+void DbPool::DropIdle() {
+    std::vector<std::unique_ptr<DbConnection>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(idle_);
+    }
+}
+
 void DbPool::Return(std::unique_ptr<DbConnection> c) {
     {
         std::lock_guard lock(mutex_);

@@ -68,6 +68,8 @@ class DbPool {
         std::unique_ptr<DbConnection> c_;
     };
     Lease Take();
+    // Lets go of every idle connection: when one was dropped by the database, the others were too.
+    void DropIdle();
 
   private:
     void Return(std::unique_ptr<DbConnection> c);

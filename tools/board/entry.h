@@ -34,13 +34,36 @@ struct Category {
     int32_t practiceStage = 0; // 0: whole run; 1..4: the practice of that stage
 };
 
+// A player as the list of players shows them.
+struct PlayerSummary {
+    std::string name;
+    int64_t entries = 0;
+    int32_t bestScore = 0; // their highest score on any board
+    int64_t lastAt = 0;    // Unix seconds of their newest entry
+};
+
+// A submission the board refused, kept so that its reason can be shown at its own address.
+struct Refusal {
+    int64_t id = 0;
+    std::string name;
+    int status = 0; // the HTTP status it was answered
+    std::string reason;
+    std::string sha256;
+    int64_t submittedAt = 0;
+};
+
 struct Entry {
     int64_t id = 0;
     std::string sha256; // of the file as uploaded, lower-case hex
+    std::string play;   // what the game played (PlayIdentity): one entry per play
     std::string name;   // the player's name as given: escape it wherever it is shown
     Category category;
     bool fullScreen = false; // the display mode it was recorded in (names the download)
     int32_t finalScore = 0;
+    int32_t shields = -1;  // the ship's shields when the play ended; -1 unknown (verified before
+                           // the board kept it)
+    int32_t gameOver = -1; // 1 the run ended in a game over, 0 it cleared its last stage; -1
+                           // unknown
     std::vector<StageScore> stages;
     int64_t submittedAt = 0; // Unix seconds
     int32_t rank = 0;        // on its board (each player's best); 0 when another entry of the

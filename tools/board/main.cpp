@@ -1,6 +1,7 @@
 // kv_board: the score board that trusts only replays. It re-plays every submitted replay with the
 // game's own rules in worker processes, ranks the verified score and serves the boards as web
 // pages and JSON.
+#include "tools/board/backup.h"
 #include "tools/board/server.h"
 #include "tools/board/store.h"
 #include "tools/board/verifier.h"
@@ -23,11 +24,13 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 const char kUsage[] =
     "Usage: kv_board serve [options]\n"
+    "       kv_board backup [--db URL] [--data DIR] FILE\n"
     "Serves the score board: every replay submitted is played again with the game's own rules\n"
     "before its score is ranked, and the boards are web pages and JSON.\n"
     "\n"
@@ -51,8 +54,15 @@ const char kUsage[] =
     "  --videos            offer a video of each replay on its page, made by kv_replay --video\n"
     "                      (beside kv_board) on request, one at a time, and kept in the data\n"
     "                      folder's videos/ (per machine when the board is in PostgreSQL)\n"
+    "  --video-time-factor F  a video may take F times its play's length to make, and at\n"
+    "                      least 2 minutes (default 2)\n"
+    "  --video-folder-mb MB  the most the kept videos take; the least recently watched go\n"
+    "                      first (default 4096)\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
+    "\n"
+    "backup copies a SQLite board to FILE (a new file) while the server runs; a board on\n"
+    "PostgreSQL is copied with pg_dump.\n"
     "\n"
     "Exit status: 0 stopped by a signal, 1 the database, the address or the --web folder could\n"
     "not be opened, 2 usage.\n";
@@ -83,6 +93,7 @@ struct Options {
     bool videos = false;
     std::string web;
     int perAddress = 64;
+    board::VideoLimits videoLimits;
 };
 
 // Returns -1 when the options are good, else the exit status.
@@ -143,6 +154,17 @@ int Parse(int argc, char** argv, int first, Options& o, bool worker) {
             ++i;
         } else if (a == "--videos" && !worker) {
             o.videos = true;
+        } else if (a == "--video-time-factor" && !worker) {
+            char* end = nullptr;
+            const double f = next ? std::strtod(next, &end) : 0;
+            if (!next || *end || !(f >= 0.1 && f <= 100))
+                return UsageError("--video-time-factor needs 0.1 to 100");
+            o.videoLimits.timeFactor = f;
+            ++i;
+        } else if (a == "--video-folder-mb" && !worker) {
+            if (!ParseWhole(next, 1, 1 << 24, v)) return UsageError("--video-folder-mb needs MB");
+            o.videoLimits.folderBytes = static_cast<int64_t>(v) << 20;
+            ++i;
         } else if (a == "--listen" || a == "--db" || a == "--data" || a == "--web") {
             return UsageError(a + " needs a value");
         } else {
@@ -175,6 +197,23 @@ int main(int argc, char** argv) {
     if (command == "verify-worker") {
         if (const int status = Parse(argc, argv, 2, o, true); status >= 0) return status;
         return board::RunVerifyWorker(o.limits);
+    }
+    if (command == "backup") {
+        std::string out;
+        std::vector<char*> rest = {argv[0], argv[1]};
+        for (int i = 2; i < argc; ++i) {
+            if (argv[i][0] != '-' && out.empty() &&
+                (i == 2 ||
+                 (std::string(argv[i - 1]) != "--db" && std::string(argv[i - 1]) != "--data")))
+                out = argv[i];
+            else
+                rest.push_back(argv[i]);
+        }
+        if (const int status = Parse(static_cast<int>(rest.size()), rest.data(), 2, o, true);
+            status >= 0)
+            return status;
+        if (out.empty()) return UsageError("backup needs the file to write");
+        return board::BackupBoard(o.db, o.data.empty() ? DefaultDataFolder() : o.data, out);
     }
     if (command != "serve") return UsageError("unknown command " + command);
     if (const int status = Parse(argc, argv, 2, o, false); status >= 0) return status;
@@ -212,7 +251,7 @@ int main(int argc, char** argv) {
     if (o.videos)
         videos = std::make_unique<board::VideoMaker>(
             (std::filesystem::path(self).parent_path() / "kv_replay").string(),
-            (std::filesystem::path(o.data) / "videos").string());
+            (std::filesystem::path(o.data) / "videos").string(), o.videoLimits);
     const std::string web = board::FindWebFolder(o.web, self);
     if (!o.web.empty() && !std::filesystem::is_directory(o.web)) {
         std::fprintf(stderr, "kv_board: --web %s: no such folder\n", o.web.c_str());

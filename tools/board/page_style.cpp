@@ -36,7 +36,12 @@ border-bottom:2px solid var(--navy);padding:6px}
 .board td{padding:5px 6px;border-bottom:1px solid var(--navy);vertical-align:middle}
 .board tbody tr:nth-child(1) .rank{filter:drop-shadow(0 0 3px var(--gold))}
 .board td.name{max-width:12em;overflow-wrap:anywhere}
-.num{display:inline-flex;white-space:nowrap;vertical-align:middle}
+.num{display:inline-flex;white-space:nowrap;vertical-align:middle;font-variant-numeric:tabular-nums}
+.num.big{font-size:2rem;font-weight:700;color:var(--gold)}
+.board td.score,.board td.added,.board td.split{text-align:right}
+nav.site{display:flex;gap:10px;flex-wrap:wrap;font-size:.9rem}
+nav.pages .numbers{display:flex;gap:6px;flex-wrap:wrap}
+form.find{display:flex;gap:8px;align-items:end;flex-wrap:wrap;margin:8px 0}
 .num i{display:inline-block;width:16px;height:16px;overflow:hidden;color:transparent;
 font-style:normal;font-size:12px;line-height:16px;
 background:url(data:image/png;base64,@DIGITS@) 0 0/160px 16px no-repeat;image-rendering:pixelated}

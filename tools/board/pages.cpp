@@ -30,9 +30,15 @@ std::string BoardUrl(const Category& c) {
     return "/boards/" + DifficultySlug(c.difficulty) + "/" + CategorySlug(c);
 }
 
+} // namespace
+
 std::string PlayerUrl(const std::string& name) {
+    // A path segment of "." or ".." (however encoded) is taken away by the browser itself.
+    if (name.find_first_not_of('.') == std::string::npos) return "/player?name=" + UrlEncode(name);
     return "/players/" + UrlEncode(name);
 }
+
+namespace {
 std::string ReplayUrl(int64_t id) {
     return "/replays/" + std::to_string(id);
 }
@@ -40,19 +46,13 @@ std::string FileUrl(int64_t id) {
     return "/api/replays/" + std::to_string(id) + "/file";
 }
 
-// A number drawn with the game's digits; the digits stay text for copying, searching and readers.
+// A number as text with thousands separators ("1,721,400"): read aloud, searched and copied as it
+// is shown; its plain value in data-value.
 std::string Number(int64_t value, const char* extraClass = "") {
     const std::string text = std::to_string(value);
     std::string html = "<span class=\"num";
     if (*extraClass) html += std::string(" ") + extraClass;
-    html += "\" data-value=\"" + text + "\">";
-    for (char c : text) {
-        if (c >= '0' && c <= '9')
-            html += std::string("<i class=\"d") + c + "\">" + c + "</i>";
-        else
-            html += c;
-    }
-    return html + "</span>";
+    return html + "\" data-value=\"" + text + "\">" + Thousands(value) + "</span>";
 }
 
 std::string Date(int64_t unixSeconds) {
@@ -92,9 +92,15 @@ std::string Document(const std::string& title, const std::string& body) {
            "<title>" +
            HtmlEscape(title) +
            " – KORVANTH score board</title>\n"
-           "<link rel=\"stylesheet\" href=\"/static/board.css\">\n</head>\n<body>\n"
+           "<link rel=\"stylesheet\" href=\"/static/board.css\">\n"
+           "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New entries\" "
+           "href=\"/feeds/entries.atom\">\n"
+           "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New records\" "
+           "href=\"/feeds/records.atom\">\n</head>\n<body>\n"
            "<header><a class=\"logo\" href=\"/\" aria-label=\"KORVANTH score board\"></a>"
-           "<p class=\"tagline\">Score board · every score re-played by the server</p></header>\n"
+           "<p class=\"tagline\">Score board · every score re-played by the server</p>"
+           "<nav class=\"site\"><a href=\"/\">Boards</a> · <a href=\"/recent\">Recent</a> · <a "
+           "href=\"/records\">Records</a> · <a href=\"/players\">Players</a></nav></header>\n"
            "<main>\n" +
            body +
            "</main>\n<footer><p>A score here is what the game's own rules give to the inputs in "
@@ -118,6 +124,13 @@ std::string BoardNav(const Category& current) {
         html += "</ul>";
     }
     return html + "</nav>\n";
+}
+
+// Finds a player's place on a board: the page that holds it.
+std::string FindForm(const std::string& boardUrl) {
+    return "<form class=\"find\" method=\"get\" action=\"" + boardUrl +
+           "\"><label>Find a player's rank <input type=\"search\" name=\"player\" "
+           "maxlength=\"64\"></label> <button type=\"submit\">Go</button></form>\n";
 }
 
 std::string UploadForm() {
@@ -173,7 +186,8 @@ std::string ChartSvg(const Entry& e) {
     std::string svg = "<figure class=\"chart\"><svg id=\"score-chart\" viewBox=\"0 0 " +
                       std::to_string(kW) + " " + std::to_string(kH) +
                       "\" role=\"img\" aria-labelledby=\"chart-caption\">\n";
-    // The grid: four score lines and a line a minute.
+    // The grid: four score lines, and the time at a round step that gives a run of any length a
+    // few marks (every 5 s for a short practice, every minute or more for a whole run).
     for (int i = 0; i <= 4; ++i) {
         const int64_t s = yTop * i / 4;
         svg += "<line class=\"grid\" x1=\"" + std::to_string(kLeft) + "\" x2=\"" +
@@ -181,10 +195,13 @@ std::string ChartSvg(const Entry& e) {
                "\"/><text class=\"axis\" x=\"" + std::to_string(kLeft - 6) + "\" y=\"" +
                Fmt(Y(s) + 4) + "\" text-anchor=\"end\">" + std::to_string(s) + "</text>\n";
     }
-    const int64_t minute = 60 * kFramesPerSecond;
-    const int64_t step = std::max<int64_t>(1, lastFrame / minute / 8 + 1) * minute;
+    int64_t step = 0;
+    for (const int64_t seconds : {5, 10, 15, 30, 60, 120, 300, 600, 1200}) {
+        step = seconds * kFramesPerSecond;
+        if (lastFrame / step < 8) break;
+    }
     for (int64_t f = 0; f <= lastFrame; f += step)
-        svg += "<text class=\"axis\" x=\"" + Fmt(X(f)) + "\" y=\"" + std::to_string(kH - 10) +
+        svg += "<text class=\"axis time\" x=\"" + Fmt(X(f)) + "\" y=\"" + std::to_string(kH - 10) +
                "\" text-anchor=\"middle\">" + Duration(f) + "</text>\n";
     for (size_t i = 0; i < c.stageStarts.size(); ++i) {
         const int32_t f = c.stageStarts[i];
@@ -214,6 +231,40 @@ std::string ChartSvg(const Entry& e) {
            std::to_string(c.hits.size()) + (c.hits.size() == 1 ? " hit" : " hits") +
            ").</figcaption></figure>\n";
     return svg;
+}
+
+// The links to the other pages of a list: the one before and after, and page numbers (the first,
+// the last, and two either side of this one). `url` ends in "?" or "&".
+std::string PageLinks(const std::string& url, int64_t offset, int64_t shown, int64_t total,
+                      int64_t rows, const char* before, const char* after) {
+    const int64_t shownEnd = offset + shown;
+    if (offset == 0 && shownEnd >= total) return "";
+    std::string html = "<nav class=\"pages\" aria-label=\"Pages\">";
+    if (offset > 0)
+        html += "<a rel=\"prev\" href=\"" + url +
+                "offset=" + std::to_string(std::max<int64_t>(0, offset - rows)) + "\">" + before +
+                "</a>";
+    html += "<span>" + Thousands(shown == 0 ? offset : offset + 1) + "–" + Thousands(shownEnd) +
+            " of " + Thousands(total) + "</span>";
+    const int64_t pages = (total + rows - 1) / rows, here = offset / rows;
+    if (pages > 1) {
+        html += "<span class=\"numbers\">Page";
+        int64_t last = -1;
+        for (int64_t p = 0; p < pages; ++p) {
+            if (p != 0 && p != pages - 1 && (p < here - 2 || p > here + 2)) continue;
+            if (last >= 0 && p > last + 1) html += " …";
+            html += p == here && offset == p * rows
+                        ? " <b aria-current=\"page\">" + Thousands(p + 1) + "</b>"
+                        : " <a href=\"" + url + "offset=" + std::to_string(p * rows) + "\">" +
+                              Thousands(p + 1) + "</a>";
+            last = p;
+        }
+        html += "</span>";
+    }
+    if (shownEnd < total && shown > 0)
+        html += "<a rel=\"next\" href=\"" + url + "offset=" + std::to_string(shownEnd) + "\">" +
+                after + "</a>";
+    return html + "</nav>\n";
 }
 
 std::string RankCell(const Entry& e) {
@@ -272,6 +323,16 @@ std::string UrlEncode(const std::string& text) {
     return out;
 }
 
+std::string Thousands(int64_t value) {
+    const std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string out = value < 0 ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 std::string CategorySlug(const Category& c) {
     return c.practiceStage >= 1 && c.practiceStage <= 4 ? "stage" + std::to_string(c.practiceStage)
                                                         : "run";
@@ -300,8 +361,9 @@ std::string BoardPage(const Category& category, const std::vector<Entry>& rows, 
                 "<th>Score</th><th>Stages</th><th class=\"date\">Date</th><th>Replay</th>"
                 "</tr></thead>\n<tbody>\n";
         for (const Entry& e : rows)
-            body += "<tr class=\"entry\" data-id=\"" + std::to_string(e.id) + "\"><td>" +
-                    RankCell(e) + "</td><td class=\"name\"><a href=\"" + PlayerUrl(e.name) + "\">" +
+            body += "<tr class=\"entry\" id=\"entry-" + std::to_string(e.id) + "\" data-id=\"" +
+                    std::to_string(e.id) + "\"><td>" + RankCell(e) +
+                    "</td><td class=\"name\"><a href=\"" + PlayerUrl(e.name) + "\">" +
                     HtmlEscape(e.name) + "</a></td><td class=\"score\"><a href=\"" +
                     ReplayUrl(e.id) + "\">" + Number(e.finalScore) + "</a></td><td>" +
                     StagesReached(e) + "</td><td class=\"date\">" + Date(e.submittedAt) +
@@ -309,26 +371,18 @@ std::string BoardPage(const Category& category, const std::vector<Entry>& rows, 
                     ReplayFileName(e) + "\">" + ReplayFileName(e) + "</a></td></tr>\n";
         body += "</tbody></table>\n";
     }
-    const int64_t shownEnd = offset + static_cast<int64_t>(rows.size());
-    if (offset > 0 || shownEnd < total) {
-        body += "<nav class=\"pages\" aria-label=\"Pages\">";
-        if (offset > 0)
-            body += "<a rel=\"prev\" href=\"" + BoardUrl(category) +
-                    "?offset=" + std::to_string(std::max<int64_t>(0, offset - kBoardPageRows)) +
-                    "\">« better</a>";
-        body += "<span>" + std::to_string(rows.empty() ? offset : offset + 1) + "–" +
-                std::to_string(shownEnd) + " of " + std::to_string(total) + "</span>";
-        if (shownEnd < total && !rows.empty())
-            body += "<a rel=\"next\" href=\"" + BoardUrl(category) +
-                    "?offset=" + std::to_string(shownEnd) + "\">more »</a>";
-        body += "</nav>\n";
-    }
+    body += PageLinks(BoardUrl(category) + "?", offset, static_cast<int64_t>(rows.size()), total,
+                      kBoardPageRows, "« better", "more »");
+    body += FindForm(BoardUrl(category));
     body += UploadForm();
     return Document(BoardTitle(category), body);
 }
 
-std::string PlayerPage(const std::string& name, const std::vector<Entry>& entries) {
-    std::string body = "<h1>" + HtmlEscape(name) + "</h1>\n";
+std::string PlayerPage(const std::string& name, const std::vector<Entry>& entries, int64_t offset,
+                       int64_t total) {
+    if (total < 0) total = offset + static_cast<int64_t>(entries.size());
+    std::string body = "<h1>" + HtmlEscape(name) + "</h1>\n<p class=\"count\">" + Thousands(total) +
+                       (total == 1 ? " entry" : " entries") + "</p>\n";
     if (entries.empty()) {
         body += "<p class=\"empty\">No replay of this name yet.</p>\n";
         return Document(name, body);
@@ -344,8 +398,13 @@ std::string PlayerPage(const std::string& name, const std::vector<Entry>& entrie
                 StagesReached(e) + "</td><td class=\"date\">" + Date(e.submittedAt) +
                 "</td><td><a class=\"download\" href=\"" + FileUrl(e.id) + "\" download=\"" +
                 ReplayFileName(e) + "\">" + ReplayFileName(e) + "</a></td></tr>\n";
-    body += "</tbody></table>\n<p class=\"note\">A board shows each player's best; the other "
-            "entries stay here.</p>\n";
+    body += "</tbody></table>\n";
+    const std::string url = PlayerUrl(name);
+    body += PageLinks(url + (url.find('?') == std::string::npos ? "?" : "&"), offset,
+                      static_cast<int64_t>(entries.size()), total, kPlayerPageRows, "« newer",
+                      "older »");
+    body += "<p class=\"note\">A board shows each player's best; the other entries stay "
+            "here.</p>\n";
     return Document(name, body);
 }
 
@@ -378,8 +437,83 @@ std::string VideoSection(const Entry& e, VideoOffer video, const std::string& pr
 
 } // namespace
 
+namespace {
+
+// A difference shown with its sign: "+12,300", "−4,000", "±0".
+std::string Signed(int64_t v) {
+    return v > 0 ? "+" + Thousands(v) : v < 0 ? "−" + Thousands(-v) : "±0";
+}
+
+// Frames as a signed time to the tenth of a second: "+0:03.2", "−1:10.0".
+std::string SignedTime(int64_t frames) {
+    const int64_t tenths = (frames < 0 ? -frames : frames) * 10 / kFramesPerSecond;
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%lld:%02lld.%lld",
+                  frames > 0   ? "+"
+                  : frames < 0 ? "−"
+                               : "±",
+                  static_cast<long long>(tenths / 600), static_cast<long long>(tenths / 10 % 60),
+                  static_cast<long long>(tenths % 10));
+    return text;
+}
+
+// How the run ended, as far as the board knows it.
+std::string Ending(const Entry& e) {
+    if (e.gameOver < 0)
+        return "<dt>Ending</dt><dd>not kept (verified before the board kept it)</dd>";
+    std::string html = std::string("<dt>Ending</dt><dd class=\"ending\">") +
+                       (e.gameOver ? "game over" : "cleared") + "</dd>";
+    if (e.shields >= 0)
+        html += "<dt>Shields at the end</dt><dd class=\"shields\">" + std::to_string(e.shields) +
+                " of 8</dd>";
+    return html;
+}
+
+// Each stage: its time and score, what it added, and its split against the board's record at
+// the end of the same stage (the score and the time so far).
+std::string StageTable(const Entry& e, const Entry* record) {
+    const bool splits = record && record->id != e.id && !record->stages.empty();
+    std::string html = "<table class=\"board\" id=\"stages\">\n<thead><tr><th>Stage</th>"
+                       "<th>Time</th><th>Score</th><th>Added</th>";
+    if (splits) html += "<th>Against the record</th>";
+    html += "<th class=\"hash\">State hash</th></tr></thead>\n<tbody>\n";
+    int32_t before = 0;
+    int64_t frames = 0;
+    for (const StageScore& s : e.stages) {
+        frames += s.frames;
+        html += "<tr class=\"stage\"><td>" + Number(s.stage) + "</td><td>" + Duration(s.frames) +
+                " <small>(" + std::to_string(s.frames) + " frames)</small></td><td>" +
+                Number(s.score) + "</td><td class=\"added\">" + Signed(s.score - before) + "</td>";
+        before = s.score;
+        if (splits) {
+            int64_t recordFrames = 0;
+            const StageScore* same = nullptr;
+            for (const StageScore& r : record->stages) {
+                recordFrames += r.frames;
+                if (r.stage == s.stage) {
+                    same = &r;
+                    break;
+                }
+            }
+            html += same ? "<td class=\"split\">" + Signed(s.score - same->score) + " · " +
+                               SignedTime(frames - recordFrames) + "</td>"
+                         : std::string("<td class=\"split\">–</td>");
+        }
+        html += "<td class=\"hash\"><code>" + Hex(s.hash) + "</code></td></tr>\n";
+    }
+    html += "</tbody></table>\n";
+    if (splits)
+        html += "<p class=\"note\">Against the record: the score and the time at the end of each "
+                "stage, beside those of the board's first place, <a href=\"" +
+                ReplayUrl(record->id) + "\">" + HtmlEscape(record->name) + "</a> (" +
+                Thousands(record->finalScore) + ").</p>\n";
+    return html;
+}
+
+} // namespace
+
 std::string ReplayPage(const Entry& e, VideoOffer video, const std::string& videoProblem,
-                       bool watch) {
+                       const Entry* record, bool watch) {
     const std::string file = ReplayFileName(e);
     std::string body = "<p class=\"crumbs\"><a href=\"" + BoardUrl(e.category) + "\">" +
                        HtmlEscape(BoardTitle(e.category)) + "</a></p>\n";
@@ -387,17 +521,11 @@ std::string ReplayPage(const Entry& e, VideoOffer video, const std::string& vide
             "</a></h1>\n<p class=\"final\">" + Number(e.finalScore, "big") + "</p>\n";
     body += "<dl class=\"facts\"><dt>Rank</dt><dd>" + RankCell(e) + "</dd><dt>Mode</dt><dd>" +
             (e.fullScreen ? "full screen" : "window") + "</dd><dt>Submitted</dt><dd>" +
-            Date(e.submittedAt) + "</dd><dt>SHA-256</dt><dd><code class=\"hash\">" +
-            HtmlEscape(e.sha256) + "</code></dd></dl>\n";
+            Date(e.submittedAt) + "</dd>" + Ending(e) +
+            "<dt>SHA-256</dt><dd><code class=\"hash\">" + HtmlEscape(e.sha256) +
+            "</code></dd></dl>\n";
     body += ChartSvg(e);
-    body += "<table class=\"board\" id=\"stages\">\n<thead><tr><th>Stage</th><th>Time</th>"
-            "<th>Score</th><th class=\"hash\">State hash</th></tr></thead>\n<tbody>\n";
-    for (const StageScore& s : e.stages)
-        body += "<tr class=\"stage\"><td>" + Number(s.stage) + "</td><td>" + Duration(s.frames) +
-                " <small>(" + std::to_string(s.frames) + " frames)</small></td><td>" +
-                Number(s.score) + "</td><td class=\"hash\"><code>" + Hex(s.hash) +
-                "</code></td></tr>\n";
-    body += "</tbody></table>\n";
+    body += StageTable(e, record);
     body += "<section class=\"play\"><h2>Watch it</h2>\n<p><a class=\"download button\" href=\"" +
             FileUrl(e.id) + "\" download=\"" + file + "\">Download " + file + "</a></p>\n" +
             (watch ? "<p><a class=\"watch button\" href=\"/play/?replay=" + FileUrl(e.id) +
@@ -422,6 +550,145 @@ std::string ErrorPage(int status, const std::string& message) {
     return Document(title, "<h1 class=\"error\">" + std::to_string(status) + " · " + title +
                                "</h1>\n<p class=\"message\">" + HtmlEscape(message) +
                                "</p>\n<p><a href=\"/\">Back to the boards</a></p>\n");
+}
+
+namespace {
+
+// A list of entries of any board, newest first.
+std::string EntryList(const std::vector<Entry>& entries) {
+    std::string html = "<table class=\"board\" id=\"entries\">\n<thead><tr><th>Date</th>"
+                       "<th>Name</th><th>Board</th><th>Rank</th><th>Score</th><th>Stages</th>"
+                       "</tr></thead>\n<tbody>\n";
+    for (const Entry& e : entries)
+        html += "<tr class=\"entry\" id=\"entry-" + std::to_string(e.id) +
+                "\"><td class=\"date\">" + Date(e.submittedAt) +
+                "</td><td class=\"name\"><a href=\"" + PlayerUrl(e.name) + "\">" +
+                HtmlEscape(e.name) + "</a></td><td><a href=\"" + BoardUrl(e.category) + "\">" +
+                HtmlEscape(BoardTitle(e.category)) + "</a></td><td>" + RankCell(e) +
+                "</td><td class=\"score\"><a href=\"" + ReplayUrl(e.id) + "\">" +
+                Number(e.finalScore) + "</a></td><td>" + StagesReached(e) + "</td></tr>\n";
+    return html + "</tbody></table>\n";
+}
+
+std::string IsoDate(int64_t unixSeconds) {
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char iso[32];
+    std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return iso;
+}
+
+} // namespace
+
+std::string RecentPage(const std::vector<Entry>& entries, bool records, int64_t offset) {
+    const std::string title = records ? "New records" : "Recent entries";
+    const std::string url = records ? "/records" : "/recent";
+    std::string body = "<h1>" + title + "</h1>\n<p class=\"note\">" +
+                       (records ? "Each entry that set a new first place on its board, newest "
+                                  "first."
+                                : "The newest entries of every board.") +
+                       " Also as a feed: <a href=\"/feeds/" + (records ? "records" : "entries") +
+                       ".atom\">Atom</a>.</p>\n";
+    if (entries.empty())
+        body += "<p class=\"empty\">Nothing here yet.</p>\n";
+    else
+        body += EntryList(entries);
+    const int64_t shown = static_cast<int64_t>(entries.size());
+    if (offset > 0 || shown == kRecentRows) {
+        body += "<nav class=\"pages\" aria-label=\"Pages\">";
+        if (offset > 0)
+            body += "<a rel=\"prev\" href=\"" + url +
+                    "?offset=" + std::to_string(std::max<int64_t>(0, offset - kRecentRows)) +
+                    "\">« newer</a>";
+        if (shown == kRecentRows)
+            body += "<a rel=\"next\" href=\"" + url + "?offset=" + std::to_string(offset + shown) +
+                    "\">older »</a>";
+        body += "</nav>\n";
+    }
+    return Document(title, body);
+}
+
+std::string PlayersPage(const std::vector<PlayerSummary>& players, const std::string& search,
+                        int64_t offset, int64_t total) {
+    std::string body = "<h1>Players</h1>\n<form class=\"find\" method=\"get\" "
+                       "action=\"/players\"><label>Name holds <input type=\"search\" "
+                       "name=\"q\" maxlength=\"64\" value=\"" +
+                       HtmlEscape(search) +
+                       "\"></label> <button type=\"submit\">Search</button></form>\n";
+    body += "<p class=\"count\">" + Thousands(total) + (total == 1 ? " player" : " players") +
+            (search.empty() ? "" : " whose name holds “" + HtmlEscape(search) + "”") + "</p>\n";
+    if (!players.empty()) {
+        body += "<table class=\"board\" id=\"players\">\n<thead><tr><th>Name</th>"
+                "<th>Entries</th><th>Best score</th><th class=\"date\">Last entry</th></tr>"
+                "</thead>\n<tbody>\n";
+        for (const PlayerSummary& p : players)
+            body += "<tr class=\"player\"><td class=\"name\"><a href=\"" + PlayerUrl(p.name) +
+                    "\">" + HtmlEscape(p.name) + "</a></td><td>" + Number(p.entries) +
+                    "</td><td class=\"score\">" + Number(p.bestScore) + "</td><td class=\"date\">" +
+                    Date(p.lastAt) + "</td></tr>\n";
+        body += "</tbody></table>\n";
+    }
+    body +=
+        PageLinks("/players?" + (search.empty() ? "" : "q=" + UrlEncode(search) + "&"), offset,
+                  static_cast<int64_t>(players.size()), total, kPlayersRows, "« before", "after »");
+    return Document("Players", body);
+}
+
+std::string RefusalPage(const Refusal& r) {
+    std::string body = "<h1 class=\"error\">Refused</h1>\n<p class=\"message\" "
+                       "id=\"reason\">" +
+                       HtmlEscape(r.reason) + "</p>\n";
+    body += "<dl class=\"facts\"><dt>Name</dt><dd>" + HtmlEscape(r.name) +
+            "</dd><dt>Sent</dt><dd>" + Date(r.submittedAt) +
+            "</dd><dt>SHA-256 of the file</dt><dd><code class=\"hash\">" + HtmlEscape(r.sha256) +
+            "</code></dd></dl>\n<p class=\"note\">The board played the file again with the "
+            "game's own rules and could not rank it, for the reason above. <code>kv_replay "
+            "FILE</code> gives the same answer on any machine.</p>\n<p><a href=\"/\">Back to the "
+            "boards</a></p>\n";
+    return Document("Refused", body);
+}
+
+std::string AtomFeed(const std::vector<Entry>& entries, bool records) {
+    const std::string title =
+        records ? "KORVANTH score board: new records" : "KORVANTH score board: new entries";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed "
+        "xmlns=\"http://www.w3.org/2005/Atom\">\n<title>" +
+        title + "</title>\n<id>tag:korvanth-board,2026:" + (records ? "records" : "entries") +
+        "</id>\n<link rel=\"self\" href=\"/feeds/" + (records ? "records" : "entries") +
+        ".atom\"/>\n<link rel=\"alternate\" type=\"text/html\" href=\"/" +
+        (records ? "records" : "recent") + "\"/>\n<updated>" +
+        IsoDate(entries.empty() ? 0 : entries.front().submittedAt) +
+        "</updated>\n<author><name>KORVANTH score board</name></author>\n";
+    for (const Entry& e : entries) {
+        const std::string what = HtmlEscape(e.name) + ": " + Thousands(e.finalScore) + " on " +
+                                 HtmlEscape(BoardTitle(e.category));
+        xml += "<entry>\n<title>" + (records ? "New record · " + what : what) +
+               "</title>\n<id>tag:korvanth-board,2026:entry-" + std::to_string(e.id) +
+               "</id>\n<link rel=\"alternate\" type=\"text/html\" href=\"" + ReplayUrl(e.id) +
+               "\"/>\n<updated>" + IsoDate(e.submittedAt) + "</updated>\n<author><name>" +
+               HtmlEscape(e.name) + "</name></author>\n<summary>" + what + ", stages " +
+               StagesReached(e) + (e.rank > 0 ? ", rank " + std::to_string(e.rank) : "") +
+               "</summary>\n</entry>\n";
+    }
+    return xml + "</feed>\n";
+}
+
+std::string CopyPage(const Entry& there, bool samePlay) {
+    const std::string title = samePlay ? "A copy of a play on the board" : "Already on the board";
+    std::string body = "<h1 class=\"error\">409 · " + title + "</h1>\n<p class=\"message\">";
+    body += samePlay ? "The game plays this replay exactly as it plays entry "
+                     : "This replay is on the board already: it is entry ";
+    body += "<a href=\"" + ReplayUrl(there.id) + "\">" + std::to_string(there.id) +
+            "</a> by <a href=\"" + PlayerUrl(there.name) + "\">" + HtmlEscape(there.name) +
+            "</a>, " + HtmlEscape(BoardTitle(there.category)) + ", score " +
+            Number(there.finalScore) + ".";
+    if (samePlay)
+        body += " A copy is not a new entry: only the inputs the game plays count, not the rest "
+                "of the file.";
+    body += "</p>\n<p><a href=\"/\">Back to the boards</a></p>\n";
+    return Document(title, body);
 }
 
 std::string IndexPage(const std::vector<std::pair<Category, int64_t>>& boards) {

@@ -1,9 +1,11 @@
 #include "tools/board/server.h"
 
+#include "tools/board/listings.h"
 #include "tools/board/page_cache.h"
 #include "tools/board/pages.h"
 #include "tools/board/replay_blob.h"
 #include "tools/board/score_chart.h"
+#include "tools/board/submission.h"
 #include "tools/board/upload.h"
 #include "tools/board/web_folder.h"
 
@@ -61,6 +63,10 @@ nlohmann::json EntryObject(const Entry& e, bool withChart) {
     j["start_stage"] = e.category.practiceStage != 0 ? e.category.practiceStage : 1;
     j["mode"] = e.fullScreen ? "full screen" : "window";
     j["final_score"] = e.finalScore;
+    // How the run ended (null for entries verified before the board kept it).
+    j["ending"] =
+        e.gameOver < 0 ? nlohmann::json() : nlohmann::json(e.gameOver ? "game over" : "cleared");
+    j["shields"] = e.shields < 0 ? nlohmann::json() : nlohmann::json(e.shields);
     j["stages"] = nlohmann::json::array();
     for (const StageScore& s : e.stages)
         j["stages"].push_back(
@@ -205,7 +211,11 @@ void SetUpVideoRoutes(http::Server& server, Store& store, VideoMaker& videos) {
             const auto packed = store.File(e->sha256);
             const auto file = packed ? Decompress(*packed, kReplayFileSize) : std::nullopt;
             if (!file) return SendError(req, res, 500, "the stored file is damaged");
-            state = videos.Request(e->sha256, DownloadName(*e), *file);
+            int64_t frames = 0;
+            for (const StageScore& s : e->stages)
+                frames += s.frames;
+            state = videos.Request(e->sha256, DownloadName(*e), *file,
+                                   static_cast<double>(frames) / 40.0);
         }
         if (state == VideoMaker::State::kBusy) {
             res.set_header("Retry-After", "30");
@@ -236,6 +246,7 @@ void SetUpVideoRoutes(http::Server& server, Store& store, VideoMaker& videos) {
         std::error_code ec;
         const uint64_t size = path ? std::filesystem::file_size(*path, ec) : 0;
         if (!path || ec) return SendError(req, res, 404, "the video of this replay is not made");
+        videos.Watched(e->sha256);
         // Streamed from the file, which is only ever replaced whole.
         auto in = std::make_shared<std::ifstream>(*path, std::ios::binary);
         if (!*in) return SendError(req, res, 404, "the video of this replay is not made");
@@ -324,24 +335,37 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
                    if (req.has_param("offset") &&
                        !ParseCount(req.get_param_value("offset"), 0, INT64_C(1000000000), offset))
                        return SendError(req, res, 400, "offset must be a whole number from 0");
+                   if (req.has_param("player")) {
+                       const std::string name = req.get_param_value("player");
+                       const auto place = PlaceUrl(store, c, name);
+                       if (!place) return SendError(req, res, 404, name + " is not on this board");
+                       res.status = 303;
+                       return res.set_header("Location", *place);
+                   }
                    const std::string key = "board " + DifficultySlug(c.difficulty) + " " +
                                            CategorySlug(c) + " " + std::to_string(offset);
-                   res.set_content(*cache->Get(key,
-                                               [&] {
-                                                   int64_t total = 0;
-                                                   const auto rows =
-                                                       store.Board(c, offset, kDefaultRows, total);
-                                                   return BoardPage(c, rows, offset, total);
-                                               }),
+                   res.set_content(*cache->Get(key, [&] { return BoardPageAt(store, c, offset); }),
                                    "text/html; charset=utf-8");
                });
     MethodNotAllowed(server, "/boards/([a-z]+)/([a-z0-9]+)", true, false);
-    server.Get("/players/(.+)", [&store](const http::Request& req, http::Response& res) {
-        std::string name = req.matches[1];
-        const auto entries = store.Player(name);
-        if (entries.empty()) return SendError(req, res, 404, "no entries of this player");
-        res.set_content(PlayerPage(name, entries), "text/html; charset=utf-8");
+    // A player's page; /player?name= for names a path cannot hold ("..").
+    const auto player = [&store](const http::Request& req, http::Response& res,
+                                 const std::string& name) {
+        int64_t offset = 0;
+        if (req.has_param("offset") &&
+            !ParseCount(req.get_param_value("offset"), 0, INT64_C(1000000000), offset))
+            return SendError(req, res, 400, "offset must be a whole number from 0");
+        const auto page = PlayerPageAt(store, name, offset);
+        if (!page) return SendError(req, res, 404, "no entries of this player");
+        res.set_content(*page, "text/html; charset=utf-8");
+    };
+    server.Get("/players/(.+)", [player](const http::Request& req, http::Response& res) {
+        player(req, res, req.matches[1]);
     });
+    server.Get("/player", [player](const http::Request& req, http::Response& res) {
+        player(req, res, req.get_param_value("name"));
+    });
+    MethodNotAllowed(server, "/player", true, false);
     MethodNotAllowed(server, "/players/(.+)", true, false);
     server.Get("/replays/([0-9]{1,18})",
                [&store, videos, webFolder](const http::Request& req, http::Response& res) {
@@ -349,10 +373,60 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
                    if (!e) return SendError(req, res, 404, "no such replay");
                    std::string problem;
                    const VideoOffer offer = OfferOf(videos, e->sha256, problem);
-                   res.set_content(ReplayPage(*e, offer, problem, !webFolder.empty()),
+                   res.set_content(ReplayPageOf(store, *e, offer, problem, !webFolder.empty()),
                                    "text/html; charset=utf-8");
                });
     MethodNotAllowed(server, "/replays/([0-9]{1,18})", true, false);
+    // Finding things: the newest entries and records (pages and feeds), the players, refusals.
+    const auto offsetOf = [](const http::Request& req, int64_t& offset) {
+        return !req.has_param("offset") ||
+               ParseCount(req.get_param_value("offset"), 0, INT64_C(1000000000), offset);
+    };
+    for (const bool records : {false, true}) {
+        const std::string page = records ? "/records" : "/recent";
+        server.Get(
+            page, [&store, offsetOf, records](const http::Request& req, http::Response& res) {
+                int64_t offset = 0;
+                if (!offsetOf(req, offset))
+                    return SendError(req, res, 400, "offset must be a whole number from 0");
+                res.set_content(RecentPageAt(store, records, offset), "text/html; charset=utf-8");
+            });
+        MethodNotAllowed(server, page, true, false);
+        const std::string feed = records ? "/feeds/records.atom" : "/feeds/entries.atom";
+        server.Get(feed, [&store, records](const http::Request&, http::Response& res) {
+            res.set_content(FeedOf(store, records), "application/atom+xml; charset=utf-8");
+        });
+        MethodNotAllowed(server, feed, true, false);
+    }
+    server.Get("/players", [&store, offsetOf](const http::Request& req, http::Response& res) {
+        int64_t offset = 0;
+        if (!offsetOf(req, offset))
+            return SendError(req, res, 400, "offset must be a whole number from 0");
+        const std::string search = req.get_param_value("q");
+        if (search.size() > 256) return SendError(req, res, 400, "the search is too long");
+        res.set_content(PlayersPageAt(store, search, offset), "text/html; charset=utf-8");
+    });
+    MethodNotAllowed(server, "/players", true, false);
+    server.Get("/refusals/([0-9]{1,18})", [&store](const http::Request& req, http::Response& res) {
+        const auto r = store.GetRefusal(std::stoll(req.matches[1]));
+        if (!r) return SendError(req, res, 404, "no such refusal");
+        res.set_content(RefusalPage(*r), "text/html; charset=utf-8");
+    });
+    MethodNotAllowed(server, "/refusals/([0-9]{1,18})", true, false);
+    server.Get("/api/refusals/([0-9]{1,18})",
+               [&store](const http::Request& req, http::Response& res) {
+                   const auto r = store.GetRefusal(std::stoll(req.matches[1]));
+                   if (!r) return SendError(req, res, 404, "no such refusal");
+                   SendJson(res, 200,
+                            {{"id", r->id},
+                             {"name", r->name},
+                             {"status", r->status},
+                             {"reason", r->reason},
+                             {"sha256", r->sha256},
+                             {"submitted_at", r->submittedAt},
+                             {"url", "/refusals/" + std::to_string(r->id)}});
+               });
+    MethodNotAllowed(server, "/api/refusals/([0-9]{1,18})", true, false);
     server.Get("/static/([A-Za-z0-9._-]{1,64})", [](const http::Request& req, http::Response& res) {
         std::string type;
         const char* data = StaticFile(req.matches[1], type);
@@ -369,7 +443,10 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         try {
             j["schema"] = store.Schema();
             j["entries"] = store.EntryCount();
-            j["status"] = "ok";
+            // Pages are read while entries cannot be written (a full disk, a read-only database).
+            const std::string problem = store.WriteProblem();
+            j["status"] = problem.empty() ? "ok" : "degraded";
+            if (!problem.empty()) j["writes"] = problem;
         } catch (const DbError& e) {
             j["status"] = "database unreachable";
             j["error"] = e.what();
@@ -378,7 +455,7 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         j["queue"] = {{"running", verifier.Running()},
                       {"waiting", verifier.Waiting()},
                       {"limit", verifier.QueueLimit()}};
-        SendJson(res, j["status"] == "ok" ? 200 : 503, j);
+        SendJson(res, j["status"] == "database unreachable" ? 503 : 200, j);
     });
     MethodNotAllowed(server, "/api/health", true, false);
     server.Get("/api/boards/([a-z]+)/([a-z0-9]+)", [&store, cache](const http::Request& req,
@@ -434,41 +511,14 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
 
     server.Post("/api/replays",
                 [&store, &verifier, cache](const http::Request& req, http::Response& res) {
-                    const bool html = WantsHtml(req);
-                    const auto answer = [&](int status, const Entry& e, const std::string& error) {
-                        if (html && (status == 201 || status == 409)) {
-                            res.status = 303;
-                            res.set_header("Location", "/replays/" + std::to_string(e.id));
-                            return;
-                        }
-                        nlohmann::json j = EntryObject(e, false);
-                        if (!error.empty()) j["error"] = error;
-                        res.set_header("Location", "/replays/" + std::to_string(e.id));
-                        SendJson(res, status, j);
-                    };
                     Upload u = ReadUpload(req);
                     if (u.status != 0) return SendError(req, res, u.status, u.message);
-                    const std::string sha = Sha256Hex(u.file);
-                    if (auto existing = store.FindBySha(sha))
-                        return answer(409, *existing, "this replay is on the board already");
-                    Verdict v = verifier.Verify(u.file, u.fullScreen);
-                    if (v.kind == Verdict::kBusy || v.kind == Verdict::kFailed) {
-                        res.set_header("Retry-After", v.kind == Verdict::kBusy ? "5" : "1");
-                        return SendError(req, res, 503, v.message);
-                    }
-                    if (v.kind == Verdict::kRefused) return SendError(req, res, 422, v.message);
-                    Entry e = std::move(v.entry);
-                    e.name = u.name;
-                    e.sha256 = sha;
-                    e.submittedAt = static_cast<int64_t>(std::time(nullptr));
-                    const std::string packed = Compress(u.file);
-                    if (packed.empty())
-                        return SendError(req, res, 500, "the file could not be compressed");
-                    // The answer goes out only once the entry is committed.
-                    if (!store.Add(e, packed))
-                        return answer(409, e, "this replay is on the board already");
-                    cache->Invalidate();
-                    answer(201, e, "");
+                    const Answer a = TakeSubmission(store, verifier, u, WantsHtml(req));
+                    if (a.added) cache->Invalidate();
+                    res.status = a.status;
+                    for (const auto& [name, value] : a.headers)
+                        res.set_header(name, value);
+                    if (!a.body.empty()) res.set_content(a.body, a.contentType);
                 });
     MethodNotAllowed(server, "/api/replays", false, true);
     SetUpWebRoutes(server, webFolder);

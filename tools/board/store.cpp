@@ -1,11 +1,16 @@
 #include "tools/board/store.h"
 
 #include "tools/board/pages.h"
+#include "tools/board/play_identity.h"
+#include "tools/board/replay_blob.h"
 #include "tools/board/score_chart.h"
+
+#include "records/replay.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
@@ -50,7 +55,33 @@ const std::vector<std::vector<std::string>> kMigrations = {
         "UNION ALL SELECT 2) AS d CROSS JOIN (SELECT 0 AS practice_stage UNION ALL SELECT 1 UNION "
         "ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) AS p",
     },
+    // 3: what the game played (a copy of a play is refused however its file differs), one entry
+    // per play; and how the run ended: the shields left and whether it ended in a game over
+    // (NULL for entries verified before, which did not keep them). The plays of the entries there
+    // are filled in by FillPlays.
+    {
+        "ALTER TABLE entries ADD COLUMN play TEXT",
+        "ALTER TABLE entries ADD COLUMN shields INTEGER",
+        "ALTER TABLE entries ADD COLUMN game_over INTEGER",
+        "CREATE TABLE plays (play TEXT PRIMARY KEY, entry_id BIGINT NOT NULL REFERENCES "
+        "entries(id))",
+    },
+    // 4: the entries that were a new record of their board when they came (the feed of records),
+    // found for those there from the order they came in; and the refusals, each readable at its
+    // own address.
+    {
+        "ALTER TABLE entries ADD COLUMN record INTEGER NOT NULL DEFAULT 0",
+        "UPDATE entries SET record = 1 WHERE NOT EXISTS (SELECT 1 FROM entries o WHERE "
+        "o.difficulty = entries.difficulty AND o.practice_stage = entries.practice_stage AND o.id "
+        "< entries.id AND o.final_score >= entries.final_score)",
+        "CREATE INDEX entries_records ON entries (record, id)",
+        "CREATE TABLE refusals (id {id}, name TEXT NOT NULL, status INTEGER NOT NULL, reason TEXT "
+        "NOT NULL, sha256 TEXT NOT NULL, submitted_at BIGINT NOT NULL)",
+    },
 };
+
+// Refusals kept: the latest, enough to show anyone why their run was refused.
+constexpr int64_t kRefusalsKept = 20000;
 
 std::string Spell(std::string sql, Dialect d) {
     const auto put = [&](std::string_view key, std::string_view sqlite, std::string_view pg) {
@@ -94,7 +125,8 @@ std::vector<StageScore> StagesFromJson(const std::string& text) {
 
 // Kept in step with the board's own list in Store::Board.
 const char kColumns[] = "id, sha256, name, difficulty, practice_stage, full_screen, final_score, "
-                        "stages, submitted_at";
+                        "stages, submitted_at, play, shields, game_over";
+constexpr size_t kChartColumn = 12;
 
 // A row of kColumns (and the chart after them when asked for).
 Entry FromRow(const DbRow& r) {
@@ -108,7 +140,40 @@ Entry FromRow(const DbRow& r) {
     e.finalScore = static_cast<int32_t>(Number(r[6]));
     e.stages = StagesFromJson(r[7].value_or("[]"));
     e.submittedAt = Number(r[8]);
+    if (r.size() > 11) {
+        e.play = r[9].value_or("");
+        e.shields = r[10] ? static_cast<int32_t>(Number(r[10])) : -1;
+        e.gameOver = r[11] ? static_cast<int32_t>(Number(r[11])) : -1;
+    }
     return e;
+}
+
+// The play of every entry on a board of schema 2, from its stored file; a few hundred at a time.
+// An entry whose file cannot be read keeps its file's hash as its play. Of copies already there,
+// the first stays the one a new copy is refused for.
+void FillPlays(DbConnection& c) {
+    for (int64_t after = 0;;) {
+        const auto rows =
+            c.Exec("SELECT e.id, e.difficulty, e.practice_stage, e.full_screen, e.stages, "
+                   "e.sha256, r.data FROM entries e JOIN replays r ON r.sha256 = e.sha256 WHERE "
+                   "e.id > ? ORDER BY e.id LIMIT 500",
+                   {DbValue::Int(after)});
+        if (rows.empty()) return;
+        for (const DbRow& r : rows) {
+            Entry e;
+            e.id = after = Number(r[0]);
+            e.category = {static_cast<int32_t>(Number(r[1])), static_cast<int32_t>(Number(r[2]))};
+            e.fullScreen = Number(r[3]) != 0;
+            e.stages = StagesFromJson(r[4].value_or("[]"));
+            const auto file = Decompress(r[6].value_or(""), kReplayFileSize);
+            std::string play = file ? PlayIdentity(*file, e) : "";
+            if (play.empty()) play = "file " + r[5].value_or("");
+            c.Exec("UPDATE entries SET play = ? WHERE id = ?",
+                   {DbValue::Text(play), DbValue::Int(e.id)});
+            c.Exec("INSERT INTO plays (play, entry_id) VALUES (?, ?) ON CONFLICT DO NOTHING",
+                   {DbValue::Text(play), DbValue::Int(e.id)});
+        }
+    }
 }
 
 } // namespace
@@ -163,15 +228,40 @@ void Store::Migrate() {
     for (int v = have + 1; v <= latest; ++v) {
         for (const std::string& sql : kMigrations[static_cast<size_t>(v - 1)])
             c->Exec(Spell(sql, dialect_));
+        if (v == 3) FillPlays(*c);
         c->Exec("UPDATE board_schema SET version = ?", {DbValue::Int(v)});
     }
     t.Commit();
 }
 
 int Store::Schema() {
-    auto c = pool_->Take();
-    const auto rows = c->Exec("SELECT version FROM board_schema");
-    return rows.empty() ? 0 : static_cast<int>(Number(rows[0][0]));
+    return Retrying([](DbConnection& c) {
+        const auto rows = c.Exec("SELECT version FROM board_schema");
+        return rows.empty() ? 0 : static_cast<int>(Number(rows[0][0]));
+    });
+}
+
+std::string Store::WriteProblem() {
+    // Asked by every health probe: one real write a second at most, so that probes neither wait
+    // behind the submissions' writes nor add a commit (a sync to disk) each.
+    std::lock_guard lock(writeCheckMutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - writeCheckedAt_ < std::chrono::seconds(1)) return writeProblem_;
+    writeCheckedAt_ = now;
+    writeProblem_.clear();
+    try {
+        Retrying([](DbConnection& c) {
+            // A real write, committed: a full disk or a read-only database fails it here, as it
+            // would fail the next entry.
+            DbTransaction t(c);
+            c.Exec("UPDATE board_schema SET version = version");
+            t.Commit();
+            return 0;
+        });
+    } catch (const DbError& e) {
+        writeProblem_ = e.what();
+    }
+    return writeProblem_;
 }
 
 int32_t Store::RankOf(DbConnection& c, const Entry& e) {
@@ -193,9 +283,17 @@ int64_t Store::PlayersAbove(DbConnection& c, const Category& category, int32_t s
                           DbValue::Int(score)})[0][0]);
 }
 
-bool Store::Add(Entry& entry, const std::string& compressedFile) {
-    auto c = pool_->Take();
+Store::Added Store::Add(Entry& entry, const std::string& compressedFile) {
+    return Retrying([&](DbConnection& c) { return AddOn(c, entry, compressedFile); });
+}
+
+Store::Added Store::AddOn(DbConnection& connection, Entry& entry,
+                          const std::string& compressedFile) {
+    DbConnection* c = &connection;
+    const std::string name = entry.name;
+    const int64_t submittedAt = entry.submittedAt;
     bool added = false;
+    int64_t copyOf = 0;
     {
         DbTransaction t(*c);
         c->Exec("INSERT INTO replays (sha256, size, data) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
@@ -204,16 +302,37 @@ bool Store::Add(Entry& entry, const std::string& compressedFile) {
                  DbValue::Blob(compressedFile)});
         const auto rows = c->Exec(
             "INSERT INTO entries (sha256, name, difficulty, practice_stage, full_screen, "
-            "final_score, stages, chart, submitted_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-            "ON CONFLICT DO NOTHING RETURNING id",
+            "final_score, stages, chart, submitted_at, play, shields, game_over) VALUES (?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING id",
             {DbValue::Text(entry.sha256), DbValue::Text(entry.name),
              DbValue::Int(entry.category.difficulty), DbValue::Int(entry.category.practiceStage),
              DbValue::Int(entry.fullScreen ? 1 : 0), DbValue::Int(entry.finalScore),
              DbValue::Text(StagesToJson(entry.stages)), DbValue::Text(ChartToJson(entry.chart)),
-             DbValue::Int(entry.submittedAt)});
+             DbValue::Int(entry.submittedAt), DbValue::Text(entry.play),
+             DbValue::Int(entry.shields), DbValue::Int(entry.gameOver)});
+        // One entry per play: a copy (the same play in another file) is not added.
         if (!rows.empty()) {
+            const auto first = c->Exec(
+                "INSERT INTO plays (play, entry_id) VALUES (?, ?) ON CONFLICT DO NOTHING RETURNING "
+                "entry_id",
+                {DbValue::Text(entry.play), DbValue::Int(Number(rows[0][0]))});
+            if (first.empty()) {
+                const auto of = c->Exec("SELECT entry_id FROM plays WHERE play = ?",
+                                        {DbValue::Text(entry.play)});
+                if (of.empty()) throw DbError("the entry of a play already taken is missing");
+                copyOf = Number(of[0][0]);
+            }
+        }
+        if (!rows.empty() && copyOf == 0) {
             entry.id = Number(rows[0][0]);
             added = true;
+            // A new record: above every best on its board so far.
+            const auto top = c->Exec("SELECT MAX(final_score) FROM bests WHERE difficulty = ? AND "
+                                     "practice_stage = ?",
+                                     {DbValue::Int(entry.category.difficulty),
+                                      DbValue::Int(entry.category.practiceStage)});
+            if (top.empty() || !top[0][0] || Number(top[0][0]) < entry.finalScore)
+                c->Exec("UPDATE entries SET record = 1 WHERE id = ?", {DbValue::Int(entry.id)});
             // The player's best on this board: the first entry there, or a higher score than
             // the best so far, or the same one submitted earlier (ids of concurrent PostgreSQL
             // inserts may commit out of order). A player new on the board counts once more.
@@ -235,7 +354,18 @@ bool Store::Add(Entry& entry, const std::string& compressedFile) {
                         "AND entry_id > ?))",
                         {id, score, d, p, name, score, score, id});
         }
-        t.Commit();
+        if (copyOf == 0) t.Commit();
+    }
+    if (copyOf != 0) {
+        // The transaction, the copy's file with it, is rolled back.
+        const auto rows =
+            c->Exec(std::string("SELECT ") + kColumns + ", chart FROM entries WHERE id = ?",
+                    {DbValue::Int(copyOf)});
+        if (rows.empty()) throw DbError("the entry of a play already taken is missing");
+        entry = FromRow(rows[0]);
+        entry.chart = ChartFromJson(rows[0][kChartColumn].value_or(""));
+        entry.rank = RankOf(*c, entry);
+        return Added::kSamePlay;
     }
     if (!added) {
         // The same file was taken before (perhaps a moment ago by another server).
@@ -244,46 +374,54 @@ bool Store::Add(Entry& entry, const std::string& compressedFile) {
                     {DbValue::Text(entry.sha256)});
         if (rows.empty()) throw DbError("the entry of a file already taken is missing");
         entry = FromRow(rows[0]);
-        entry.chart = ChartFromJson(rows[0][9].value_or(""));
+        entry.chart = ChartFromJson(rows[0][kChartColumn].value_or(""));
+        // This very entry, committed before its connection broke and taken again on the retry.
+        added = entry.name == name && entry.submittedAt == submittedAt;
     }
     entry.rank = RankOf(*c, entry);
-    return added;
+    return added ? Added::kNew : Added::kSameFile;
 }
 
 std::optional<Entry> Store::Get(int64_t id, bool withChart) {
-    auto c = pool_->Take();
-    const auto rows =
-        c->Exec(std::string("SELECT ") + kColumns + ", chart FROM entries WHERE id = ?",
-                {DbValue::Int(id)});
-    if (rows.empty()) return std::nullopt;
-    Entry e = FromRow(rows[0]);
-    if (withChart) e.chart = ChartFromJson(rows[0][9].value_or(""));
-    e.rank = RankOf(*c, e);
-    return e;
+    return Retrying([&](DbConnection& c) -> std::optional<Entry> {
+        const auto rows =
+            c.Exec(std::string("SELECT ") + kColumns + ", chart FROM entries WHERE id = ?",
+                   {DbValue::Int(id)});
+        if (rows.empty()) return std::nullopt;
+        Entry e = FromRow(rows[0]);
+        if (withChart) e.chart = ChartFromJson(rows[0][kChartColumn].value_or(""));
+        e.rank = RankOf(c, e);
+        return e;
+    });
 }
 
 std::optional<Entry> Store::FindBySha(const std::string& sha256) {
-    int64_t id = 0;
-    {
-        auto c = pool_->Take();
+    const int64_t id = Retrying([&](DbConnection& c) {
         const auto rows =
-            c->Exec("SELECT id FROM entries WHERE sha256 = ?", {DbValue::Text(sha256)});
-        if (rows.empty()) return std::nullopt;
-        id = Number(rows[0][0]);
-    }
+            c.Exec("SELECT id FROM entries WHERE sha256 = ?", {DbValue::Text(sha256)});
+        return rows.empty() ? int64_t{0} : Number(rows[0][0]);
+    });
+    if (id == 0) return std::nullopt;
     return Get(id);
 }
 
 std::optional<std::string> Store::File(const std::string& sha256) {
-    auto c = pool_->Take();
-    const auto rows = c->Exec("SELECT data FROM replays WHERE sha256 = ?", {DbValue::Text(sha256)});
-    if (rows.empty() || !rows[0][0]) return std::nullopt;
-    return rows[0][0];
+    return Retrying([&](DbConnection& c) -> std::optional<std::string> {
+        const auto rows =
+            c.Exec("SELECT data FROM replays WHERE sha256 = ?", {DbValue::Text(sha256)});
+        if (rows.empty() || !rows[0][0]) return std::nullopt;
+        return rows[0][0];
+    });
 }
 
 std::vector<Entry> Store::Board(const Category& category, int64_t offset, int64_t limit,
                                 int64_t& total) {
-    auto c = pool_->Take();
+    return Retrying([&](DbConnection& c) { return BoardOn(c, category, offset, limit, total); });
+}
+
+std::vector<Entry> Store::BoardOn(DbConnection& connection, const Category& category,
+                                  int64_t offset, int64_t limit, int64_t& total) {
+    DbConnection* c = &connection;
     const DbValue d = DbValue::Int(category.difficulty), p = DbValue::Int(category.practiceStage);
     // One question per page: the bests in the order of their index (the earlier of equal scores
     // first; the rows the offset skips are read from the index alone), the board's size, and the
@@ -320,21 +458,52 @@ std::vector<Entry> Store::Board(const Category& category, int64_t offset, int64_
 }
 
 std::vector<Entry> Store::Player(const std::string& name) {
-    auto c = pool_->Take();
-    const auto rows = c->Exec(std::string("SELECT ") + kColumns +
-                                  " FROM entries WHERE name = ? ORDER BY id DESC LIMIT 1000",
-                              {DbValue::Text(name)});
-    std::vector<Entry> out;
-    for (const DbRow& r : rows) {
-        out.push_back(FromRow(r));
-        out.back().rank = RankOf(*c, out.back());
-    }
-    return out;
+    int64_t total = 0;
+    return Player(name, 0, 1000, total);
+}
+
+std::optional<std::pair<int64_t, int64_t>> Store::Place(const Category& category,
+                                                        const std::string& name) {
+    return Retrying([&](DbConnection& c) -> std::optional<std::pair<int64_t, int64_t>> {
+        const DbValue d = DbValue::Int(category.difficulty),
+                      p = DbValue::Int(category.practiceStage);
+        const auto best = c.Exec("SELECT entry_id, final_score FROM bests WHERE difficulty = ? "
+                                 "AND practice_stage = ? AND name = ?",
+                                 {d, p, DbValue::Text(name)});
+        if (best.empty()) return std::nullopt;
+        const DbValue id = DbValue::Int(Number(best[0][0])),
+                      score = DbValue::Int(Number(best[0][1]));
+        // The board's order: higher scores first, the earlier entry of equal ones.
+        const auto before =
+            c.Exec("SELECT COUNT(*) FROM bests WHERE difficulty = ? AND practice_stage = ? AND "
+                   "(final_score > ? OR (final_score = ? AND entry_id < ?))",
+                   {d, p, score, score, id});
+        return std::make_pair(Number(before[0][0]), id.number);
+    });
+}
+
+std::vector<Entry> Store::Player(const std::string& name, int64_t offset, int64_t limit,
+                                 int64_t& total) {
+    return Retrying([&](DbConnection& c) {
+        total = Number(
+            c.Exec("SELECT COUNT(*) FROM entries WHERE name = ?", {DbValue::Text(name)})[0][0]);
+        const auto rows = c.Exec(std::string("SELECT ") + kColumns +
+                                     " FROM entries WHERE name = ? ORDER BY id DESC LIMIT ? "
+                                     "OFFSET ?",
+                                 {DbValue::Text(name), DbValue::Int(limit), DbValue::Int(offset)});
+        std::vector<Entry> out;
+        for (const DbRow& r : rows) {
+            out.push_back(FromRow(r));
+            out.back().rank = RankOf(c, out.back());
+        }
+        return out;
+    });
 }
 
 std::vector<std::pair<Category, int64_t>> Store::Counts() {
-    auto c = pool_->Take();
-    const auto rows = c->Exec("SELECT difficulty, practice_stage, players FROM board_sizes");
+    const auto rows = Retrying([](DbConnection& c) {
+        return c.Exec("SELECT difficulty, practice_stage, players FROM board_sizes");
+    });
     std::vector<std::pair<Category, int64_t>> out;
     for (int32_t d = 0; d < 3; ++d)
         for (int32_t p = 0; p <= 4; ++p) {
@@ -346,9 +515,78 @@ std::vector<std::pair<Category, int64_t>> Store::Counts() {
     return out;
 }
 
+std::vector<Entry> Store::Recent(bool recordsOnly, int64_t offset, int64_t limit) {
+    return Retrying([&](DbConnection& c) {
+        const auto rows = c.Exec(std::string("SELECT ") + kColumns + " FROM entries" +
+                                     (recordsOnly ? " WHERE record = 1" : "") +
+                                     " ORDER BY id DESC LIMIT ? OFFSET ?",
+                                 {DbValue::Int(limit), DbValue::Int(offset)});
+        std::vector<Entry> out;
+        for (const DbRow& r : rows) {
+            out.push_back(FromRow(r));
+            out.back().rank = RankOf(c, out.back());
+        }
+        return out;
+    });
+}
+
+std::vector<PlayerSummary> Store::Players(const std::string& part, int64_t offset, int64_t limit,
+                                          int64_t& total) {
+    // The part as LIKE reads it: its own % and _ taken as they are.
+    std::string pattern = "%";
+    for (char ch : part) {
+        if (ch == '%' || ch == '_' || ch == '\\') pattern += '\\';
+        pattern += ch;
+    }
+    pattern += '%';
+    return Retrying([&](DbConnection& c) {
+        const DbValue like = DbValue::Text(pattern);
+        total = Number(c.Exec("SELECT COUNT(DISTINCT name) FROM entries WHERE LOWER(name) LIKE "
+                              "LOWER(?) ESCAPE '\\'",
+                              {like})[0][0]);
+        const auto rows =
+            c.Exec("SELECT name, COUNT(*), MAX(final_score), MAX(submitted_at) FROM entries WHERE "
+                   "LOWER(name) LIKE LOWER(?) ESCAPE '\\' GROUP BY name ORDER BY LOWER(name), name "
+                   "LIMIT ? OFFSET ?",
+                   {like, DbValue::Int(limit), DbValue::Int(offset)});
+        std::vector<PlayerSummary> out;
+        for (const DbRow& r : rows)
+            out.push_back({r[0].value_or(""), Number(r[1]), static_cast<int32_t>(Number(r[2])),
+                           Number(r[3])});
+        return out;
+    });
+}
+
+int64_t Store::Refuse(const Refusal& refusal) {
+    return Retrying([&](DbConnection& c) {
+        DbTransaction t(c);
+        const auto rows = c.Exec("INSERT INTO refusals (name, status, reason, sha256, "
+                                 "submitted_at) VALUES (?, ?, ?, ?, ?) RETURNING id",
+                                 {DbValue::Text(refusal.name), DbValue::Int(refusal.status),
+                                  DbValue::Text(refusal.reason), DbValue::Text(refusal.sha256),
+                                  DbValue::Int(refusal.submittedAt)});
+        const int64_t id = Number(rows[0][0]);
+        c.Exec("DELETE FROM refusals WHERE id <= ?", {DbValue::Int(id - kRefusalsKept)});
+        t.Commit();
+        return id;
+    });
+}
+
+std::optional<Refusal> Store::GetRefusal(int64_t id) {
+    return Retrying([&](DbConnection& c) -> std::optional<Refusal> {
+        const auto rows = c.Exec("SELECT id, name, status, reason, sha256, submitted_at FROM "
+                                 "refusals WHERE id = ?",
+                                 {DbValue::Int(id)});
+        if (rows.empty()) return std::nullopt;
+        const DbRow& r = rows[0];
+        return Refusal{Number(r[0]),      r[1].value_or(""), static_cast<int>(Number(r[2])),
+                       r[3].value_or(""), r[4].value_or(""), Number(r[5])};
+    });
+}
+
 int64_t Store::EntryCount() {
-    auto c = pool_->Take();
-    return Number(c->Exec("SELECT COUNT(*) FROM entries")[0][0]);
+    return Retrying(
+        [](DbConnection& c) { return Number(c.Exec("SELECT COUNT(*) FROM entries")[0][0]); });
 }
 
 } // namespace board

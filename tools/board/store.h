@@ -5,7 +5,9 @@
 #include "tools/board/database.h"
 #include "tools/board/entry.h"
 
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,10 +24,15 @@ class Store {
 
     const char* Kind() const { return dialect_ == Dialect::kSqlite ? "sqlite" : "postgresql"; }
     int Schema();
+    // Why an entry could not be written now (a full disk, a read-only database), else ""; found
+    // by a real write at most once a second.
+    std::string WriteProblem();
 
     // Adds the entry and its file (once per SHA-256) in one transaction, then fills in its id and
-    // rank. When an entry of the same file is there already, returns false with `entry` set to it.
-    bool Add(Entry& entry, const std::string& compressedFile);
+    // rank. When an entry of the same file, or of the same play (Entry::play) in another file, is
+    // there already, adds nothing and sets `entry` to it.
+    enum class Added { kNew, kSameFile, kSamePlay };
+    Added Add(Entry& entry, const std::string& compressedFile);
     std::optional<Entry> Get(int64_t id, bool withChart = true);
     std::optional<Entry> FindBySha(const std::string& sha256);
     // The compressed file of an entry.
@@ -36,18 +43,52 @@ class Store {
                              int64_t& total);
     // Every entry of a player, newest first, each with its rank (0 when not their best).
     std::vector<Entry> Player(const std::string& name);
+    // A page of them: `limit` from `offset`, and how many there are in all.
+    std::vector<Entry> Player(const std::string& name, int64_t offset, int64_t limit,
+                              int64_t& total);
+    // Where a player's best stands on a board: the rows before it in the board's order, and its
+    // entry; nullopt when the player is not on it.
+    std::optional<std::pair<int64_t, int64_t>> Place(const Category& category,
+                                                     const std::string& name);
     // The players on every board, the empty boards included.
     std::vector<std::pair<Category, int64_t>> Counts();
     int64_t EntryCount();
+    // The newest entries of every board (only the new records of their board: `recordsOnly`).
+    std::vector<Entry> Recent(bool recordsOnly, int64_t offset, int64_t limit);
+    // The players whose name holds `part` (any case), by name (any case); `total` of them.
+    std::vector<PlayerSummary> Players(const std::string& part, int64_t offset, int64_t limit,
+                                       int64_t& total);
+    // Keeps a refusal, returns its id.
+    int64_t Refuse(const Refusal& refusal);
+    std::optional<Refusal> GetRefusal(int64_t id);
 
   private:
     Store(Dialect dialect, std::unique_ptr<DbPool> pool)
         : dialect_(dialect), pool_(std::move(pool)) {}
     void Migrate();
+    // Runs `f` on a pooled connection. A connection the database dropped (PostgreSQL restarted)
+    // fails once: the idle ones, dropped with it, are let go and `f` runs again on a new one.
+    template <class F> auto Retrying(F&& f) {
+        for (int attempt = 0;; ++attempt) {
+            auto c = pool_->Take();
+            try {
+                return f(*c);
+            } catch (const DbError&) {
+                if (attempt > 0 || !c->Broken()) throw;
+                pool_->DropIdle();
+            }
+        }
+    }
+    Added AddOn(DbConnection& c, Entry& entry, const std::string& compressedFile);
+    std::vector<Entry> BoardOn(DbConnection& c, const Category& category, int64_t offset,
+                               int64_t limit, int64_t& total);
     int32_t RankOf(DbConnection& c, const Entry& e);
     static int64_t PlayersAbove(DbConnection& c, const Category& category, int32_t score);
     Dialect dialect_;
     std::unique_ptr<DbPool> pool_;
+    std::mutex writeCheckMutex_;
+    std::chrono::steady_clock::time_point writeCheckedAt_{};
+    std::string writeProblem_;
 };
 
 } // namespace board

@@ -13,8 +13,10 @@ namespace board {
 // The replay's size and a margin for the form around it: the most a submission may send.
 size_t MaxUploadBytes();
 
-// A player's name: 1 to 16 characters (Unicode code points) of valid UTF-8, no control
-// characters, spaces at either end dropped. Returns the reason when it is none, else "".
+// A player's name: 1 to 16 characters (Unicode code points, counted in NFC) of valid UTF-8, no
+// control characters, no controls of the text's direction, no invisible characters, no more than
+// a few marks on one character, and something that shows; spaces at either end dropped, the rest
+// put in NFC. Returns the reason when it is none, else "".
 std::string CheckName(std::string& name);
 
 struct Upload {

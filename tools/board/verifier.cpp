@@ -4,6 +4,9 @@
 #include "tools/board/score_chart.h"
 #include "tools/replay/replay_run.h"
 
+#include "records/play_state.h"
+#include "records/ship_record.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -14,8 +17,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <new>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -84,15 +89,37 @@ int64_t NowMs() {
         .count();
 }
 
+// The play's exit status when it ran out of the memory the server gives it.
+constexpr int kOutOfMemory = 86;
+
+// Whether a play that ended on this signal was stopped by the server's own limits or by the
+// system (the out-of-memory killer sends SIGKILL; an allocation that fails aborts): then the file
+// is not to blame, and it may be sent again. Any other signal is the play's own crash.
+bool StoppedFromOutside(int sig) {
+    return sig == SIGKILL || sig == SIGXCPU || sig == SIGABRT || sig == SIGTERM;
+}
+
 std::string SignalReason(int sig) {
-    if (sig == SIGXCPU || sig == SIGKILL) return "the verification ran out of its time";
+    if (sig == SIGXCPU) return "the verification ran out of its processor time";
+    if (sig == SIGKILL) return "the verification was stopped (killed) before it ended";
+    if (sig == SIGABRT) return "the verification ran out of memory";
     const char* name = ::sigdescr_np(sig);
     return "the verification stopped on signal " + std::to_string(sig) +
            (name ? std::string(" (") + name + ")" : std::string());
 }
 
+// An answer that is the server's failure, not the file's: the upload is answered "try again".
+nlohmann::json ServerFailure(const std::string& reason) {
+    return {{"ok", false}, {"server", true}, {"reason", reason}};
+}
+
 // In the verification's own process: plays the file and writes the outcome as JSON.
 [[noreturn]] void PlayInChild(const std::string& path, int out, const WorkerLimits& limits) {
+    // A play outlives no worker: killed with it, it leaves nothing running.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Memory that runs out is the server's limit, not a fault of the file: said with a status
+    // of its own rather than as the game's error.
+    std::set_new_handler([] { std::_Exit(kOutOfMemory); });
     const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds),
                      static_cast<rlim_t>(limits.cpuSeconds + 1)};
     const rlim_t bytes = static_cast<rlim_t>(limits.memoryMb) << 20;
@@ -104,6 +131,13 @@ std::string SignalReason(int sig) {
     RunOptions options;
     ChartRecorder chart;
     chart.Attach(options);
+    // How the play ended, as its last frame left it (the play's end resets the game).
+    int32_t shields = -1, gameOver = -1;
+    options.afterLogic = [chained = options.afterLogic, &shields, &gameOver] {
+        if (chained) chained();
+        shields = PlayerShip.Shields;
+        gameOver = GameOver != 0 ? 1 : 0;
+    };
     const ReplayOutcome o = PlayReplayFile(path, options);
     nlohmann::json j;
     j["status"] = o.status;
@@ -114,6 +148,8 @@ std::string SignalReason(int sig) {
     j["practice"] = o.practice;
     j["start_stage"] = o.startStage;
     j["final_score"] = o.finalScore;
+    j["shields"] = shields;
+    j["game_over"] = gameOver;
     j["stages"] = nlohmann::json::array();
     for (const StageOutcome& s : o.stages)
         j["stages"].push_back({{"stage", s.stage},
@@ -130,13 +166,12 @@ std::string SignalReason(int sig) {
 // play takes that mode, played in a child.
 nlohmann::json VerifyOne(const std::string& request, const WorkerLimits& limits) {
     nlohmann::json answer;
-    if (request.empty()) return {{"ok", false}, {"reason", "an empty request"}};
+    if (request.empty()) return ServerFailure("an empty request");
     const bool fullScreen = request[0] == 'f';
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/kv_board.XXXXXX";
     if (!::mkdtemp(folder.data()))
-        return {{"ok", false},
-                {"reason", std::string("no room for the file: ") + std::strerror(errno)}};
+        return ServerFailure(std::string("no room for the file: ") + std::strerror(errno));
     const std::string path = folder + (fullScreen ? "/replay_f.kvr" : "/replay_w.kvr");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     const bool written =
@@ -152,10 +187,11 @@ nlohmann::json VerifyOne(const std::string& request, const WorkerLimits& limits)
         }
         ::close(pipeFds[1]);
     }
-    if (pid < 0) {
-        answer = {
-            {"ok", false},
-            {"reason", std::string("cannot start the verification: ") + std::strerror(errno)}};
+    if (!written) {
+        answer = ServerFailure(std::string("no room for the file: ") + std::strerror(errno));
+    } else if (pid < 0) {
+        answer =
+            ServerFailure(std::string("cannot start the verification: ") + std::strerror(errno));
     } else {
         std::string report;
         const int64_t deadline = NowMs() + static_cast<int64_t>(limits.wallSeconds) * 1000;
@@ -181,17 +217,21 @@ nlohmann::json VerifyOne(const std::string& request, const WorkerLimits& limits)
         while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
         }
         if (timedOut) {
-            answer = {{"ok", false}, {"reason", "the verification ran out of its time"}};
+            answer = ServerFailure("the verification ran out of its time");
         } else if (WIFSIGNALED(raw)) {
-            answer = {{"ok", false}, {"reason", SignalReason(WTERMSIG(raw))}};
+            const int sig = WTERMSIG(raw);
+            answer = StoppedFromOutside(sig)
+                         ? ServerFailure(SignalReason(sig))
+                         : nlohmann::json{{"ok", false}, {"reason", SignalReason(sig)}};
         } else if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
-            answer = {{"ok", false},
-                      {"reason",
-                       "the verification stopped with status " + std::to_string(WEXITSTATUS(raw))}};
+            answer = ServerFailure(WEXITSTATUS(raw) == kOutOfMemory
+                                       ? "the verification ran out of memory"
+                                       : "the verification stopped with status " +
+                                             std::to_string(WEXITSTATUS(raw)));
         } else {
             nlohmann::json outcome = nlohmann::json::parse(report, nullptr, false);
             if (outcome.is_discarded())
-                answer = {{"ok", false}, {"reason", "the verification gave no outcome"}};
+                answer = ServerFailure("the verification gave no outcome");
             else
                 answer = {{"ok", true}, {"outcome", std::move(outcome)}};
         }
@@ -241,10 +281,25 @@ void Verifier::Spawn(Slot& slot) {
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The worker's files go into a folder of the slot's own, which the server removes when it
+    // replaces the worker: a worker killed in the middle of a file leaves nothing behind.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/kv_board.XXXXXX";
+    if (!::mkdtemp(folder.data())) folder.clear();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.push_back(*e);
+    if (!folder.empty()) env.push_back("TMPDIR=" + folder);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int e = ::posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), environ);
+    const int e =
+        ::posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
+    slot.folder = folder;
     if (e != 0) {
         ::close(fds[0]);
         return;
@@ -262,6 +317,11 @@ void Verifier::Stop(Slot& slot) {
     }
     slot.fd = -1;
     slot.pid = -1;
+    if (!slot.folder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(slot.folder, ec);
+        slot.folder.clear();
+    }
 }
 
 int Verifier::Waiting() {
@@ -296,6 +356,17 @@ Verdict Verifier::Verify(const std::string& file, bool fullScreen) {
         slot = freeSlot();
         slot->busy = true;
     }
+    // A worker that died while it waited (killed, or out of memory) is replaced before it is
+    // given the file: its socket reads as closed.
+    if (slot->fd >= 0) {
+        pollfd p{slot->fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0) {
+            Stop(*slot);
+            Spawn(*slot);
+        }
+    } else {
+        Spawn(*slot);
+    }
     std::string answer;
     const int64_t deadline = NowMs() + (static_cast<int64_t>(limits_.wallSeconds) + 10) * 1000;
     bool ok = slot->fd >= 0 && SendMessage(slot->fd, (fullScreen ? "f" : "w") + file) &&
@@ -305,7 +376,7 @@ Verdict Verifier::Verify(const std::string& file, bool fullScreen) {
         Stop(*slot);
         Spawn(*slot);
         v.kind = Verdict::kFailed;
-        v.message = "the verification worker stopped";
+        v.message = "the board could not verify the replay (its worker stopped): send it again";
     }
     {
         std::lock_guard lock(mutex_);
@@ -315,6 +386,12 @@ Verdict Verifier::Verify(const std::string& file, bool fullScreen) {
     if (!ok) return v;
 
     const nlohmann::json a = nlohmann::json::parse(answer, nullptr, false);
+    if (a.is_object() && a.value("server", false)) {
+        v.kind = Verdict::kFailed;
+        v.message = "the board could not verify the replay (" +
+                    a.value("reason", std::string("the verification failed")) + "): send it again";
+        return v;
+    }
     if (!a.is_object() || !a.value("ok", false)) {
         v.kind = Verdict::kRefused;
         v.message = a.is_object() ? a.value("reason", std::string("the verification failed"))
@@ -333,6 +410,8 @@ Verdict Verifier::Verify(const std::string& file, bool fullScreen) {
     e.category.difficulty = o.value("difficulty", 0);
     e.category.practiceStage = o.value("practice", false) ? o.value("start_stage", 0) : 0;
     e.finalScore = o.value("final_score", 0);
+    e.shields = o.value("shields", -1);
+    e.gameOver = o.value("game_over", -1);
     for (const auto& s : o["stages"]) {
         StageScore st;
         st.stage = s.value("stage", 0);

@@ -26,7 +26,8 @@ struct Verdict {
         kVerified, // `entry` holds the outcome (its name, id and time are the caller's)
         kRefused,  // the file is no playable replay, or its play failed: `message` says why
         kBusy,     // the queue is full
-        kFailed,   // the worker itself was lost: `message` says why
+        kFailed,   // the server could not verify it (its worker lost, killed, out of its time
+                   // or memory): not the file's fault, it may be sent again; `message` says why
     } kind = kFailed;
     std::string message;
     Entry entry;
@@ -48,6 +49,7 @@ class Verifier {
         pid_t pid = -1;
         int fd = -1;
         bool busy = false;
+        std::string folder; // the worker's temporary files, removed with the worker
     };
     void Spawn(Slot& slot);
     void Stop(Slot& slot);

@@ -1,5 +1,6 @@
 #include "tools/board/videos.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -27,6 +28,8 @@ VideoMaker::VideoMaker(std::string replayProgram, std::string folder, VideoLimit
     // Half-made videos of a server that was stopped are of no use.
     for (const auto& e : fs::directory_iterator(folder_, ec))
         if (e.path().filename().string().rfind(".making.", 0) == 0) fs::remove_all(e.path(), ec);
+    // A smaller limit than the folder's last holds at once.
+    Trim("");
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -48,7 +51,7 @@ std::optional<std::string> VideoMaker::Path(const std::string& sha256) const {
 }
 
 VideoMaker::State VideoMaker::Request(const std::string& sha256, const std::string& fileName,
-                                      std::string file) {
+                                      std::string file, double playSeconds) {
     if (Path(sha256)) return State::kReady;
     std::lock_guard<std::mutex> lock(mutex_);
     if (making_ == sha256) return State::kMaking;
@@ -56,9 +59,37 @@ VideoMaker::State VideoMaker::Request(const std::string& sha256, const std::stri
         if (j.sha256 == sha256) return State::kQueued;
     if (static_cast<int>(queue_.size()) >= limits_.waiting) return State::kBusy;
     failed_.erase(sha256); // a failed video may be asked for again
-    queue_.push_back({sha256, fileName, std::move(file)});
+    queue_.push_back({sha256, fileName, std::move(file), playSeconds});
     wake_.notify_all();
     return State::kQueued;
+}
+
+void VideoMaker::Watched(const std::string& sha256) {
+    if (const auto p = Path(sha256)) {
+        std::error_code ec;
+        fs::last_write_time(*p, fs::file_time_type::clock::now(), ec);
+    }
+}
+
+void VideoMaker::Trim(const std::string& keep) {
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::path>> kept;
+    int64_t total = 0;
+    for (const auto& e : fs::directory_iterator(folder_, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(".making.", 0) == 0 || !e.is_regular_file(ec)) continue;
+        total += static_cast<int64_t>(e.file_size(ec));
+        // The one just made counts as watched now.
+        kept.push_back({!keep.empty() && name.rfind(keep, 0) == 0 ? fs::file_time_type::max()
+                                                                  : e.last_write_time(ec),
+                        e.path()});
+    }
+    std::sort(kept.begin(), kept.end());
+    for (const auto& [when, path] : kept) {
+        if (total <= limits_.folderBytes) break;
+        const int64_t size = static_cast<int64_t>(fs::file_size(path, ec));
+        if (fs::remove(path, ec)) total -= size;
+    }
 }
 
 VideoMaker::Status VideoMaker::Of(const std::string& sha256) {
@@ -118,7 +149,10 @@ std::string VideoMaker::Make(const Job& job) {
         // A group of its own: a video that runs out of its time is stopped with all it started.
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attributes, 0);
-        std::vector<std::string> args = {program_, "--video", video, replay};
+        std::vector<std::string> args = {program_};
+        for (const char* option : kVideoOptions)
+            args.push_back(option);
+        args.insert(args.end(), {"--video", video, replay});
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -133,9 +167,10 @@ std::string VideoMaker::Make(const Job& job) {
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0) why = "cannot start " + program_ + ": " + std::strerror(error);
     }
+    const int seconds = std::max(limits_.minimumSeconds,
+                                 static_cast<int>(job.playSeconds * limits_.timeFactor + 0.5));
     if (pid > 0) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::seconds(limits_.wallSeconds);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         int raw = 0;
         bool timedOut = false;
         for (;;) {
@@ -152,7 +187,7 @@ std::string VideoMaker::Make(const Job& job) {
             child_ = -1;
         }
         if (timedOut) {
-            why = "it took longer than " + std::to_string(limits_.wallSeconds) + " s";
+            why = "it took longer than " + std::to_string(seconds) + " s";
         } else if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
             std::ifstream in(log);
             std::string last, line;
@@ -166,6 +201,7 @@ std::string VideoMaker::Make(const Job& job) {
             std::error_code ec;
             fs::rename(video, fs::path(folder_) / (job.sha256 + "." + Extension()), ec);
             if (ec) why = "the video could not be kept: " + ec.message();
+            if (!ec) Trim(job.sha256);
         }
     }
     std::error_code ec;

@@ -15,9 +15,19 @@
 namespace board {
 
 struct VideoLimits {
-    int waiting = 2;       // requests that may wait while one is made
-    int wallSeconds = 300; // real time one video may take before it is given up
+    int waiting = 2; // requests that may wait while one is made
+    // Real time one video may take before it is given up: this many times the play's own length,
+    // and never less than minimumSeconds.
+    double timeFactor = 2.0;
+    int minimumSeconds = 120;
+    // The most the kept videos take together; the least recently watched go first.
+    int64_t folderBytes = int64_t{4} << 30;
 };
+
+// What kv_replay --video is told besides the file: the plain picture (no development counters),
+// and a size a minute that a watcher needs (the sharp pixels at 2x, about 10 MB a minute).
+inline const char* const kVideoOptions[] = {"--no-counters", "--crf", "23", "--video-preset",
+                                            "veryfast"};
 
 class VideoMaker {
   public:
@@ -36,7 +46,11 @@ class VideoMaker {
     // Queues the video of a replay file (its bytes, its SHA-256, the name kv_replay reads its
     // mode from). Answers kReady when it is made already, kQueued or kMaking when it is (or now
     // is) on its way, kBusy when the queue is full.
-    State Request(const std::string& sha256, const std::string& fileName, std::string file);
+    // `playSeconds`: the play's length, which sets the time the video may take.
+    State Request(const std::string& sha256, const std::string& fileName, std::string file,
+                  double playSeconds = 0);
+    // A video was watched: it is kept before those watched longer ago.
+    void Watched(const std::string& sha256);
     Status Of(const std::string& sha256);
     // The kept video's path, when it is made.
     std::optional<std::string> Path(const std::string& sha256) const;
@@ -47,7 +61,11 @@ class VideoMaker {
   private:
     struct Job {
         std::string sha256, fileName, file;
+        double playSeconds = 0;
     };
+    // Removes the least recently watched videos until the folder is within its size, `keep`
+    // (the one just made) last of all.
+    void Trim(const std::string& keep);
     void Run();
     // Makes one video; empty when it is in place, else why not.
     std::string Make(const Job& job);

@@ -178,7 +178,8 @@ int SubmitOne(httplib::Client& client, const Target& t, const SubmitOptions& o,
     if (r->status == 422) return Say(PlayStatus(answer), "refused: " + why, &answer);
     if (r->status == 503) {
         const std::string after = r->get_header_value("Retry-After");
-        return Say(kSubmitUnreachable,
+        // Busy, or its own verification failed: never the file's fault, so never "damaged".
+        return Say(kSubmitTryAgain,
                    "the board is busy" + (after.empty() ? "" : ", try again in " + after + " s") +
                        ": " + why,
                    &answer);

@@ -8,7 +8,8 @@
 // Exit statuses of a submission, after those of a check (the highest of the files' is returned).
 enum SubmitStatus : int {
     kSubmitRefused = 9,      // the board refused the file (too large, a wrong form, a bad name)
-    kSubmitUnreachable = 10, // no answer, an answer that is not the board's, or the board is busy
+    kSubmitUnreachable = 10, // no answer, or an answer that is not the board's
+    kSubmitTryAgain = 11,    // the board cannot take it now (busy, or its verification failed)
 };
 
 struct SubmitOptions {

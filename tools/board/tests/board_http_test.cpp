@@ -3,6 +3,8 @@
 // and ties, refusals, duplicates, names with markup, concurrent submissions, two servers on one
 // database, and a server killed while it takes submissions.
 #include "tools/board/database.h"
+#include "tools/board/replay_blob.h"
+#include "tools/board/videos.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -18,7 +20,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <set>
@@ -51,9 +55,34 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The same play as `bytes` in another file: a byte of the sixth stage slot, which no play reads.
+// The last stage a replay plays and the frames it runs, as kv_replay finds them (kept per file).
+std::pair<int, int> LastStage(const std::string& bytes) {
+    static std::mutex mutex;
+    static std::map<std::string, std::pair<int, int>> known;
+    std::lock_guard lock(mutex);
+    const std::string key = board::Sha256Hex(bytes);
+    if (auto found = known.find(key); found != known.end()) return found->second;
+    const fs::path file =
+        fs::temp_directory_path() / ("kv_board_test." + std::to_string(::getpid()) + ".last.kvr");
+    WriteFile(file, bytes);
+    std::FILE* p = ::popen((Env("KV_REPLAY") + " --json '" + file.string() + "'").c_str(), "r");
+    char line[65536] = {};
+    const bool read = p && std::fgets(line, sizeof line, p);
+    if (p) ::pclose(p);
+    fs::remove(file);
+    const json j = read ? json::parse(line, nullptr, false) : json();
+    if (!j.is_object() || !j.contains("stages") || j["stages"].empty()) return {0, 0};
+    const auto& last = j["stages"].back();
+    return known[key] = {last["stage"].get<int>(), last["frames"].get<int>()};
+}
+
+// Another play of `bytes` with the same outcome: another input on one of the last three frames
+// the game plays (after its last scoring moment), n from 0 to 188.
 std::string Twin(std::string bytes, int n) {
-    bytes[18 + 5 * 65536 + static_cast<size_t>(n)] = static_cast<char>(1 + n % 63);
+    const auto [stage, frames] = LastStage(bytes);
+    if (stage == 0) return bytes;
+    bytes[18 + static_cast<size_t>(stage - 1) * 65536 + static_cast<size_t>(frames - 1 - n / 63)] ^=
+        static_cast<char>(1 + n % 63);
     return bytes;
 }
 
@@ -231,6 +260,19 @@ std::string RawPost(int port, size_t declared, size_t sent) {
     }
     ::close(fd);
     return answer;
+}
+
+// Text as the pages write it (the few characters HTML escapes).
+std::string HtmlText(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += c == '&'    ? "&amp;"
+               : c == '<'  ? "&lt;"
+               : c == '>'  ? "&gt;"
+               : c == '"'  ? "&quot;"
+               : c == '\'' ? "&#39;"
+                           : std::string(1, c);
+    return out;
 }
 
 class BoardTest : public testing::Test {
@@ -613,15 +655,169 @@ TEST_F(BoardTest, AFullQueueAndALostVerificationAreRefusalsNotFaults) {
         EXPECT_EQ(Get(s, "/api/health").body["entries"], added);
     }
     {
-        // Too little memory for a play: the verification fails, the server goes on.
+        // Too little memory for a play: the server's limit, not the file's fault: "try again".
         Server s(FreshDatabase(work_), {"--worker-memory", "8"});
         const Reply r = Submit(s, "alice", run);
-        EXPECT_EQ(r.status, 422) << r.text;
+        EXPECT_EQ(r.status, 503) << r.text;
+        EXPECT_NE(r.headers.find("Retry-After"), r.headers.end());
         EXPECT_FALSE(r.body.value("error", std::string()).empty());
         const Reply health = Get(s, "/api/health");
         EXPECT_EQ(health.status, 200);
         EXPECT_EQ(health.body["entries"], 0);
     }
+}
+
+// The processes a process started, by their ids (empty when it has none or is gone).
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<pid_t> out;
+    for (pid_t p; in >> p;)
+        out.push_back(p);
+    return out;
+}
+
+// Kills a process `depth` generations below the server (1 a worker, 2 a worker's play) as soon as
+// one appears, while `upload` runs; returns the upload's answer and whether one was killed.
+std::pair<Reply, bool> KillDuring(const Server& s, int depth,
+                                  const std::function<Reply()>& upload) {
+    std::atomic<bool> done{false}, killed{false};
+    std::thread killer([&] {
+        while (!done && !killed) {
+            for (pid_t worker : ChildrenOf(s.Pid())) {
+                const std::vector<pid_t> targets =
+                    depth == 1 ? std::vector<pid_t>{worker} : ChildrenOf(worker);
+                // A worker is killed only while it plays (it has a play of its own then).
+                if (depth == 1 && ChildrenOf(worker).empty()) continue;
+                for (pid_t t : targets)
+                    if (::kill(t, SIGKILL) == 0) killed = true;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    Reply r = upload();
+    done = true;
+    killer.join();
+    return {r, killed.load()};
+}
+
+// A play killed from outside (as the out-of-memory killer would), a worker killed in the middle,
+// a play stopped by the memory limit: each is the server's failure, answered 503 with
+// Retry-After and never blamed on the file; nothing is left in the temporary folder, and a worker
+// that died while idle is replaced before the next upload needs it.
+TEST_F(BoardTest, FailuresOfTheServerAreNotBlamedOnTheReplay) {
+    const std::string run = ReadFile(corpus_ / "normal_run.kvr");
+    const fs::path tmp = work_ / "tmp-killed";
+    fs::create_directories(tmp);
+    const std::string oldTmp = Env("TMPDIR");
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    {
+        Server s(FreshDatabase(work_));
+        ::setenv("TMPDIR", oldTmp.c_str(), 1);
+        if (oldTmp.empty()) ::unsetenv("TMPDIR");
+        const auto tryAgain = [](const Reply& r, const std::string& what) {
+            EXPECT_EQ(r.status, 503) << what << ": " << r.text;
+            EXPECT_NE(r.headers.find("Retry-After"), r.headers.end()) << what;
+            const std::string error = r.body.value("error", std::string());
+            EXPECT_NE(error.find("send it again"), std::string::npos) << what << ": " << error;
+        };
+        struct Case {
+            const char* what;
+            int depth;
+        };
+        int n = 0;
+        for (const Case& c : {Case{"a play killed", 2}, Case{"a worker killed", 1}}) {
+            SCOPED_TRACE(c.what);
+            const auto [r, killed] =
+                KillDuring(s, c.depth, [&] { return Submit(s, "victim", Twin(run, ++n)); });
+            ASSERT_TRUE(killed) << "the verification ended before it could be killed";
+            tryAgain(r, c.what);
+        }
+        // Both workers die while idle: the next uploads are verified all the same.
+        for (pid_t worker : ChildrenOf(s.Pid()))
+            ::kill(worker, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int i = 0; i < 2; ++i) {
+            const Reply r = Submit(s, "after", Twin(run, 10 + i));
+            EXPECT_EQ(r.status, 201) << r.text;
+        }
+        EXPECT_EQ(Get(s, "/api/health").body["entries"], 2);
+        // Only the live workers' folders are there: the killed ones' went with them.
+        int folders = 0;
+        for (const auto& e : fs::directory_iterator(tmp))
+            folders += e.path().filename().string().rfind("kv_board.", 0) == 0;
+        EXPECT_EQ(folders, 2);
+    }
+    EXPECT_TRUE(fs::is_empty(tmp)) << "the stopped server left files in its temporary folder";
+    // --worker-memory too small for a play: the server's limit, said so.
+    Server s(FreshDatabase(work_), {"--worker-memory", "20"});
+    const Reply r = Submit(s, "alice", run);
+    EXPECT_EQ(r.status, 503) << r.text;
+    EXPECT_NE(r.body.value("error", std::string()).find("memory"), std::string::npos) << r.text;
+}
+
+// Health asked by many at once: every answer's status (0 when none came).
+std::vector<std::string> HealthAtOnce(const Server& s, int n) {
+    std::vector<std::string> got(static_cast<size_t>(n));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&, i] {
+            const Reply r = Get(s, "/api/health");
+            got[static_cast<size_t>(i)] =
+                std::to_string(r.status) + " " + r.body.value("status", std::string("?"));
+        });
+    for (auto& t : threads)
+        t.join();
+    return got;
+}
+
+// Writes that fail (a full disk, a read-only database) make health say "degraded" while the pages
+// are still read; on PostgreSQL every pooled connection dropped by the database (as by its
+// restart) is replaced and the request retried, so no request fails for it.
+TEST_F(BoardTest, HealthSaysDegradedWhileWritesFailAndDroppedConnectionsAreReplaced) {
+    const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
+    const std::string db = FreshDatabase(work_);
+    const bool sqlite = db.rfind("sqlite:", 0) == 0;
+    Server s(db, {"--workers", "1"});
+    ASSERT_EQ(Submit(s, "before", p).status, 201);
+    EXPECT_EQ(HealthAtOnce(s, 8), std::vector<std::string>(8, "200 ok"));
+    auto admin =
+        sqlite ? board::OpenSqlite(db.substr(7)) : board::OpenPostgres(Env("KV_BOARD_PG_URL"));
+    const size_t at = db.find("@/") + 2;
+    const std::string name = db.substr(at, db.find('?') - at);
+    // Every connection the server holds is dropped by the database.
+    const auto dropConnections = [&] {
+        if (!sqlite)
+            admin->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                        name + "' AND pid <> pg_backend_pid()");
+    };
+    if (sqlite) {
+        // SQLite's own answer to a full disk, for every write.
+        admin->Exec("CREATE TRIGGER full_disk BEFORE UPDATE ON board_schema BEGIN SELECT "
+                    "RAISE(ABORT, 'database or disk is full'); END");
+    } else {
+        admin->Exec("ALTER DATABASE " + name + " SET default_transaction_read_only = on");
+        dropConnections();
+    }
+    // Health writes at most once a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(HealthAtOnce(s, 8), std::vector<std::string>(8, "200 degraded"));
+    const Reply health = Get(s, "/api/health");
+    EXPECT_NE(health.body.value("writes", std::string()).find(sqlite ? "full" : "read-only"),
+              std::string::npos)
+        << health.text;
+    EXPECT_EQ(Get(s, "/boards/easy/stage1").status, 200);
+    if (sqlite)
+        admin->Exec("DROP TRIGGER full_disk");
+    else
+        admin->Exec("ALTER DATABASE " + name + " RESET default_transaction_read_only");
+    dropConnections();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(HealthAtOnce(s, 8), std::vector<std::string>(8, "200 ok"));
+    // A verified upload on a connection the database dropped is kept all the same.
+    dropConnections();
+    const Reply r = Submit(s, "after", ReadFile(corpus_ / "practice2_normal.kvr"));
+    EXPECT_EQ(r.status, 201) << r.text;
+    EXPECT_EQ(Get(s, "/api/health").body["entries"], 2);
 }
 
 TEST_F(BoardTest, AKilledServerRestartsWithEveryAcceptedEntryAndNoHalfOne) {
@@ -673,30 +869,36 @@ TEST_F(BoardTest, AKilledServerRestartsWithEveryAcceptedEntryAndNoHalfOne) {
     EXPECT_EQ(Get(again, "/api/health").body["entries"], uploads.size());
 }
 
+// The tables of the first version of the schema, empty, in a fresh database.
+std::unique_ptr<board::DbConnection> FirstSchema(const std::string& db) {
+    const bool sqlite = db.rfind("sqlite:", 0) == 0;
+    auto c = sqlite ? board::OpenSqlite(db.substr(7)) : board::OpenPostgres(db);
+    const std::string id = sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT"
+                                  : "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
+    for (const std::string& sql : std::vector<std::string>{
+             "CREATE TABLE board_schema (version INTEGER NOT NULL)",
+             "INSERT INTO board_schema (version) VALUES (1)",
+             std::string("CREATE TABLE replays (sha256 TEXT PRIMARY KEY, size INTEGER NOT "
+                         "NULL, data ") +
+                 (sqlite ? "BLOB" : "BYTEA") + " NOT NULL)",
+             "CREATE TABLE entries (id " + id +
+                 ", sha256 TEXT NOT NULL UNIQUE REFERENCES replays(sha256), name TEXT NOT "
+                 "NULL, difficulty INTEGER NOT NULL, practice_stage INTEGER NOT NULL, "
+                 "full_screen INTEGER NOT NULL, final_score INTEGER NOT NULL, stages TEXT NOT "
+                 "NULL, chart TEXT NOT NULL, submitted_at BIGINT NOT NULL)",
+             "CREATE INDEX entries_board ON entries (difficulty, practice_stage, name, "
+             "final_score, id)",
+             "CREATE INDEX entries_player ON entries (name, id)"})
+        c->Exec(sql);
+    return c;
+}
+
 // A board kept by the first version of the schema: every entry in one table, ranked on reading.
 // The server brings it up to date at its start and ranks it as before.
 TEST_F(BoardTest, ABoardOfTheFirstSchemaIsMigratedWithItsRanksAndBests) {
     const std::string db = FreshDatabase(work_);
-    const bool sqlite = db.rfind("sqlite:", 0) == 0;
     {
-        auto c = sqlite ? board::OpenSqlite(db.substr(7)) : board::OpenPostgres(db);
-        const std::string id = sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT"
-                                      : "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
-        for (const std::string& sql : std::vector<std::string>{
-                 "CREATE TABLE board_schema (version INTEGER NOT NULL)",
-                 "INSERT INTO board_schema (version) VALUES (1)",
-                 std::string("CREATE TABLE replays (sha256 TEXT PRIMARY KEY, size INTEGER NOT "
-                             "NULL, data ") +
-                     (sqlite ? "BLOB" : "BYTEA") + " NOT NULL)",
-                 "CREATE TABLE entries (id " + id +
-                     ", sha256 TEXT NOT NULL UNIQUE REFERENCES replays(sha256), name TEXT NOT "
-                     "NULL, difficulty INTEGER NOT NULL, practice_stage INTEGER NOT NULL, "
-                     "full_screen INTEGER NOT NULL, final_score INTEGER NOT NULL, stages TEXT NOT "
-                     "NULL, chart TEXT NOT NULL, submitted_at BIGINT NOT NULL)",
-                 "CREATE INDEX entries_board ON entries (difficulty, practice_stage, name, "
-                 "final_score, id)",
-                 "CREATE INDEX entries_player ON entries (name, id)"})
-            c->Exec(sql);
+        auto c = FirstSchema(db);
         // name, board (difficulty, practice stage), score; ids follow this order from 1.
         const std::vector<std::tuple<std::string, int, int, int>> rows = {
             {"xena", 1, 0, 500}, // 1: bettered by her next
@@ -720,7 +922,7 @@ TEST_F(BoardTest, ABoardOfTheFirstSchemaIsMigratedWithItsRanksAndBests) {
         }
     }
     Server s(db);
-    EXPECT_EQ(Get(s, "/api/health").body["schema"], 2);
+    EXPECT_EQ(Get(s, "/api/health").body["schema"], 4);
     const Reply board = Get(s, "/api/boards/normal/run");
     ASSERT_EQ(board.status, 200) << board.text;
     EXPECT_EQ(board.body["total"], 3);
@@ -735,6 +937,513 @@ TEST_F(BoardTest, ABoardOfTheFirstSchemaIsMigratedWithItsRanksAndBests) {
     // Entries off the board keep their place on the player's page, without a rank.
     for (const auto& [id, rank] : std::vector<std::pair<int, int>>{{1, 0}, {5, 0}, {4, 3}, {6, 1}})
         EXPECT_EQ(Get(s, "/api/replays/" + std::to_string(id)).body["rank"], rank) << id;
+    // How those runs ended was not kept: not guessed either.
+    EXPECT_TRUE(Get(s, "/api/replays/1").body["ending"].is_null());
+}
+
+// An entry is what the game played: a file that differs only where the game never reads (a slot
+// no stage plays, the frames after its end, a seed no stage uses) is a
+// copy, refused with 409 naming the entry it copies; a different input on a played frame is not.
+TEST_F(BoardTest, ACopyOfAPlayIsRefusedNamingTheEntryItCopies) {
+    const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
+    const auto [stage, frames] = LastStage(p);
+    ASSERT_EQ(stage, 1);
+    Server s(FreshDatabase(work_));
+    const Reply first = Submit(s, "alice", p);
+    ASSERT_EQ(first.status, 201) << first.text;
+    const int64_t id = first.body["id"];
+    const auto changed = [&](size_t at, char value) {
+        std::string bytes = p;
+        bytes[at] = value;
+        return bytes;
+    };
+    const std::vector<std::pair<std::string, std::string>> copies = {
+        {"a slot no stage plays", changed(18 + 5 * 65536 + 7, 9)},
+        {"the frame after its end", changed(18 + static_cast<size_t>(frames), 16)},
+        {"the seed slot no stage uses", changed(393234 + 1, 7)},
+        {"an input bit the game never reads",
+         changed(18 + 1000, static_cast<char>(p[18 + 1000] ^ 64))},
+        {"the sixth slot's seed", changed(393234 + 4 * 5, 7)},
+    };
+    for (const auto& [what, bytes] : copies) {
+        SCOPED_TRACE(what);
+        const Reply r = Submit(s, "mallory", bytes);
+        EXPECT_EQ(r.status, 409) << r.text;
+        EXPECT_EQ(r.body["copy_of"], id);
+        EXPECT_EQ(r.body["name"], "alice");
+        EXPECT_NE(r.body.value("error", std::string()).find("copy of entry " + std::to_string(id)),
+                  std::string::npos)
+            << r.text;
+    }
+    // The page's form is told so, with the entry's link, not sent to another player's page.
+    const Reply form = Submit(s, "mallory", copies[0].second, "replay_w.kvr", "text/html,*/*");
+    EXPECT_EQ(form.status, 409);
+    EXPECT_NE(form.text.find("copy"), std::string::npos) << form.text;
+    EXPECT_NE(form.text.find("href=\"/replays/" + std::to_string(id) + "\""), std::string::npos)
+        << form.text;
+    // The same file from the form: it says which entry it is.
+    const Reply again = Submit(s, "mallory", p, "replay_w.kvr", "text/html,*/*");
+    EXPECT_EQ(again.status, 409);
+    EXPECT_NE(again.text.find("/replays/" + std::to_string(id)), std::string::npos);
+    // Another input on a frame the game plays is another play.
+    EXPECT_EQ(Submit(s, "bob", Twin(p, 0)).status, 201);
+    EXPECT_EQ(Get(s, "/api/health").body["entries"], 2);
+}
+
+// A board of an older schema that took copies keeps them, and learns the plays of its entries at
+// the upgrade: a new copy is refused, naming the first entry of that play.
+TEST_F(BoardTest, TheUpgradeFindsThePlaysOfTheEntriesThere) {
+    const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
+    std::string copy = p;
+    copy[18 + 5 * 65536 + 3] = 5;
+    const std::string db = FreshDatabase(work_);
+    {
+        WriteFile(work_ / "upgrade.kvr", p);
+        const json ref = Reference({work_ / "upgrade.kvr"}).at("upgrade.kvr");
+        json kept = json::array();
+        for (const auto& st : ref["stages"])
+            kept.push_back({{"stage", st["stage"]},
+                            {"frames", st["frames"]},
+                            {"score", st["score"]},
+                            {"hash", std::to_string(std::stoull(st["hash"].get<std::string>(),
+                                                                nullptr, 16))}});
+        auto c = FirstSchema(db);
+        int n = 0;
+        for (const std::string& bytes : {p, copy}) {
+            const std::string sha = board::Sha256Hex(bytes);
+            c->Exec("INSERT INTO replays (sha256, size, data) VALUES (?, 1, ?)",
+                    {board::DbValue::Text(sha), board::DbValue::Blob(board::Compress(bytes))});
+            c->Exec("INSERT INTO entries (sha256, name, difficulty, practice_stage, full_screen, "
+                    "final_score, stages, chart, submitted_at) VALUES (?, ?, 0, 1, 0, ?, ?, '{}', "
+                    "?)",
+                    {board::DbValue::Text(sha), board::DbValue::Text(n == 0 ? "first" : "copier"),
+                     board::DbValue::Int(ref["final_score"].get<int>()),
+                     board::DbValue::Text(kept.dump()), board::DbValue::Int(1700000000 + n)});
+            ++n;
+        }
+    }
+    Server s(db);
+    EXPECT_EQ(Get(s, "/api/health").body["schema"], 4);
+    EXPECT_EQ(Get(s, "/api/replays/2").status, 200);
+    std::string third = p;
+    third[18 + 5 * 65536 + 4] = 6;
+    const Reply r = Submit(s, "late", third);
+    EXPECT_EQ(r.status, 409) << r.text;
+    EXPECT_EQ(r.body["copy_of"], 1);
+    EXPECT_EQ(r.body["name"], "first");
+}
+
+// Entries put straight into a board of the first schema (the server brings it up to date): one
+// for each (name, score), on NORMAL's whole run, ids from 1 in this order.
+void PutEntries(board::DbConnection& c, const std::vector<std::pair<std::string, int>>& rows) {
+    int n = 0;
+    for (const auto& [name, score] : rows) {
+        const std::string sha = "f" + std::to_string(1000000 + ++n) + std::string(56, '0');
+        c.Exec("INSERT INTO replays (sha256, size, data) VALUES (?, 1, ?)",
+               {board::DbValue::Text(sha), board::DbValue::Blob("x")});
+        c.Exec("INSERT INTO entries (sha256, name, difficulty, practice_stage, full_screen, "
+               "final_score, stages, chart, submitted_at) VALUES (?, ?, 1, 0, 0, ?, '[]', '{}', ?)",
+               {board::DbValue::Text(sha), board::DbValue::Text(name), board::DbValue::Int(score),
+                board::DbValue::Int(1700000000 + n)});
+    }
+}
+
+// Long lists: a page past the end shows the last page, a player's entries come a page at a time
+// with no silent end, page numbers and a jump to a player's place, scores as text.
+TEST_F(BoardTest, LongListsHavePagesAndNoPageIsPastTheEnd) {
+    const std::string db = FreshDatabase(work_);
+    {
+        auto c = FirstSchema(db);
+        std::vector<std::pair<std::string, int>> rows;
+        for (int i = 0; i < 121; ++i)
+            rows.push_back({"pilot" + std::to_string(i), 1000000 + 1000 * i});
+        for (int i = 0; i < 130; ++i)
+            rows.push_back({"grinder", 1000 + i});
+        PutEntries(*c, rows);
+    }
+    Server s(db);
+    // 122 players: the last page holds the 101st to the 122nd.
+    for (const std::string offset : {"500", "122", "1000000000"}) {
+        SCOPED_TRACE(offset);
+        const Reply past = Get(s, "/boards/normal/run?offset=" + offset);
+        EXPECT_EQ(past.status, 200);
+        EXPECT_NE(past.text.find("101–122 of 122"), std::string::npos) << past.text;
+        EXPECT_EQ(past.text.find("No replay on this board yet"), std::string::npos);
+    }
+    const Reply first = Get(s, "/boards/normal/run");
+    EXPECT_NE(first.text.find(">1,120,000<"), std::string::npos) << "scores as text";
+    EXPECT_EQ(first.text.find("<i class=\"d"), std::string::npos) << "scores as pictures";
+    for (const char* link : {"href=\"/boards/normal/run?offset=50\">2</a>",
+                             "href=\"/boards/normal/run?offset=100\">3</a>"})
+        EXPECT_NE(first.text.find(link), std::string::npos) << link;
+    // The jump to a player's place: the page that holds its row, at the row.
+    const Reply jump = ToReply(s.Client().Get("/boards/normal/run?player=pilot10"));
+    EXPECT_EQ(jump.status, 303);
+    const auto to = jump.headers.find("Location");
+    ASSERT_NE(to, jump.headers.end());
+    EXPECT_EQ(to->second, "/boards/normal/run?offset=100#entry-11");
+    EXPECT_NE(Get(s, to->second.substr(0, to->second.find('#'))).text.find("id=\"entry-11\""),
+              std::string::npos);
+    EXPECT_EQ(Get(s, "/boards/normal/run?player=nobody").status, 404);
+    // A player of 130 entries: 100 a page, newest first, then the rest.
+    const Reply page1 = Get(s, "/players/grinder");
+    ASSERT_EQ(page1.status, 200);
+    const auto rowsOf = [](const std::string& html) {
+        size_t n = 0;
+        for (size_t at = html.find("<tr class=\"entry\""); at != std::string::npos;
+             at = html.find("<tr class=\"entry\"", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(rowsOf(page1.text), 100u);
+    EXPECT_NE(page1.text.find("130 entries"), std::string::npos);
+    EXPECT_NE(page1.text.find("rel=\"next\" href=\"/players/grinder?offset=100\""),
+              std::string::npos);
+    for (const std::string offset : {"100", "130", "5000"}) {
+        const Reply rest = Get(s, "/players/grinder?offset=" + offset);
+        EXPECT_EQ(rowsOf(rest.text), 30u) << offset;
+        EXPECT_NE(rest.text.find("101–130 of 130"), std::string::npos) << offset;
+    }
+}
+
+// Names: no direction controls, nothing invisible, no piles of marks, something that shows; kept
+// in NFC; a name of dots has a page that can be reached.
+TEST_F(BoardTest, NamesShowAsTheyAreAndEveryPlayerHasAPage) {
+    const std::string p = ReadFile(corpus_ / "practice2_normal.kvr");
+    Server s(FreshDatabase(work_));
+    struct Case {
+        const char* what;
+        std::string name;
+        const char* says; // nullptr: taken
+    };
+    const std::string acute = "\xcc\x81";
+    std::string piled = "a";
+    for (int i = 0; i < 6; ++i)
+        piled += acute;
+    const std::vector<Case> cases = {
+        {"a right-to-left override",
+         "\xe2\x80\xae"
+         "exe.live",
+         "direction"},
+        {"a right-to-left mark", "ab\xe2\x80\x8f", "direction"},
+        {"an isolate", "\xe2\x81\xa6x\xe2\x81\xa9", "direction"},
+        {"zero-width spaces only", "\xe2\x80\x8b\xe2\x80\x8b", "invisible"},
+        {"a byte order mark",
+         "\xef\xbb\xbf"
+         "bob",
+         "invisible"},
+        {"a Hangul filler", "\xe3\x85\xa4", "invisible"},
+        {"a joiner alone", "\xe2\x80\x8d", "invisible"},
+        {"marks piled on one letter", piled, "marks"},
+        {"a mark on nothing", acute + "x", "mark"},
+        {"ideographic spaces only", "\xe3\x80\x80\xe3\x80\x80", "shows nothing"},
+        {"no-break spaces only", "\xc2\xa0\xc2\xa0", "shows nothing"},
+        {"two marks on a letter", "a\xcc\x81\xcc\x82", nullptr},
+        {"a joined emoji", "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb", nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reply r = Submit(s, c.name, Twin(p, ++n));
+        if (!c.says) {
+            EXPECT_EQ(r.status, 201) << r.text;
+            continue;
+        }
+        EXPECT_EQ(r.status, 400) << r.text;
+        EXPECT_NE(r.body.value("error", std::string()).find(c.says), std::string::npos) << r.text;
+    }
+    // Composed: "e" and a combining acute are kept as "é", one character; 16 of them fit.
+    std::string decomposed;
+    for (int i = 0; i < 16; ++i)
+        decomposed += "e" + acute;
+    const Reply nfc = Submit(s, decomposed, Twin(p, 40));
+    ASSERT_EQ(nfc.status, 201) << nfc.text;
+    std::string composed;
+    for (int i = 0; i < 16; ++i)
+        composed += "\xc3\xa9";
+    EXPECT_EQ(nfc.body["name"], composed);
+    // "..": the replay's page links to a page of the player that a browser keeps as it is.
+    for (const std::string dots : {"..", "."}) {
+        const Reply r = Submit(s, dots, Twin(p, 41 + static_cast<int>(dots.size())));
+        ASSERT_EQ(r.status, 201) << r.text;
+        const Reply page = Get(s, r.body["url"]);
+        const size_t at = page.text.find("class=\"name\"");
+        const size_t href = page.text.rfind("href=\"", at) + 6;
+        const std::string link = page.text.substr(href, page.text.find('"', href) - href);
+        EXPECT_EQ(link.find("/players/."), std::string::npos) << link;
+        const Reply player = Get(s, link);
+        EXPECT_EQ(player.status, 200) << link;
+        EXPECT_NE(player.text.find("<h1>" + dots + "</h1>"), std::string::npos) << link;
+    }
+}
+
+// What a player reads of an entry: how the run ended, the shields left, what each stage added
+// and, below the record, each stage's split against it.
+TEST_F(BoardTest, AnEntryShowsItsEndingShieldsStagesAndSplits) {
+    const std::string strong = ReadFile(corpus_ / "practice2_normal.kvr");
+    std::string weak = strong;
+    std::fill(weak.begin() + 18 + 65536 + 300, weak.begin() + 18 + 2 * 65536, '\0');
+    Server s(FreshDatabase(work_));
+    const Reply top = Submit(s, "ace", strong), low = Submit(s, "rookie", weak),
+                run = Submit(s, "runner", ReadFile(corpus_ / "normal_run.kvr"));
+    ASSERT_EQ(top.status, 201) << top.text;
+    ASSERT_EQ(low.status, 201) << low.text;
+    ASSERT_EQ(run.status, 201) << run.text;
+    EXPECT_EQ(run.body["ending"], "cleared");
+    EXPECT_EQ(low.body["ending"], "game over");
+    EXPECT_EQ(low.body["shields"], 0);
+    const int shields = top.body["shields"];
+    EXPECT_GE(shields, 1);
+    EXPECT_LE(shields, 8);
+    // The run's page: every stage's score added, as the stages' scores give it.
+    const Reply page = Get(s, run.body["url"]);
+    const json& stages = run.body["stages"];
+    int before = 0;
+    for (const auto& st : stages) {
+        const int score = st["score"];
+        char added[32];
+        std::snprintf(added, sizeof added, "+%d", score - before);
+        std::string text = added;
+        for (size_t at = text.size() - 3; at > 1; at -= 3)
+            text.insert(at, ",");
+        EXPECT_NE(page.text.find("<td class=\"added\">" + text + "</td>"), std::string::npos)
+            << text;
+        before = score;
+    }
+    EXPECT_NE(page.text.find("cleared"), std::string::npos);
+    EXPECT_EQ(page.text.find("Against the record"), std::string::npos) << "it is the record";
+    // Below the record: the split of its one stage, behind in score, with the record's link.
+    const Reply below = Get(s, low.body["url"]);
+    EXPECT_NE(below.text.find("Against the record"), std::string::npos);
+    EXPECT_NE(below.text.find("<td class=\"split\">−"), std::string::npos) << below.text;
+    EXPECT_NE(below.text.find("href=\"" + top.body["url"].get<std::string>() + "\">ace</a>"),
+              std::string::npos);
+    EXPECT_NE(below.text.find("game over"), std::string::npos);
+}
+
+// Finding things: the newest entries and the new records as pages and Atom feeds, the players
+// with a search, and a refusal readable at its own address.
+TEST_F(BoardTest, RecentEntriesRecordsFeedsPlayersAndRefusals) {
+    const std::string p = ReadFile(corpus_ / "practice2_normal.kvr");
+    std::string weak = p;
+    std::fill(weak.begin() + 18 + 65536 + 300, weak.begin() + 18 + 2 * 65536, '\0');
+    Server s(FreshDatabase(work_));
+    // In this order: a first record, a lower score, a tie (no new record), a new board's first.
+    const std::vector<std::pair<std::string, std::string>> uploads = {
+        {"Zed", weak},
+        {"amy", Twin(weak, 1)},
+        {"Amelia", p},
+        {"bob", Twin(p, 2)},
+        {"carl", ReadFile(corpus_ / "practice1_easy.kvr")}};
+    std::vector<int64_t> ids;
+    for (const auto& [name, bytes] : uploads) {
+        const Reply r = Submit(s, name, bytes);
+        ASSERT_EQ(r.status, 201) << r.text;
+        ids.push_back(r.body["id"]);
+    }
+    const auto idsIn = [](const std::string& text, const std::string& before) {
+        std::vector<int64_t> found;
+        for (size_t at = text.find(before); at != std::string::npos; at = text.find(before, at + 1))
+            found.push_back(std::stoll(text.substr(at + before.size())));
+        return found;
+    };
+    const std::vector<int64_t> newestFirst(ids.rbegin(), ids.rend());
+    const std::vector<int64_t> records = {ids[4], ids[2], ids[0]};
+    EXPECT_EQ(idsIn(Get(s, "/recent").text, "id=\"entry-"), newestFirst);
+    EXPECT_EQ(idsIn(Get(s, "/records").text, "id=\"entry-"), records);
+    const Reply feed = Get(s, "/feeds/entries.atom");
+    EXPECT_EQ(feed.headers.find("Content-Type")->second.rfind("application/atom+xml", 0), 0u);
+    EXPECT_EQ(feed.text.rfind("<?xml", 0), 0u);
+    EXPECT_EQ(idsIn(feed.text, "<id>tag:korvanth-board,2026:entry-"), newestFirst);
+    EXPECT_EQ(idsIn(Get(s, "/feeds/records.atom").text, "<id>tag:korvanth-board,2026:entry-"),
+              records);
+    // Players by name, found by any part of it in any case.
+    const auto names = [&](const std::string& query) {
+        const std::string text = Get(s, "/players" + query).text;
+        std::vector<std::string> found;
+        const std::string before = "<tr class=\"player\"><td class=\"name\"><a href=\"";
+        for (size_t at = text.find(before); at != std::string::npos;
+             at = text.find(before, at + 1)) {
+            const size_t from = text.find('>', at + before.size()) + 1;
+            found.push_back(text.substr(from, text.find('<', from) - from));
+        }
+        return found;
+    };
+    EXPECT_EQ(names(""), (std::vector<std::string>{"Amelia", "amy", "bob", "carl", "Zed"}));
+    EXPECT_EQ(names("?q=AM"), (std::vector<std::string>{"Amelia", "amy"}));
+    EXPECT_EQ(names("?q=%25"), std::vector<std::string>{}) << "% is a character, not a pattern";
+    EXPECT_NE(Get(s, "/players?q=am").text.find("2 players"), std::string::npos);
+    // A refusal, at its own address, from the API and from the page's form.
+    std::string damaged = p;
+    damaged[2] = 7;
+    const Reply refused = Submit(s, "alice", damaged);
+    ASSERT_EQ(refused.status, 422);
+    const std::string url = refused.body.value("refusal_url", std::string());
+    ASSERT_EQ(url.rfind("/refusals/", 0), 0u) << refused.text;
+    const Reply page = Get(s, url);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.text.find(HtmlText(refused.body["error"])), std::string::npos) << page.text;
+    const Reply api = Get(s, "/api" + url);
+    EXPECT_EQ(api.body["reason"], refused.body["error"]);
+    EXPECT_EQ(api.body["name"], "alice");
+    const Reply form = Submit(s, "alice", damaged, "replay_w.kvr", "text/html,*/*");
+    EXPECT_EQ(form.status, 303);
+    const auto to = form.headers.find("Location");
+    ASSERT_NE(to, form.headers.end());
+    EXPECT_EQ(to->second.rfind("/refusals/", 0), 0u);
+    EXPECT_NE(to->second, url) << "each refusal has its own address";
+    EXPECT_EQ(Get(s, "/refusals/999999").status, 404);
+}
+
+// kv_board backup copies a running SQLite board while it takes submissions: the copy is a whole
+// board with every entry accepted before it began; a PostgreSQL board is sent to pg_dump.
+TEST_F(BoardTest, ABackupIsTakenWhileTheBoardRuns) {
+    const std::string db = FreshDatabase(work_);
+    const fs::path copy = work_ / ("backup" + std::to_string(::getpid()) + ".sqlite3");
+    const auto backup = [&](std::string& out) {
+        std::FILE* p = ::popen(
+            (Env("KV_BOARD") + " backup --db '" + db + "' '" + copy.string() + "' 2>&1").c_str(),
+            "r");
+        char buffer[512];
+        while (p && std::fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        const int raw = p ? ::pclose(p) : -1;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    std::string out;
+    if (db.rfind("sqlite:", 0) != 0) {
+        EXPECT_EQ(backup(out), 2);
+        EXPECT_NE(out.find("pg_dump"), std::string::npos) << out;
+        return;
+    }
+    const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
+    Server s(db);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Submit(s, "before" + std::to_string(i), Twin(p, 150 + i)).status, 201);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop && i < 25; ++i)
+            Submit(s, "during" + std::to_string(i), Twin(p, 160 + i));
+    });
+    const int status = backup(out);
+    stop = true;
+    writer.join();
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(backup(out), 1) << "an existing file is never overwritten";
+    auto c = board::OpenSqlite(copy.string());
+    EXPECT_EQ(c->Exec("PRAGMA integrity_check")[0][0].value_or(""), "ok");
+    Server restored("sqlite:" + copy.string());
+    const int64_t entries = Get(restored, "/api/health").body["entries"];
+    EXPECT_GE(entries, 3);
+    EXPECT_EQ(Get(restored, "/players/before2").status, 200);
+}
+
+// The videos folder keeps within its size: the least recently watched go first, and watching a
+// video keeps it.
+TEST_F(BoardTest, TheVideosFolderKeepsItsSizeByWhatWasWatched) {
+    if (!Env("KV_BOARD_PG_URL").empty()) GTEST_SKIP() << "the videos are kept per machine";
+    const std::string db = FreshDatabase(work_);
+    const fs::path data = work_ / "video-cap", folder = data / "videos";
+    std::string sha;
+    int64_t id = 0;
+    {
+        Server s(db, {"--data", data.string()});
+        const Reply r = Submit(s, "filmed", ReadFile(corpus_ / "practice1_easy.kvr"));
+        ASSERT_EQ(r.status, 201) << r.text;
+        sha = r.body["sha256"];
+        id = r.body["id"];
+    }
+    fs::create_directories(folder);
+    const auto now = fs::file_time_type::clock::now();
+    // Stand-ins of just under a megabyte each, watched 3, 2 and 1 hours ago.
+    const std::vector<std::pair<std::string, int>> videos = {
+        {sha + ".mp4", 3}, {"older.mp4", 2}, {"newer.mp4", 1}};
+    for (const auto& [name, hours] : videos) {
+        WriteFile(folder / name, "....ftyp" + std::string((1 << 20) - 4096, 'v'));
+        fs::last_write_time(folder / name, now - std::chrono::hours(hours));
+    }
+    {
+        Server s(db, {"--data", data.string(), "--videos", "--video-folder-mb", "3"});
+        const Reply watched = Get(s, "/api/replays/" + std::to_string(id) + "/video");
+        EXPECT_EQ(watched.status, 200);
+    }
+    Server s(db, {"--data", data.string(), "--videos", "--video-folder-mb", "2"});
+    EXPECT_TRUE(fs::exists(folder / (sha + ".mp4"))) << "watched just now";
+    EXPECT_FALSE(fs::exists(folder / "older.mp4")) << "watched longest ago";
+    EXPECT_TRUE(fs::exists(folder / "newer.mp4"));
+}
+
+// What the board asks of kv_replay for a video: the plain picture (no development counters) at
+// the size a watcher needs. A stand-in kv_replay beside a copy of kv_board writes down its
+// arguments.
+TEST_F(BoardTest, AVideoIsAskedForThePlainPictureAtAWatchersSize) {
+    if (!Env("KV_BOARD_PG_URL").empty()) GTEST_SKIP() << "the videos are kept per machine";
+    const fs::path bin = work_ / "fake-bin";
+    fs::create_directories(bin);
+    fs::copy_file(Env("KV_BOARD"), bin / "kv_board", fs::copy_options::overwrite_existing);
+    WriteFile(bin / "kv_replay",
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n"
+              "while [ $# -gt 0 ]; do [ \"$1\" = --video ] && out=$2; shift; done\n"
+              "printf '....ftypstand-in' > \"$out\"\n");
+    fs::permissions(bin / "kv_replay", fs::perms::owner_all);
+    const std::string board = Env("KV_BOARD");
+    ::setenv("KV_BOARD", (bin / "kv_board").c_str(), 1);
+    Server s(FreshDatabase(work_), {"--data", (work_ / "fake-data").string(), "--videos"});
+    ::setenv("KV_BOARD", board.c_str(), 1);
+    const Reply r = Submit(s, "filmed", ReadFile(corpus_ / "x11_window_stage1.kvr"));
+    ASSERT_EQ(r.status, 201) << r.text;
+    const std::string video =
+        "/api/replays/" + std::to_string(r.body["id"].get<int64_t>()) + "/video";
+    ASSERT_EQ(ToReply(s.Client().Post(video.c_str(), "", "text/plain")).status, 202);
+    Reply status;
+    for (int i = 0; i < 100 && !(status.body.is_object() && status.body["status"] == "ready");
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        status = Get(s, video + "/status");
+    }
+    ASSERT_EQ(status.body["status"], "ready") << status.text;
+    std::vector<std::string> args;
+    std::ifstream in(bin / "args.txt");
+    for (std::string line; std::getline(in, line);)
+        args.push_back(line);
+    const auto has = [&](const std::vector<std::string>& run) {
+        return std::search(args.begin(), args.end(), run.begin(), run.end()) != args.end();
+    };
+    EXPECT_TRUE(has({"--no-counters"}));
+    EXPECT_TRUE(has({"--crf", "23"}));
+    EXPECT_TRUE(has({"--video-preset", "veryfast"}));
+}
+
+// The time a video may take follows its play's length: a long run is given long enough, a short
+// one that takes too long is given up. A stand-in kv_replay takes 2 s for any video.
+TEST_F(BoardTest, AVideosTimeFollowsItsPlaysLength) {
+    const fs::path bin = work_ / "slow-bin";
+    fs::create_directories(bin);
+    WriteFile(bin / "kv_replay", "#!/bin/sh\nsleep 2\n"
+                                 "while [ $# -gt 0 ]; do [ \"$1\" = --video ] && out=$2; shift; "
+                                 "done\nprintf '....ftypstand-in' > \"$out\"\n");
+    fs::permissions(bin / "kv_replay", fs::perms::owner_all);
+    board::VideoLimits limits;
+    limits.timeFactor = 1.0;
+    limits.minimumSeconds = 1;
+    board::VideoMaker videos((bin / "kv_replay").string(), (work_ / "slow-videos").string(),
+                             limits);
+    // A play of 1 s may take 1 s; one of 20 s, 20 s.
+    const std::string shortSha(64, 'a'), longSha(64, 'b');
+    ASSERT_EQ(videos.Request(shortSha, "replay_w.kvr", "x", 1.0),
+              board::VideoMaker::State::kQueued);
+    ASSERT_EQ(videos.Request(longSha, "replay_w.kvr", "x", 20.0),
+              board::VideoMaker::State::kQueued);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (videos.Of(longSha).state != board::VideoMaker::State::kReady &&
+           videos.Of(longSha).state != board::VideoMaker::State::kFailed &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(videos.Of(longSha).state, board::VideoMaker::State::kReady)
+        << videos.Of(longSha).message;
+    const board::VideoMaker::Status given = videos.Of(shortSha);
+    EXPECT_EQ(given.state, board::VideoMaker::State::kFailed);
+    EXPECT_NE(given.message.find("longer than 1 s"), std::string::npos) << given.message;
 }
 
 TEST_F(BoardTest, ADatabaseOfANewerSchemaIsRefusedAtTheStart) {
@@ -797,14 +1506,15 @@ TEST_F(BoardTest, AVideoIsMadeOnRequestServedAndKeptOnlyWithVideos) {
     const Reply form = post(s, video, "text/html");
     EXPECT_EQ(form.status, 303);
     Reply status;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    // The plain picture at the size a watcher needs takes a few times longer than the fastest.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         status = Get(s, statusUrl);
         ASSERT_EQ(status.status, 200) << status.text;
         ASSERT_NE(status.body["status"], "failed") << status.text;
     } while (status.body["status"] != "ready" && std::chrono::steady_clock::now() < deadline);
-    ASSERT_EQ(status.body["status"], "ready") << "no video within 90 s";
+    ASSERT_EQ(status.body["status"], "ready") << "no video within 240 s";
 
     const Reply got = Get(s, status.body["video_url"].get<std::string>());
     ASSERT_EQ(got.status, 200);

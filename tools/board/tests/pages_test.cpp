@@ -208,3 +208,58 @@ TEST(Pages, StyleSheetCarriesTheGamesPictures) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Pages, ScoresAreTextWithThousandsSeparators) {
+    const std::pair<int64_t, const char*> cases[] = {
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {100000, "100,000"},
+        {1721400, "1,721,400"},
+        {-1234, "-1,234"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(board::Thousands(value), text);
+    const std::string page = board::ReplayPage(MakeEntry(3, "Ace", 1721400, 1));
+    EXPECT_NE(page.find("data-value=\"1721400\">1,721,400</span>"), std::string::npos);
+}
+
+TEST(Pages, APlayerOfDotsLinksToAPageABrowserKeeps) {
+    EXPECT_EQ(board::PlayerUrl("alice"), "/players/alice");
+    EXPECT_EQ(board::PlayerUrl("a b/c"), "/players/a%20b%2Fc");
+    EXPECT_EQ(board::PlayerUrl(".."), "/player?name=..");
+    EXPECT_EQ(board::PlayerUrl("."), "/player?name=.");
+    EXPECT_EQ(board::PlayerUrl("..."), "/player?name=...");
+}
+
+// The time axis has a few marks at round times whatever the run's length: a short practice too.
+TEST(Pages, TheChartsTimeAxisFitsTheRun) {
+    const struct {
+        int32_t lastFrame;
+        std::vector<std::string> marks;
+    } cases[] = {
+        {20 * 40, {"0:00", "0:05", "0:10", "0:15", "0:20"}},
+        {50 * 40, {"0:00", "0:10", "0:20", "0:30", "0:40", "0:50"}},
+        {3 * 60 * 40, {"0:00", "0:30", "1:00", "1:30", "2:00", "2:30", "3:00"}},
+        {16 * 60 * 40, {"0:00", "5:00", "10:00", "15:00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastFrame);
+        Entry e = MakeEntry(4, "Ace", 1000, 1);
+        e.chart.points = {{0, 0}, {c.lastFrame, 1000}};
+        e.chart.stageStarts = {0};
+        e.chart.hits = {};
+        const std::string page = board::ReplayPage(e);
+        std::vector<std::string> marks;
+        const std::string tag = "class=\"axis time\"";
+        for (size_t at = page.find(tag); at != std::string::npos; at = page.find(tag, at + 1)) {
+            const size_t from = page.find('>', at) + 1;
+            marks.push_back(page.substr(from, page.find('<', from) - from));
+        }
+        EXPECT_EQ(marks, c.marks);
+    }
+}
+
+} // namespace

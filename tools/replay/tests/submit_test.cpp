@@ -51,6 +51,13 @@ class SubmitTest : public ::testing::Test {
                     res.status = 503;
                     res.set_header("Retry-After", "7");
                     res.set_content(R"({"error":"the queue is full"})", "application/json");
+                } else if (r.name == "lost") {
+                    // The board's own failure (a killed worker): the file is not to blame.
+                    res.status = 503;
+                    res.set_header("Retry-After", "1");
+                    res.set_content(R"({"error":"the board could not verify the replay (the )"
+                                    R"(verification ran out of memory): send it again"})",
+                                    "application/json");
                 } else if (r.name == "broken") {
                     res.status = 500;
                     res.set_content("<html>oops</html>", "text/html");
@@ -134,7 +141,8 @@ TEST_F(SubmitTest, EachAnswerHasItsLineAndStatus) {
         {"dup", 0, "already on the board: rank 2 on NORMAL run, score 5"},
         {"damaged", 5, "refused: the play did not end"},
         {"big", 9, "refused (HTTP 413): the file is larger than a replay"},
-        {"busy", 10, "the board is busy, try again in 7 s: the queue is full"},
+        {"busy", 11, "the board is busy, try again in 7 s: the queue is full"},
+        {"lost", 11, "the board is busy, try again in 1 s: the board could not verify"},
         {"broken", 10, "error: HTTP 500: <html>oops</html>"},
     };
     for (const auto& c : cases) {
@@ -143,7 +151,7 @@ TEST_F(SubmitTest, EachAnswerHasItsLineAndStatus) {
         EXPECT_NE(out_.find(file + ": " + c.line), std::string::npos) << out_;
     }
     // Several files: each is sent, and the worst status is the program's.
-    EXPECT_EQ(Run("--submit " + Url() + " --name busy " + file + " /nonexistent.kvr"), 10);
+    EXPECT_EQ(Run("--submit " + Url() + " --name busy " + file + " /nonexistent.kvr"), 11);
     EXPECT_NE(out_.find("/nonexistent.kvr: error: not a readable file"), std::string::npos);
     // JSON: the board's answer with the file and the status added.
     EXPECT_EQ(Run("--json --submit " + Url() + "/ --name ok " + file), 0);

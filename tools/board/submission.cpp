@@ -1,0 +1,116 @@
+#include "tools/board/submission.h"
+
+#include "tools/board/pages.h"
+#include "tools/board/play_identity.h"
+#include "tools/board/replay_blob.h"
+#include "tools/board/server.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ctime>
+
+namespace board {
+
+namespace {
+
+Answer ErrorAnswer(bool html, int status, const std::string& message) {
+    Answer a;
+    a.status = status;
+    if (html) {
+        a.contentType = "text/html; charset=utf-8";
+        a.body = ErrorPage(status, message);
+    } else {
+        a.contentType = "application/json";
+        a.body = nlohmann::json{{"error", message}}.dump();
+    }
+    return a;
+}
+
+// The entry there already: the same file, or the same play in another file (a copy).
+Answer AlreadyThere(bool html, const Entry& there, bool samePlay) {
+    const std::string message = samePlay ? "this play is on the board already: a copy of entry " +
+                                               std::to_string(there.id) + " by " + there.name
+                                         : "this replay is on the board already: entry " +
+                                               std::to_string(there.id) + " by " + there.name;
+    Answer a;
+    a.status = 409;
+    a.headers.push_back({"Location", "/replays/" + std::to_string(there.id)});
+    if (html) {
+        a.contentType = "text/html; charset=utf-8";
+        a.body = CopyPage(there, samePlay);
+        return a;
+    }
+    nlohmann::json j = nlohmann::json::parse(EntryJson(there, false));
+    j["error"] = message;
+    j["copy_of"] = there.id;
+    a.contentType = "application/json";
+    a.body = j.dump();
+    return a;
+}
+
+} // namespace
+
+Answer TakeSubmission(Store& store, Verifier& verifier, const Upload& u, bool html) {
+    const std::string sha = Sha256Hex(u.file);
+    if (auto existing = store.FindBySha(sha)) return AlreadyThere(html, *existing, false);
+    Verdict v = verifier.Verify(u.file, u.fullScreen);
+    if (v.kind == Verdict::kBusy || v.kind == Verdict::kFailed) {
+        Answer a = ErrorAnswer(html, 503, v.message);
+        a.headers.push_back({"Retry-After", v.kind == Verdict::kBusy ? "5" : "1"});
+        return a;
+    }
+    if (v.kind == Verdict::kRefused) {
+        // Kept, so that the player can show anyone why: the answer names its address.
+        Refusal kept{0, u.name, 422, v.message, sha, static_cast<int64_t>(std::time(nullptr))};
+        try {
+            kept.id = store.Refuse(kept);
+        } catch (const DbError&) {
+            // The refusal is answered all the same, only not kept.
+        }
+        const std::string url = "/refusals/" + std::to_string(kept.id);
+        Answer a = ErrorAnswer(html, 422, v.message);
+        if (kept.id == 0) return a;
+        a.headers.push_back({"Location", url});
+        if (html) {
+            a.status = 303;
+            a.body.clear();
+        } else {
+            a.body = nlohmann::json{{"error", v.message}, {"refusal_url", url}}.dump();
+        }
+        return a;
+    }
+    Entry e = std::move(v.entry);
+    e.name = u.name;
+    e.sha256 = sha;
+    e.play = PlayIdentity(u.file, e);
+    e.submittedAt = static_cast<int64_t>(std::time(nullptr));
+    const std::string packed = Compress(u.file);
+    if (packed.empty() || e.play.empty())
+        return ErrorAnswer(html, 500, "the file could not be kept");
+    Store::Added added;
+    try {
+        // The answer goes out only once the entry is committed.
+        added = store.Add(e, packed);
+    } catch (const DbError& error) {
+        // A full disk or a read-only database: the play was good, the board cannot keep it now.
+        Answer a = ErrorAnswer(html, 503,
+                               std::string("the board cannot keep entries just now (") +
+                                   error.what() + "): send it again later");
+        a.headers.push_back({"Retry-After", "60"});
+        return a;
+    }
+    if (added != Store::Added::kNew) return AlreadyThere(html, e, added == Store::Added::kSamePlay);
+    Answer a;
+    a.added = true;
+    a.headers.push_back({"Location", "/replays/" + std::to_string(e.id)});
+    if (html) {
+        a.status = 303;
+        return a;
+    }
+    a.status = 201;
+    a.contentType = "application/json";
+    a.body = EntryJson(e, false);
+    return a;
+}
+
+} // namespace board

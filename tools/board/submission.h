@@ -1,0 +1,26 @@
+#pragma once
+// A submission taken from its read form to its answer: the file looked up, verified, identified
+// by what the game played and kept, or the reason it is not. Apart from the HTTP layer, which
+// only reads the form and sends the answer.
+#include "tools/board/store.h"
+#include "tools/board/upload.h"
+#include "tools/board/verifier.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace board {
+
+struct Answer {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool added = false; // a new entry: the boards as rendered are out of date
+};
+
+// `html`: the page's form (a browser), answered with pages and redirects; else JSON.
+Answer TakeSubmission(Store& store, Verifier& verifier, const Upload& upload, bool html);
+
+} // namespace board
