@@ -51,9 +51,6 @@ test_packages=(
     desktop-file-utils appstream
     # The package test runs Debian's package checker.
     lintian
-    # The browser page's tests drive headless Chromium through the DevTools protocol with
-    # Python's standard library.
-    python3 chromium
 )
 
 # The score board, kv_board: never pulled in by `make run`.
@@ -70,7 +67,8 @@ board_packages=(
 )
 
 # The browser's build (`make web`) and its tests: emscripten and node build and run the modules,
-# Chromium shows the page, Python serves it on the loopback.
+# Chromium shows the page, Python serves it on the loopback and drives Chromium through the
+# DevTools protocol with its standard library (the player's packages bring Python already).
 web_packages=(
     emscripten nodejs chromium python3
 )

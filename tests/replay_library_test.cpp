@@ -244,8 +244,9 @@ TEST_F(ReplayLibraryTest, TheListIsShownAtOnceAndFilledInNewestFirst) {
     ASSERT_GE(pictures.size(), 2u);
     for (const std::string& row : pictures.front())
         EXPECT_EQ(row, "  checking ...");
-    // The picture each row was first filled in, newest (top) first: a later row never before
-    // an earlier one by more than the checks running side by side.
+    // The picture each row was first filled in, newest (top) first: a row's check starts only
+    // once all but one of the rows above it have their answers (two checks run side by side), so
+    // when a row is filled in, at most one row above it is still waiting.
     std::vector<size_t> filledAt;
     for (int r = 0; r < kFiles; ++r) {
         size_t at = 0;
@@ -256,8 +257,12 @@ TEST_F(ReplayLibraryTest, TheListIsShownAtOnceAndFilledInNewestFirst) {
         EXPECT_EQ(pictures.back()[static_cast<size_t>(r)], "  practice, stage 2 score 369800");
         filledAt.push_back(at);
     }
-    for (int r = 2; r < kFiles; ++r)
-        EXPECT_LE(filledAt[static_cast<size_t>(r - 2)], filledAt[static_cast<size_t>(r)]) << r;
+    for (int r = 1; r < kFiles; ++r) {
+        const auto above = std::count_if(filledAt.begin(), filledAt.begin() + r, [&](size_t at) {
+            return at <= filledAt[static_cast<size_t>(r)];
+        });
+        EXPECT_GE(above, r - 1) << r;
+    }
     const std::vector<LibraryEntry> all = ReadReplayLibrary();
     ASSERT_EQ(all.size(), static_cast<size_t>(kFiles + 5));
     for (const LibraryEntry& e : all)

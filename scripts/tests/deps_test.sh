@@ -55,8 +55,10 @@ awk '$1 == "Inst" { print $2 }' "$work/sim.txt" | sort -u >"$work/installed"
 for p in "${player[@]}"; do
     grep -qx "$p" "$work/installed" || fail "apt would not install $p"
 done
-# (OpenSSL's headers come with the player's FFmpeg packages already; the board names them too.)
-pulled=$(sort "$work/test" <(grep -vx libssl-dev "$work/board") | comm -12 - "$work/installed")
+# (OpenSSL's and ICU's headers come with the player's packages already, FFmpeg's and libxml2's;
+# the board names them too.)
+pulled=$(sort "$work/test" <(grep -vx -e libssl-dev -e libicu-dev "$work/board") |
+    comm -12 - "$work/installed")
 [ -z "$pulled" ] || fail "the player's packages pull in test packages: $pulled"
 heavy=$(grep -E '^(clang|libclang|llvm-|googletest|libgtest|libgmock|libbenchmark|xvfb|xdotool|imagemagick|appstream|lintian|emscripten|chromium)' "$work/installed")
 [ -z "$heavy" ] || fail "the player's packages pull in test tools: $(tr '\n' ' ' <<<"$heavy")"

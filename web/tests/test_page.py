@@ -73,8 +73,12 @@ def main():
             for width, height, scale in ((1000, 600, 1), (1600, 1000, 2), (1540, 1000, 1), (2300, 1500, 3)):
                 b.page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                             deviceScaleFactor=1, mobile=False)
-                time.sleep(0.2)
-                assert canvas_size(b) == [640 * scale, 480 * scale], (width, height, canvas_size(b))
+                # The page lays the picture out again on its next frame, later on a busy machine.
+                want = [640 * scale, 480 * scale]
+                deadline = time.time() + 10
+                while canvas_size(b) != want and time.time() < deadline:
+                    time.sleep(0.05)
+                assert canvas_size(b) == want, (width, height, canvas_size(b))
             b.page.call("Emulation.clearDeviceMetricsOverride")
 
             # Alt+Enter: full screen, and the game never sees the Enter (the title would start a
