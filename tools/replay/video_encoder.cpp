@@ -204,6 +204,10 @@ VideoEncoder::VideoEncoder(const std::string& path, const std::string& extension
             m.sound->sample_fmt = webm ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_FLTP;
             m.sound->bit_rate = webm ? 160000 : 320000;
             m.sound->time_base = AVRational{1, kSoundRate};
+            // FFmpeg's AAC encoder stands noise in for the noisy bands (an explosion's) by
+            // default: random noise of the same energy, whose peaks pass the limiter's ceiling by
+            // up to 3 dB. Coded as it is, the sound keeps its peaks.
+            if (!webm) av_opt_set_int(m.sound->priv_data, "aac_pns", 0, 0);
             if (m.format->oformat->flags & AVFMT_GLOBALHEADER)
                 m.sound->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
             Check(avcodec_open2(m.sound, soundCodec, nullptr),

@@ -3,6 +3,7 @@
 #include "platform/sdl/midi_length.h"
 #include "platform/sdl/music_synth.h"
 #include "platform/sdl/output_mix.h"
+#include "tools/replay/video_limiter.h"
 
 #include <fluidsynth.h>
 extern "C" {
@@ -137,7 +138,8 @@ struct VideoSound::Impl {
     std::vector<kvsdl::MidiPreset> pinned; // the sounds kept loaded: those of `loaded`
     bool loop = false;
     std::array<Slot, kSlots> slots;
-    kvsdl::OutputLimiter limiter{kSoundRate, 2, kVideoCeiling};
+    TruePeakLimiter limiter{kSoundRate, kVideoCeiling};
+    std::vector<float> mix = std::vector<float>(2 * kFrameSamples);
 
     ~Impl() {
         player.reset();
@@ -223,7 +225,8 @@ struct VideoSound::Impl {
         }
     }
 
-    void RenderFrame(float* out) {
+    void RenderFrame(std::vector<float>& ready) {
+        float* out = mix.data();
         if (player)
             player->Render(out, kFrameSamples);
         else
@@ -238,7 +241,7 @@ struct VideoSound::Impl {
             slot.at += n;
             if (slot.at * 2 >= slot.wave.size()) slot.playing = false;
         }
-        limiter.Process(out, kFrameSamples);
+        limiter.Process(out, kFrameSamples, ready);
     }
 };
 
@@ -255,8 +258,12 @@ void VideoSound::Take(const headless::SoundCall& call) {
     impl_->Take(call);
 }
 
-void VideoSound::RenderFrame(float* out) {
+void VideoSound::RenderFrame(std::vector<float>& out) {
     impl_->RenderFrame(out);
+}
+
+void VideoSound::Finish(std::vector<float>& out) {
+    impl_->limiter.Flush(out);
 }
 
 } // namespace kvvideo
