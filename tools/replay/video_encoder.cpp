@@ -177,6 +177,11 @@ VideoEncoder::VideoEncoder(const std::string& path, const std::string& extension
             // The fastest preset leaves CABAC out; with it the files are a sixth smaller for
             // hardly any time.
             if (preset == "ultrafast") av_opt_set(m.video->priv_data, "x264-params", "cabac=1", 0);
+            // Flat colours and sharp edges on black: the psychovisual tuning spends bits on a grain
+            // the pictures do not have, and the adaptive quantizer starves the sharp sprites to
+            // feed the flat sky. Without both the same rate keeps more of every pixel.
+            else
+                av_opt_set(m.video->priv_data, "x264-params", "psy=0:aq-mode=0", 0);
             if (lossless)
                 av_opt_set_int(m.video->priv_data, "qp", 0, 0);
             else
