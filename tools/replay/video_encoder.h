@@ -19,8 +19,9 @@ bool KnownVideoExtension(const std::string& extension);
 
 // The encoder's quality: 0 is lossless (RGB, every pixel exact); otherwise the constant rate
 // factor of H.264 or VP9, lower is better.
-// The default: about 16 MB a minute of play at 2x, every probed picture above 40 dB.
-inline constexpr int kDefaultCrf = 23;
+// The default: about 15 MB a minute of play at 2x, every probed picture above 40 dB (25 falls
+// under it).
+inline constexpr int kDefaultCrf = 24;
 inline constexpr int kMaxCrf = 51;
 
 // The H.264 encoder's speed against file size: x264's presets, ultrafast (the fastest, files
