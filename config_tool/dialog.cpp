@@ -408,15 +408,16 @@ void Dialog::BuildDisplayPage(int x, int y, int, int) {
 }
 
 void Dialog::ShowControls() {
-    const std::vector<bool> clashing = files.ClashingActions();
+    const PlayerFiles::Clashes clashing = files.ClashingFields();
     for (int a = 0; a < kvsdl::kActionCount; ++a) {
         ControlRow& row = rows[static_cast<size_t>(a)];
         row.keys->copy_label(a == captureRow ? "press a key..." : files.KeysText(a).c_str());
-        // A key or pad button shared with another row: its fields turn red until it is not.
-        const bool red = clashing[static_cast<size_t>(a)];
-        row.keys->color(red ? FL_RED : FL_BACKGROUND2_COLOR);
-        row.keys->labelcolor(red ? FL_WHITE : FL_FOREGROUND_COLOR);
-        row.pad->color(red ? FL_RED : FL_BACKGROUND2_COLOR);
+        // A key or pad button shared with another row: that field turns red until it is not.
+        const bool redKeys = clashing.keys[static_cast<size_t>(a)];
+        const bool redPad = clashing.pad[static_cast<size_t>(a)];
+        row.keys->color(redKeys ? FL_RED : FL_BACKGROUND2_COLOR);
+        row.keys->labelcolor(redKeys ? FL_WHITE : FL_FOREGROUND_COLOR);
+        row.pad->color(redPad ? FL_RED : FL_BACKGROUND2_COLOR);
         const auto& buttons = files.Controls().buttons[static_cast<size_t>(a)];
         row.pad->value(buttons.empty() ? 0 : static_cast<int>(buttons.front()) + 1);
     }

@@ -33,19 +33,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::printf("Usage: kv_cfg\n"
-                        "       kv_cfg --help | --version\n"
-                        "\n"
-                        "The settings dialog of KORVANTH: difficulty, sound effects and music;\n"
-                        "the keys and pad buttons; the window, full screen and volumes.\n"
-                        "OK saves, Cancel leaves the files as they were. Use it while the game is\n"
-                        "not running: the game writes its own settings when it ends.\n"
-                        "\n"
-                        "Settings file: %s\n"
-                        "Controls:      %s%s\n"
-                        "Display:       %s%s\n",
-                        file.c_str(), folder.c_str(), "controls.ini", folder.c_str(),
-                        "display.ini");
+            std::fputs(kvcfg::HelpText(folder).c_str(), stdout);
             return 0;
         }
         if (arg == "--version") {

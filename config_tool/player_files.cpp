@@ -81,16 +81,17 @@ void PlayerFiles::RestoreDefaults() {
 
 namespace {
 
-// Calls `found` with (a, b, what they share) for every key or pad button two actions share.
+// Calls `found` with (a, b, what they share, whether it is a pad button) for every key or pad
+// button two actions share.
 template <class Found> void EachClash(const kvsdl::Controls& controls, Found found) {
     for (size_t a = 0; a < kvsdl::kActionCount; ++a)
         for (size_t b = a + 1; b < kvsdl::kActionCount; ++b) {
             for (SDL_Scancode key : controls.keys[a])
                 if (std::ranges::find(controls.keys[b], key) != controls.keys[b].end())
-                    found(a, b, kvsdl::KeyName(key));
+                    found(a, b, kvsdl::KeyName(key), false);
             for (SDL_GameControllerButton button : controls.buttons[a])
                 if (std::ranges::find(controls.buttons[b], button) != controls.buttons[b].end())
-                    found(a, b, "pad " + kvsdl::ButtonName(button));
+                    found(a, b, "pad " + kvsdl::ButtonName(button), true);
         }
 }
 
@@ -99,20 +100,22 @@ template <class Found> void EachClash(const kvsdl::Controls& controls, Found fou
 std::vector<std::string> PlayerFiles::Conflicts() const {
     std::vector<std::string> texts;
     // Quoted: the page's names hold commas of their own ("straight volley, back").
-    EachClash(controls_, [&](size_t a, size_t b, const std::string& what) {
+    EachClash(controls_, [&](size_t a, size_t b, const std::string& what, bool) {
         texts.push_back(what + ": \"" + kvsdl::Actions()[a].english + "\" and \"" +
                         kvsdl::Actions()[b].english + "\"");
     });
     return texts;
 }
 
-std::vector<bool> PlayerFiles::ClashingActions() const {
-    std::vector<bool> clashing(kvsdl::kActionCount, false);
-    EachClash(controls_, [&](size_t a, size_t b, const std::string&) {
-        clashing[a] = true;
-        clashing[b] = true;
+PlayerFiles::Clashes PlayerFiles::ClashingFields() const {
+    Clashes clashes{std::vector<bool>(kvsdl::kActionCount, false),
+                    std::vector<bool>(kvsdl::kActionCount, false)};
+    EachClash(controls_, [&](size_t a, size_t b, const std::string&, bool pad) {
+        std::vector<bool>& field = pad ? clashes.pad : clashes.keys;
+        field[a] = true;
+        field[b] = true;
     });
-    return clashing;
+    return clashes;
 }
 
 FileResult PlayerFiles::Save() const {
@@ -121,6 +124,25 @@ FileResult PlayerFiles::Save() const {
     FileResult result = WriteTextFile(ControlsPath(), kvsdl::FormatControls(controls_));
     if (!result.ok) return result;
     return WriteTextFile(DisplayPath(), kvsdl::UpdateDisplaySettingsText(displayText_, display_));
+}
+
+std::string HelpText(const std::string& folder) {
+    return "Usage: kv_cfg\n"
+           "       kv_cfg --help | --version\n"
+           "\n"
+           "The settings dialog of KORVANTH. Its pages:\n"
+           "  Settings  difficulty, sound effects and music\n"
+           "  Controls  the keys and pad buttons (a key or button two actions share is red)\n"
+           "  Display   the window size (window), the full-screen fill (fullscreen_fill),\n"
+           "            the music and sound effects volumes (music_volume, effects_volume),\n"
+           "            the HUD counters shown or hidden (hud_counters) and the ship's hit box\n"
+           "            drawn or not (hit_box)\n"
+           "OK saves, Cancel leaves the files as they were. Use it while the game is\n"
+           "not running: the game writes its own settings when it ends.\n"
+           "\n"
+           "Settings file: " +
+           folder + "config.dat\n" + "Controls:      " + folder + kvsdl::kControlsFile + "\n" +
+           "Display:       " + folder + kvsdl::kDisplaySettingsFile + "\n";
 }
 
 FileResult WriteTextFile(const fs::path& path, const std::string& text) {

@@ -35,8 +35,13 @@ class PlayerFiles {
     // One text per key or pad button two actions share, naming the rows as the Controls page
     // shows them; OK is refused while there is one.
     std::vector<std::string> Conflicts() const;
-    // For each action: it shares a key or pad button with another.
-    std::vector<bool> ClashingActions() const;
+    // For each action: its keys field and its pad field each turn red when what that field holds
+    // is shared with another action (a key clash leaves the pad fields alone, and the other way).
+    struct Clashes {
+        std::vector<bool> keys, pad;
+        bool operator==(const Clashes&) const = default;
+    };
+    Clashes ClashingFields() const;
 
     kvsdl::DisplaySettings& Display() { return display_; }
 
@@ -53,6 +58,10 @@ class PlayerFiles {
     kvsdl::DisplaySettings display_;
     std::string displayText_; // display.ini as read
 };
+
+// `kv_cfg --help`: what each page sets, with the display.ini words of the display page's choices,
+// and where the files of `folder` (ending in "/") are.
+std::string HelpText(const std::string& folder);
 
 // The SDL key of an X keycode (the evdev numbering of Linux X servers, which SDL reads the same
 // way), so that a key captured in the dialog is the physical key the game reads.

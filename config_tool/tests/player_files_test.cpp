@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <unistd.h>
 
 namespace kvcfg {
@@ -72,13 +74,72 @@ TEST_F(PlayerFilesTest, ConflictsDevelopmentKeysAndDefaults) {
     // Named as the Controls page shows the rows.
     EXPECT_EQ(files.Conflicts(),
               std::vector<std::string>{"X: \"straight volley, back\" and \"pause and resume\""});
-    std::vector<bool> clashing(kvsdl::kActionCount, false);
+    const std::vector<bool> none(kvsdl::kActionCount, false);
+    std::vector<bool> clashing = none;
     clashing[kvsdl::kStraight] = clashing[kvsdl::kPause] = true;
-    EXPECT_EQ(files.ClashingActions(), clashing);
+    EXPECT_EQ(files.ClashingFields(), (PlayerFiles::Clashes{clashing, none}));
     files.RestoreDefaults();
     EXPECT_TRUE(files.Conflicts().empty());
-    EXPECT_EQ(files.ClashingActions(), std::vector<bool>(kvsdl::kActionCount, false));
+    EXPECT_EQ(files.ClashingFields(), (PlayerFiles::Clashes{none, none}));
     EXPECT_EQ(files.Controls(), kvsdl::DefaultControls());
+}
+
+// Only the field that holds the shared key or button turns red: a key clash leaves both rows' pad
+// fields alone (quit on Z shares nothing with the pad buttons of "wide" and "quit"), and the other
+// way round.
+TEST_F(PlayerFilesTest, OnlyTheFieldHoldingTheSharedKeyOrButtonIsRed) {
+    struct Case {
+        const char* what;
+        int action;
+        SDL_Scancode key; // UNKNOWN: the pad button is set instead
+        SDL_GameControllerButton button;
+        int other; // the action it clashes with
+        bool padClash;
+    };
+    const Case cases[] = {
+        {"quit on Z", kvsdl::kQuit, SDL_SCANCODE_Z, SDL_CONTROLLER_BUTTON_INVALID, kvsdl::kWide,
+         false},
+        {"wide2 on pad a", kvsdl::kWide2, SDL_SCANCODE_UNKNOWN, SDL_CONTROLLER_BUTTON_A,
+         kvsdl::kWide, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerFiles files(dir_);
+        ASSERT_TRUE(files.Load().ok);
+        ASSERT_FALSE(files.Controls().buttons[static_cast<size_t>(c.other)].empty());
+        std::string why;
+        if (c.key != SDL_SCANCODE_UNKNOWN)
+            ASSERT_TRUE(files.SetKey(c.action, c.key, &why));
+        else
+            files.SetPadButton(c.action, c.button);
+        ASSERT_EQ(files.Conflicts().size(), 1u);
+        const PlayerFiles::Clashes clashes = files.ClashingFields();
+        std::vector<bool> red(kvsdl::kActionCount, false);
+        red[static_cast<size_t>(c.action)] = red[static_cast<size_t>(c.other)] = true;
+        const std::vector<bool> none(kvsdl::kActionCount, false);
+        EXPECT_EQ(clashes.keys, c.padClash ? none : red);
+        EXPECT_EQ(clashes.pad, c.padClash ? red : none);
+    }
+}
+
+// --help names every display.ini choice the dialog writes (but the theatre's own bar, kept by B).
+TEST_F(PlayerFilesTest, HelpNamesEveryChoiceOfTheDisplayPage) {
+    const std::string help = HelpText("/f/");
+    kvsdl::DisplaySettings all;
+    all.hitBox = true; // its line is written only when on
+    std::istringstream written(kvsdl::UpdateDisplaySettingsText("", all));
+    std::string line;
+    int keys = 0;
+    while (std::getline(written, line)) {
+        const std::string key = kvsdl::TrimSpaces(line.substr(0, line.find('=')));
+        if (key.empty() || key == "replay_bar") continue;
+        ++keys;
+        EXPECT_TRUE(std::regex_search(help, std::regex("[( ]" + key + "[),]"))) << key;
+    }
+    EXPECT_GE(keys, 6);
+    EXPECT_NE(help.find("HUD counters"), std::string::npos);
+    EXPECT_NE(help.find("hit box"), std::string::npos);
+    EXPECT_NE(help.find("Settings file: /f/config.dat\n"), std::string::npos);
 }
 
 TEST_F(PlayerFilesTest, ADamagedControlsFileIsANoteAndAFailedWriteKeepsTheOldFile) {

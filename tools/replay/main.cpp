@@ -33,7 +33,7 @@ const char kUsage[] =
     "Options:\n"
     "  --at STAGE:FRAME   also print the score, shields and hash that the HUD of that frame\n"
     "                     shows (the frame whose \"frames\" line reads FRAME); may be repeated\n"
-    "  --json             one JSON object per file, one a line\n"
+    "  --json             one JSON object per file, one a line; errors too are such lines\n"
     "  --expect-score N   exit with status 1 when a file's final score is not N\n"
     "  --practice STAGE   play it as a practice run of STAGE (1-4)\n"
     "  --normal           play it as a normal run from stage 1\n"
@@ -47,9 +47,9 @@ const char kUsage[] =
     "                     default mp4)\n"
     "  --video-scale N    640N x 480N with sharp pixels (1-8, default 2)\n"
     "  --crf N            the video's quality, 1 (best) to 51, or 0 for lossless pictures\n"
-    "                     (default 18)\n"
-    "  --video-preset P   H.264's speed against size: ultrafast (default), superfast,\n"
-    "                     veryfast, faster, fast, medium, slow, slower, veryslow\n"
+    "                     (default 24)\n"
+    "  --video-preset P   H.264's speed against size: ultrafast, superfast, veryfast\n"
+    "                     (default), faster, fast, medium, slow, slower, veryslow\n"
     "  --no-music, --no-effects   leave the music or the sound effects out of the video\n"
     "  --submit URL       send the files to the score board at URL (such as\n"
     "                     http://127.0.0.1:8340) instead of checking them here: the board\n"
@@ -95,9 +95,30 @@ std::string VideoPathFor(const Options& o, const std::string& file) {
         .string();
 }
 
-int UsageError(const std::string& problem) {
-    std::fprintf(stderr, "kv_replay: %s\nTry 'kv_replay --help'.\n", problem.c_str());
+// --json anywhere among the options: every answer, a refusal of the command line included, is
+// then one JSON line on standard output.
+bool JsonAnswers = false;
+
+bool JsonAsked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--") return false;
+        if (a == "--json") return true;
+    }
+    return false;
+}
+
+// A refusal of the command line: its line on standard error, or the JSON line.
+int Refuse(const std::string& problem, const char* hint = "") {
+    if (JsonAnswers)
+        std::fputs(JsonErrorLine("", kReplayUsage, problem).c_str(), stdout);
+    else
+        std::fprintf(stderr, "kv_replay: %s\n%s", problem.c_str(), hint);
     return kReplayUsage;
+}
+
+int UsageError(const std::string& problem) {
+    return Refuse(problem, "Try 'kv_replay --help'.\n");
 }
 
 // Returns -1 when the options are good, else the exit status.
@@ -207,33 +228,21 @@ int Parse(int argc, char** argv, Options& o) {
     if (!o.video.empty()) {
         std::error_code ec;
         o.videoFolder = o.files.size() > 1 || std::filesystem::is_directory(o.video, ec);
-        if (o.videoFolder && !std::filesystem::is_directory(o.video, ec)) {
-            std::fprintf(stderr,
-                         "kv_replay: %s: not a folder (with several files --video "
-                         "names the folder of their videos)\n",
-                         o.video.c_str());
-            return kReplayUsage;
-        }
+        if (o.videoFolder && !std::filesystem::is_directory(o.video, ec))
+            return Refuse(o.video + ": not a folder (with several files --video names the "
+                                    "folder of their videos)");
         // Two replays of one name from two folders would write one video over the other.
         if (o.videoFolder) {
             std::map<std::string, std::string> made;
             for (const std::string& file : o.files) {
                 const auto [at, fresh] = made.emplace(VideoPathFor(o, file), file);
                 if (fresh) continue;
-                std::fprintf(stderr,
-                             "kv_replay: %s and %s would both make %s; give them different "
-                             "names\n",
-                             at->second.c_str(), file.c_str(), at->first.c_str());
-                return kReplayUsage;
+                return Refuse(at->second + " and " + file + " would both make " + at->first +
+                              "; give them different names");
             }
         }
-        if (!o.videoFolder && !kvvideo::KnownVideoExtension(VideoExtension(o.video))) {
-            std::fprintf(stderr,
-                         "kv_replay: %s: unknown video type (make a .mp4, .mkv or .webm "
-                         "file)\n",
-                         o.video.c_str());
-            return kReplayUsage;
-        }
+        if (!o.videoFolder && !kvvideo::KnownVideoExtension(VideoExtension(o.video)))
+            return Refuse(o.video + ": unknown video type (make a .mp4, .mkv or .webm file)");
     }
     return -1;
 }
@@ -256,7 +265,9 @@ void StopChecksAndEnd(int signal) {
             while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
             }
     if (ClearProgressLine) (void)!::write(STDOUT_FILENO, "\r\033[K", 4);
-    if (StoppedLine[0]) (void)!::write(STDERR_FILENO, StoppedLine, std::strlen(StoppedLine));
+    if (StoppedLine[0])
+        (void)!::write(JsonAnswers ? STDOUT_FILENO : STDERR_FILENO, StoppedLine,
+                       std::strlen(StoppedLine));
     errno = saved;
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -334,7 +345,7 @@ void Collect(Job& job, const std::string& file, bool json) {
     const std::string why = WIFSIGNALED(raw)
                                 ? "the check stopped on signal " + std::to_string(WTERMSIG(raw))
                                 : std::string("the check stopped");
-    job.report = json ? "{\"file\":\"" + file + "\",\"status\":7,\"error\":\"" + why + "\"}\n"
+    job.report = json ? JsonErrorLine(file, kCheckFailed, why)
                       : fileio::ForLine(file) + ": error: " + why + "\n";
 }
 
@@ -342,6 +353,7 @@ void Collect(Job& job, const std::string& file, bool json) {
 
 int main(int argc, char** argv) {
     Options o;
+    JsonAnswers = JsonAsked(argc, argv);
     if (const int status = Parse(argc, argv, o); status >= 0) return status;
     if (!o.submit.url.empty()) return SubmitReplays(o.submit, o.files);
     if (o.jobs <= 0) o.jobs = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
@@ -354,7 +366,8 @@ int main(int argc, char** argv) {
     RunningChecks = running_pids.data();
     CheckSlots = running_pids.size();
     if (!o.video.empty())
-        std::snprintf(StoppedLine, sizeof StoppedLine, "kv_replay: stopped: %s\n",
+        std::snprintf(StoppedLine, sizeof StoppedLine,
+                      o.json ? "{\"error\":\"stopped: %s\"}\n" : "kv_replay: stopped: %s\n",
                       o.videoFolder ? "the videos under way were not written"
                                     : "the video was not written");
     ClearProgressLine = o.videoOptions.progress;
@@ -378,8 +391,10 @@ int main(int argc, char** argv) {
             if (job.pid > 0) running_pids[started] = job.pid;
             if (job.pid != 0) ::sigprocmask(SIG_SETMASK, &former, nullptr);
             if (!job.out || job.pid < 0) {
-                job.report = fileio::ForLine(o.files[started]) +
-                             ": error: cannot start its check: " + std::strerror(errno) + "\n";
+                const std::string why =
+                    std::string("cannot start its check: ") + std::strerror(errno);
+                job.report = o.json ? JsonErrorLine(o.files[started], kCheckFailed, why)
+                                    : fileio::ForLine(o.files[started]) + ": error: " + why + "\n";
                 if (job.out) std::fclose(job.out);
                 job.out = nullptr;
             } else if (job.pid == 0) {

@@ -187,24 +187,63 @@ std::string FormatOutcome(const std::string& file, const ReplayOutcome& o) {
 
 namespace {
 
+// The length of the UTF-8 sequence at `at`, 0 when none starts there (a stray or overlong byte,
+// a surrogate, beyond U+10FFFF, cut short).
+size_t Utf8Length(const std::string& s, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = byte(at);
+    size_t n = 0;
+    unsigned lowest = 0;
+    if (c >= 0xc2 && c <= 0xdf)
+        n = 2, lowest = 0x80;
+    else if (c >= 0xe0 && c <= 0xef)
+        n = 3, lowest = 0x800;
+    else if (c >= 0xf0 && c <= 0xf4)
+        n = 4, lowest = 0x10000;
+    else
+        return 0;
+    if (at + n > s.size()) return 0;
+    unsigned code = c & (0x7f >> n);
+    for (size_t i = 1; i < n; ++i) {
+        if ((byte(at + i) & 0xc0) != 0x80) return 0;
+        code = code << 6 | (byte(at + i) & 0x3f);
+    }
+    if (code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return 0;
+    return n;
+}
+
+} // namespace
+
 std::string JsonString(const std::string& s) {
     std::string out = "\"";
-    for (unsigned char c : s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            const size_t n = Utf8Length(s, i);
+            out += n ? s.substr(i, n) : "\\ufffd";
+            i += n ? n : 1;
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20) {
+        } else if (c < 0x20 || c == 0x7f) {
             char esc[8];
             std::snprintf(esc, sizeof esc, "\\u%04x", c);
             out += esc;
         } else {
             out += static_cast<char>(c);
         }
+        ++i;
     }
     return out + "\"";
 }
 
-} // namespace
+std::string JsonErrorLine(const std::string& file, int status, const std::string& error) {
+    std::string j = "{";
+    if (!file.empty()) j += "\"file\":" + JsonString(file) + ",";
+    return j + "\"status\":" + std::to_string(status) + ",\"error\":" + JsonString(error) + "}\n";
+}
 
 std::string FormatOutcomeJson(const std::string& name, const ReplayOutcome& o) {
     std::string j = "{\"file\":" + JsonString(name) + ",\"status\":" + std::to_string(o.status);

@@ -86,3 +86,9 @@ ReplayOutcome PlayReplayFile(const std::string& path, const RunOptions& options 
 // (or the one-line error), and the probes' lines.
 std::string FormatOutcome(const std::string& name, const ReplayOutcome& outcome);
 std::string FormatOutcomeJson(const std::string& name, const ReplayOutcome& outcome);
+// A JSON string of `s`; bytes that are not UTF-8 (a file name may hold any) become U+FFFD, so
+// the line stays JSON whatever it quotes.
+std::string JsonString(const std::string& s);
+// The one line `--json` answers an error with: {"file":...,"status":N,"error":...}, without
+// "file" when `file` is empty (an error of the command line), ending in a newline.
+std::string JsonErrorLine(const std::string& file, int status, const std::string& error);

@@ -49,9 +49,12 @@ bool SubmitAvailable() {
     return false;
 }
 
-int SubmitReplays(const SubmitOptions&, const std::vector<std::string>&) {
-    std::fprintf(stderr, "kv_replay: this kv_replay was built without --submit (it needs "
-                         "cpp-httplib)\n");
+int SubmitReplays(const SubmitOptions& o, const std::vector<std::string>&) {
+    const char* why = "this kv_replay was built without --submit (it needs cpp-httplib)";
+    if (o.json)
+        std::fputs(JsonErrorLine("", kReplayUsage, why).c_str(), stdout);
+    else
+        std::fprintf(stderr, "kv_replay: %s\n", why);
     return kReplayUsage;
 }
 
@@ -137,7 +140,9 @@ int SubmitOne(httplib::Client& client, const Target& t, const SubmitOptions& o,
             j["file"] = file;
             j["exit_status"] = status;
             if (status != kReplayOk && !j.contains("error")) j["error"] = line;
-            std::printf("%s\n", j.dump().c_str());
+            // A file name that is not UTF-8 is written with U+FFFD rather than refused.
+            std::printf("%s\n",
+                        j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
         } else {
             std::printf("%s: %s\n", file.c_str(), line.c_str());
         }
@@ -196,8 +201,11 @@ int SubmitOne(httplib::Client& client, const Target& t, const SubmitOptions& o,
 int SubmitReplays(const SubmitOptions& o, const std::vector<std::string>& files) {
     Target t;
     if (!ParseUrl(o.url, t)) {
-        std::fprintf(stderr, "kv_replay: --submit needs the board's address, such as "
-                             "http://127.0.0.1:8340\n");
+        const char* why = "--submit needs the board's address, such as http://127.0.0.1:8340";
+        if (o.json)
+            std::fputs(JsonErrorLine("", kReplayUsage, why).c_str(), stdout);
+        else
+            std::fprintf(stderr, "kv_replay: %s\n", why);
         return kReplayUsage;
     }
     httplib::Client client(t.origin);

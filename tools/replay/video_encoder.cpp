@@ -177,6 +177,11 @@ VideoEncoder::VideoEncoder(const std::string& path, const std::string& extension
             // The fastest preset leaves CABAC out; with it the files are a sixth smaller for
             // hardly any time.
             if (preset == "ultrafast") av_opt_set(m.video->priv_data, "x264-params", "cabac=1", 0);
+            // Flat colours and sharp edges on black: the psychovisual tuning spends bits on a grain
+            // the pictures do not have, and the adaptive quantizer starves the sharp sprites to
+            // feed the flat sky. Without both the same rate keeps more of every pixel.
+            else
+                av_opt_set(m.video->priv_data, "x264-params", "psy=0:aq-mode=0", 0);
             if (lossless)
                 av_opt_set_int(m.video->priv_data, "qp", 0, 0);
             else
@@ -204,6 +209,15 @@ VideoEncoder::VideoEncoder(const std::string& path, const std::string& extension
             m.sound->sample_fmt = webm ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_FLTP;
             m.sound->bit_rate = webm ? 160000 : 320000;
             m.sound->time_base = AVRational{1, kSoundRate};
+            // FFmpeg's AAC encoder stands noise in for the noisy bands (an explosion's) and
+            // shapes its errors in time by default: random noise of the same energy and errors
+            // heaped on the loud moments, whose peaks pass the limiter's ceiling by up to 3 dB.
+            // Coded plainly at this rate, the sound keeps its peaks.
+            if (!webm) {
+                m.sound->cutoff = 18000; // above the mix's own band (video_sound.cpp)
+                av_opt_set_int(m.sound->priv_data, "aac_pns", 0, 0);
+                av_opt_set_int(m.sound->priv_data, "aac_tns", 0, 0);
+            }
             if (m.format->oformat->flags & AVFMT_GLOBALHEADER)
                 m.sound->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
             Check(avcodec_open2(m.sound, soundCodec, nullptr),

@@ -19,12 +19,15 @@ bool KnownVideoExtension(const std::string& extension);
 
 // The encoder's quality: 0 is lossless (RGB, every pixel exact); otherwise the constant rate
 // factor of H.264 or VP9, lower is better.
-inline constexpr int kDefaultCrf = 18;
+// The default: about 15 MB a minute of play at 2x, every probed picture above 40 dB (25 falls
+// under it).
+inline constexpr int kDefaultCrf = 24;
 inline constexpr int kMaxCrf = 51;
 
-// The H.264 encoder's speed against file size: x264's presets, ultrafast (the default: a whole
-// run many times faster than real time) to veryslow (the smallest files).
-inline constexpr const char* kDefaultPreset = "ultrafast";
+// The H.264 encoder's speed against file size: x264's presets, ultrafast (the fastest, files
+// about twice as large) to veryslow (the smallest files). veryfast, the default, spends the
+// second core on half the size of ultrafast's files at the same quality.
+inline constexpr const char* kDefaultPreset = "veryfast";
 bool KnownPreset(const std::string& name);
 
 class VideoEncoder {

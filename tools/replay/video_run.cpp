@@ -202,7 +202,8 @@ ReplayOutcome MakeVideo(const std::string& replay, const std::string& out,
         const int width = 640 * video.scale, height = 480 * video.scale;
         std::optional<kvvideo::VideoEncoder> encoder;
         std::optional<kvvideo::VideoSound> sound;
-        std::vector<float> samples(2 * kvvideo::kFrameSamples);
+        std::vector<float> samples;
+        samples.reserve(2 * kvvideo::kFrameSamples);
         Progress progress(video.progress, total);
         int64_t frames = 0;
 
@@ -230,8 +231,9 @@ ReplayOutcome MakeVideo(const std::string& replay, const std::string& out,
                         sound->Take(call);
                     headless::ClearSoundLog();
                     if (video.music || video.effects) {
-                        sound->RenderFrame(samples.data());
-                        encoder->WriteSound(samples.data(), kvvideo::kFrameSamples);
+                        samples.clear();
+                        sound->RenderFrame(samples);
+                        encoder->WriteSound(samples.data(), static_cast<int>(samples.size() / 2));
                     }
                     const Surface& back = headless::Surfaces().BackBuffer();
                     kvvideo::PutPicture(back.pixels.data(), back.width, back.height, video.scale,
@@ -252,6 +254,11 @@ ReplayOutcome MakeVideo(const std::string& replay, const std::string& out,
         if (!encoder || result.status != checked.status || result.stages != checked.stages)
             throw VideoAbort{"the play with pictures and sound went another way than its check"};
         try {
+            if (video.music || video.effects) {
+                samples.clear();
+                sound->Finish(samples);
+                encoder->WriteSound(samples.data(), static_cast<int>(samples.size() / 2));
+            }
             encoder->Finish();
         } catch (const std::exception& e) {
             throw VideoAbort{e.what()};

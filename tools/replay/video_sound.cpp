@@ -3,6 +3,7 @@
 #include "platform/common/midi_length.h"
 #include "platform/sdl/music_synth.h"
 #include "platform/sdl/output_mix.h"
+#include "tools/replay/video_limiter.h"
 
 #include <fluidsynth.h>
 extern "C" {
@@ -12,6 +13,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -127,6 +129,44 @@ std::vector<float> ReadWaveFile(const std::string& path) {
     return out;
 }
 
+// The mix band-limited below 17 kHz (two Butterworth sections, fourth order), under the AAC
+// encoder's own cut at 18 kHz: what the encoders code up there comes back as noise whose peaks
+// pass the limiter's ceiling, between the samples most of all. Nobody hears the difference; the
+// meters do.
+class BandLimit {
+  public:
+    explicit BandLimit(double cutoff) {
+        const double w = 2 * M_PI * cutoff / kSoundRate, alpha = std::sin(w) / (2 * M_SQRT1_2);
+        const double a0 = 1 + alpha;
+        b0_ = (1 - std::cos(w)) / 2 / a0;
+        b1_ = (1 - std::cos(w)) / a0;
+        a1_ = -2 * std::cos(w) / a0;
+        a2_ = (1 - alpha) / a0;
+    }
+    void Process(float* stereo, int frames) {
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < 2; ++c) {
+                double v = stereo[2 * i + c];
+                for (State& s : state_[c]) {
+                    const double y = b0_ * v + b1_ * s.x1 + b0_ * s.x2 - a1_ * s.y1 - a2_ * s.y2;
+                    s.x2 = s.x1;
+                    s.x1 = v;
+                    s.y2 = s.y1;
+                    s.y1 = y;
+                    v = y;
+                }
+                stereo[2 * i + c] = static_cast<float>(v);
+            }
+    }
+
+  private:
+    struct State {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+    double b0_, b1_, a1_, a2_;
+    State state_[2][2];
+};
+
 struct VideoSound::Impl {
     bool music, effects;
     fluid_settings_t* settings = nullptr;
@@ -137,7 +177,9 @@ struct VideoSound::Impl {
     std::vector<kvsdl::MidiPreset> pinned; // the sounds kept loaded: those of `loaded`
     bool loop = false;
     std::array<Slot, kSlots> slots;
-    kvsdl::OutputLimiter limiter{kSoundRate, 2, kVideoCeiling};
+    BandLimit band{17000};
+    TruePeakLimiter limiter{kSoundRate, kVideoCeiling};
+    std::vector<float> mix = std::vector<float>(2 * kFrameSamples);
 
     ~Impl() {
         player.reset();
@@ -223,7 +265,8 @@ struct VideoSound::Impl {
         }
     }
 
-    void RenderFrame(float* out) {
+    void RenderFrame(std::vector<float>& ready) {
+        float* out = mix.data();
         if (player)
             player->Render(out, kFrameSamples);
         else
@@ -238,7 +281,8 @@ struct VideoSound::Impl {
             slot.at += n;
             if (slot.at * 2 >= slot.wave.size()) slot.playing = false;
         }
-        limiter.Process(out, kFrameSamples);
+        band.Process(out, kFrameSamples);
+        limiter.Process(out, kFrameSamples, ready);
     }
 };
 
@@ -255,8 +299,12 @@ void VideoSound::Take(const headless::SoundCall& call) {
     impl_->Take(call);
 }
 
-void VideoSound::RenderFrame(float* out) {
+void VideoSound::RenderFrame(std::vector<float>& out) {
     impl_->RenderFrame(out);
+}
+
+void VideoSound::Finish(std::vector<float>& out) {
+    impl_->limiter.Flush(out);
 }
 
 } // namespace kvvideo

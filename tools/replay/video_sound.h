@@ -16,8 +16,9 @@ namespace kvvideo {
 
 inline constexpr int kSoundRate = 48000;              // both codecs take it
 inline constexpr int kFrameSamples = kSoundRate / 40; // one game frame: 1200
-// The limiter's ceiling for a video's mix, -2 dBFS: the encoder's rounding (AAC at 320 kb/s) and
-// the peaks between samples add a little, and the encoded sound must stay at -1 dBTP or below.
+// The limiter's ceiling for a video's mix, -2 dBTP (true peak, between the samples too): the
+// encoder's rounding (AAC at 320 kb/s) adds a little, and the encoded sound must stay at -1 dBTP
+// or below.
 inline constexpr float kVideoCeiling = 0.794f;
 
 // A sound the video cannot be made without (the soundfont, a wave file).
@@ -38,8 +39,12 @@ class VideoSound {
 
     // A call of the sound library, made during the frame rendered next.
     void Take(const headless::SoundCall& call);
-    // Writes the next frame's kFrameSamples stereo frames (interleaved) at `out`.
-    void RenderFrame(float* out);
+    // Renders the next frame's kFrameSamples stereo frames and appends to `out` (interleaved)
+    // those the limiter has done with: it looks a little ahead, so the first frame gives
+    // TruePeakLimiter::kDelay fewer, and Finish the rest. Every sample keeps its place in time.
+    void RenderFrame(std::vector<float>& out);
+    // After the last frame: the frames the limiter still holds.
+    void Finish(std::vector<float>& out);
 
   private:
     struct Impl;

@@ -546,15 +546,29 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
     const bool hi = c.variant >= 100;
     const int kind = c.variant % 100;
     // Bullets lead the picture: a pale body around a wide white-hot core, brighter than the
-    // player's shots, the sparks and the pop-ups, inside a thin dark outline that keeps them
-    // apart from bright walls and fire. Their hues (magenta, violet, lime) are ones no enemy
-    // craft wears, so a bullet never melts into the craft that fires it.
+    // player's shots, the sparks and the pop-ups, inside a solid near-black rim. On the dark sky
+    // the body stands out, on a hull as light or as pink as the bullet the rim does, so a bullet
+    // reads over anything. Their hues (magenta, violet, lime) are ones no enemy craft wears.
     const Rgb magenta = {1.0, 0.35, 0.90}, violet = {0.70, 0.40, 1.0}, lime = {0.62, 1.0, 0.30};
     const Rgb white = {1, 1, 1};
     // A grazed bullet is drawn washed towards white with a white rim.
     auto col = [&](Rgb x) { return hi ? Mix(x, white, 0.55) : x; };
-    auto rim = [&](Rgb dark) { return hi ? white : dark; };
     auto pale = [&](Rgb x, double k) { return col(Mix(x, white, k)); };
+    // The rim: `px` pixels of near-black (black itself is the see-through colour) all round
+    // outside the body's outline, the body filled again over the stroke's inner half so that it
+    // keeps its full brightness; a grazed bullet adds its thin white edge.
+    const Rgb ink = {0.05, 0.02, 0.07};
+    auto outerRim = [&](double px, Rgb body) {
+        SetRgb(cr, ink);
+        cairo_set_line_width(cr, 2 * px * Px(cr));
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke_preserve(cr);
+        FillRgb(cr, body, true);
+        if (hi)
+            StrokeRgb(cr, white, 0.8 * Px(cr));
+        else
+            cairo_new_path(cr);
+    };
     switch (kind) {
     case kShotSmall: {
         UnitSpace(cr, c, 1.5, c.angle);
@@ -562,8 +576,7 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         cairo_scale(cr, 1, 0.84);
         cairo_arc(cr, 0, 0, 0.95, 0, 2 * M_PI);
         cairo_restore(cr);
-        FillRgb(cr, pale(magenta, 0.5), true);
-        StrokeRgb(cr, rim({0.26, 0.02, 0.21}), Px(cr));
+        outerRim(1.1, pale(magenta, 0.5));
         Glow(cr, 0.1, 0, 0.8, pale(magenta, 0.75), white);
         break;
     }
@@ -573,8 +586,7 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         cairo_scale(cr, 1, 0.64);
         cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
         cairo_restore(cr);
-        FillRgb(cr, pale(violet, 0.5), true);
-        StrokeRgb(cr, rim({0.14, 0.04, 0.28}), 1.2 * Px(cr));
+        outerRim(1.4, pale(violet, 0.5));
         cairo_save(cr);
         cairo_scale(cr, 1, 0.8);
         Glow(cr, 0.15, 0, 0.72, pale(violet, 0.8), white);
@@ -583,24 +595,24 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
     }
     case kShotShell: {
         UnitSpace(cr, c, 3, c.index * 36);
-        cairo_arc(cr, 0, 0, 0.8, 0, 2 * M_PI);
-        StrokeRgb(cr, rim({0.18, 0.05, 0.35}), 1.6 * Px(cr));
-        Glow(cr, 0, 0, 0.78, pale(violet, 0.4), white);
+        Glow(cr, 0, 0, 0.86, pale(violet, 0.4), white);
         cairo_save(cr);
         cairo_scale(cr, 1, 0.35);
         cairo_arc(cr, 0, 0, 0.98, 0, 2 * M_PI);
         cairo_restore(cr);
         StrokeRgb(cr, pale(violet, 0.8), 2 * Px(cr));
+        // The rim last, round the glow's edge and over the ring's ends.
+        cairo_arc(cr, 0, 0, 0.9, 0, 2 * M_PI);
+        StrokeRgb(cr, hi ? white : ink, 1.6 * Px(cr));
         break;
     }
     case kShotMedium: {
         UnitSpace(cr, c, 2, c.angle);
-        MirrorX(cr, {{1, 0}, {0.2, 0.34}, {-0.9, 0.24}, {-0.9, 0}});
-        FillRgb(cr, pale(lime, 0.6), true);
-        StrokeRgb(cr, rim({0.05, 0.18, 0.03}), Px(cr));
+        MirrorX(cr, {{1, 0}, {0.2, 0.40}, {-0.9, 0.28}, {-0.9, 0}});
+        outerRim(1.2, pale(lime, 0.6));
         cairo_save(cr);
         cairo_scale(cr, 1.6, 0.8);
-        Glow(cr, 0.05, 0, 0.46, pale(lime, 0.85), white);
+        Glow(cr, 0.05, 0, 0.52, pale(lime, 0.85), white);
         cairo_restore(cr);
         break;
     }
@@ -608,12 +620,14 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         // Beam segment, running the full height so segments join into one beam.
         cairo_rectangle(cr, 7, 0, c.w - 14, c.h);
         cairo_pattern_t* pat = cairo_pattern_create_linear(7, 0, c.w - 7, 0);
-        const Rgb edge = rim({0.30, 0.02, 0.24});
+        const Rgb edge = hi ? white : ink;
         const Rgb body = pale(magenta, 0.3);
         cairo_pattern_add_color_stop_rgb(pat, 0, edge.r, edge.g, edge.b);
-        cairo_pattern_add_color_stop_rgb(pat, 0.1, body.r, body.g, body.b);
+        cairo_pattern_add_color_stop_rgb(pat, 0.12, edge.r, edge.g, edge.b);
+        cairo_pattern_add_color_stop_rgb(pat, 0.2, body.r, body.g, body.b);
         cairo_pattern_add_color_stop_rgb(pat, 0.5, 1, 1, 1);
-        cairo_pattern_add_color_stop_rgb(pat, 0.9, body.r, body.g, body.b);
+        cairo_pattern_add_color_stop_rgb(pat, 0.8, body.r, body.g, body.b);
+        cairo_pattern_add_color_stop_rgb(pat, 0.88, edge.r, edge.g, edge.b);
         cairo_pattern_add_color_stop_rgb(pat, 1, edge.r, edge.g, edge.b);
         cairo_set_source(cr, pat);
         cairo_fill(cr);
@@ -624,8 +638,8 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         const Rgb plum = {0.85, 0.30, 1.0};
         UnitSpace(cr, c, 3, 0);
         Glow(cr, 0, 0, 0.95, pale(plum, 0.35), white);
-        cairo_arc(cr, 0, 0, 0.93, 0, 2 * M_PI);
-        StrokeRgb(cr, rim({0.25, 0.04, 0.32}), 2 * Px(cr));
+        cairo_arc(cr, 0, 0, 0.95, 0, 2 * M_PI);
+        StrokeRgb(cr, hi ? white : ink, 1.8 * Px(cr));
         cairo_arc(cr, 0, 0, 0.6, 0, 2 * M_PI);
         StrokeRgb(cr, pale(plum, 0.75), 1.5 * Px(cr));
         break;

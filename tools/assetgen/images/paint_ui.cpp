@@ -11,6 +11,8 @@ namespace {
 
 const Rgb kNavy = {0.10, 0.12, 0.32};
 const Rgb kDeepRed = {0.35, 0.05, 0.05};
+// The letters' outline: near-black (black itself is the see-through colour), with a little blue.
+const Rgb kInk = {0.04, 0.05, 0.13};
 
 struct WordStyle {
     Rgb top, bottom, outline;
@@ -143,20 +145,26 @@ void PaintStageMark(cairo_t* cr, const CellInfo& c) {
 }
 
 void PaintBossBar(cairo_t* cr, const CellInfo& c) {
-    cairo_pattern_t* pat = cairo_pattern_create_linear(0, 2, 0, c.h);
+    // A slim band in the middle of the cell (the gauge is drawn over the boss): eight rows of
+    // colour inside a one-pixel near-black outline, the rest of the cell see-through.
+    constexpr int kTop = 9, kRows = 8;
+    Box(cr, 0, kTop - 1, c.w, kRows + 2, kInk);
+    cairo_pattern_t* pat = cairo_pattern_create_linear(0, kTop, 0, kTop + kRows);
     cairo_pattern_add_color_stop_rgb(pat, 0, 1.0, 0.75, 0.45);
-    cairo_pattern_add_color_stop_rgb(pat, 0.35, 0.95, 0.25, 0.10);
-    cairo_pattern_add_color_stop_rgb(pat, 1, 0.45, 0.06, 0.05);
+    cairo_pattern_add_color_stop_rgb(pat, 0.4, 0.95, 0.25, 0.10);
+    cairo_pattern_add_color_stop_rgb(pat, 1, 0.55, 0.08, 0.05);
     cairo_set_source(cr, pat);
-    cairo_rectangle(cr, 0, 3, c.w, c.h - 4);
+    cairo_rectangle(cr, 1, kTop, c.w - 2, kRows);
     cairo_fill(cr);
     cairo_pattern_destroy(pat);
     for (int x = 16; x < c.w; x += 16)
-        Box(cr, x, 4, 1, c.h - 6, {0.55, 0.10, 0.06});
+        Box(cr, x, kTop, 1, kRows, {0.55, 0.10, 0.06});
 }
 
 void PaintBaseLine(cairo_t* cr, const CellInfo& c) {
-    Box(cr, 0, 0, c.w, c.h, {0.80, 0.82, 0.90});
+    // One light row over one dark one: a hairline that shows over any hull.
+    Box(cr, 0, 0, c.w, 1, {0.80, 0.82, 0.90});
+    Box(cr, 0, 1, c.w, c.h - 1, kInk);
 }
 
 namespace {
@@ -164,10 +172,12 @@ namespace {
 // One character of the game's monospaced face. The game steps text 16 pixels a character (13 in
 // two long lines). The face is drawn a little wider than it is made (its advance is ~11 pixels at
 // this height) so that the letters fill the pitch: each at most 12 pixels wide, centred in its
-// 24-pixel cell, with a one-pixel dark outline, which leaves an even two-pixel gap between
-// neighbours whatever the letters. Capitals stand 14 pixels tall on row 18. Pixels are fully on
-// or off, so the letters stay crisp at 1x and 2x.
-void Glyph(cairo_t* cr, const std::string& s, Rgb top, Rgb bottom, Rgb outline) {
+// 24-pixel cell, with a one-pixel dark outline all round and a dark shadow one pixel further to
+// the lower right. Pop-ups that pile up then stay apart, each letter cut out of what it covers,
+// while at the 13-pixel pitch the outline still fits the gap to the letter before. Capitals stand
+// 14 pixels tall on row 18. Pixels are fully on or off, so the letters stay crisp at 1x and 2x.
+// `bold` false draws the strokes thinner (the digits, which the boss timer shows twice as large).
+void Glyph(cairo_t* cr, const std::string& s, Rgb top, Rgb bottom, Rgb outline, bool bold) {
     constexpr int kCell = 24;
     constexpr double kMaxWidth = 12;
     constexpr double kWiden = 1.12;
@@ -179,7 +189,8 @@ void Glyph(cairo_t* cr, const std::string& s, Rgb top, Rgb bottom, Rgb outline) 
     cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_ON);
     cairo_set_font_options(m, opt);
     cairo_font_options_destroy(opt);
-    cairo_select_font_face(m, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_select_font_face(m, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_matrix_t fm;
     cairo_matrix_init_scale(&fm, 19 * kWiden, 19);
     cairo_set_font_matrix(m, &fm);
@@ -196,13 +207,19 @@ void Glyph(cairo_t* cr, const std::string& s, Rgb top, Rgb bottom, Rgb outline) 
     cairo_surface_flush(mask);
     const uint8_t* a = cairo_image_surface_get_data(mask);
     const int stride = cairo_image_surface_get_stride(mask);
+    // Kept a pixel off the top and left and two off the right and bottom, where the outline and
+    // the shadow go.
     auto face = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < kCell && y < kCell && a[y * stride + x] >= 112;
+        return x >= 1 && y >= 1 && x < kCell - 2 && y < kCell - 2 && a[y * stride + x] >= 112;
     };
     PixelCell(cr, kCell, kCell, [&](int x, int y) -> Pixel {
         if (face(x, y)) return {Mix(top, bottom, std::clamp((y - 5) / 13.0, 0.0, 1.0)), true};
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
+                if (face(x + dx, y + dy)) return {outline, true};
+        // The shadow: the outlined face moved one pixel right and down.
+        for (int dy = -2; dy <= 0; ++dy)
+            for (int dx = -2; dx <= 0; ++dx)
                 if (face(x + dx, y + dy)) return {outline, true};
         return {{0, 0, 0}, false};
     });
@@ -215,12 +232,13 @@ void PaintGlyph(cairo_t* cr, const CellInfo& c) {
     const char ch = static_cast<char>(32 + c.index);
     if (ch == ' ') return;
     // A soft blue-grey rather than white: the same letters pop up over the play area, where they
-    // must stay below the bullets; the navy outline keeps the HUD lines as easy to read.
-    Glyph(cr, std::string(1, ch), {0.80, 0.84, 0.90}, {0.50, 0.62, 0.82}, kNavy);
+    // must stay below the bullets; the dark outline and shadow keep them legible over anything.
+    Glyph(cr, std::string(1, ch), {0.80, 0.84, 0.90}, {0.50, 0.62, 0.82}, kInk, true);
 }
 
 void PaintDigit(cairo_t* cr, const CellInfo& c) {
-    Glyph(cr, std::to_string(c.index), {1.0, 1.0, 0.80}, {1.0, 0.62, 0.15}, {0.30, 0.08, 0.05});
+    Glyph(cr, std::to_string(c.index), {1.0, 1.0, 0.80}, {1.0, 0.62, 0.15}, {0.16, 0.04, 0.03},
+          false);
 }
 
 void PaintDanger(cairo_t* cr, const CellInfo& c) {
@@ -302,15 +320,16 @@ void PaintPlatform(cairo_t* cr, const CellInfo& c) {
 }
 
 void PaintReplaySign(cairo_t* cr, const CellInfo& c) {
+    // A light mark, not a plate: a small play triangle and the word in pale letters with a dark
+    // outline, low and to the right in the cell, so the ship's band behind it stays in view.
     if (c.variant == 0) {
-        cairo_rectangle(cr, 2, 4, c.w - 4, c.h - 8);
-        FillMetal(cr, {0.40, 0.05, 0.08}, 0, 4, 0, c.h - 4, true);
-        StrokeRgb(cr, {1.0, 0.45, 0.35}, 2);
-        Poly(cr, {{14, 14}, {36, 28}, {14, 42}});
-        FillRgb(cr, {1.0, 0.85, 0.3});
-        FitText(cr, "REPLAY", 42, 10, c.w - 52, c.h - 20, {1, 1, 0.85}, {1.0, 0.55, 0.2}, kDeepRed);
+        Poly(cr, {{98, 34}, {110, 41}, {98, 48}});
+        FillRgb(cr, {1.0, 0.80, 0.45}, true);
+        StrokeRgb(cr, kInk, 2);
+        FitText(cr, "REPLAY", 114, 32, c.w - 118, 18, {1, 0.96, 0.88}, {1.0, 0.78, 0.55}, kInk,
+                false, 1.5);
     } else {
-        FitText(cr, "PLAYBACK", 20, 1, c.w - 40, c.h - 2, {1, 0.9, 0.7}, {1, 0.5, 0.2}, kDeepRed,
+        FitText(cr, "PLAYBACK", 100, 2, c.w - 104, c.h - 5, {1, 0.92, 0.80}, {1, 0.75, 0.5}, kInk,
                 false, 1);
     }
 }

@@ -34,7 +34,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// kShipOutline is no blit's class: the ship's pixels that border on something else.
+// kShipOutline and the bullets' rims are no blit's class: the ship's pixels and the bullets' that
+// border on something else. kBullet counts the bullets' bodies within their rims; a rim's work is
+// to stand out where a bullet crosses a hull (kRimOverCraft: the rims' pixels in front of lit
+// craft, not the sky).
 enum Class {
     kBullet,
     kOwnShot,
@@ -43,13 +46,17 @@ enum Class {
     kFireball,
     kPopUp,
     kShipOutline,
+    kBulletRim,
+    kRimOverCraft,
     kOther,
     kClassCount
 };
-const char* const kClassNames[kClassCount] = {"enemy bullets", "own shots", "sparks",
-                                              "ship",          "fireballs", "pop-up text",
-                                              "ship outline",  "other"};
+const char* const kClassNames[kClassCount] = {
+    "enemy bullets", "own shots",    "sparks",      "ship",          "fireballs",
+    "pop-up text",   "ship outline", "bullet rims", "rims on craft", "other"};
 constexpr int kW = 640, kH = 480;
+// Lightness from which what lies behind counts as lit craft rather than the sky.
+constexpr double kLitCraft = 35;
 
 // What a blit shows, from its sheet and source cell. `beforeHud` is false from the HUD's score
 // on: font glyphs before it are the floating texts over the play area.
@@ -132,12 +139,12 @@ std::array<Figures, kClassCount> Measure(const CapturedFrame& f) {
                 if (px[y * kW + x] != kUnset) owner[y * kW + x] = classes.back();
     }
     std::array<Figures, kClassCount> out{};
-    auto outline = [&](int i) {
+    auto edge = [&](int i, int c) {
         const int x = i % kW, y = i / kW;
-        return (x > 0 && owner[i - 1] != kShip) || (x < kW - 1 && owner[i + 1] != kShip) ||
-               (y > 0 && owner[i - kW] != kShip) || (y < kH - 1 && owner[i + kW] != kShip);
+        return (x > 0 && owner[i - 1] != c) || (x < kW - 1 && owner[i + 1] != c) ||
+               (y > 0 && owner[i - kW] != c) || (y < kH - 1 && owner[i + kW] != c);
     };
-    for (int c = 0; c < kShipOutline; ++c) {
+    for (int c = 0; c < kShipOutline; ++c) { // the derived classes are filled along the way
         // The frame without this class: what shows behind its pixels.
         SoftwareSurfaces behind;
         CopySheets(behind);
@@ -146,9 +153,12 @@ std::array<Figures, kClassCount> Measure(const CapturedFrame& f) {
         for (int i = 0; i < kW * kH; ++i) {
             if (owner[i] != c) continue;
             const double l = Lightness(f.picture[i]);
-            const double d = std::fabs(l - Lightness(behind.BackBuffer().pixels[i]));
-            for (Figures* fig : {&out[static_cast<size_t>(c)],
-                                 c == kShip && outline(i) ? &out[kShipOutline] : nullptr}) {
+            const double back = Lightness(behind.BackBuffer().pixels[i]);
+            const double d = std::fabs(l - back);
+            const bool rim = c == kBullet && edge(i, kBullet);
+            for (Figures* fig : {rim ? &out[kBulletRim] : &out[static_cast<size_t>(c)],
+                                 c == kShip && edge(i, kShip) ? &out[kShipOutline] : nullptr,
+                                 rim && back >= kLitCraft ? &out[kRimOverCraft] : nullptr}) {
                 if (!fig) continue;
                 ++fig->pixels;
                 fig->lightness += l;
@@ -267,6 +277,11 @@ TEST_P(FrameContrastTest, EnemyBulletsStandOutMostInABusyFrame) {
         ASSERT_GT(fig[c].pixels, 0) << kClassNames[c] << " are in the frame";
     for (const Class c : {kOwnShot, kSpark, kShip})
         EXPECT_GT(fig[kBullet].contrast, fig[c].contrast) << "bullets against " << kClassNames[c];
+    // Where a bullet crosses a lit hull (pink and lavender bosses among them), its rim parts it
+    // from the hull: a rim the hull's own lightness would melt into.
+    if (fig[kRimOverCraft].pixels >= 40) {
+        EXPECT_GT(fig[kRimOverCraft].contrast, 35.0) << "bullet rims over craft";
+    }
     // And the brightest: whatever the player causes stays below them where it is in the frame.
     for (const Class c : {kOwnShot, kSpark, kFireball, kPopUp}) {
         if (fig[c].pixels) {

@@ -443,6 +443,159 @@ TEST_F(ImagesTest, BulletsWearHuesThatNoEnemyCraftWears) {
     }
 }
 
+namespace {
+
+// CIE lightness L* (0..100) of a 0x00RRGGBB pixel.
+double Lightness(uint32_t p) {
+    auto lin = [](uint32_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double y =
+        0.2126 * lin((p >> 16) & 255) + 0.7152 * lin((p >> 8) & 255) + 0.0722 * lin(p & 255);
+    return y > 216.0 / 24389 ? 116 * std::cbrt(y) - 16 : y * 24389.0 / 27;
+}
+
+// The opaque pixels of a region split into its edge (next to a see-through pixel of the region)
+// and the body within, with their mean lightness.
+struct Rim {
+    int edge = 0, body = 0;
+    double edgeL = 0, bodyL = 0;
+};
+
+Rim RimOf(const assetgen::Bitmap& bmp, int x0, int y0, int w, int h) {
+    Rim r;
+    auto clear = [&](int x, int y) {
+        return x >= x0 && y >= y0 && x < x0 + w && y < y0 + h && bmp.At(x, y) == 0;
+    };
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const uint32_t p = bmp.At(x, y);
+            if (p == 0) continue;
+            const bool edge =
+                clear(x - 1, y) || clear(x + 1, y) || clear(x, y - 1) || clear(x, y + 1);
+            (edge ? r.edgeL : r.bodyL) += Lightness(p);
+            ++(edge ? r.edge : r.body);
+        }
+    if (r.edge) r.edgeL /= r.edge;
+    if (r.body) r.bodyL /= r.body;
+    return r;
+}
+
+} // namespace
+
+TEST_F(ImagesTest, EveryEnemyBulletHasARimThatPartsItFromAnyHull) {
+    // A bullet crossing a hull of its own lightness or hue (pink and lavender bosses) must still
+    // show: its rim is dark where its body is light, so one of the two stands apart from any
+    // hull, from the black sky to white metal.
+    const assetgen::Bitmap shots = assetgen::ReadBmp24(Image("emshot.bmp"));
+    struct Kind {
+        const char* what;
+        int x, y, w, h;
+    };
+    for (const Kind& k : {Kind{"small", 0, 0, 160, 96}, Kind{"large", 0, 97, 320, 192},
+                          Kind{"shell", 0, 288, 320, 32}, Kind{"needle", 321, 193, 240, 144},
+                          Kind{"beam", 177, 0, 32, 64}, Kind{"heavy shell", 208, 0, 64, 64}}) {
+        const Rim r = RimOf(shots, k.x, k.y, k.w, k.h);
+        std::printf("%-12s rim L* %5.1f (%d px), body L* %5.1f (%d px)\n", k.what, r.edgeL, r.edge,
+                    r.bodyL, r.body);
+        ASSERT_GT(r.edge, 0) << k.what;
+        ASSERT_GT(r.body, 0) << k.what;
+        double worst = 100;
+        for (int hull = 0; hull <= 100; hull += 5)
+            worst = std::min(worst, std::max(std::fabs(r.edgeL - hull), std::fabs(r.bodyL - hull)));
+        EXPECT_GE(worst, 30) << k.what << ": some hull's lightness hides both rim and body";
+    }
+}
+
+TEST_F(ImagesTest, LettersAndDigitsWearAnOutlineAndAShadow) {
+    // Pop-ups pile up ("X 193" over "X 196"): every letter and digit is cut out of what it covers
+    // by a dark outline all round and a shadow to the lower right, two pixels deep there.
+    const assetgen::Bitmap font = assetgen::ReadBmp24(Image("font.bmp"));
+    const assetgen::Bitmap digits = assetgen::ReadBmp24(Image("number.bmp"));
+    struct Sheet {
+        const assetgen::Bitmap* bmp;
+        int first, count, perRow;
+    };
+    double digitStroke = 0;
+    int digitFaces = 0;
+    for (const Sheet& sheet : {Sheet{&font, 1, 94, 10}, Sheet{&digits, 0, 10, 10}}) {
+        for (int i = sheet.first; i < sheet.first + sheet.count; ++i) {
+            const int cx = 24 * (i % sheet.perRow), cy = 24 * (i / sheet.perRow);
+            auto at = [&](int x, int y) {
+                return x < 0 || y < 0 || x >= 24 || y >= 24 ? 0u : sheet.bmp->At(cx + x, cy + y);
+            };
+            auto face = [&](int x, int y) { return at(x, y) != 0 && Lightness(at(x, y)) >= 45; };
+            int faces = 0, bare = 0;
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 24; ++x) {
+                    if (!face(x, y)) continue;
+                    ++faces;
+                    for (const auto& [dx, dy] : {std::pair{-1, -1},
+                                                 {0, -1},
+                                                 {1, -1},
+                                                 {-1, 0},
+                                                 {1, 0},
+                                                 {-1, 1},
+                                                 {0, 1},
+                                                 {1, 1},
+                                                 {2, 2},
+                                                 {2, 1},
+                                                 {1, 2},
+                                                 {2, 0},
+                                                 {0, 2}})
+                        bare += at(x + dx, y + dy) == 0;
+                    if (sheet.bmp != &digits) continue;
+                    // The stroke's width here: the shorter of the runs of face across the pixel.
+                    int across = 1, down = 1;
+                    for (int d = 1; face(x - d, y); ++d)
+                        ++across;
+                    for (int d = 1; face(x + d, y); ++d)
+                        ++across;
+                    for (int d = 1; face(x, y - d); ++d)
+                        ++down;
+                    for (int d = 1; face(x, y + d); ++d)
+                        ++down;
+                    digitStroke += std::min(across, down);
+                    ++digitFaces;
+                }
+            EXPECT_GT(faces, 0) << "glyph " << i;
+            EXPECT_EQ(bare, 0) << (sheet.bmp == &font ? "letter " : "digit ") << i
+                               << ": face pixels next to a see-through one";
+        }
+    }
+    // The digits' strokes are slim: the boss timer shows them twice as large over the boss.
+    ASSERT_GT(digitFaces, 0);
+    std::printf("digits: mean stroke width %.2f pixels\n", digitStroke / digitFaces);
+    EXPECT_LE(digitStroke / digitFaces, 3.0) << "mean stroke width of the digits, pixels";
+}
+
+TEST_F(ImagesTest, TheBossGaugeIsASlimOutlinedBandAndTheReplayMarkNoPlate) {
+    const assetgen::Bitmap title = assetgen::ReadBmp24(Image("title.bmp"));
+    const assetgen::Bitmap title2 = assetgen::ReadBmp24(Image("title2.bmp"));
+    // The strength bar (352 x 26 at (0, 444)) and the line under it (352 x 2 at (0, 470)).
+    std::vector<int> rows;
+    for (int y = 444; y < 470; ++y)
+        if (title.At(100, y) != 0) rows.push_back(y);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LE(rows.size(), 12u) << "the bar's rows";
+    EXPECT_EQ(rows.back() - rows.front() + 1, static_cast<int>(rows.size())) << "one band";
+    for (int y : {rows.front(), rows.back()})
+        EXPECT_LT(Lightness(title.At(100, y)), 20) << "the band's outline, row " << y;
+    EXPECT_GT(Lightness(title.At(100, 470)), 70) << "the line's light row";
+    EXPECT_LT(Lightness(title.At(100, 471)), 20) << "the line's dark row";
+    // The replay sign (184 x 56 at (144, 390)) and its blinking line (184 x 15 below): marks over
+    // the ship's band, not plates that hide it.
+    for (const auto& [y0, h] : {std::pair{390, 56}, std::pair{446, 15}}) {
+        int opaque = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = 144; x < 144 + 184; ++x)
+                opaque += title2.At(x, y) != 0;
+        EXPECT_GT(opaque, 0);
+        EXPECT_LT(opaque, 184 * h / 4) << "the replay sign's cell at row " << y0;
+    }
+}
+
 TEST_F(ImagesTest, EachBlastBurnsWhiteHotThenCoolsAndThinsIntoSmoke) {
     // The large fireball, frame by frame: a white-yellow core first; by the end less is drawn and
     // what is left is darker than the fire at its height.

@@ -51,6 +51,33 @@ run --json "$one" practice1_easy.kvr >"$work/out" || fail "--json failed"
 grep -q "^{\"file\":\"$one\",\"status\":0,\"mode\":\"window\",\"difficulty\":\"NORMAL\",\"practice\":true,\"start_stage\":2,\"stages\":\[{\"stage\":2,\"frames\":[0-9]*,\"score\":$final,\"hash\":\"[0-9a-f]*\"}\],\"final_score\":$final}$" "$work/out" ||
     fail "unexpected JSON: $(head -n 1 "$work/out")"
 
+# --json answers every case with one JSON line on standard output, errors included: a check that
+# cannot start (no descriptor left for its report), a refused command line, a name that is not
+# UTF-8 and holds a quote.
+json_line='^\{"(file":"([^"\\]|\\["\\]|\\u[0-9a-f]{4})*",")?status":[0-9]+(,"[a-z_]+":.*)?\}$'
+check_json() { # what, expected line count
+    [ ! -s "$work/err" ] || fail "$1: plain text on standard error: $(cat "$work/err")"
+    [ "$(wc -l <"$work/out")" -eq "$2" ] || fail "$1: not $2 line(s): $(cat "$work/out")"
+    ! grep -Evq "$json_line" "$work/out" || fail "$1: a line is not JSON: $(cat "$work/out")"
+}
+# Descriptors the test was handed are closed first: only 0 to 2 stand below the limit.
+(cd "$work" && timeout 120 "${as_player[@]}" bash -c 'for fd in /proc/self/fd/*; do
+    n=${fd##*/}; [ "$n" -le 2 ] || eval "exec $n>&-" 2>/dev/null; done
+    ulimit -n 4 && exec ./kv_replay "$@"' _ --json -j 2 "$one" practice1_easy.kvr) \
+    >"$work/out" 2>"$work/err"
+check_json "a check that cannot start" 2
+grep -q '^{"file":"practice1_easy.kvr","status":7,"error":"cannot start its check: ' "$work/out" ||
+    fail "the check that could not start is not named: $(cat "$work/out")"
+run --json --at 9:1 "$one" >"$work/out" 2>"$work/err"
+[ $? -eq 2 ] || fail "--json --at 9:1 is not a usage error"
+check_json "a refused command line" 1
+run --video "$work/v.avi" "$one" --json >"$work/out" 2>"$work/err"
+check_json "an unknown video type" 1
+run --json -- $'odd\xff"name.kvr' >"$work/out" 2>"$work/err"
+check_json "a name that is not UTF-8" 1
+grep -qF '{"file":"odd\ufffd\"name.kvr","status":3,' "$work/out" ||
+    fail "the odd name is not quoted: $(cat "$work/out")"
+
 # Damaged inputs: name | how it is made | exit status | message.
 good="$work/$one"
 head -c 1000 "$good" >"$work/truncated.kvr"
