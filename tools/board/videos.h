@@ -24,10 +24,10 @@ struct VideoLimits {
     int64_t folderBytes = int64_t{4} << 30;
 };
 
-// What kv_replay --video is told besides the file: the plain picture (no development counters),
-// and a size a minute that a watcher needs (the sharp pixels at 2x, about 10 MB a minute).
-inline const char* const kVideoOptions[] = {"--no-counters", "--crf", "23", "--video-preset",
-                                            "veryfast"};
+// What kv_replay --video is told besides the file: the plain picture (no development counters).
+// Its own encoder settings are made for watchers already (the sharp pixels at 2x, about 15 MB a
+// minute), so the board keeps them.
+inline const char* const kVideoOptions[] = {"--no-counters"};
 
 class VideoMaker {
   public:

@@ -1373,10 +1373,10 @@ TEST_F(BoardTest, TheVideosFolderKeepsItsSizeByWhatWasWatched) {
     EXPECT_TRUE(fs::exists(folder / "newer.mp4"));
 }
 
-// What the board asks of kv_replay for a video: the plain picture (no development counters) at
-// the size a watcher needs. A stand-in kv_replay beside a copy of kv_board writes down its
-// arguments.
-TEST_F(BoardTest, AVideoIsAskedForThePlainPictureAtAWatchersSize) {
+// What the board asks of kv_replay for a video: the plain picture (no development counters); the
+// size a watcher needs is kv_replay's own. A stand-in kv_replay beside a copy of kv_board writes
+// down its arguments.
+TEST_F(BoardTest, AVideoIsAskedForThePlainPicture) {
     if (!Env("KV_BOARD_PG_URL").empty()) GTEST_SKIP() << "the videos are kept per machine";
     const fs::path bin = work_ / "fake-bin";
     fs::create_directories(bin);
@@ -1410,8 +1410,6 @@ TEST_F(BoardTest, AVideoIsAskedForThePlainPictureAtAWatchersSize) {
         return std::search(args.begin(), args.end(), run.begin(), run.end()) != args.end();
     };
     EXPECT_TRUE(has({"--no-counters"}));
-    EXPECT_TRUE(has({"--crf", "23"}));
-    EXPECT_TRUE(has({"--video-preset", "veryfast"}));
 }
 
 // The time a video may take follows its play's length: a long run is given long enough, a short
