@@ -631,4 +631,77 @@ bool ReservedKey(KeyCode key) {
     return key == kKeyF7 || key == kKeyF8 || key == kKeyF9 || key == kKeyF11;
 }
 
+namespace {
+uint32_t Bit(PadButton b) {
+    return 1u << static_cast<unsigned>(b);
+}
+} // namespace
+
+PadMap DefaultPadMap() {
+    PadMap map;
+    for (size_t i = 0; i < kPadButtons.size(); ++i)
+        map.gameButtons[i] = Bit(kPadButtons[i]);
+    map.up = Bit(kPadUp);
+    map.down = Bit(kPadDown);
+    map.left = Bit(kPadLeft);
+    map.right = Bit(kPadRight);
+    return map;
+}
+
+PadMap MappedPadMap(const Controls& controls) {
+    PadMap map = DefaultPadMap();
+    std::array<bool, 11> named{};
+    for (size_t a = 0; a < kActionCount; ++a) {
+        const ActionInfo& action = Actions()[a];
+        uint32_t mask = 0;
+        for (PadButton b : controls.buttons[a])
+            mask |= Bit(b);
+        switch (action.padRole) {
+        case PadRole::GameButton: {
+            const auto i = static_cast<size_t>(action.gameButton - 1);
+            if (!named[i]) map.gameButtons[i] = 0;
+            named[i] = true;
+            map.gameButtons[i] |= mask;
+            break;
+        }
+        case PadRole::Up:
+            map.up = mask;
+            break;
+        case PadRole::Down:
+            map.down = mask;
+            break;
+        case PadRole::Left:
+            map.left = mask;
+            break;
+        case PadRole::Right:
+            map.right = mask;
+            break;
+        case PadRole::NoButton:
+            break;
+        }
+    }
+    // A pad button an entry took presses nothing else.
+    uint32_t taken = map.up | map.down | map.left | map.right;
+    for (size_t i = 0; i < named.size(); ++i)
+        if (named[i]) taken |= map.gameButtons[i];
+    for (size_t i = 0; i < named.size(); ++i)
+        if (!named[i]) map.gameButtons[i] &= ~taken;
+    return map;
+}
+
+JoystickReading RemapDefaultReading(const JoystickReading& reading, const PadMap& map) {
+    uint32_t held = 0;
+    for (size_t i = 0; i < kPadButtons.size(); ++i)
+        if (reading.buttons & (1u << i)) held |= Bit(kPadButtons[i]);
+    JoystickReading r = reading;
+    if (held & map.left) r.x = 0;
+    if (held & map.right) r.x = 65535;
+    if (held & map.up) r.y = 0;
+    if (held & map.down) r.y = 65535;
+    r.buttons = reading.buttons & ~((1u << kPadButtons.size()) - 1);
+    for (size_t i = 0; i < map.gameButtons.size(); ++i)
+        if (held & map.gameButtons[i]) r.buttons |= 1u << i;
+    return r;
+}
+
 } // namespace kvcontrols

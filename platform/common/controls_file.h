@@ -6,6 +6,7 @@
 // so replays stay valid under any mapping. One reader for every platform: a key is its USB usage
 // number (which SDL's scancodes and the browser's key codes both come down to), a pad button its
 // place in SDL's game-controller list, and each platform turns its own events into these.
+#include "platform/system.h"
 #include "platform/theatre_controls.h"
 
 #include <array>
@@ -178,5 +179,37 @@ std::string ButtonName(PadButton button);
 bool ButtonFromName(const std::string& name, PadButton* button);
 // Keys no entry may take: the development build's toggles.
 bool ReservedKey(KeyCode key);
+
+// The pad's button behind each game button 1..11 (game button n is bit n - 1): A and B are the
+// two shots (and yes / no), Start is Enter, Back returns to the title, Guide quits. The triggers
+// are buttons 12 and 13 once pressed halfway.
+inline constexpr std::array<PadButton, 11> kPadButtons = {
+    kPadA,
+    kPadB,
+    kPadX,
+    kPadStart,
+    kPadBack,
+    kPadGuide,
+    kPadY,
+    kPadLeftShoulder,
+    kPadRightShoulder,
+    kPadLeftStick,
+    kPadRightStick,
+};
+
+// Which pad buttons press each game button 1..11 and each direction, as masks of PadButton bits.
+// The defaults are kPadButtons and the d-pad; the triggers (buttons 12 and 13) are always the
+// triggers.
+struct PadMap {
+    std::array<uint32_t, 11> gameButtons{};
+    uint32_t up = 0, down = 0, left = 0, right = 0;
+};
+PadMap DefaultPadMap();
+// The pad buttons of controls.ini's entries; the game buttons no entry names keep their default.
+PadMap MappedPadMap(const Controls& controls);
+// A reading of a pad in the default layout (game buttons as kPadButtons, the d-pad already in the
+// axes) under the player's map: each game button becomes the pad button behind it, which presses
+// what the map says. The axes and triggers stay; a button moved to a direction pushes the axis.
+JoystickReading RemapDefaultReading(const JoystickReading& reading, const PadMap& map);
 
 } // namespace kvcontrols
