@@ -576,11 +576,13 @@ std::vector<std::string> ControlConflicts(const Controls& controls) {
     for (size_t a = 0; a < kActionCount; ++a) {
         for (size_t b = a + 1; b < kActionCount; ++b) {
             for (KeyCode key : controls.keys[a])
-                if (std::ranges::find(controls.keys[b], key) != controls.keys[b].end())
+                if (std::find(controls.keys[b].begin(), controls.keys[b].end(), key) !=
+                    controls.keys[b].end())
                     conflicts.push_back(KeyName(key) + ": " + Actions()[a].name + " and " +
                                         Actions()[b].name);
             for (B button : controls.buttons[a])
-                if (std::ranges::find(controls.buttons[b], button) != controls.buttons[b].end())
+                if (std::find(controls.buttons[b].begin(), controls.buttons[b].end(), button) !=
+                    controls.buttons[b].end())
                     conflicts.push_back("pad " + ButtonName(button) + ": " + Actions()[a].name +
                                         " and " + Actions()[b].name);
         }
