@@ -3,6 +3,7 @@
 // flight, pictures the game drew that never reached the canvas, and the main thread's busy share
 // while the title waits (Performance.getMetrics' TaskDuration against the wall clock).
 // Usage: node --experimental-websocket bench/web_pacing.js URL_OF_INDEX_HTML [SECONDS]
+// (bench/web_bench.sh runs it; KV_PROFILE=1 adds where the title's main thread spends its time)
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -19,9 +20,11 @@ if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
 const browser = spawn('chromium', args, { stdio: ['ignore', 'ignore', 'pipe'] });
 
 function stop(code) {
+  browser.on('exit', () => {
+    fs.rmSync(profile, { recursive: true, force: true });
+    process.exit(code);
+  });
   browser.kill();
-  fs.rmSync(profile, { recursive: true, force: true });
-  process.exit(code);
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -91,13 +94,39 @@ async function main() {
   const figures = (name, s, busyShare) => {
     const gaps = s.shown.slice(1).map((t, i) => t - s.shown[i]).sort((a, b) => a - b);
     const at = (q) => gaps[Math.min(gaps.length - 1, Math.floor(q * gaps.length))].toFixed(1);
+    // Intervals by how many refreshes they lasted (40 pictures on a 60 Hz display: 2, 1, 2, 1...).
+    const refresh = (s.ms / s.refreshes);
+    const spans = {};
+    for (const g of gaps) {
+      const n = Math.max(1, Math.round(g / refresh));
+      spans[n] = (spans[n] || 0) + 1;
+    }
+    const mean = gaps.reduce((a, b) => a + b, 0) / gaps.length;
     console.log(`${name}: ${s.shown.length} pictures in ${(s.ms / 1000).toFixed(1)} s ` +
       `(${(s.shown.length / (s.ms / 1000)).toFixed(1)} a second), ${s.refreshes} refreshes, ` +
-      `interval p50 ${at(0.5)} ms p99 ${at(0.99)} ms max ${gaps[gaps.length - 1].toFixed(1)} ms, ` +
+      `interval mean ${mean.toFixed(1)} ms p50 ${at(0.5)} ms p99 ${at(0.99)} ms ` +
+      `max ${gaps[gaps.length - 1].toFixed(1)} ms, in refreshes ${JSON.stringify(spans)}, ` +
       `${s.skipped} drawn but never shown` +
       (busyShare === undefined ? '' : `, main thread busy ${(busyShare * 100).toFixed(1)} %`));
   };
 
+  if (process.env.KV_PROFILE) {
+    // Where the title's main thread spends its time: self time by function, the top ones.
+    await send('Profiler.enable');
+    await send('Profiler.start');
+    await sleep(3000);
+    const { profile: p } = (await send('Profiler.stop')).result;
+    const self = new Map();
+    const dt = p.timeDeltas.reduce((a, b) => a + b, 0) / p.samples.length / 1000;
+    const byId = new Map(p.nodes.map((n) => [n.id, n]));
+    for (const id of p.samples) {
+      const f = byId.get(id).callFrame;
+      const key = (f.functionName || '(anonymous)') + ' ' + f.url.split('/').pop() + ':' + f.lineNumber;
+      self.set(key, (self.get(key) || 0) + dt);
+    }
+    [...self].sort((a, b) => b[1] - a[1]).slice(0, 12)
+      .forEach(([k, ms]) => console.log(`  ${(ms / 3).toFixed(1).padStart(7)} ms/s  ${k}`));
+  }
   const wall0 = Date.now(), busy0 = await busy();
   const title = await sample(seconds * 1000);
   const busyShare = ((await busy()) - busy0) / ((Date.now() - wall0) / 1000);
@@ -112,8 +141,10 @@ async function main() {
   await evaluate(`KvEngine.key('KeyZ', true)`);
   await sleep(1000);
   const screen = await evaluate('KvEngine.screen()');
+  const wall1 = Date.now(), busy1 = await busy();
   const flight = await sample(seconds * 1000);
-  figures(`flight (screen ${screen})`, flight);
+  figures(`flight (screen ${screen})`, flight,
+    ((await busy()) - busy1) / ((Date.now() - wall1) / 1000));
   console.log(`load average: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')}, ` +
     `${os.cpus().length} cores`);
   stop(0);
