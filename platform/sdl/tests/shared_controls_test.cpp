@@ -3,6 +3,7 @@
 #include "controls_file.h"
 #include "platform/common/controls_file.h"
 #include "platform/web/web.h"
+#include "sdl_mapping.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -103,6 +104,37 @@ TEST(SharedControlsTest, FilesReadTheSameInEitherType) {
         EXPECT_EQ(sdl.problems, shared.problems);
         EXPECT_EQ(kvsdl::FromSdl(sdl.controls), shared.controls);
         EXPECT_EQ(kvsdl::FormatControls(sdl.controls), FormatControls(shared.controls));
+    }
+}
+
+// The browser's pad comes in the default layout's game buttons; under the player's map each
+// single button held reads as the native pad reading of that button.
+TEST(SharedControlsTest, DefaultLayoutReadingsRemapAsNativePads) {
+    const char* files[] = {"", "wide = Z, pad x\nup = Up, pad y\n",
+                           "straight = pad a, pad b\nwide =\ntitle = pad start\nstart = pad back\n",
+                           "replaybar = B, pad rightshoulder\nleft = Left, pad leftstick\n"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        const kvsdl::Controls controls = kvsdl::ParseControls(file).controls;
+        ASSERT_EQ(kvsdl::ParseControls(file).problems.size(), 0u);
+        const kvcontrols::PadMap map = kvsdl::MappedPadMap(controls);
+        for (size_t i = 0; i < kvsdl::kPadButtons.size(); ++i) {
+            SCOPED_TRACE(SDL_GameControllerGetStringForButton(kvsdl::kPadButtons[i]));
+            kvsdl::PadState pad;
+            pad.buttons[static_cast<size_t>(kvsdl::kPadButtons[i])] = true;
+            const JoystickReading native = kvsdl::MakePadReading(pad, map);
+            const JoystickReading page{32768, 32768, 1u << i};
+            const JoystickReading web = kvcontrols::RemapDefaultReading(page, map);
+            EXPECT_EQ(web.x, native.x);
+            EXPECT_EQ(web.y, native.y);
+            EXPECT_EQ(web.buttons, native.buttons);
+        }
+        // The triggers and the stick pass as they are.
+        const JoystickReading held{0, 65535, 3u << 11};
+        const JoystickReading web = kvcontrols::RemapDefaultReading(held, map);
+        EXPECT_EQ(web.x, 0u);
+        EXPECT_EQ(web.y, 65535u);
+        EXPECT_EQ(web.buttons, 3u << 11);
     }
 }
 
