@@ -24,6 +24,7 @@ using KeyCode = int32_t;
 // misc1, paddle1..4, touchpad.
 using PadButton = int32_t;
 
+// The keys the defaults and the reserved keys name.
 enum KeyNumber : KeyCode {
     kKeyA = 4,
     kKeyZ = 29,
@@ -53,6 +54,7 @@ enum KeyNumber : KeyCode {
     kKeyCount = 512, // every key code is below this
 };
 
+// The buttons the defaults name, and how many there are.
 enum PadButtonNumber : PadButton {
     kPadA,
     kPadB,

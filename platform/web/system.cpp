@@ -126,10 +126,13 @@ const std::array<std::array<int32_t, kvcontrols::kMaxKeysPerAction>, 256>& KeysO
         const std::array<int32_t, 2> own = UsagesOf(static_cast<int32_t>(vk));
         std::copy(own.begin(), own.end(), keys[vk].begin());
     }
-    // An entry's virtual key reads the keys its line lists (none: it is never down).
+    // An entry's virtual key reads the keys its line lists (none: it is never down); the first
+    // entry of a virtual key holds, as natively.
+    std::array<bool, 256> named{};
     for (size_t a = 0; a < kvcontrols::kActionCount; ++a) {
         const int32_t vk = kvcontrols::Actions()[a].virtualKey;
-        if (vk <= 0 || vk > 255) continue;
+        if (vk <= 0 || vk > 255 || named[static_cast<size_t>(vk)]) continue;
+        named[static_cast<size_t>(vk)] = true;
         auto& slot = keys[static_cast<size_t>(vk)];
         slot.fill(0);
         const auto& listed = read.controls.keys[a];
