@@ -29,7 +29,8 @@ Object.defineProperty(Navigator.prototype, 'getGamepads', { value: () => window.
 
 # (mapping, axes, pressed buttons, analogue values) -> (x, y, buttons) as the native platform reads
 # the same pad: A B X Start Back Guide Y LB RB LS RS are buttons 1..11, the triggers past halfway
-# 12 and 13, the d-pad wins over the stick; another layout gives its own buttons in order.
+# 12 and 13, the d-pad wins over the stick; another layout gives its own buttons in order and is
+# told apart (`standard: false`), so that the engine leaves controls.ini's pad buttons off it.
 PADS = [
     (("standard", [0, 0], [], {}), (32768, 32768, 0)),
     (("standard", [-1, 1], [], {}), (0, 65535, 0)),
@@ -38,6 +39,7 @@ PADS = [
     (("standard", [0, 0], [], {6: 0.49, 7: 0.5}), (32768, 32768, 1 << 12)),
     (("standard", [0, 0], [], {6: 0.9}), (32768, 32768, 1 << 11)),
     (("", [0.25, 0], [0, 5, 16], {}), (40960, 32768, (1 << 0) | (1 << 5) | (1 << 16))),
+    (("xinput", [0, -1], [1], {}), (32768, 0, 1 << 1)),
 ]
 
 
@@ -50,7 +52,8 @@ def pads(server):
         for (mapping, axes, pressed, values), (x, y, buttons) in PADS:
             got = b.evaluate("window.__pads = [__pad(%s, %s, %s, %s)]; KvPage.padRead()"
                              % (json.dumps(mapping), axes, pressed, json.dumps(values)))
-            assert got == {"x": x, "y": y, "buttons": buttons}, (mapping, axes, pressed, values, got)
+            wanted = {"x": x, "y": y, "buttons": buttons, "standard": mapping == "standard"}
+            assert got == wanted, (mapping, axes, pressed, values, got)
         # The game takes the pad: button 1 (A) confirms the title's entry, as Z does.
         for _ in range(4):
             b.evaluate("window.__pads = [__pad('standard', [0, 0], [0])];"
