@@ -269,7 +269,6 @@
       }
     );
   }
-  page.openFile = openFile;
   for (const id of ['open', 'settings']) {
     $(id).addEventListener('change', (e) => {
       openFile(e.target.files[0]);
