@@ -67,3 +67,9 @@ n="$(median "${native[@]}")"
 echo "replay check in the page (Chromium, normal_run.kvr, 41763 frames), median of $runs:"
 echo "  page ${p} ms (Chromium's run less a damaged replay's), native kv_replay ${n} ms: $(
     awk -v p="$p" -v n="$n" 'BEGIN { printf "%.2f", (p > 0 ? n / p : 0) }')x native"
+
+# The pace of the pictures on real time (not virtual): the title and a flight, a few hundred
+# frames each, and the main thread's busy share while the title waits.
+echo "the page's pace (headless Chromium, real time):"
+node --experimental-websocket --no-warnings "$here/web_pacing.js" "http://127.0.0.1:$port/web/index.html" 10 |
+    sed 's/^/  /'

@@ -31,10 +31,6 @@ unsigned long KeysymOf(SDL_Scancode key) {
     return 0;
 }
 
-uint32_t Bit(SDL_GameControllerButton b) {
-    return 1u << static_cast<unsigned>(b);
-}
-
 } // namespace
 
 KeyBinding BindingOf(int32_t vk) {
@@ -126,56 +122,8 @@ KeyBinding MappedBinding(const Controls& controls, int32_t virtualKey) {
     return BindingOf(virtualKey);
 }
 
-PadMap DefaultPadMap() {
-    PadMap map;
-    for (size_t i = 0; i < kPadButtons.size(); ++i)
-        map.gameButtons[i] = Bit(kPadButtons[i]);
-    map.up = Bit(SDL_CONTROLLER_BUTTON_DPAD_UP);
-    map.down = Bit(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    map.left = Bit(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    map.right = Bit(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-    return map;
-}
-
 PadMap MappedPadMap(const Controls& controls) {
-    PadMap map = DefaultPadMap();
-    std::array<bool, 11> named{};
-    for (size_t a = 0; a < kActionCount; ++a) {
-        const ActionInfo& action = Actions()[a];
-        uint32_t mask = 0;
-        for (SDL_GameControllerButton b : controls.buttons[a])
-            mask |= Bit(b);
-        switch (action.padRole) {
-        case PadRole::GameButton: {
-            const auto i = static_cast<size_t>(action.gameButton - 1);
-            if (!named[i]) map.gameButtons[i] = 0;
-            named[i] = true;
-            map.gameButtons[i] |= mask;
-            break;
-        }
-        case PadRole::Up:
-            map.up = mask;
-            break;
-        case PadRole::Down:
-            map.down = mask;
-            break;
-        case PadRole::Left:
-            map.left = mask;
-            break;
-        case PadRole::Right:
-            map.right = mask;
-            break;
-        case PadRole::NoButton:
-            break;
-        }
-    }
-    // A pad button an entry took presses nothing else.
-    uint32_t taken = map.up | map.down | map.left | map.right;
-    for (size_t i = 0; i < named.size(); ++i)
-        if (named[i]) taken |= map.gameButtons[i];
-    for (size_t i = 0; i < named.size(); ++i)
-        if (!named[i]) map.gameButtons[i] &= ~taken;
-    return map;
+    return kvcontrols::MappedPadMap(FromSdl(controls));
 }
 
 namespace {

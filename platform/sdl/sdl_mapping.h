@@ -51,32 +51,18 @@ struct PadState {
     std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{}; // by SDL_GameControllerButton
 };
 
-// The pad's button behind each game button 1..13 (game button n is bit n - 1): A and B are the
-// two shots (and yes / no), Start is Enter, Back returns to the title, Guide quits.
-constexpr std::array<SDL_GameControllerButton, 11> kPadButtons = {
-    SDL_CONTROLLER_BUTTON_A,
-    SDL_CONTROLLER_BUTTON_B,
-    SDL_CONTROLLER_BUTTON_X,
-    SDL_CONTROLLER_BUTTON_START,
-    SDL_CONTROLLER_BUTTON_BACK,
-    SDL_CONTROLLER_BUTTON_GUIDE,
-    SDL_CONTROLLER_BUTTON_Y,
-    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
-    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-    SDL_CONTROLLER_BUTTON_LEFTSTICK,
-    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
-};
-// The triggers are buttons 12 and 13 once pressed halfway.
+// The pad's button behind each game button 1..11, as kvcontrols::kPadButtons has them (the
+// triggers are buttons 12 and 13 once pressed halfway).
+constexpr std::array<SDL_GameControllerButton, 11> kPadButtons = [] {
+    std::array<SDL_GameControllerButton, 11> buttons{};
+    for (size_t i = 0; i < buttons.size(); ++i)
+        buttons[i] = static_cast<SDL_GameControllerButton>(kvcontrols::kPadButtons[i]);
+    return buttons;
+}();
 
-// Which pad buttons press each game button 1..13 and each direction, as masks of
-// SDL_GameControllerButton bits. The defaults are kPadButtons and the d-pad; the triggers
-// (buttons 12 and 13) are always the triggers.
-struct PadMap {
-    std::array<uint32_t, 11> gameButtons{};
-    uint32_t up = 0, down = 0, left = 0, right = 0;
-};
-PadMap DefaultPadMap();
-// The pad buttons of controls.ini's entries; the game buttons no entry names keep their default.
+// Which pad buttons press each game button and direction (the shared map of controls.ini).
+using kvcontrols::DefaultPadMap;
+using kvcontrols::PadMap;
 PadMap MappedPadMap(const Controls& controls);
 // The map pads are read with: the defaults until the player's controls are read.
 void UsePadMap(const PadMap& map);

@@ -17,13 +17,17 @@ void kv_web_error_box(const char* title, const char* text);
 // The sound calls of the page.
 void kv_web_effect_load(int32_t slot, const uint8_t* bytes, uint32_t size);
 void kv_web_effect_volume(int32_t slot, int32_t volume);
+// The player's volumes of display.ini (0..100 each), as the game's reader took them.
+void kv_web_sound_volumes(int32_t music, int32_t effects);
 void kv_web_effect_play(int32_t slot, uint32_t fromMs);
 void kv_web_music_prepare(const char* path);
 void kv_web_music_play(const char* path, int32_t loop, uint32_t seekMs);
 void kv_web_music_seek(uint32_t ms);
 void kv_web_music_stop();
 void kv_web_music_fade_out(int32_t ms);
-// The first pad: 1 with x, y (0..65535) and the button word filled in, 0 without a pad.
+// The first pad: x, y (0..65535) and the button word filled in, 1 for a pad of the standard
+// layout (its buttons in the game's default numbering), 2 for another device (its buttons in its
+// own order, the page's `standard: false`), 0 without a pad.
 int32_t kv_web_pad_read(uint32_t* xyButtons);
 // The display's refreshes a second as the page measured them; 0 when it cannot tell yet.
 int32_t kv_web_refresh_rate();

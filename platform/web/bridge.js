@@ -57,6 +57,12 @@ mergeInto(LibraryManager.library, {
     var p = KvBridge.page('effectLoad');
     if (p) p.effectLoad(slot, HEAPU8.slice(bytes, bytes + size));
   },
+  kv_web_sound_volumes__deps: ['$KvBridge'],
+  kv_web_sound_volumes: function (music, effects) {
+    var p = KvBridge.page('soundVolumes');
+    if (p) p.soundVolumes(music, effects);
+  },
+
   kv_web_effect_volume__deps: ['$KvBridge'],
   kv_web_effect_volume: function (slot, volume) {
     var p = KvBridge.page('effectVolume');
@@ -101,7 +107,8 @@ mergeInto(LibraryManager.library, {
     HEAPU32[out >> 2] = r.x >>> 0;
     HEAPU32[(out >> 2) + 1] = r.y >>> 0;
     HEAPU32[(out >> 2) + 2] = r.buttons >>> 0;
-    return 1;
+    // A device the page reads in its own order (not the standard layout) says so.
+    return r.standard === false ? 2 : 1;
   },
 
   kv_web_refresh_rate: function () {

@@ -3,6 +3,7 @@
 // piece's end the same way with or without the page's sound.
 #include "platform/sound.h"
 #include "base/errors.h"
+#include "platform/common/display_settings.h"
 #include "platform/common/midi_length.h"
 #include "platform/music_prepare.h"
 #include "platform/system.h"
@@ -36,6 +37,18 @@ struct Sound {
 Sound& S() {
     static Sound s;
     return s;
+}
+
+// The player's volumes of display.ini go to the page once, before its first sound: the page's
+// mix puts them on top of the levelled waves and pieces as the native mixer does.
+void TellVolumes() {
+    static const bool told = [] {
+        const kvsdl::DisplaySettings player =
+            kvsdl::LoadDisplaySettings(kvsdl::DisplaySettingsPath());
+        kv_web_sound_volumes(player.musicVolume, player.effectsVolume);
+        return true;
+    }();
+    (void)told;
 }
 
 bool FileExists(const std::string& path) {
@@ -100,6 +113,7 @@ bool ValidSlot(int32_t slot) {
 } // namespace
 
 void MTReadFile(const std::string& path) {
+    TellVolumes();
     Music& m = S().music;
     const std::vector<uint8_t> bytes = ReadWhole(path, kLargestMidi);
     const kvsdl::MidiLength measured = kvsdl::MeasureMidi(bytes);
@@ -112,6 +126,7 @@ void MTReadFile(const std::string& path) {
 }
 
 void MTPrepare(const std::string& path) {
+    TellVolumes();
     kv_web_music_prepare(path.c_str());
 }
 
@@ -170,9 +185,12 @@ void MTFadeOut(int32_t milliseconds) {
     kv_web_music_fade_out(milliseconds);
 }
 
-void STInit(int32_t, int32_t) {}
+void STInit(int32_t, int32_t) {
+    TellVolumes();
+}
 
 void STReadFile(int32_t slot, const std::string& path, int32_t) {
+    TellVolumes();
     if (!ValidSlot(slot)) throw KvError(5, "Invalid sound slot " + std::to_string(slot));
     const std::vector<uint8_t> bytes = ReadWhole(path, kLargestWave);
     std::string problem;

@@ -5,11 +5,13 @@
 #include "base/file_io.h"
 #include "base/shell_flags.h"
 #include "base/view_options.h"
+#include "platform/common/controls_file.h"
 #include "platform/common/display_settings.h"
 #include "platform/player_choices.h"
 #include "platform/web/bridge.h"
 #include "platform/web/web.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -33,6 +35,10 @@ struct System {
     void (*turnHook)() = nullptr;
     bool hudCounters = false;
     std::optional<kvsdl::DisplaySettings> settings;
+    // The physical keys of each virtual key under controls.ini, and its pad map: read on the
+    // first poll (the page has loaded the game's folder before the program starts).
+    std::optional<std::array<std::array<int32_t, kvcontrols::kMaxKeysPerAction>, 256>> keysOf;
+    kvcontrols::PadMap padMap = kvcontrols::DefaultPadMap();
     std::optional<bool> barNow;
 };
 
@@ -64,8 +70,8 @@ enum Usage : int32_t {
     kRightShift = 229,
 };
 
-// The physical keys that answer for a virtual key: its own, and the keypad's Enter beside Enter
-// as controls.ini's defaults have it.
+// The physical keys that answer for a virtual key no entry of controls.ini names: its own, and
+// both of a pair (Shift, Control).
 std::array<int32_t, 2> UsagesOf(int32_t vk) {
     if (vk >= 'A' && vk <= 'Z') return {kA + (vk - 'A'), 0};
     if (vk >= '1' && vk <= '9') return {k1 + (vk - '1'), 0};
@@ -99,6 +105,43 @@ std::array<int32_t, 2> UsagesOf(int32_t vk) {
     default:
         return {0, 0};
     }
+}
+
+std::string ControlsPath() {
+    // Beside config.dat, by the same rule as display.ini.
+    return (ProgramFolder.empty() ? ProgramDirectory() : ProgramFolder) + kvcontrols::kControlsFile;
+}
+
+// controls.ini read once, its problems told once on the console, as the native game tells them
+// on standard error; a damaged line or file leaves the defaults in its place.
+const std::array<std::array<int32_t, kvcontrols::kMaxKeysPerAction>, 256>& KeysOf() {
+    System& y = Y();
+    if (y.keysOf) return *y.keysOf;
+    const std::string path = ControlsPath();
+    const kvcontrols::ControlsRead read = kvcontrols::ReadControlsFile(path);
+    for (const std::string& problem : read.problems)
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), problem.c_str());
+    auto& keys = y.keysOf.emplace();
+    for (size_t vk = 0; vk < keys.size(); ++vk) {
+        keys[vk].fill(0);
+        const std::array<int32_t, 2> own = UsagesOf(static_cast<int32_t>(vk));
+        std::copy(own.begin(), own.end(), keys[vk].begin());
+    }
+    // An entry's virtual key reads the keys its line lists (none: it is never down); the first
+    // entry of a virtual key holds, as natively.
+    std::array<bool, 256> named{};
+    for (size_t a = 0; a < kvcontrols::kActionCount; ++a) {
+        const int32_t vk = kvcontrols::Actions()[a].virtualKey;
+        if (vk <= 0 || vk > 255 || named[static_cast<size_t>(vk)]) continue;
+        named[static_cast<size_t>(vk)] = true;
+        auto& slot = keys[static_cast<size_t>(vk)];
+        slot.fill(0);
+        const auto& listed = read.controls.keys[a];
+        for (size_t i = 0; i < listed.size() && i < slot.size(); ++i)
+            slot[i] = listed[i];
+    }
+    y.padMap = kvcontrols::MappedPadMap(read.controls);
+    return keys;
 }
 
 const kvsdl::DisplaySettings& Settings() {
@@ -141,8 +184,8 @@ int16_t GetAsyncKeyState(int32_t vk) {
     System& y = Y();
     bool down = false;
     uint32_t presses = 0;
-    for (int32_t usage : UsagesOf(vk)) {
-        if (usage == 0) continue;
+    for (int32_t usage : KeysOf()[static_cast<size_t>(vk)]) {
+        if (usage <= 0 || usage >= static_cast<int32_t>(kUsages)) continue;
         down = down || y.down[static_cast<size_t>(usage)];
         presses += y.presses[static_cast<size_t>(usage)];
     }
@@ -154,8 +197,13 @@ int16_t GetAsyncKeyState(int32_t vk) {
 
 int32_t JoystickRead(int32_t id, JoystickReading* reading) {
     uint32_t xyb[3] = {32767, 32767, 0};
-    if (id != 0 || kv_web_pad_read(xyb) == 0) return kJoyErrUnplugged;
+    const int32_t pad = id == 0 ? kv_web_pad_read(xyb) : 0;
+    if (pad == 0) return kJoyErrUnplugged;
     *reading = {xyb[0], xyb[1], xyb[2]};
+    // A pad of the standard layout comes in the game's default numbering: the player's pad
+    // buttons of controls.ini apply to it, as the native game applies them to a game controller.
+    KeysOf();
+    if (pad == 1) *reading = kvcontrols::RemapDefaultReading(*reading, Y().padMap);
     return 0;
 }
 

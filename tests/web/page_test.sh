@@ -4,6 +4,8 @@
 #     and for a damaged one;
 #   - the game shows its title on the canvas (a picture of many colours, not a blank canvas);
 #   - keys forwarded by the page take it from the title over the launch pad into a flight;
+#   - controls.ini in the page's game folder moves a key: M takes Z's place from the keyboard's
+#     own events, Z no longer acts, and a damaged line is told once on the console;
 #   - F12 ends the game, and its settings and high scores are in the page's game folder;
 #   - a replay opened while the title shows plays in the theatre; a damaged one gets the checker's
 #     message in the page and the title stays;
@@ -90,6 +92,30 @@ if [[ ! "$screens" =~ ^(1\ )+(5\ )+(4\ ){5,}$ ]]; then
     fail "the keys did not lead from the title over the launch pad into a flight: '$screens'"
 else
     echo "ok the keys led into a flight: $screens"
+fi
+
+# controls.ini in the game's folder: wide (Z's entry: START on the title, the launch pad's choice)
+# on M, slow motion on Z, a damaged line. M leads into a flight as Z does, Z does nothing.
+controls="$(python3 -c 'import urllib.parse; print(urllib.parse.quote(
+    "wide = M\nslowmotion = Z\nstraight = NoSuchKey\n"))')"
+page="$("${browser[@]}" --virtual-time-budget=20000 --dump-dom \
+    "$base/driven/flight.html?via=events&controls=$controls&keys=KeyM@4,KeyM@6,KeyM@8,Enter@10,KeyM@12" \
+    2>/dev/null | tr '\n' '|')"
+screens="$(sed -n 's:.*<pre id="screens">\([^<]*\)</pre>.*:\1:p' <<<"$page")"
+told="$(sed -n 's:.*<pre id="console">\([^<]*\)</pre>.*:\1:p' <<<"$page" | tr '|' '\n' |
+    grep -c "controls.ini: line 3: unknown key name 'NoSuchKey'; the line is ignored" || true)"
+if [[ ! "$screens" =~ ^(1\ )+(5\ )+(4\ ){5,}$ ]] || [ "$told" != 1 ]; then
+    fail "controls.ini's M for Z: screens '$screens', the damaged line told $told times"
+else
+    echo "ok controls.ini's M led into a flight, the damaged line told once: $screens"
+fi
+screens="$("${browser[@]}" --virtual-time-budget=12000 --dump-dom \
+    "$base/driven/flight.html?via=events&controls=$controls&keys=KeyZ@4,KeyZ@6,KeyZ@8" \
+    2>/dev/null | sed -n 's:.*<pre id="screens">\([^<]*\)</pre>.*:\1:p')"
+if [[ ! "$screens" =~ ^(1\ ){8,}$ ]]; then
+    fail "Z acted though controls.ini gave its place to M: '$screens'"
+else
+    echo "ok Z no longer acts on the title: $screens"
 fi
 
 # F12 on the title ends the game, which saves its settings into the game's folder of the page.

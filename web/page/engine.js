@@ -216,6 +216,20 @@
         return null;
       }
     },
+    // Puts a file into the game's folder (a controls.ini or display.ini the player brings), as
+    // the game writes its own: whole, then renamed into place, which has the page keep it. The
+    // game reads those files when it starts: they apply from the next load. -> bool.
+    writeFile(name, bytes) {
+      const safe = String(name);
+      if (!module || !safe || /[\/\0]/.test(safe) || safe.startsWith('.')) return false;
+      try {
+        module.FS.writeFile(kGameFolder + safe + '.new', bytes);
+        module.FS.rename(kGameFolder + safe + '.new', kGameFolder + safe);
+        return true;
+      } catch (e) {
+        return false;
+      }
+    },
     setHudCounters(shown) {
       if (module) module._kv_set_hud_counters(shown ? 1 : 0);
     },

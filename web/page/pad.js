@@ -1,7 +1,8 @@
 // Pads through the Gamepad API, read as the native platform reads them (platform/sdl/gamepad.cpp
 // and sdl_mapping.cpp): the first pad connected; a pad of the standard layout has its left stick
 // and direction buttons as the axes (a pressed direction wins over the stick) and its buttons in
-// the game's numbering, other devices their own first two axes and buttons in their order.
+// the game's numbering, other devices their own first two axes and buttons in their order (and
+// `standard: false`).
 // Axes are 0..65535 with 32767 in the middle, buttons a bit word (bit 0 = button 1).
 'use strict';
 (function () {
@@ -60,6 +61,8 @@
       for (let b = 0; b < count; ++b) if (pressed(pad, b)) buttons |= 1 << b;
       buttons >>>= 0;
     }
-    return { x, y, buttons };
+    // The engine puts the player's pad buttons of controls.ini on the standard layout only: a
+    // device in its own order is told apart.
+    return { x, y, buttons, standard: pad.mapping === 'standard' };
   };
 })();

@@ -56,26 +56,21 @@
     globalThis.addEventListener(type, resume, { capture: true, passive: true });
   }
 
-  // The player's volumes from display.ini (music_volume, effects_volume: 0..100), read as the
-  // native platform reads them: a line it cannot take leaves the volume at 100.
+  // The player's volumes of display.ini (music_volume, effects_volume: 0..100), as the game's own
+  // reader took them: the engine tells them once, before its first sound. Without it (a page
+  // driven by itself) both stay at 100.
   const volumes = { music: 100, effects: 100 };
-  function readVolumes() {
-    let text = '';
-    try {
-      const bytes = globalThis.KvEngine && KvEngine.readFile ? KvEngine.readFile('display.ini') : null;
-      if (bytes) text = new TextDecoder().decode(bytes);
-    } catch (e) {}
-    volumes.music = volumes.effects = 100;
-    for (const raw of text.split('\n')) {
-      const line = raw.trim();
-      const equals = line.indexOf('=');
-      if (!line || line[0] === '#' || line[0] === ';' || equals < 0) continue;
-      const key = line.slice(0, equals).trim().toLowerCase();
-      const value = line.slice(equals + 1).trim();
-      if ((key === 'music_volume' || key === 'effects_volume') && /^[0-9]{1,3}$/.test(value) && +value <= 100)
-        volumes[key === 'music_volume' ? 'music' : 'effects'] = +value;
-    }
+  function level(value) {
+    const v = Number(value);
+    return Number.isFinite(v) ? Math.min(Math.max(Math.round(v), 0), 100) : 100;
   }
+  page.soundVolumes = function (musicVolume, effectsVolume) {
+    volumes.music = level(musicVolume);
+    volumes.effects = level(effectsVolume);
+    for (const s of slots) if (s.gain) s.gain.gain.value = waveGain(s.volume);
+    if (music.gain && ctx && !music.fading) music.gain.gain.value = volumes.music / 100;
+  };
+  page.soundVolumesInForce = () => ({ music: volumes.music, effects: volumes.effects });
 
   function waveGain(volume) {
     const v = Math.min(Math.max(volume | 0, 0), 100);
@@ -89,8 +84,6 @@
   page.effectLoad = function (slot, bytes) {
     const s = slots[slot - 1];
     if (!s || !context()) return;
-    // The game loads its effects once, at its start: the player's volumes are read then.
-    if (slot === 1) readVolumes();
     s.gain.gain.value = waveGain(s.volume);
     // The engine's memory may move or be reused: the decoder gets a copy of its own.
     const copy = new Uint8Array(bytes).buffer;
@@ -383,6 +376,8 @@
   page.soundState = () => ({
     context: ctx ? ctx.state : 'none',
     effects: slots.filter((s) => s.buffer).length,
+    effectGains: slots.map((s) => (s.gain ? s.gain.gain.value : null)),
+    musicGain: music.gain ? music.gain.gain.value : null,
     piece: music.playing ? music.name : null,
     source: !!music.source,
     fetched: Array.from(music.bytes.keys()),

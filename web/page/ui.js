@@ -1,7 +1,7 @@
 // The page around the game: the picture at a whole-number scale, full screen, the counters
 // switch, the game's messages, replays opened by address, file or drop and watched with the
-// theatre's keys as buttons, and the recorded flight downloaded or sent to the board that serves
-// the page.
+// theatre's keys as buttons, the player's controls.ini or display.ini brought the same ways, and
+// the recorded flight downloaded or sent to the board that serves the page.
 'use strict';
 (function () {
   const page = (globalThis.KvPage = globalThis.KvPage || {});
@@ -222,17 +222,60 @@
       .catch((e) => page.errorBox('KV', 'The replay ' + url.href + ' could not be fetched: ' + e.message));
   }
 
-  function replayFromFile(file) {
-    if (!file) return;
-    file
-      .arrayBuffer()
-      .then((b) => openReplay(new Uint8Array(b), file.name))
-      .catch((e) => page.errorBox('KV', file.name + ' could not be read: ' + e.message));
+  // The player's own settings files: kept in the game's folder, read by the game when it starts.
+  const kSettingsFiles = ['controls.ini', 'display.ini'];
+  const kLargestSettingsFile = 64 * 1024; // a file of a few dozen lines; anything this large is not one
+
+  function settingsFromFile(file, name) {
+    if (file.size > kLargestSettingsFile) {
+      page.errorBox('KV', file.name + ' is larger than a settings file can be (' + file.size + ' bytes): it was not kept.');
+      return Promise.resolve(false);
+    }
+    return file.arrayBuffer().then(
+      (b) => {
+        const kept = !!(globalThis.KvEngine && KvEngine.writeFile && KvEngine.writeFile(name, new Uint8Array(b)));
+        if (kept) page.notice(name + ' is kept in the browser: it applies from the next load of the page.');
+        else page.errorBox('KV', name + ' could not be put into the game\'s folder: the game is not loaded yet.');
+        return kept;
+      },
+      (e) => {
+        page.errorBox('KV', file.name + ' could not be read: ' + e.message);
+        return false;
+      }
+    );
   }
-  $('open').addEventListener('change', (e) => {
-    replayFromFile(e.target.files[0]);
-    e.target.value = '';
-  });
+
+  // A file the player picks or drops: a replay (.kvr) to watch, or controls.ini / display.ini to
+  // keep; anything else is refused.
+  function openFile(file) {
+    if (!file) return Promise.resolve(false);
+    const lower = file.name.toLowerCase();
+    if (kSettingsFiles.includes(lower)) return settingsFromFile(file, lower);
+    if (!lower.endsWith('.kvr')) {
+      page.errorBox(
+        'KV',
+        file.name + ' was not opened: the page takes a replay (.kvr), controls.ini or display.ini.'
+      );
+      return Promise.resolve(false);
+    }
+    return file.arrayBuffer().then(
+      (b) => {
+        openReplay(new Uint8Array(b), file.name);
+        return true;
+      },
+      (e) => {
+        page.errorBox('KV', file.name + ' could not be read: ' + e.message);
+        return false;
+      }
+    );
+  }
+  for (const id of ['open', 'settings']) {
+    $(id).addEventListener('change', (e) => {
+      openFile(e.target.files[0]);
+      e.target.value = '';
+      canvas.focus();
+    });
+  }
 
   const drop = $('drop');
   let dragDepth = 0;
@@ -256,7 +299,7 @@
     e.preventDefault();
     dragDepth = 0;
     drop.hidden = true;
-    replayFromFile(e.dataTransfer.files[0]);
+    openFile(e.dataTransfer.files[0]);
   });
 
   // --- the recorded flight: download and the board ------------------------------------------

@@ -2,7 +2,8 @@
 named, and decodes to exactly the frames pieces.json places its passes and ending by (a decoder
 that dropped or added frames would move the loop points); whether the music plays follows the
 native library's clock rules for a piece played once, its seek past the end, and fades (a running
-fade keeps its pace); the effects decode and play."""
+fade keeps its pace); the effects decode and play; the player's volumes the engine tells apply
+to both."""
 import json
 import os
 import sys
@@ -82,6 +83,26 @@ def main():
                 b.wait_for("KvPage.soundState().effects === 1", 10, "the effect decoded")
                 b.evaluate("KvPage.effectPlay(1, 0)")
                 assert b.evaluate("KvPage.soundState().context") == "running"
+
+            # The player's volumes the engine tells go on top of the slot's volume as the native
+            # mixer puts them: (slot * 128 / 100) * (85 * effects / 100) / 128², each step whole;
+            # the music's share is its own. Odd values are held to 0..100.
+            b.evaluate("KvPage.musicPlay('/kv/mid/Edge.mid', 1, 0)")
+            b.wait_for("KvPage.soundState().source", 10, "the piece's sound started")
+            for (music_volume, effects), (music_gain, effect_gain) in (
+                    ((40, 25), (0.4, (92 * 128 // 100) * (85 * 25 // 100) / 128**2)),
+                    ((100, 100), (1.0, (92 * 128 // 100) * 85 / 128**2)),
+                    ((-5, 250), (0.0, (92 * 128 // 100) * 85 / 128**2)),
+                    ((0, 0), (0.0, 0.0))):
+                b.evaluate("KvPage.effectVolume(1, 92);"
+                           "KvPage.soundVolumes(%d, %d)" % (music_volume, effects))
+                state = b.evaluate("KvPage.soundState()")
+                assert abs(state["effectGains"][0] - effect_gain) < 1e-6, (music_volume, effects, state)
+                assert abs(state["musicGain"] - music_gain) < 1e-6, (music_volume, effects, state)
+            # A piece started after that plays at the music's share.
+            b.evaluate("KvPage.soundVolumes(30, 100); KvPage.musicPlay('/kv/mid/2300.mid', 1, 0)")
+            b.wait_for("KvPage.soundState().piece === '2300.mid' && KvPage.soundState().source", 10)
+            assert abs(b.evaluate("KvPage.soundState().musicGain") - 0.3) < 1e-6
     finally:
         server.close()
 

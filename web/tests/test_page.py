@@ -1,10 +1,12 @@
 """The page around the picture: the canvas at the largest whole-number scale the window holds,
 with sharp pixels; Alt+Enter fills the screen (and leaves it) without the game seeing Enter; the
 counters are off by default and one switch puts them on the picture, remembered over a reload;
-a pad read in the native platform's numbering, and the game taking its buttons."""
+a pad read in the native platform's numbering, and the game taking its buttons; the player's
+controls.ini and display.ini brought into the browser."""
 import json
 import os
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -29,7 +31,8 @@ Object.defineProperty(Navigator.prototype, 'getGamepads', { value: () => window.
 
 # (mapping, axes, pressed buttons, analogue values) -> (x, y, buttons) as the native platform reads
 # the same pad: A B X Start Back Guide Y LB RB LS RS are buttons 1..11, the triggers past halfway
-# 12 and 13, the d-pad wins over the stick; another layout gives its own buttons in order.
+# 12 and 13, the d-pad wins over the stick; another layout gives its own buttons in order and is
+# told apart (`standard: false`), so that the engine leaves controls.ini's pad buttons off it.
 PADS = [
     (("standard", [0, 0], [], {}), (32768, 32768, 0)),
     (("standard", [-1, 1], [], {}), (0, 65535, 0)),
@@ -38,6 +41,7 @@ PADS = [
     (("standard", [0, 0], [], {6: 0.49, 7: 0.5}), (32768, 32768, 1 << 12)),
     (("standard", [0, 0], [], {6: 0.9}), (32768, 32768, 1 << 11)),
     (("", [0.25, 0], [0, 5, 16], {}), (40960, 32768, (1 << 0) | (1 << 5) | (1 << 16))),
+    (("xinput", [0, -1], [1], {}), (32768, 0, 1 << 1)),
 ]
 
 
@@ -50,7 +54,8 @@ def pads(server):
         for (mapping, axes, pressed, values), (x, y, buttons) in PADS:
             got = b.evaluate("window.__pads = [__pad(%s, %s, %s, %s)]; KvPage.padRead()"
                              % (json.dumps(mapping), axes, pressed, json.dumps(values)))
-            assert got == {"x": x, "y": y, "buttons": buttons}, (mapping, axes, pressed, values, got)
+            wanted = {"x": x, "y": y, "buttons": buttons, "standard": mapping == "standard"}
+            assert got == wanted, (mapping, axes, pressed, values, got)
         # The game takes the pad: button 1 (A) confirms the title's entry, as Z does.
         for _ in range(4):
             b.evaluate("window.__pads = [__pad('standard', [0, 0], [0])];"
@@ -61,9 +66,62 @@ def pads(server):
         assert kvweb.screen(b) == 5, "the pad's A did not start from the title"
 
 
+def read(b, name):
+    value = b.evaluate("(f => f ? Array.from(f) : null)(KvEngine.readFile(%r))" % name)
+    return None if value is None else bytes(value)
+
+
+def settings_files(server):
+    """The player's controls.ini and display.ini brought by the picker or a drop are kept, the very
+    bytes, and apply from the next load; other names and an oversized file are refused, and a
+    file of the same name the game keeps is not touched by a refusal."""
+    folder = tempfile.mkdtemp(prefix="kv-settings-")
+    files = {
+        "display.ini": b"music_volume = 35\neffects_volume = 60\n",
+        "controls.ini": b"# mine\nshot = KeyM\n",
+        "notes.txt": b"music_volume = 0\n",
+        "display.ini.bak": b"music_volume = 0\n",
+    }
+    for name, body in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(body)
+    large = os.path.join(folder, "big", "controls.ini")
+    os.mkdir(os.path.dirname(large))
+    with open(large, "wb") as f:
+        f.write(b"#" * (64 * 1024 + 1))
+    with kvweb.Browser() as b:
+        b.open(server.origin + "/index.html")
+        kvweb.wait_screen(b, 1, 60)
+        assert b.evaluate("KvPage.soundVolumesInForce()") == {"music": 100, "effects": 100}
+        for name, way in (("display.ini", "picker"), ("controls.ini", "drop"), ("notes.txt", "drop"),
+                          ("display.ini.bak", "picker"), (large, "picker")):
+            path = name if os.path.isabs(name) else os.path.join(folder, name)
+            before = len(b.messages())
+            if way == "picker":
+                b.set_file("#settings", path)
+            else:
+                b.drop_file(path)
+            b.wait_for("KvPage.messages().length > %d" % before, 10, "a message for %s by %s" % (name, way))
+            told = b.messages()[-1]
+            if name in ("display.ini", "controls.ini"):
+                assert "next load" in told, told
+                assert read(b, name) == files[name], (name, read(b, name))
+            else:
+                assert "not opened" in told or "larger than" in told, told
+        assert read(b, "controls.ini") == files["controls.ini"], "the refused file replaced the kept one"
+        assert b.evaluate("KvEngine.screen()") == 1, "a settings file reached the game as a replay"
+        b.wait_for("KvPage.storageSettled()", 20, "the files kept")
+        b.page.call("Page.reload")
+        kvweb.wait_screen(b, 1, 60)
+        assert read(b, "display.ini") == files["display.ini"]
+        assert read(b, "controls.ini") == files["controls.ini"]
+        assert b.evaluate("KvPage.soundVolumesInForce()") == {"music": 35, "effects": 60}
+
+
 def main():
     server = kvweb.StaticServer(kvweb.web_folder())
     try:
+        settings_files(server)
         pads(server)
         with kvweb.Browser() as b:
             b.open(server.origin + "/index.html")

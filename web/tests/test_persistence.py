@@ -47,11 +47,15 @@ def kept_and_read(server):
         table = [7, 6, 5, 4, 3] * 2 + [987650, 87650, 7650, 650, 50]
         scores = struct.pack("<15i", *table)
         kvweb.put_file(b, "highscore.dat", scores)
+        # The player's volumes: the engine reads display.ini and tells the page's sound.
+        assert b.evaluate("KvPage.soundVolumesInForce()") == {"music": 100, "effects": 100}
+        kvweb.put_file(b, "display.ini", b"music_volume = 30\neffects_volume = 70\n")
 
         b.page.call("Page.reload")
         kvweb.wait_screen(b, 1, 60)
         assert read(b, "config.dat") == wanted, read(b, "config.dat")
         assert read(b, "highscore.dat") == scores, read(b, "highscore.dat")
+        assert b.evaluate("KvPage.soundVolumesInForce()") == {"music": 30, "effects": 70}
         # Read before the game started: the music stays off on the title.
         time.sleep(1.5)
         assert b.evaluate("KvPage.soundState().piece") is None, b.evaluate("KvPage.soundState()")
