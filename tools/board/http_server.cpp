@@ -277,11 +277,11 @@ int PickRange(const std::string& header, size_t size, size_t& first, size_t& las
     std::string unit = Trim(header.substr(0, eq));
     std::transform(unit.begin(), unit.end(), unit.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const std::string spec = Trim(header.substr(eq + 1));
-    if (unit != "bytes" || spec.find(',') != std::string::npos) return 0;
-    const size_t dash = spec.find('-');
+    const std::string asked = Trim(header.substr(eq + 1));
+    if (unit != "bytes" || asked.find(',') != std::string::npos) return 0;
+    const size_t dash = asked.find('-');
     if (dash == std::string::npos) return 0;
-    const std::string a = Trim(spec.substr(0, dash)), b = Trim(spec.substr(dash + 1));
+    const std::string a = Trim(asked.substr(0, dash)), b = Trim(asked.substr(dash + 1));
     const auto number = [](const std::string& s, size_t& v) {
         if (s.empty() || s.size() > 18 || !std::all_of(s.begin(), s.end(), ::isdigit)) return false;
         v = static_cast<size_t>(std::stoull(s));
