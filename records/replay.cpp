@@ -143,15 +143,8 @@ std::string ReplayFolder() {
     return ProgramFolder + "replays/";
 }
 
-namespace {
-
 // The names the game gives its kept copies: replay_[fw]-YYYYMMDD-HHMMSS.kvr, and -N before
 // ".kvr" (N from 2) for the second and later in one second. Any other name is the player's.
-struct KeptName {
-    std::string stamp; // YYYYMMDDHHMMSS, in the order of time
-    unsigned long n = 1;
-};
-
 bool ParseKeptName(const std::string& name, KeptName& out) {
     const auto digits = [&name](size_t at, size_t count) {
         if (at + count > name.size()) return false;
@@ -173,8 +166,6 @@ bool ParseKeptName(const std::string& name, KeptName& out) {
     out.n = std::stoul(name.substr(25, count));
     return out.n >= 2;
 }
-
-} // namespace
 
 std::string KeepReplayCopy(std::time_t when, std::string* failure) {
     namespace fs = std::filesystem;

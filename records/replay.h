@@ -61,6 +61,13 @@ void SaveReplayTo(const std::string& path);
 constexpr size_t kKeptReplays = 100;
 std::string ReplayFolder();
 std::string KeepReplayCopy(std::time_t when = std::time(nullptr), std::string* failure = nullptr);
+// A kept copy's name read back: "replay_w-20261213-154501-2.kvr" gives stamp "20261213154501" and
+// n 2 (1 without "-N"). False for any name the game does not write.
+struct KeptName {
+    std::string stamp; // YYYYMMDDHHMMSS, in the order of time
+    unsigned long n = 1;
+};
+bool ParseKeptName(const std::string& name, KeptName& out);
 // The replay file of the current display mode is present (a plain directory look-up).
 bool ReplayFileExists();
 // The replay file is present and starts with a whole record: its size and its two bounds are

@@ -196,27 +196,18 @@ std::string ReplayListChecker;
 int32_t ReplayListCheckers = 0;
 
 bool KeptNameTime(const std::string& name, std::time_t* when) {
-    const auto digits = [&name](size_t at, size_t count) {
-        if (at + count > name.size()) return false;
-        for (size_t i = at; i < at + count; ++i)
-            if (name[i] < '0' || name[i] > '9') return false;
-        return true;
-    };
-    // replay_w-20261213-154501.kvr, or ...-154501-2.kvr.
-    if (name.size() < 28 || !(name.starts_with("replay_f-") || name.starts_with("replay_w-")) ||
-        !digits(9, 8) || name[17] != '-' || !digits(18, 6) || !name.ends_with(".kvr"))
-        return false;
-    if (name.size() > 28 && (name[24] != '-' || !digits(25, name.size() - 29))) return false;
-    const auto number = [&name](size_t at, size_t count) {
-        return std::atoi(name.substr(at, count).c_str());
+    KeptName kept;
+    if (!ParseKeptName(name, kept)) return false;
+    const auto number = [&kept](size_t at, size_t count) {
+        return std::atoi(kept.stamp.substr(at, count).c_str());
     };
     std::tm t{};
-    t.tm_year = number(9, 4) - 1900;
-    t.tm_mon = number(13, 2) - 1;
-    t.tm_mday = number(15, 2);
-    t.tm_hour = number(18, 2);
-    t.tm_min = number(20, 2);
-    t.tm_sec = number(22, 2);
+    t.tm_year = number(0, 4) - 1900;
+    t.tm_mon = number(4, 2) - 1;
+    t.tm_mday = number(6, 2);
+    t.tm_hour = number(8, 2);
+    t.tm_min = number(10, 2);
+    t.tm_sec = number(12, 2);
     t.tm_isdst = -1;
     if (t.tm_mon < 0 || t.tm_mon > 11 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 ||
         t.tm_min > 59 || t.tm_sec > 60)
