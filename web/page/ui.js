@@ -49,6 +49,22 @@
   }
   page.notice = (text, link) => message('info', '', text, link);
   page.errorBox = (title, text) => message('error', title, String(text).replace(/\r\n/g, '\n'));
+  // One line that says how a wait goes, changed in place; null removes it.
+  let progressBox = null;
+  page.progress = (text) => {
+    if (text === null || text === undefined) {
+      if (progressBox) progressBox.remove();
+      progressBox = null;
+      return;
+    }
+    if (!progressBox || !progressBox.isConnected) {
+      progressBox = message('info', '', '');
+      progressBox.classList.add('progress');
+      progressBox.querySelector('.close').remove();
+    }
+    progressBox.lastChild.textContent = text;
+    progressBox.dataset.text = text;
+  };
   page.messages = () => Array.from(document.querySelectorAll('#messages .message')).map((m) => m.dataset.text);
 
   // --- the picture ---------------------------------------------------------------------------
