@@ -85,7 +85,32 @@
   // The data, packed by pack_data.js in two packs: the one the game starts from, and the pictures
   // only a flight draws, fetched once the title is up (or at once when a flight is asked for
   // first). Each pack gzipped when the browser can unpack it, else plain.
-  async function fetchPack(pack, progress) {
+  //
+  // The later pack comes while the game runs: it is unpacked by a worker where the page can make
+  // one (the unpacking would hold the game's frames up for a third of a second) and its files are
+  // written one a turn.
+  const kUnpacker = "onmessage = (e) => new Response(new Blob([e.data]).stream()" +
+    ".pipeThrough(new DecompressionStream('gzip'))).arrayBuffer()" +
+    '.then((b) => postMessage(b, [b]), (x) => postMessage(String(x)));';
+  function unpackAside(packed) {
+    return new Promise((resolve, reject) => {
+      const url = URL.createObjectURL(new Blob([kUnpacker], { type: 'text/javascript' }));
+      const worker = new Worker(url);
+      URL.revokeObjectURL(url);
+      worker.onmessage = (e) => {
+        worker.terminate();
+        if (e.data instanceof ArrayBuffer) resolve(new Uint8Array(e.data));
+        else reject(new Error(e.data));
+      };
+      worker.onerror = (e) => {
+        worker.terminate();
+        reject(new Error(e.message || 'the unpacking failed'));
+      };
+      worker.postMessage(packed.buffer, [packed.buffer]);
+    });
+  }
+
+  async function fetchPack(pack, { progress, aside } = {}) {
     let bytes = null;
     if (typeof DecompressionStream === 'function') {
       try {
@@ -100,8 +125,12 @@
               out.enqueue(chunk);
             },
           }));
-          const stream = counted.pipeThrough(new DecompressionStream('gzip'));
-          bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+          if (aside && typeof Worker === 'function') {
+            bytes = await unpackAside(new Uint8Array(await new Response(counted).arrayBuffer()));
+          } else {
+            const stream = counted.pipeThrough(new DecompressionStream('gzip'));
+            bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+          }
         }
       } catch (e) {
         console.warn(pack.name + '.bin.gz: ' + e);
@@ -113,12 +142,22 @@
   }
 
   // Puts the files of pack `index` into the program's folder of the module's file system.
+  function packFiles(table, index) {
+    return table.files.filter((f) => f.pack === index);
+  }
+  function writeFile(FS, f, bytes) {
+    const at = '/kv/' + f.name;
+    FS.mkdirTree(at.substring(0, at.lastIndexOf('/')));
+    FS.writeFile(at, bytes.subarray(f.offset, f.offset + f.size));
+  }
   function writePack(FS, table, index, bytes) {
-    for (const f of table.files) {
-      if (f.pack !== index) continue;
-      const at = '/kv/' + f.name;
-      FS.mkdirTree(at.substring(0, at.lastIndexOf('/')));
-      FS.writeFile(at, bytes.subarray(f.offset, f.offset + f.size));
+    for (const f of packFiles(table, index)) writeFile(FS, f, bytes);
+  }
+  // The same, one file a turn of the page, while the game runs.
+  async function writePackByTurns(FS, table, index, bytes) {
+    for (const f of packFiles(table, index)) {
+      writeFile(FS, f, bytes);
+      await new Promise((resolve) => setTimeout(resolve, 0));
     }
   }
 
@@ -135,16 +174,19 @@
   function fetchLater() {
     if (later.started || !later.table) return;
     later.started = true;
-    fetchPack(later.table.packs[1], (share) => {
+    const progress = (share) => {
       later.share = share;
       if (later.waiting) laterProgress();
-    }).then((bytes) => {
-      writePack(module.FS, later.table, 1, bytes);
-      later.state = 1;
-    }, (e) => {
-      console.warn(String(e && e.message ? e.message : e));
-      later.state = -1;
-    }).finally(laterProgress);
+    };
+    fetchPack(later.table.packs[1], { progress, aside: true })
+      .then((bytes) => writePackByTurns(module.FS, later.table, 1, bytes))
+      .then(() => {
+        later.state = 1;
+      }, (e) => {
+        console.warn(String(e && e.message ? e.message : e));
+        later.state = -1;
+      })
+      .finally(laterProgress);
   }
   // The game asks while it waits for the pictures: the wait is shown, and the pack fetched now if
   // the title has not asked for it yet.

@@ -143,6 +143,7 @@ def later_pictures(web):
             kvweb.wait_screen(b, 1, 60)
             kvweb.take_off(b, record=False)
             b.wait_for(LOADING, 10, "the wait for the pictures told")
+            b.screenshot(os.path.join(kvweb.artifacts(), "waiting_for_pictures.png"))
             assert b.still(1.0), "the game did not wait for its pictures"
             gate.set()
             b.wait_for("!" + LOADING, 30, "the line of the wait gone")
