@@ -12,6 +12,7 @@
 #include "records/play_state.h"
 #include "records/replay.h"
 #include "render/sheets.h"
+#include "screens/replay_library.h"
 #include "shell/assets.h"
 #include "shell/display.h"
 #include "shell/main_program.h"
@@ -479,6 +480,41 @@ TEST_P(DeferredSheetsTest, TheTakeOffWaitsForThemOrEndsTheGameWithTheirMessage) 
     EXPECT_EQ(ReadBytes(dir_ / "config.dat"), (std::vector<uint8_t>{1, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(ReadBytes(dir_ / "highscore.dat").size(), 60u);
     EXPECT_FALSE(headless::DisplayOpen());
+}
+
+// A replay chosen in the launch pad's list starts its flight from the list itself: the deferred
+// sheets are read there too, before it plays.
+TEST_F(StartUpTest, AReplayChosenInTheListWaitsForTheDeferredSheetsToo) {
+    fs::copy_file(fs::path(KV_SOURCE_DIR) / "tests" / "replays" / "x11_window_stage1.kvr",
+                  dir_ / "replay_w.kvr");
+    int awaited = 0;
+    DeferLaterSheets([&] {
+        ++awaited;
+        EXPECT_EQ(GameScreen, kScreenLaunchPad); // the list's own start, not the screen loop's
+        EXPECT_FALSE(headless::Surfaces().Get(kSheetBoss1).Exists());
+    });
+    // Shift: windowed. The title's "start", play back chosen on the launch pad, its list, Enter
+    // on the newest (the only) replay; F12 a second into its flight.
+    const uint32_t t = headless::Now();
+    headless::HoldKey(VK_SHIFT, t, t + 10);
+    headless::HoldKey(VK_Z, t + 25, t + 50);
+    headless::HoldKey(VK_RIGHT, t + 500, t + 525);
+    headless::HoldKey(VK_RIGHT, t + 700, t + 725);
+    headless::HoldKey(kLibraryKey, t + 900, t + 925);
+    headless::HoldKey(VK_RETURN, t + 1200, t + 1225);
+    bool played = false;
+    headless::OnUpdate([&](int64_t n) {
+        if (!played && ReplayMode == kReplayPlayback && Stage == 1 && FrameCounter == 40) {
+            played = true;
+            EXPECT_TRUE(headless::Surfaces().Get(kSheetBoss1).Exists());
+            headless::HoldKey(VK_F12, headless::Now(), headless::Now() + 100);
+        }
+        if (n == 4000) headless::RequestWindowClose(); // never hang the suite
+    });
+    EXPECT_EQ(Main(false), 0);
+    EXPECT_TRUE(played);
+    EXPECT_EQ(awaited, 1);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
 constexpr const char* kPictureMissing =
