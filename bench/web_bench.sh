@@ -16,8 +16,10 @@ game=$(($(gz "$web/kv.wasm") + $(gz "$web/kv.js") + $(gz "$web/page/engine.js"))
 check=$(($(gz "$web/kv_check.wasm") + $(gz "$web/kv_check.js")))
 echo "  the game: kv.wasm + kv.js + engine.js  $((game / 1024)) kB ($(stat -c %s "$web/kv.wasm") B wasm)"
 echo "  the replay check: kv_check.wasm + kv_check.js  $((check / 1024)) kB"
-echo "  the data: kv-data.bin.gz  $(($(stat -c %s "$web/kv-data.bin.gz") / 1024)) kB" \
-    "($(($(stat -c %s "$web/kv-data.bin") / 1024)) kB unpacked)"
+for pack in start later; do
+    echo "  the data ($pack): kv-data.$pack.bin.gz  $(($(stat -c %s "$web/kv-data.$pack.bin.gz") / 1024)) kB" \
+        "($(($(stat -c %s "$web/kv-data.$pack.bin") / 1024)) kB unpacked)"
+done
 
 node "$here/web_check_speed.js" "$web" "$replays" "$build/bin/kv_replay" "$runs"
 

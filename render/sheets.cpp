@@ -1,5 +1,6 @@
 #include "sheets.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -34,6 +35,10 @@ constexpr std::array<int32_t, kWallPictures> kWallSheets = {
 std::array<Bitmap, 45> gImages;
 const Bitmap kNone;
 } // namespace
+
+bool IsFrontEndSheet(int32_t id) {
+    return std::find(kFrontEndSheets.begin(), kFrontEndSheets.end(), id) != kFrontEndSheets.end();
+}
 
 int32_t WallSheet(int32_t wall) {
     return kWallSheets.at(static_cast<size_t>(wall));

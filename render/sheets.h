@@ -61,6 +61,12 @@ struct SheetFile {
 // In load order (the order the images are read).
 extern const std::array<SheetFile, 42> kSheetFiles;
 
+// The sheets the front end draws from (the title, ranking, options and launch-pad screens, the
+// replay list): every other sheet is needed only once a flight is on the screen.
+constexpr std::array<int32_t, 4> kFrontEndSheets = {kSheetTitle, kSheetFont, kSheetNumber,
+                                                    kSheetTitle2};
+bool IsFrontEndSheet(int32_t id);
+
 // Walls 0..kWallPictures-1 have pictures; WallSheet gives the SurfaceId of wall n.
 constexpr int32_t kWallPictures = 14;
 int32_t WallSheet(int32_t wall);

@@ -441,8 +441,11 @@ std::vector<LibraryEntry> ReadReplayLibrary() {
 
 namespace {
 
+void (*BeforeChosenReplay)() = nullptr;
+
 // Plays the chosen file back as the command line's --play does.
 int32_t PlayChosen(const std::string& path) {
+    if (BeforeChosenReplay) BeforeChosenReplay();
     const int16_t fullScreen = FullScreen;
     if (LoadReplayFile(path, &ReplayFileImage).status != 0) return kScreenLaunchPad;
     const int32_t practice = RecordedPracticeStage();
@@ -477,6 +480,10 @@ void DrawList(const Library& list, size_t chosen, size_t top) {
 }
 
 } // namespace
+
+void SetBeforeChosenReplay(void (*hook)()) {
+    BeforeChosenReplay = hook;
+}
 
 int32_t ReplayLibraryScreen() {
     StopMusic(0);

@@ -56,3 +56,6 @@ void NoteTakenOver(const std::string& path);
 // first. Up and Down choose, Enter plays the replay chosen, Esc closes the list. Returns the next
 // screen: the launch pad again, or where the playback leaves for.
 int32_t ReplayLibraryScreen();
+// Called before a replay chosen in the list plays (the list starts the flight itself): the
+// shell reads there the sheets it left for later. Its exceptions go through the list.
+void SetBeforeChosenReplay(void (*hook)());

@@ -25,8 +25,9 @@ cp "$build/wasm/out/kv.js" "$build/wasm/out/kv.wasm" "$build/wasm/out/kv_check.j
     "$build/wasm/out/kv_check.wasm" "$next/"
 cp "$source_dir/web/index.html" "$next/"
 cp "$source_dir"/web/page/* "$next/page/"
-# The packed data is made again only when the assets have changed since.
-if [ -f "$build/web/kv-data.json" ] && [ "$build/web/kv-data.json" -nt "$build/bin/.assets-stamp" ]; then
+# The packed data is made again only when the assets or the packer have changed since.
+if [ -f "$build/web/kv-data.json" ] && [ "$build/web/kv-data.json" -nt "$build/bin/.assets-stamp" ] &&
+    [ "$build/web/kv-data.json" -nt "$source_dir/web/pack_data.js" ]; then
     cp -p "$build/web"/kv-data.* "$next/"
 else
     node "$source_dir/web/pack_data.js" "$build/bin" "$next"

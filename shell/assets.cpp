@@ -8,6 +8,7 @@
 #include "persist/files.h"
 #include "platform/system.h"
 #include "render/sheets.h"
+#include "shell/display.h"
 
 #include <system_error>
 #include <utility>
@@ -62,7 +63,28 @@ void CheckFiles(const char* progress, const std::array<const char*, N>& files,
     }
 }
 
+// Set by DeferLaterSheets; LaterSheetsDue from a graphics load that left them until the first
+// LoadLaterSheets after it.
+std::function<void()> AwaitLaterFiles;
+bool LaterSheetsDue = false;
+
+std::vector<SheetFile> SheetsReadNow() {
+    std::vector<SheetFile> sheets;
+    for (const SheetFile& f : kSheetFiles)
+        if (SheetReadNow(f.id)) sheets.push_back(f);
+    return sheets;
+}
+
 } // namespace
+
+void DeferLaterSheets(std::function<void()> awaitFiles) {
+    AwaitLaterFiles = std::move(awaitFiles);
+    LaterSheetsDue = false; // until a graphics load leaves some
+}
+
+bool SheetReadNow(int32_t id) {
+    return !AwaitLaterFiles || IsFrontEndSheet(id);
+}
 
 void MusicCheck() {
     CheckFiles("BGM Checking ...", kMusicFiles, MusicPaths,
@@ -77,9 +99,9 @@ void SoundEffectCheck() {
                "効果音ファイル読み込み中にエラーが発生しました。");
 }
 
-PictureReadAhead::PictureReadAhead(bool plain) : plain_(plain) {
+PictureReadAhead::PictureReadAhead(bool plain) : sheets_(SheetsReadNow()), plain_(plain) {
     // The paths are made here: the folders are the main thread's.
-    for (const SheetFile& f : kSheetFiles)
+    for (const SheetFile& f : sheets_)
         paths_.push_back(AssetPath(f.path));
     pictures_.resize(paths_.size());
     failures_.resize(paths_.size());
@@ -115,28 +137,54 @@ void PictureReadAhead::Read() {
     }
 }
 
+namespace {
+
+void ReadSheets(const std::vector<SheetFile>& sheets) {
+    PackedPictureReader reader;
+    for (const SheetFile& f : sheets) {
+        const std::string path = AssetPath(f.path);
+        SetSheetImage(f.id, DebugMirror ? LoadBitmapFile(path) : reader.Load(path, 0));
+    }
+}
+
+} // namespace
+
 void GraphicsLoad(PictureReadAhead* ahead) {
     try {
         PrintProgress("Graphic Loading ...");
         if (ahead && !ahead->workers_.empty()) {
             ahead->Finish();
-            for (size_t i = 0; i < kSheetFiles.size(); ++i) {
+            for (size_t i = 0; i < ahead->sheets_.size(); ++i) {
                 // The load itself reports a missing file as 53, a damaged one as 481.
                 if (ahead->failures_[i]) std::rethrow_exception(ahead->failures_[i]);
-                SetSheetImage(kSheetFiles[i].id, std::move(ahead->pictures_[i]));
+                SetSheetImage(ahead->sheets_[i].id, std::move(ahead->pictures_[i]));
             }
             ahead->pictures_.clear();
         } else {
-            PackedPictureReader reader;
-            for (const SheetFile& f : kSheetFiles) {
-                const std::string path = AssetPath(f.path);
-                SetSheetImage(f.id, DebugMirror ? LoadBitmapFile(path) : reader.Load(path, 0));
-            }
+            ReadSheets(SheetsReadNow());
         }
+        LaterSheetsDue = SheetsReadNow().size() < kSheetFiles.size();
         PrintProgress("OK");
     } catch (const KvError& e) {
         ReportGraphicsFailure(e);
     } catch (const std::exception& e) {
         ReportGraphicsFailure(AsKvError(e));
     }
+}
+
+void LoadLaterSheets() {
+    if (!LaterSheetsDue) return;
+    if (AwaitLaterFiles) AwaitLaterFiles();
+    try {
+        std::vector<SheetFile> later;
+        for (const SheetFile& f : kSheetFiles)
+            if (!IsFrontEndSheet(f.id)) later.push_back(f);
+        ReadSheets(later);
+        CreateSheets(later);
+    } catch (const KvError& e) {
+        ReportGraphicsFailure(e);
+    } catch (const std::exception& e) {
+        ReportGraphicsFailure(AsKvError(e));
+    }
+    LaterSheetsDue = false;
 }

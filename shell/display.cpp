@@ -14,29 +14,35 @@
 #include <utility>
 #include <vector>
 
+void CreateSheets(std::vector<SheetFile> sheets) {
+    std::sort(sheets.begin(), sheets.end(),
+              [](const SheetFile& a, const SheetFile& b) { return a.id < b.id; });
+    for (const SheetFile& f : sheets) {
+        // Without the mirror the sheet takes the picture's pixels rather than a copy of them;
+        // the mirror draws from the pictures, and keeps them.
+        if (DebugMirror) {
+            const Bitmap& image = SheetImage(f.id);
+            DTCreateSprite(f.id, &image, image.width, image.height);
+        } else {
+            Bitmap image = TakeSheetImage(f.id);
+            const int32_t width = image.width, height = image.height;
+            DTCreateSprite(f.id, std::move(image), width, height);
+        }
+    }
+    for (const SheetFile& f : sheets)
+        if (f.id <= 42) DTSetColorKey(f.id, 0);
+    if (!DebugMirror) ReleaseSheetImages();
+}
+
 void DisplaySetup() {
     try {
         PrintProgress("DirectX Initializeing ...");
         DTInit(FullScreen ? kDisplayFullScreen : kDisplayWindowed, MainWindowHandle());
         DTSetMemoryMode(MemoryMode);
-        std::vector<SheetFile> byId(kSheetFiles.begin(), kSheetFiles.end());
-        std::sort(byId.begin(), byId.end(),
-                  [](const SheetFile& a, const SheetFile& b) { return a.id < b.id; });
-        for (const SheetFile& f : byId) {
-            // Without the mirror the sheet takes the picture's pixels rather than a copy of
-            // them; the mirror draws from the pictures, and keeps them.
-            if (DebugMirror) {
-                const Bitmap& image = SheetImage(f.id);
-                DTCreateSprite(f.id, &image, image.width, image.height);
-            } else {
-                Bitmap image = TakeSheetImage(f.id);
-                const int32_t width = image.width, height = image.height;
-                DTCreateSprite(f.id, std::move(image), width, height);
-            }
-        }
-        for (const SheetFile& f : byId)
-            if (f.id <= 42) DTSetColorKey(f.id, 0);
-        if (!DebugMirror) ReleaseSheetImages();
+        std::vector<SheetFile> now;
+        for (const SheetFile& f : kSheetFiles)
+            if (SheetReadNow(f.id)) now.push_back(f);
+        CreateSheets(std::move(now));
         if (SoundEffectsBuild) {
             STInit(MainWindowHandle(), 0);
             for (int32_t slot = 1; slot <= 6; ++slot)

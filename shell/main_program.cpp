@@ -15,6 +15,7 @@
 #include "records/replay.h"
 #include "render/hud.h"
 #include "screens/play_screen.h"
+#include "screens/replay_library.h"
 #include "screens/replay_theatre.h"
 #include "screens/screens.h"
 #include "shell/assets.h"
@@ -133,9 +134,12 @@ int32_t PlayGivenReplay() {
 }
 
 void ScreenLoop() {
+    SetBeforeChosenReplay(&LoadLaterSheets);
     GameScreen = kScreenTitle;
     if (!PlayAtStart.empty()) GameScreen = kScreenPlay;
     for (;;) {
+        // A flight draws from every sheet: those the start-up left for later are read first.
+        if (GameScreen == kScreenPlay) LoadLaterSheets();
         GameScreen = GameScreen == kScreenPlay && !PlayAtStart.empty() ? PlayGivenReplay()
                                                                        : RunScreen(GameScreen);
         QuitCheck();
@@ -180,6 +184,19 @@ void ReportFatal(int32_t number, const std::string& description) {
     DTEnd();
 }
 
+// The screens until the player quits. A loading step that fails on the way (the sheets left
+// for later) has shown its message: the game then ends as on a quit, so the player's settings
+// and scores are still saved. -> the exit status.
+int RunScreens() {
+    try {
+        ScreenLoop();
+        return 0;
+    } catch (const LoadingAborted& aborted) {
+        RestorePlayerDifficulty();
+        return aborted.exitCode;
+    }
+}
+
 } // namespace
 
 int Main(bool development, StartMode mode) {
@@ -206,13 +223,14 @@ int Main(bool development, StartMode mode) {
         ReportFatal(kErrInternal, std::string("Internal error: ") + e.what());
         return 1;
     }
+    int code = 0;
     if (!ReleaseMode) {
-        ScreenLoop();
+        code = RunScreens();
         Shutdown();
-        return 0;
+        return code;
     }
     try {
-        ScreenLoop();
+        code = RunScreens();
     } catch (const KvError& e) {
         ReportFatal(e.Number(), e.Description());
         return 1;
@@ -221,5 +239,5 @@ int Main(bool development, StartMode mode) {
         return 1;
     }
     Shutdown();
-    return 0;
+    return code;
 }

@@ -113,6 +113,7 @@ void GameTest::TearDown() {
                                          std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(dir_, ec);
     ReleaseSheetImages();
+    DeferLaterSheets({});
     headless::OnUpdate(nullptr);
     ResetModeFlags();
 }

@@ -12,6 +12,7 @@
 #include "records/play_state.h"
 #include "records/replay.h"
 #include "render/sheets.h"
+#include "screens/replay_library.h"
 #include "shell/assets.h"
 #include "shell/display.h"
 #include "shell/main_program.h"
@@ -398,3 +399,134 @@ TEST_F(StartUpTest, AFolderWhereAPictureShouldBeCountsAsMissing) {
     ASSERT_EQ(headless::MessageBoxes().size(), 1u);
     EXPECT_TRUE(headless::MessageBoxes()[0].text.starts_with("画像ファイルが見つかりません。"));
 }
+
+// A program whose files arrive while it runs leaves the flights' sheets out of the start-up: the
+// start-up reads only the front end's (its read-ahead too), the first LoadLaterSheets waits for
+// the files and makes the rest, and later calls do nothing.
+TEST_F(StartUpTest, DeferredSheetsAreReadAtTheFirstFlightOnly) {
+    int awaited = 0;
+    DeferLaterSheets([&] { ++awaited; });
+    fs::remove(dir_ / "image/boss1.bmp"); // not there yet: the start-up must not look for it
+    {
+        PictureReadAhead ahead(false);
+        GraphicsLoad(&ahead);
+    }
+    DisplaySetup();
+    ASSERT_TRUE(headless::MessageBoxes().empty());
+    for (const SheetFile& f : kSheetFiles)
+        EXPECT_EQ(headless::Surfaces().Get(f.id).Exists(), IsFrontEndSheet(f.id)) << f.path;
+    EXPECT_EQ(awaited, 0);
+
+    WriteAssets();
+    LoadLaterSheets();
+    EXPECT_EQ(awaited, 1);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+    for (const SheetFile& f : kSheetFiles) {
+        const auto& sheet = headless::Surfaces().Get(f.id);
+        EXPECT_TRUE(sheet.Exists()) << f.path;
+        EXPECT_EQ(sheet.keyed, f.keyed) << f.path;
+    }
+    fs::remove(dir_ / "image/w07.bmp");
+    LoadLaterSheets();
+    EXPECT_EQ(awaited, 1);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+// From the title to a take-off with the flights' sheets deferred: the flight waits for them
+// once; a missing or damaged one gets the start-up's own message there, and the game ends as on
+// a quit, its settings and scores saved (in the development build too, which reports nothing
+// else).
+struct DeferredSheetCase {
+    const char* removed;
+    const char* spoiled;
+    bool development;
+    const char* message; // none: the flight runs
+};
+
+class DeferredSheetsTest : public StartUpTest,
+                           public ::testing::WithParamInterface<DeferredSheetCase> {};
+
+TEST_P(DeferredSheetsTest, TheTakeOffWaitsForThemOrEndsTheGameWithTheirMessage) {
+    const DeferredSheetCase& c = GetParam();
+    int awaited = 0;
+    bool flown = false;
+    DeferLaterSheets([&] {
+        ++awaited;
+        EXPECT_EQ(GameScreen, kScreenPlay);
+        if (c.removed) fs::remove(dir_ / c.removed);
+        if (c.spoiled) WriteBytes(dir_ / c.spoiled, {'B', 'M', 1, 2, 3});
+    });
+    // Shift: windowed. The title's "start", the take-off; F12 a second into the flight.
+    const uint32_t t = headless::Now();
+    headless::HoldKey(VK_SHIFT, t, t + 10);
+    headless::HoldKey(VK_Z, t + 25, t + 50);
+    headless::HoldKey(VK_RETURN, t + 1000, t + 1025);
+    headless::OnUpdate([&](int64_t n) {
+        if (!flown && GameScreen == kScreenPlay && Stage == 1 && FrameCounter == 40) {
+            flown = true;
+            headless::HoldKey(VK_F12, headless::Now(), headless::Now() + 100);
+        }
+        if (n == 4000) headless::RequestWindowClose(); // never hang the suite
+    });
+    EXPECT_EQ(Main(c.development), c.message ? 1 : 0);
+    EXPECT_EQ(awaited, 1);
+    EXPECT_EQ(flown, c.message == nullptr);
+    if (c.message) {
+        ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+        EXPECT_EQ(headless::MessageBoxes()[0].text, c.message);
+    } else {
+        EXPECT_TRUE(headless::MessageBoxes().empty());
+    }
+    EXPECT_EQ(ReadBytes(dir_ / "config.dat"), (std::vector<uint8_t>{1, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(ReadBytes(dir_ / "highscore.dat").size(), 60u);
+    EXPECT_FALSE(headless::DisplayOpen());
+}
+
+// A replay chosen in the launch pad's list starts its flight from the list itself: the deferred
+// sheets are read there too, before it plays.
+TEST_F(StartUpTest, AReplayChosenInTheListWaitsForTheDeferredSheetsToo) {
+    fs::copy_file(fs::path(KV_SOURCE_DIR) / "tests" / "replays" / "x11_window_stage1.kvr",
+                  dir_ / "replay_w.kvr");
+    int awaited = 0;
+    DeferLaterSheets([&] {
+        ++awaited;
+        EXPECT_EQ(GameScreen, kScreenLaunchPad); // the list's own start, not the screen loop's
+        EXPECT_FALSE(headless::Surfaces().Get(kSheetBoss1).Exists());
+    });
+    // Shift: windowed. The title's "start", play back chosen on the launch pad, its list, Enter
+    // on the newest (the only) replay; F12 a second into its flight.
+    const uint32_t t = headless::Now();
+    headless::HoldKey(VK_SHIFT, t, t + 10);
+    headless::HoldKey(VK_Z, t + 25, t + 50);
+    headless::HoldKey(VK_RIGHT, t + 500, t + 525);
+    headless::HoldKey(VK_RIGHT, t + 700, t + 725);
+    headless::HoldKey(kLibraryKey, t + 900, t + 925);
+    headless::HoldKey(VK_RETURN, t + 1200, t + 1225);
+    bool played = false;
+    headless::OnUpdate([&](int64_t n) {
+        if (!played && ReplayMode == kReplayPlayback && Stage == 1 && FrameCounter == 40) {
+            played = true;
+            EXPECT_TRUE(headless::Surfaces().Get(kSheetBoss1).Exists());
+            headless::HoldKey(VK_F12, headless::Now(), headless::Now() + 100);
+        }
+        if (n == 4000) headless::RequestWindowClose(); // never hang the suite
+    });
+    EXPECT_EQ(Main(false), 0);
+    EXPECT_TRUE(played);
+    EXPECT_EQ(awaited, 1);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+constexpr const char* kPictureMissing =
+    "画像ファイルが見つかりません。次に示すファイルがその場所にあるか確認して下さい。"
+    "\r\n\r\nFile not found\r\n";
+constexpr const char* kPictureDamaged =
+    "画像ファイル読み込み中にエラーが発生しました。\r\n\r\nエラー内容 : Invalid "
+    "picture\r\nエラー番号 : 481";
+
+INSTANTIATE_TEST_SUITE_P(
+    AllThereMissingDamagedOrMissingInTheDevelopmentBuild, DeferredSheetsTest,
+    ::testing::Values(DeferredSheetCase{nullptr, nullptr, false, nullptr},
+                      DeferredSheetCase{"image/w07.bmp", nullptr, false, kPictureMissing},
+                      DeferredSheetCase{nullptr, "image/boss1.bmp", false, kPictureDamaged},
+                      DeferredSheetCase{"image/enemye.bmp", nullptr, true, kPictureMissing}));

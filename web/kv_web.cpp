@@ -9,6 +9,7 @@
 #include "records/replay.h"
 #include "render/hud.h"
 #include "screens/play_screen.h"
+#include "shell/assets.h"
 #include "shell/main_program.h"
 
 #include <emscripten/emscripten.h>
@@ -98,6 +99,12 @@ EMSCRIPTEN_KEEPALIVE int kv_open_replay(const char* path) {
 
 int main() {
     kvweb::SetTurnHook(KeepSettings);
+    // The page fetches the flights' pictures after the title is up: the first flight waits for
+    // them, a frame at a time. When they cannot be had the read goes on, and names the missing.
+    DeferLaterSheets([] {
+        while (kvweb::LaterDataState() == 0)
+            SleepMs(25);
+    });
     // The data the page loaded is the program's folder, which the game may not write: its own
     // files go to the player's folder (the folder rule's choice), which the page keeps.
     ::chmod(kvweb::kProgramFolder, 0555);

@@ -29,6 +29,10 @@ void kv_web_music_fade_out(int32_t ms);
 // layout (its buttons in the game's default numbering), 2 for another device (its buttons in its
 // own order, the page's `standard: false`), 0 without a pad.
 int32_t kv_web_pad_read(uint32_t* xyButtons);
+// The data the page fetches after the title (the flights' pictures): 0 while it is still coming,
+// 1 once it is in the program's folder, -1 when it could not be had. Asked while the game waits
+// for it, which the page may show.
+int32_t kv_web_data_ready();
 // The display's refreshes a second as the page measured them; 0 when it cannot tell yet.
 int32_t kv_web_refresh_rate();
 }

@@ -111,6 +111,11 @@ mergeInto(LibraryManager.library, {
     return r.standard === false ? 2 : 1;
   },
 
+  // Without the page's engine nothing comes later: what is there is all there is.
+  kv_web_data_ready: function () {
+    return Module.kvDataReady ? Module.kvDataReady() | 0 : 1;
+  },
+
   kv_web_refresh_rate: function () {
     return Module.kvRefreshRate ? Module.kvRefreshRate() | 0 : 0;
   },

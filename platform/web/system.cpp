@@ -231,6 +231,10 @@ namespace kvweb {
 void SetTurnHook(void (*hook)()) {
     Y().turnHook = hook;
 }
+
+int32_t LaterDataState() {
+    return kv_web_data_ready();
+}
 } // namespace kvweb
 
 void SetWindowCloseHandler(void (*handler)()) {

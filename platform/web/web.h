@@ -19,6 +19,9 @@ void SetHudCounters(bool shown);
 // Called at each of the game's waits, on the game's own stack (a call from the page while the
 // game waits may not use the game's state at length): what the program does between frames.
 void SetTurnHook(void (*hook)());
+// How the data the page loads after the title stands: 0 still coming, 1 written into the program's
+// folder, -1 failed (what is missing stays missing).
+int32_t LaterDataState();
 // The usage number of a KeyboardEvent.code ("KeyZ", "ArrowUp", "Enter"); 0 when unknown.
 int32_t UsageOfCode(const std::string& code);
 

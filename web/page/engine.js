@@ -1,6 +1,6 @@
-// The engine on the page: loads the game's module (kv.js, kv.wasm) and its data, puts its
-// pictures on the canvas at the display's refresh, forwards the page's keys, and in verify mode
-// (?verify=URL) plays a replay with the replay check's module (kv_check.js) and writes
+// The engine on the page: loads the game's module (kv.js, kv.wasm) and its data (the pictures
+// only a flight draws once the title is up), puts its pictures on the canvas at the display's
+// refresh, forwards the page's keys, and in verify mode (?verify=URL) plays a replay with the replay check's module (kv_check.js) and writes
 // kv_replay --json's line for it into <pre id="outcome">.
 'use strict';
 (function () {
@@ -40,13 +40,20 @@
     canvas.style.height = kHeight * scale + 'px';
   }
 
-  // Each refresh: the newest picture onto the canvas, and the refresh rate measured.
+  // Each refresh: the newest picture onto the canvas, and the refresh rate measured. The refresh
+  // after the one that first put a picture there (the title) starts the later pack's fetch.
   function onRefresh() {
     const times = [];
+    let shown = 0;
     function frame(t) {
+      if (shown === 1) {
+        fetchLater();
+        shown = 2;
+      }
       if (pictureNew) {
         context.putImageData(picture, 0, 0);
         pictureNew = false;
+        if (!shown) shown = 1;
       }
       times.push(t);
       if (times.length === 61) {
@@ -75,19 +82,121 @@
     return new Uint8Array(await answer.arrayBuffer());
   }
 
-  // The data, packed by pack_data.js: the gzipped pack when the browser can unpack it.
-  async function fetchData() {
-    const table = JSON.parse(new TextDecoder().decode(await fetchBytes('kv-data.json')));
+  // The data, packed by pack_data.js in two packs: the one the game starts from, and the pictures
+  // only a flight draws, fetched once the title is up (or at once when a flight is asked for
+  // first). Each pack gzipped when the browser can unpack it, else plain.
+  //
+  // The later pack comes while the game runs: it is unpacked by a worker where the page can make
+  // one (the unpacking would hold the game's frames up for a third of a second) and its files are
+  // written one a turn.
+  const kUnpacker = "onmessage = (e) => new Response(new Blob([e.data]).stream()" +
+    ".pipeThrough(new DecompressionStream('gzip'))).arrayBuffer()" +
+    '.then((b) => postMessage(b, [b]), (x) => postMessage(String(x)));';
+  function unpackAside(packed) {
+    return new Promise((resolve, reject) => {
+      const url = URL.createObjectURL(new Blob([kUnpacker], { type: 'text/javascript' }));
+      const worker = new Worker(url);
+      URL.revokeObjectURL(url);
+      worker.onmessage = (e) => {
+        worker.terminate();
+        if (e.data instanceof ArrayBuffer) resolve(new Uint8Array(e.data));
+        else reject(new Error(e.data));
+      };
+      worker.onerror = (e) => {
+        worker.terminate();
+        reject(new Error(e.message || 'the unpacking failed'));
+      };
+      worker.postMessage(packed.buffer, [packed.buffer]);
+    });
+  }
+
+  async function fetchPack(pack, { progress, aside } = {}) {
     let bytes = null;
     if (typeof DecompressionStream === 'function') {
-      const answer = await fetch('kv-data.bin.gz');
-      if (answer.ok) {
-        const stream = answer.body.pipeThrough(new DecompressionStream('gzip'));
-        bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+      try {
+        const answer = await fetch(pack.name + '.bin.gz');
+        if (answer.ok) {
+          const total = Number(answer.headers.get('Content-Length')) || 0;
+          let got = 0;
+          const counted = answer.body.pipeThrough(new TransformStream({
+            transform(chunk, out) {
+              got += chunk.length;
+              if (progress && total) progress(Math.min(1, got / total));
+              out.enqueue(chunk);
+            },
+          }));
+          if (aside && typeof Worker === 'function') {
+            bytes = await unpackAside(new Uint8Array(await new Response(counted).arrayBuffer()));
+          } else {
+            const stream = counted.pipeThrough(new DecompressionStream('gzip'));
+            bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+          }
+        }
+      } catch (e) {
+        console.warn(pack.name + '.bin.gz: ' + e);
+        bytes = null;
       }
     }
-    if (!bytes || bytes.length !== table.size) bytes = await fetchBytes('kv-data.bin');
-    return { table, bytes };
+    if (!bytes || bytes.length !== pack.size) bytes = await fetchBytes(pack.name + '.bin');
+    return bytes;
+  }
+
+  // Puts the files of pack `index` into the program's folder of the module's file system.
+  function packFiles(table, index) {
+    return table.files.filter((f) => f.pack === index);
+  }
+  function writeFile(FS, f, bytes) {
+    const at = '/kv/' + f.name;
+    FS.mkdirTree(at.substring(0, at.lastIndexOf('/')));
+    FS.writeFile(at, bytes.subarray(f.offset, f.offset + f.size));
+  }
+  function writePack(FS, table, index, bytes) {
+    for (const f of packFiles(table, index)) writeFile(FS, f, bytes);
+  }
+  // The same, one file a turn of the page, while the game runs.
+  async function writePackByTurns(FS, table, index, bytes) {
+    for (const f of packFiles(table, index)) {
+      writeFile(FS, f, bytes);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+  }
+
+  // The later pack: 0 while it is coming (or not yet asked for), 1 once its files are written,
+  // -1 when it could not be had (the game then names the file it misses).
+  const later = { table: null, state: 0, started: false, waiting: false, share: 0 };
+  function laterProgress() {
+    const page = globalThis.KvPage;
+    if (!page || typeof page.progress !== 'function') return;
+    if (later.waiting && later.state === 0)
+      page.progress('Loading the pictures… ' + Math.floor(later.share * 100) + ' %');
+    else page.progress(null);
+  }
+  function fetchLater() {
+    if (later.started || !later.table) return;
+    later.started = true;
+    const progress = (share) => {
+      later.share = share;
+      if (later.waiting) laterProgress();
+    };
+    fetchPack(later.table.packs[1], { progress, aside: true })
+      .then((bytes) => writePackByTurns(module.FS, later.table, 1, bytes))
+      .then(() => {
+        later.state = 1;
+      }, (e) => {
+        console.warn(String(e && e.message ? e.message : e));
+        later.state = -1;
+      })
+      .finally(laterProgress);
+  }
+  // The game asks while it waits for the pictures: the wait is shown, and the pack fetched now if
+  // the title has not asked for it yet.
+  function laterAsked() {
+    fetchLater();
+    if (later.state === 0 && !later.waiting) {
+      later.waiting = true;
+      laterProgress();
+    }
+    return later.state;
   }
 
   // Persist the game's folder after each safe write (its rename) and each removal there.
@@ -127,7 +236,9 @@
   }
 
   async function startGame() {
-    const { table, bytes } = await fetchData();
+    const table = JSON.parse(new TextDecoder().decode(await fetchBytes('kv-data.json')));
+    const bytes = await fetchPack(table.packs[0]);
+    later.table = table;
     await loadScript('kv.js');
     canvas.width = kWidth;
     canvas.height = kHeight;
@@ -148,14 +259,11 @@
       },
       kvErrorBox: showMessage,
       kvRefreshRate: () => refreshRate,
+      kvDataReady: laterAsked,
       preRun: [
         function (m) {
           const FS = m.FS;
-          for (const f of table.files) {
-            const at = '/kv/' + f.name;
-            FS.mkdirTree(at.substring(0, at.lastIndexOf('/')));
-            FS.writeFile(at, bytes.subarray(f.offset, f.offset + f.size));
-          }
+          writePack(FS, table, 0, bytes);
           FS.mkdirTree(kGameFolder);
           watchSaves(FS);
           // The page's storage mounts and loads the game's folder here, before main runs

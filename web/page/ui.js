@@ -49,7 +49,25 @@
   }
   page.notice = (text, link) => message('info', '', text, link);
   page.errorBox = (title, text) => message('error', title, String(text).replace(/\r\n/g, '\n'));
-  page.messages = () => Array.from(document.querySelectorAll('#messages .message')).map((m) => m.dataset.text);
+  // One line that says how a wait of the game goes, on the picture (which full screen keeps in
+  // view), changed in place; null removes it.
+  let progressBox = null;
+  page.progress = (text) => {
+    if (text === null || text === undefined) {
+      if (progressBox) progressBox.remove();
+      progressBox = null;
+      return;
+    }
+    if (!progressBox || !progressBox.isConnected) {
+      progressBox = message('info', '', '');
+      progressBox.classList.add('progress');
+      progressBox.querySelector('.close').remove();
+      $('screen').append(progressBox);
+    }
+    progressBox.lastChild.textContent = text;
+    progressBox.dataset.text = text;
+  };
+  page.messages = () => Array.from(document.querySelectorAll('#messages .message, #screen .message')).map((m) => m.dataset.text);
 
   // --- the picture ---------------------------------------------------------------------------
 

@@ -45,7 +45,9 @@ class _Quiet(http.server.SimpleHTTPRequestHandler):
         **{".wasm": "application/wasm", ".js": "text/javascript", ".ogg": "audio/ogg",
            ".json": "application/json", ".data": "application/octet-stream"},
     )
-    extra = {}  # path -> bytes served besides the folder (the tests' own files)
+    # path -> what is served there instead of the folder's file: bytes (the tests' own files), a
+    # function that gives them (it may take its time, as a slow network would), or None for a 404.
+    extra = {}
 
     def log_message(self, *args):
         pass
@@ -54,6 +56,11 @@ class _Quiet(http.server.SimpleHTTPRequestHandler):
         path = self.path.split("?", 1)[0]
         if path in self.extra:
             body = self.extra[path]
+            if callable(body):
+                body = body()
+            if body is None:
+                self.send_error(404)
+                return
             self.send_response(200)
             self.send_header("Content-Type", self.guess_type(path))
             self.send_header("Content-Length", str(len(body)))

@@ -1,5 +1,6 @@
 """A live flight in the page, driven by held keys as a player flies: the title on the canvas with
-its piece of music fetched alone (not the whole set), the launch pad set to record, the take-off
+its piece of music fetched alone (not the whole set) and before the flights' pictures were asked
+for (the later pack, which the flight then waits for if need be), the launch pad set to record, the take-off
 skipped, a few seconds of flight, F6 back to the title; the page's download button then gives
 the recording, and kv_replay verifies it."""
 import json
@@ -13,6 +14,34 @@ import kvweb  # noqa: E402
 
 REPLAY_BYTES = 2 + 16 + 65536 * 6 + 24 + 4
 
+# Before the page's scripts: when each address was first fetched, and the moment the title is
+# first on the canvas with the files fetched by then.
+TITLE_PROBE = r"""
+(() => {
+  const probe = (window.__kvTitle = { at: null, files: null, asked: {} });
+  const fetched = window.fetch.bind(window);
+  window.fetch = (url, ...rest) => {
+    const name = String(url && url.url ? url.url : url).split('/').pop();
+    if (!(name in probe.asked)) probe.asked[name] = performance.now();
+    return fetched(url, ...rest);
+  };
+  const watch = () => {
+    const c = document.getElementById('canvas');
+    if (c && window.KvEngine && KvEngine.screen && KvEngine.screen() === 1) {
+      const g = Object.assign(document.createElement('canvas'), { width: 64, height: 48 }).getContext('2d');
+      g.drawImage(c, 0, 0, 64, 48);
+      if (g.getImageData(0, 0, 64, 48).data.some((v, i) => i % 4 !== 3 && v)) {
+        probe.at = performance.now();
+        probe.files = performance.getEntriesByType('resource').map((e) => e.name.split('/').pop());
+        return;
+      }
+    }
+    requestAnimationFrame(watch);
+  };
+  requestAnimationFrame(watch);
+})();
+"""
+
 
 def main():
     web = kvweb.web_folder()
@@ -23,10 +52,19 @@ def main():
     shots = kvweb.artifacts()
     try:
         with kvweb.Browser() as b:
+            b.add_script(TITLE_PROBE)
             b.open(server.origin + "/index.html")
             kvweb.wait_screen(b, 1, 60)
             time.sleep(1)
             assert b.canvas_ink() > 0.02, "the title is not on the canvas"
+            title = b.wait_for("__kvTitle.at !== null && __kvTitle", 10, "the title seen by the probe")
+            assert "kv-data.start.bin.gz" in title["files"], title["files"]
+            later = [n for n in title["files"] if n.startswith("kv-data.later")]
+            assert not later, "the flights' pictures were fetched before the title: %s" % later
+            asked = [n for n, t in title["asked"].items() if n.startswith("kv-data.later") and t <= title["at"]]
+            assert not asked, "the flights' pictures were asked for before the title: %s" % asked
+            b.wait_for("performance.getEntriesByType('resource').some(e => e.name.endsWith('kv-data.later.bin.gz'))",
+                       30, "the flights' pictures fetched once the title is up")
             b.screenshot(os.path.join(shots, "title.png"))
             # The effects decoded once, and of the music only what the title needs so far.
             b.wait_for("KvPage.soundState().effects === 6", 20, "the six effects decoded")

@@ -2,11 +2,14 @@
 with sharp pixels; Alt+Enter fills the screen (and leaves it) without the game seeing Enter; the
 counters are off by default and one switch puts them on the picture, remembered over a reload;
 a pad read in the native platform's numbering, and the game taking its buttons; the player's
-controls.ini and display.ini brought into the browser."""
+controls.ini and display.ini brought into the browser; a take-off before the flights' pictures
+have come waits for them with a line that says so, and when they cannot be had the game's own
+missing-file message is in the page."""
 import json
 import os
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -118,8 +121,58 @@ def settings_files(server):
         assert b.evaluate("KvPage.soundVolumesInForce()") == {"music": 35, "effects": 60}
 
 
+LOADING = "KvPage.messages().some(m => m.startsWith('Loading the pictures'))"
+MISSING_PICTURE = ("KV\n画像ファイルが見つかりません。次に示すファイルがその場所にあるか確認して下さい。"
+                   "\n\nFile not found\n")
+
+
+def later_pictures(web):
+    # Held back by the server until the flight is waiting for them.
+    with open(os.path.join(web, "kv-data.later.bin.gz"), "rb") as f:
+        packed = f.read()
+    gate = threading.Event()
+
+    def held():
+        gate.wait(60)
+        return packed
+
+    server = kvweb.StaticServer(web, {"/kv-data.later.bin.gz": held})
+    try:
+        with kvweb.Browser() as b:
+            b.open(server.origin + "/index.html")
+            kvweb.wait_screen(b, 1, 60)
+            kvweb.take_off(b, record=False)
+            b.wait_for(LOADING, 10, "the wait for the pictures told")
+            b.screenshot(os.path.join(kvweb.artifacts(), "waiting_for_pictures.png"))
+            assert b.still(1.0), "the game did not wait for its pictures"
+            gate.set()
+            b.wait_for("!" + LOADING, 30, "the line of the wait gone")
+            assert kvweb.screen(b) == 4 and b.moving(5), "the flight does not run after the wait"
+            assert b.messages() == [], b.messages()
+    finally:
+        gate.set()
+        server.close()
+
+    # Not to be had: the game's message when the flight needs them, the last picture kept.
+    server = kvweb.StaticServer(web, {"/kv-data.later.bin.gz": None, "/kv-data.later.bin": None})
+    try:
+        with kvweb.Browser() as b:
+            b.open(server.origin + "/index.html")
+            kvweb.wait_screen(b, 1, 60)
+            assert b.messages() == [], b.messages()
+            kvweb.take_off(b, record=False)
+            b.wait_for("KvPage.messages().length", 20, "the missing pictures told")
+            time.sleep(0.5)
+            assert b.messages() == [MISSING_PICTURE], b.messages()
+            assert b.canvas_ink() > 0.02, "the canvas went blank"
+    finally:
+        server.close()
+
+
 def main():
-    server = kvweb.StaticServer(kvweb.web_folder())
+    web = kvweb.web_folder()
+    later_pictures(web)
+    server = kvweb.StaticServer(web)
     try:
         settings_files(server)
         pads(server)
