@@ -47,7 +47,7 @@ const char kUsage[] =
     "                     default mp4)\n"
     "  --video-scale N    640N x 480N with sharp pixels (1-8, default 2)\n"
     "  --crf N            the video's quality, 1 (best) to 51, or 0 for lossless pictures\n"
-    "                     (default 24)\n"
+    "                     (default 26)\n"
     "  --video-preset P   H.264's speed against size: ultrafast, superfast, veryfast\n"
     "                     (default), faster, fast, medium, slow, slower, veryslow\n"
     "  --no-music, --no-effects   leave the music or the sound effects out of the video\n"

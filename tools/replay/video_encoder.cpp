@@ -13,6 +13,7 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace kvvideo {
@@ -33,6 +34,26 @@ std::string AvText(int error) {
 
 void Check(int result, const std::string& what) {
     if (result < 0) throw VideoError(what + ": " + AvText(result));
+}
+
+// x264's settings for these pictures, over the preset's.
+std::string X264Tuning(const std::string& preset) {
+    // Flat colours and sharp edges on black: the psychovisual tuning spends bits on a grain the
+    // pictures do not have, and the adaptive quantizer starves the sharp sprites to feed the flat
+    // sky. At 2x every chroma sample is a whole game pixel of saturated colour: a finer chroma
+    // quantizer keeps the colours' edges, which the pictures are made of, for fewer bits than a
+    // finer quantizer everywhere would take (the default rate factor is set with it).
+    std::string tuning = "psy=0:aq-mode=0:chroma-qp-offset=-4";
+    // The fastest preset leaves CABAC out; with it the files are a sixth smaller for hardly any
+    // time.
+    if (preset == "ultrafast") return tuning + ":cabac=1";
+    // A lighter deblocking filter keeps the pixels' edges sharper.
+    tuning += ":deblock=-1,-1";
+    // The default's speed: the play moves in whole game pixels, so a small motion search finds
+    // it, and three reference frames of P pictures alone code the sprites' cycles for less
+    // than B pictures do, at three quarters of their time. No fades to weigh.
+    if (preset == kDefaultPreset) tuning += ":me=dia:bframes=0:ref=3:weightp=0";
+    return tuning;
 }
 
 } // namespace
@@ -57,7 +78,11 @@ struct VideoEncoder::Impl {
     AVStream* soundStream = nullptr;
     AVFrame* picture = nullptr;
     AVFrame* soundFrame = nullptr;
-    AVPacket* packet = nullptr;
+    AVPacket* videoPacket = nullptr;
+    AVPacket* soundPacket = nullptr;
+    // The pictures and the sound may be encoded on two threads; the file is written by one at
+    // a time.
+    std::mutex writing;
     int64_t pictures = 0;
     int64_t soundSamples = 0;
     std::vector<float> pending; // interleaved stereo not yet a whole codec frame
@@ -65,7 +90,8 @@ struct VideoEncoder::Impl {
     bool finished = false;
 
     ~Impl() {
-        av_packet_free(&packet);
+        av_packet_free(&videoPacket);
+        av_packet_free(&soundPacket);
         av_frame_free(&picture);
         av_frame_free(&soundFrame);
         avcodec_free_context(&video);
@@ -78,6 +104,7 @@ struct VideoEncoder::Impl {
 
     // Sends one frame (nullptr drains) and writes every packet the encoder has ready.
     void Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+        AVPacket* packet = codec == video ? videoPacket : soundPacket;
         Check(avcodec_send_frame(codec, frame), "the encoder failed");
         for (;;) {
             const int got = avcodec_receive_packet(codec, packet);
@@ -85,6 +112,7 @@ struct VideoEncoder::Impl {
             Check(got, "the encoder failed");
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
+            const std::lock_guard<std::mutex> lock(writing);
             Check(av_interleaved_write_frame(format, packet), "cannot write the video");
             // A full disk shows in the output's error, not always in the call's result.
             if (format->pb && format->pb->error < 0)
@@ -174,14 +202,7 @@ VideoEncoder::VideoEncoder(const std::string& path, const std::string& extension
             m.video->thread_count = 4;
         } else {
             av_opt_set(m.video->priv_data, "preset", preset.c_str(), 0);
-            // The fastest preset leaves CABAC out; with it the files are a sixth smaller for
-            // hardly any time.
-            if (preset == "ultrafast") av_opt_set(m.video->priv_data, "x264-params", "cabac=1", 0);
-            // Flat colours and sharp edges on black: the psychovisual tuning spends bits on a grain
-            // the pictures do not have, and the adaptive quantizer starves the sharp sprites to
-            // feed the flat sky. Without both the same rate keeps more of every pixel.
-            else
-                av_opt_set(m.video->priv_data, "x264-params", "psy=0:aq-mode=0", 0);
+            av_opt_set(m.video->priv_data, "x264-params", X264Tuning(preset).c_str(), 0);
             if (lossless)
                 av_opt_set_int(m.video->priv_data, "qp", 0, 0);
             else
@@ -207,7 +228,7 @@ VideoEncoder::VideoEncoder(const std::string& path, const std::string& extension
             m.sound->sample_rate = kSoundRate;
             m.sound->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
             m.sound->sample_fmt = webm ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_FLTP;
-            m.sound->bit_rate = webm ? 160000 : 320000;
+            m.sound->bit_rate = webm ? 160000 : 256000;
             m.sound->time_base = AVRational{1, kSoundRate};
             // FFmpeg's AAC encoder stands noise in for the noisy bands (an explosion's) and
             // shapes its errors in time by default: random noise of the same energy and errors
@@ -237,8 +258,9 @@ VideoEncoder::VideoEncoder(const std::string& path, const std::string& extension
         }
 
         m.picture = av_frame_alloc();
-        m.packet = av_packet_alloc();
-        if (!m.picture || !m.packet) throw VideoError("out of memory");
+        m.videoPacket = av_packet_alloc();
+        m.soundPacket = av_packet_alloc();
+        if (!m.picture || !m.videoPacket || !m.soundPacket) throw VideoError("out of memory");
         m.picture->format = m.video->pix_fmt;
         m.picture->width = width;
         m.picture->height = height;

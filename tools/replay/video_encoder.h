@@ -19,14 +19,14 @@ bool KnownVideoExtension(const std::string& extension);
 
 // The encoder's quality: 0 is lossless (RGB, every pixel exact); otherwise the constant rate
 // factor of H.264 or VP9, lower is better.
-// The default: about 15 MB a minute of play at 2x, every probed picture above 40 dB (25 falls
-// under it).
-inline constexpr int kDefaultCrf = 24;
+// The default, with the finer chroma quantizer of the encoder's tuning: under 15 MB a minute of
+// play at 2x with the sound, every probed picture above 40 dB.
+inline constexpr int kDefaultCrf = 26;
 inline constexpr int kMaxCrf = 51;
 
 // The H.264 encoder's speed against file size: x264's presets, ultrafast (the fastest, files
-// about twice as large) to veryslow (the smallest files). veryfast, the default, spends the
-// second core on half the size of ultrafast's files at the same quality.
+// about twice as large) to veryslow (the smallest files). veryfast, the default, tuned for these
+// pictures, makes a video at five times real time on two cores.
 inline constexpr const char* kDefaultPreset = "veryfast";
 bool KnownPreset(const std::string& name);
 
@@ -45,7 +45,8 @@ class VideoEncoder {
     AVFrame* Picture();
     // Encodes the filled picture as the next frame.
     void WritePicture();
-    // Appends `frames` stereo frames of sound, interleaved floats at 48 kHz.
+    // Appends `frames` stereo frames of sound, interleaved floats at 48 kHz. The pictures and
+    // the sound may each be written on a thread of their own.
     void WriteSound(const float* stereo, int frames);
     // Drains the encoders and completes the file; throws VideoError when it cannot be written.
     void Finish();

@@ -34,16 +34,19 @@ void TruePeakLimiter::Take(float left, float right, std::vector<float>& out) {
     x_[static_cast<size_t>(2 * (n & (kRing - 1)))] = left;
     x_[static_cast<size_t>(2 * (n & (kRing - 1)) + 1)] = right;
 
+    loudest_.Put(
+        n, std::max(std::fabs(static_cast<double>(left)), std::fabs(static_cast<double>(right))),
+        [](double earlier, double later) { return earlier > later; });
+    loudest_.DropBefore(n - (2 * kHalfTaps - 1));
+
     // The peak of the span from sample m to m + 1, now that the interpolator sees far enough.
     const long long m = n - kHalfTaps;
     if (m < 0) return;
-    double peak = 0, around = 0;
-    for (int c = 0; c < 2; ++c) {
+    double peak = 0;
+    for (int c = 0; c < 2; ++c)
         peak = std::max(peak, static_cast<double>(std::fabs(At(m, c))));
-        for (int t = 0; t < 2 * kHalfTaps; ++t)
-            around =
-                std::max(around, static_cast<double>(std::fabs(At(m + t - (kHalfTaps - 1), c))));
-    }
+    // The largest sample the interpolator sees for this span (those before the first are 0).
+    const double around = loudest_.Best(0.0);
     // Between the samples the wave can pass them only by what the taps add up to: most spans are
     // far below the ceiling and need no interpolation.
     if (around * filterNorm_ > ceiling_)
@@ -57,7 +60,8 @@ void TruePeakLimiter::Take(float left, float right, std::vector<float>& out) {
     // The samples on both sides of a span carry its peak.
     const double worst = std::max(peak, lastPeak_);
     lastPeak_ = peak;
-    need_[static_cast<size_t>(m & (kRing - 1))] = worst > ceiling_ ? ceiling_ / worst : 1.0;
+    needs_.Put(m, worst > ceiling_ ? ceiling_ / worst : 1.0,
+               [](double earlier, double later) { return earlier < later; });
 
     // The gain held at sample j is the least any sample of the next kLookahead needs, then let
     // back up slowly; the gain used is the mean of the last kLookahead held ones. Every one of
@@ -66,9 +70,8 @@ void TruePeakLimiter::Take(float left, float right, std::vector<float>& out) {
     // From a span before the first sample on, so that a sound loud from its first sample is
     // ramped down from the start too (the samples before it are silence).
     if (j < -(kLookahead - 1)) return;
-    double least = 1.0;
-    for (long long i = std::max(j, 0LL); i <= m; ++i)
-        least = std::min(least, need_[static_cast<size_t>(i & (kRing - 1))]);
+    needs_.DropBefore(std::max(j, 0LL));
+    const double least = std::min(1.0, needs_.Best(1.0));
     const double held = std::min(least, lastHeld_ + (1.0 - lastHeld_) * release_);
     lastHeld_ = held;
     // The ring still holds 1 where a held gain before the first span would lie.

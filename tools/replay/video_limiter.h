@@ -39,7 +39,30 @@ class TruePeakLimiter {
         1; // the largest sum of |taps| of a phase: bounds what lies between samples
     double taps_[3][2 * kHalfTaps]{}; // the phases at 1/4, 2/4, 3/4 between two samples
     std::vector<float> x_ = std::vector<float>(2 * kRing, 0.0f);
-    std::vector<double> need_ = std::vector<double>(kRing, 1.0); // gain each sample needs
+    // The largest of the last 2 * kHalfTaps samples and the least gain the last kLookahead spans
+    // need, kept as queues of candidates (index, value) in order, the best first: each sample is
+    // put in and taken out once, whatever the windows' lengths.
+    struct Window {
+        static constexpr int kSize = 128; // a power of two above both windows
+        long long index[kSize]{};
+        double value[kSize]{};
+        long long head = 0, tail = 0;
+        // `better(a, b)`: a candidate of value a hides every earlier one of value b.
+        template <class Better> void Put(long long i, double v, Better better) {
+            while (tail > head && !better(value[(tail - 1) & (kSize - 1)], v))
+                --tail;
+            index[tail & (kSize - 1)] = i;
+            value[tail & (kSize - 1)] = v;
+            ++tail;
+        }
+        void DropBefore(long long first) {
+            while (tail > head && index[head & (kSize - 1)] < first)
+                ++head;
+        }
+        double Best(double none) const { return tail > head ? value[head & (kSize - 1)] : none; }
+    };
+    Window loudest_;                                             // of max(|left|, |right|)
+    Window needs_;                                               // of the gain each span needs
     std::vector<double> held_ = std::vector<double>(kRing, 1.0); // after the hold and release
     long long taken_ = 0;
     double lastPeak_ = 0;     // of the span between the sample before and this one

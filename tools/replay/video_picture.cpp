@@ -12,21 +12,41 @@ namespace kvvideo {
 
 namespace {
 
-// BT.709 in limited range, in 16-bit fixed point.
-inline uint8_t Luma(uint32_t p) {
-    const int r = static_cast<int>(p >> 16 & 255), g = static_cast<int>(p >> 8 & 255),
-              b = static_cast<int>(p & 255);
-    return static_cast<uint8_t>(16 + ((11966 * r + 40254 * g + 4064 * b + 32768) >> 16));
+// BT.709 in limited range, in 16-bit fixed point, from one table a channel: the rounding and
+// the offsets are folded into the blue column, so a sample is three look-ups and a shift.
+struct Weights {
+    int32_t y[3][256], cb[3][256], cr[3][256]; // red, green, blue
+    Weights() {
+        for (int v = 0; v < 256; ++v) {
+            y[0][v] = 11966 * v;
+            y[1][v] = 40254 * v;
+            y[2][v] = 4064 * v + 32768 + (16 << 16);
+            cb[0][v] = -6596 * v;
+            cb[1][v] = -22188 * v;
+            cb[2][v] = 28784 * v + 32768 + (128 << 16);
+            cr[0][v] = 28784 * v;
+            cr[1][v] = -26145 * v;
+            cr[2][v] = -2639 * v + 32768 + (128 << 16);
+        }
+    }
+};
+const Weights kWeights;
+
+inline uint8_t Sample(const int32_t (&w)[3][256], uint32_t p) {
+    return static_cast<uint8_t>((w[0][p >> 16 & 255] + w[1][p >> 8 & 255] + w[2][p & 255]) >> 16);
 }
+inline uint8_t Luma(uint32_t p) {
+    return Sample(kWeights.y, p);
+}
+// Unrounded and without its offset, for averaging: the sum of `count` of these is taken to a
+// sample by Chroma.
 inline int ChromaB(uint32_t p) {
-    const int r = static_cast<int>(p >> 16 & 255), g = static_cast<int>(p >> 8 & 255),
-              b = static_cast<int>(p & 255);
-    return -6596 * r - 22188 * g + 28784 * b;
+    return kWeights.cb[0][p >> 16 & 255] + kWeights.cb[1][p >> 8 & 255] +
+           (kWeights.cb[2][p & 255] - 32768 - (128 << 16));
 }
 inline int ChromaR(uint32_t p) {
-    const int r = static_cast<int>(p >> 16 & 255), g = static_cast<int>(p >> 8 & 255),
-              b = static_cast<int>(p & 255);
-    return 28784 * r - 26145 * g - 2639 * b;
+    return kWeights.cr[0][p >> 16 & 255] + kWeights.cr[1][p >> 8 & 255] +
+           (kWeights.cr[2][p & 255] - 32768 - (128 << 16));
 }
 // The sum of `count` (1, 2 or 4) samples, averaged and rounded.
 inline uint8_t Chroma(int sum, int count) {
@@ -46,55 +66,67 @@ void ScaleRows(int width, int height, int scale, uint8_t* plane, int stride, Put
     }
 }
 
+// One source row's luma and chroma, each sample computed once.
+void ConvertRow(const uint32_t* src, int w, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+    for (int x = 0; x < w; ++x) {
+        y[x] = Sample(kWeights.y, src[x]);
+        cb[x] = Sample(kWeights.cb, src[x]);
+        cr[x] = Sample(kWeights.cr, src[x]);
+    }
+}
+
+// `count` copies of each sample side by side.
+void Widen(const uint8_t* from, int w, int count, uint8_t* to) {
+    if (count == 1) {
+        std::memcpy(to, from, static_cast<size_t>(w));
+    } else if (count == 2) {
+        for (int x = 0; x < w; ++x) {
+            to[2 * x] = from[x];
+            to[2 * x + 1] = from[x];
+        }
+    } else {
+        for (int x = 0; x < w; ++x)
+            std::memset(to + static_cast<ptrdiff_t>(x) * count, from[x],
+                        static_cast<size_t>(count));
+    }
+}
+
+void CopyDown(uint8_t* row, int stride, int width, int count) {
+    for (int k = 1; k < count; ++k)
+        std::memcpy(row + static_cast<ptrdiff_t>(k) * stride, row, static_cast<size_t>(width));
+}
+
 void PutYuv420(const uint32_t* px, int w, int h, int n, AVFrame* f) {
+    if (n % 2 == 0) {
+        // Every chroma sample lies inside one source pixel: its colour exactly.
+        const int m = n / 2;
+        std::vector<uint8_t> line(3 * static_cast<size_t>(w));
+        uint8_t *y = line.data(), *cb = y + w, *cr = cb + w;
+        for (int row = 0; row < h; ++row) {
+            ConvertRow(px + static_cast<ptrdiff_t>(row) * w, w, y, cb, cr);
+            uint8_t* luma = f->data[0] + static_cast<ptrdiff_t>(row) * n * f->linesize[0];
+            uint8_t* u = f->data[1] + static_cast<ptrdiff_t>(row) * m * f->linesize[1];
+            uint8_t* v = f->data[2] + static_cast<ptrdiff_t>(row) * m * f->linesize[2];
+            Widen(y, w, n, luma);
+            Widen(cb, w, m, u);
+            Widen(cr, w, m, v);
+            CopyDown(luma, f->linesize[0], w * n, n);
+            CopyDown(u, f->linesize[1], w * m, m);
+            CopyDown(v, f->linesize[2], w * m, m);
+        }
+        return;
+    }
     ScaleRows(w, h, n, f->data[0], f->linesize[0], [&](int y, uint8_t* row) {
         const uint32_t* src = px + static_cast<ptrdiff_t>(y) * w;
         if (n == 1) {
             for (int x = 0; x < w; ++x)
                 row[x] = Luma(src[x]);
-        } else if (n == 2) {
-            for (int x = 0; x < w; ++x) {
-                const uint8_t v = Luma(src[x]);
-                row[2 * x] = v;
-                row[2 * x + 1] = v;
-            }
         } else {
             for (int x = 0; x < w; ++x)
                 std::memset(row + static_cast<ptrdiff_t>(x) * n, Luma(src[x]),
                             static_cast<size_t>(n));
         }
     });
-    if (n % 2 == 0) {
-        // Every chroma sample lies inside one source pixel: its colour exactly.
-        const int m = n / 2;
-        for (int y = 0; y < h; ++y) {
-            const uint32_t* src = px + static_cast<ptrdiff_t>(y) * w;
-            uint8_t* u = f->data[1] + static_cast<ptrdiff_t>(y) * m * f->linesize[1];
-            uint8_t* v = f->data[2] + static_cast<ptrdiff_t>(y) * m * f->linesize[2];
-            if (m == 1) {
-                for (int x = 0; x < w; ++x) {
-                    u[x] = Chroma(ChromaB(src[x]), 1);
-                    v[x] = Chroma(ChromaR(src[x]), 1);
-                }
-            } else {
-                for (int x = 0; x < w; ++x) {
-                    const uint8_t cb = Chroma(ChromaB(src[x]), 1);
-                    const uint8_t cr = Chroma(ChromaR(src[x]), 1);
-                    for (int k = 0; k < m; ++k) {
-                        u[x * m + k] = cb;
-                        v[x * m + k] = cr;
-                    }
-                }
-            }
-            for (int k = 1; k < m; ++k) {
-                std::memcpy(u + static_cast<ptrdiff_t>(k) * f->linesize[1], u,
-                            static_cast<size_t>(w * m));
-                std::memcpy(v + static_cast<ptrdiff_t>(k) * f->linesize[2], v,
-                            static_cast<size_t>(w * m));
-            }
-        }
-        return;
-    }
     // An odd multiple: each chroma sample averages the four output pixels it covers (fewer at
     // the edges of an odd size, which these never have: 640N and 480N are even).
     const int cw = w * n / 2, ch = h * n / 2;

@@ -11,6 +11,7 @@
 #include "shell/display.h"
 #include "tools/replay/video_picture.h"
 #include "tools/replay/video_sound.h"
+#include "tools/replay/video_sound_thread.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -202,8 +203,8 @@ ReplayOutcome MakeVideo(const std::string& replay, const std::string& out,
         const int width = 640 * video.scale, height = 480 * video.scale;
         std::optional<kvvideo::VideoEncoder> encoder;
         std::optional<kvvideo::VideoSound> sound;
-        std::vector<float> samples;
-        samples.reserve(2 * kvvideo::kFrameSamples);
+        // Declared after what it uses, so that it ends first.
+        std::optional<kvvideo::SoundThread> soundThread;
         Progress progress(video.progress, total);
         int64_t frames = 0;
 
@@ -222,19 +223,14 @@ ReplayOutcome MakeVideo(const std::string& replay, const std::string& out,
                 sound.emplace(video.music, video.effects, choices.soundFont);
                 encoder.emplace(temporary, VideoExtension(out), width, height, video.crf,
                                 video.preset, video.music || video.effects);
+                if (video.music || video.effects) soundThread.emplace(*sound, *encoder);
             } catch (const std::exception& e) {
                 throw VideoAbort{e.what()};
             }
             headless::OnUpdate([&](int64_t) {
                 try {
-                    for (const headless::SoundCall& call : headless::SoundLog())
-                        sound->Take(call);
+                    if (soundThread) soundThread->Frame(headless::SoundLog());
                     headless::ClearSoundLog();
-                    if (video.music || video.effects) {
-                        samples.clear();
-                        sound->RenderFrame(samples);
-                        encoder->WriteSound(samples.data(), static_cast<int>(samples.size() / 2));
-                    }
                     const Surface& back = headless::Surfaces().BackBuffer();
                     kvvideo::PutPicture(back.pixels.data(), back.width, back.height, video.scale,
                                         encoder->Picture());
@@ -254,11 +250,7 @@ ReplayOutcome MakeVideo(const std::string& replay, const std::string& out,
         if (!encoder || result.status != checked.status || result.stages != checked.stages)
             throw VideoAbort{"the play with pictures and sound went another way than its check"};
         try {
-            if (video.music || video.effects) {
-                samples.clear();
-                sound->Finish(samples);
-                encoder->WriteSound(samples.data(), static_cast<int>(samples.size() / 2));
-            }
+            if (soundThread) soundThread->Finish();
             encoder->Finish();
         } catch (const std::exception& e) {
             throw VideoAbort{e.what()};

@@ -17,7 +17,7 @@ namespace kvvideo {
 inline constexpr int kSoundRate = 48000;              // both codecs take it
 inline constexpr int kFrameSamples = kSoundRate / 40; // one game frame: 1200
 // The limiter's ceiling for a video's mix, -2 dBTP (true peak, between the samples too): the
-// encoder's rounding (AAC at 320 kb/s) adds a little, and the encoded sound must stay at -1 dBTP
+// encoder's rounding (AAC at 256 kb/s) adds a little, and the encoded sound must stay at -1 dBTP
 // or below.
 inline constexpr float kVideoCeiling = 0.794f;
 

@@ -415,3 +415,32 @@ TEST_F(VideoOfReplay, TheEncodedSoundKeepsItsTruePeaksBelowOneDecibel) {
     EXPECT_GT(loudest, 0.3f); // not quiet by accident
     EXPECT_LE(TruePeakDbtp(d.stereo), -1.0);
 }
+
+// The sound is made on a thread of its own: a piece it cannot play there ends the video with the
+// reason in one line, as any failure of the video does, and leaves no file, whole or half-made.
+TEST(VideoSoundThread, APieceItCannotPlayEndsTheVideoWithItsReasonAndNoFile) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("kv_video_sound-" + std::to_string(std::random_device{}()));
+    const fs::path program = dir / "program", out = dir / "out";
+    fs::create_directories(program / "mid");
+    fs::create_directories(out);
+    const fs::path bin(KV_BIN_DIR);
+    fs::create_directory_symlink(bin / "image", program / "image");
+    fs::create_directory_symlink(bin / "wav", program / "wav");
+    // Every piece there, none of them MIDI.
+    for (const auto& piece : fs::directory_iterator(bin / "mid"))
+        std::ofstream(program / "mid" / piece.path().filename()) << "not a piece of music";
+    VideoOptions options;
+    options.scale = 1;
+    options.effects = false;
+    options.programFolder = program.string() + "/";
+    VideoOutcome made;
+    const ReplayOutcome r = MakeVideo(kReplay, (out / "v.mp4").string(), options, {}, made);
+    EXPECT_EQ(r.status, kReplayVideoFailed);
+    EXPECT_EQ(r.message.rfind("no video: ", 0), 0u) << r.message;
+    EXPECT_NE(r.message.find("not a playable MIDI file"), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find('\n'), std::string::npos) << r.message;
+    EXPECT_TRUE(fs::is_empty(out));
+    headless::Reset();
+    fs::remove_all(dir);
+}
