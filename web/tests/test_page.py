@@ -59,11 +59,22 @@ def pads(server):
                              % (json.dumps(mapping), axes, pressed, json.dumps(values)))
             wanted = {"x": x, "y": y, "buttons": buttons, "standard": mapping == "standard"}
             assert got == wanted, (mapping, axes, pressed, values, got)
-        # The game takes the pad: button 1 (A) confirms the title's entry, as Z does.
+        # The game takes the pad: button 1 (A) confirms the title's entry, as Z does. A is held
+        # until the game has drawn three pictures with it down, 5 s at most (a loaded machine can
+        # hold the page's frames up past any fixed time), then let go.
         for _ in range(4):
-            b.evaluate("window.__pads = [__pad('standard', [0, 0], [0])];"
-                       "setTimeout(() => { window.__pads = [__pad('standard', [0, 0], [])]; }, 150)")
-            time.sleep(0.6)
+            b.evaluate("new Promise(done => {"
+                       " window.__pads = [__pad('standard', [0, 0], [0])];"
+                       " const from = KvEngine.presented();"
+                       " const until = performance.now() + 5000;"
+                       " const check = () => KvEngine.presented() >= from + 3 ||"
+                       "  performance.now() > until"
+                       "  ? (window.__pads = [__pad('standard', [0, 0], [])], done(true))"
+                       "  : setTimeout(check, 10);"
+                       " check(); })")
+            deadline = time.time() + 3
+            while time.time() < deadline and kvweb.screen(b) != 5:
+                time.sleep(0.1)
             if kvweb.screen(b) == 5:
                 break
         assert kvweb.screen(b) == 5, "the pad's A did not start from the title"
