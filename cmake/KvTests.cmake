@@ -7,11 +7,12 @@
 #   tools   the build tools (every folder under tools/ gets it)
 # A test may carry more than one label. `make test` runs every test, labelled or not.
 
-# kv_gtest(TARGET LABELS label... [FILTER gtest-filter]): the tests of a GoogleTest program, each
-# a ctest test with these labels. FILTER takes a part of the program's tests (as --gtest_filter),
-# so that one program can be split between labels by calling this once per part.
+# kv_gtest(TARGET LABELS label... [FILTER gtest-filter] [SERIAL]): the tests of a GoogleTest
+# program, each a ctest test with these labels. FILTER takes a part of the program's tests (as
+# --gtest_filter), so that one program can be split between labels by calling this once per part.
+# SERIAL runs them with no other test beside them (a test that waits on work done at idle priority).
 function(kv_gtest target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILTER" "LABELS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "SERIAL" "FILTER" "LABELS")
     if(NOT arg_LABELS)
         message(FATAL_ERROR "kv_gtest(${target}): LABELS is required")
     endif()
@@ -19,7 +20,12 @@ function(kv_gtest target)
     if(arg_FILTER)
         set(filter TEST_FILTER ${arg_FILTER})
     endif()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES LABELS "${arg_LABELS}")
+    set(serial)
+    if(arg_SERIAL)
+        set(serial RUN_SERIAL TRUE)
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${filter}
+        PROPERTIES LABELS "${arg_LABELS}" ${serial})
 endfunction()
 
 # kv_test_program(TARGET): a GoogleTest program builds at -Og with the test framework's header
