@@ -66,13 +66,40 @@ void ScaleRows(int width, int height, int scale, uint8_t* plane, int stride, Put
     }
 }
 
-// One source row's luma and chroma, each sample computed once.
+// One source row's luma and chroma. Most of a picture is runs of one colour (the black of
+// space): a colour is converted once a run, and eight pixels of the run's colour are passed with
+// one test.
 void ConvertRow(const uint32_t* src, int w, uint8_t* y, uint8_t* cb, uint8_t* cr) {
-    for (int x = 0; x < w; ++x) {
-        y[x] = Sample(kWeights.y, src[x]);
-        cb[x] = Sample(kWeights.cb, src[x]);
-        cr[x] = Sample(kWeights.cr, src[x]);
+    uint32_t last = ~src[0];
+    uint8_t ly = 0, lb = 0, lr = 0;
+    auto one = [&](int x) {
+        const uint32_t p = src[x];
+        if (p != last) {
+            last = p;
+            ly = Sample(kWeights.y, p);
+            lb = Sample(kWeights.cb, p);
+            lr = Sample(kWeights.cr, p);
+        }
+        y[x] = ly;
+        cb[x] = lb;
+        cr[x] = lr;
+    };
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        bool same = true;
+        for (int k = 0; k < 8; ++k)
+            same &= src[x + k] == last;
+        if (same) {
+            std::memset(y + x, ly, 8);
+            std::memset(cb + x, lb, 8);
+            std::memset(cr + x, lr, 8);
+        } else {
+            for (int k = 0; k < 8; ++k)
+                one(x + k);
+        }
     }
+    for (; x < w; ++x)
+        one(x);
 }
 
 // `count` copies of each sample side by side.
@@ -103,13 +130,17 @@ void PutYuv420(const uint32_t* px, int w, int h, int n, AVFrame* f) {
         std::vector<uint8_t> line(3 * static_cast<size_t>(w));
         uint8_t *y = line.data(), *cb = y + w, *cr = cb + w;
         for (int row = 0; row < h; ++row) {
-            ConvertRow(px + static_cast<ptrdiff_t>(row) * w, w, y, cb, cr);
             uint8_t* luma = f->data[0] + static_cast<ptrdiff_t>(row) * n * f->linesize[0];
             uint8_t* u = f->data[1] + static_cast<ptrdiff_t>(row) * m * f->linesize[1];
             uint8_t* v = f->data[2] + static_cast<ptrdiff_t>(row) * m * f->linesize[2];
+            // At 2x the chroma rows take the samples as they are.
+            ConvertRow(px + static_cast<ptrdiff_t>(row) * w, w, y, m == 1 ? u : cb,
+                       m == 1 ? v : cr);
             Widen(y, w, n, luma);
-            Widen(cb, w, m, u);
-            Widen(cr, w, m, v);
+            if (m > 1) {
+                Widen(cb, w, m, u);
+                Widen(cr, w, m, v);
+            }
             CopyDown(luma, f->linesize[0], w * n, n);
             CopyDown(u, f->linesize[1], w * m, m);
             CopyDown(v, f->linesize[2], w * m, m);

@@ -10,12 +10,14 @@
 #include "render/piece_render.h"
 #include "shell/assets.h"
 #include "shell/display.h"
+#include "tools/replay/video_picture.h"
 #include "tools/replay/video_run.h"
 #include "tools/replay/video_sound.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -443,4 +445,43 @@ TEST(VideoSoundThread, APieceItCannotPlayEndsTheVideoWithItsReasonAndNoFile) {
     EXPECT_TRUE(fs::is_empty(out));
     headless::Reset();
     fs::remove_all(dir);
+}
+
+// The conversion passes runs of one colour without converting each pixel again: every pixel of an
+// even enlargement still takes its own colour, whether it starts a run, ends one mid-way through
+// the eight pixels it tests at once, or stands alone.
+TEST(VideoPicture, EveryPixelOfAnEvenEnlargementKeepsItsOwnColour) {
+    constexpr int kWidth = 67, kHeight = 9; // not a multiple of eight: the row's tail too
+    std::mt19937 random(7);
+    std::vector<uint32_t> px;
+    while (px.size() < size_t{kWidth} * kHeight) {
+        // Mostly black, as space is, with runs of colour of every length up to 20.
+        const uint32_t colour = random() % 3 == 0 ? 0 : random() & 0xffffff;
+        const size_t run = 1 + random() % 20;
+        for (size_t k = 0; k < run && px.size() < size_t{kWidth} * kHeight; ++k)
+            px.push_back(colour);
+    }
+    px[kWidth] = ~px[kWidth - 1] & 0xffffff; // a row starting on a new colour
+    for (int scale : {2, 4}) {
+        AVFrame* f = av_frame_alloc();
+        ASSERT_NE(f, nullptr);
+        f->format = AV_PIX_FMT_YUV420P;
+        f->width = kWidth * scale;
+        f->height = kHeight * scale;
+        ASSERT_EQ(av_frame_get_buffer(f, 0), 0);
+        kvvideo::PutPicture(px.data(), kWidth, kHeight, scale, f);
+        int wrong = 0;
+        for (int y = 0; y < f->height; ++y)
+            for (int x = 0; x < f->width; ++x) {
+                const uint32_t p = px[static_cast<size_t>(y / scale) * kWidth + x / scale];
+                double got[3];
+                DecodedRgb(f, x, y, got);
+                const double want[3] = {double(p >> 16 & 255), double(p >> 8 & 255),
+                                        double(p & 255)};
+                for (int c = 0; c < 3; ++c)
+                    if (std::fabs(got[c] - want[c]) > 2.5) ++wrong; // 8-bit YUV's rounding only
+            }
+        EXPECT_EQ(wrong, 0) << "at " << scale << "x";
+        av_frame_free(&f);
+    }
 }
