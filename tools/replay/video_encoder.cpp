@@ -49,10 +49,17 @@ std::string X264Tuning(const std::string& preset) {
     if (preset == "ultrafast") return tuning + ":cabac=1";
     // A lighter deblocking filter keeps the pixels' edges sharper.
     tuning += ":deblock=-1,-1";
-    // The default's speed: the play moves in whole game pixels, so a small motion search finds
-    // it, and three reference frames of P pictures alone code the sprites' cycles for less
-    // than B pictures do, at three quarters of their time. No fades to weigh.
-    if (preset == kDefaultPreset) tuning += ":me=dia:bframes=0:ref=3:weightp=0";
+    // The default's speed. The play moves in whole game pixels, two of the video's: a small
+    // whole-pixel motion search finds it, and the quarter-pixel refinement and the small
+    // partitions find nothing more, for a third less time. Five reference frames code the
+    // sprites' cycles; a B picture where the look-ahead finds one worth it (forced after a
+    // flash, one kept the flash's glow for a frame) and a longer look-ahead buy back the size,
+    // and without the 8x8 transform the pixels' edges take fewer bits. A smaller dead zone keeps
+    // the faint ends of fades, which would otherwise linger as a haze on black. No fades to
+    // weigh.
+    if (preset == kDefaultPreset)
+        tuning += ":me=dia:subme=0:partitions=none:8x8dct=0:ref=5:bframes=1:rc-lookahead=20"
+                  ":deadzone-inter=15:weightp=0";
     return tuning;
 }
 
