@@ -53,10 +53,16 @@ def pads(server):
         b.add_script(FAKE_PADS)
         b.open(server.origin + "/index.html")
         kvweb.wait_screen(b, 1, 60)
-        assert b.evaluate("window.__pads = []; KvPage.padRead()") is None
+        # Each pad is read and put back to a pad at rest in one task, so that the running title
+        # never sees it: a frame falling between two reads would move its cursor, confirm an entry
+        # or quit on Guide.
+        read_as = ("(() => { window.__pads = %s;"
+                   " try { return KvPage.padRead(); }"
+                   " finally { window.__pads = [__pad('standard', [0, 0], [])]; } })()")
+        assert b.evaluate(read_as % "[]") is None
         for (mapping, axes, pressed, values), (x, y, buttons) in PADS:
-            got = b.evaluate("window.__pads = [__pad(%s, %s, %s, %s)]; KvPage.padRead()"
-                             % (json.dumps(mapping), axes, pressed, json.dumps(values)))
+            got = b.evaluate(read_as % ("[__pad(%s, %s, %s, %s)]"
+                                        % (json.dumps(mapping), axes, pressed, json.dumps(values))))
             wanted = {"x": x, "y": y, "buttons": buttons, "standard": mapping == "standard"}
             assert got == wanted, (mapping, axes, pressed, values, got)
         # The game takes the pad: button 1 (A) confirms the title's entry, as Z does. A is held
@@ -77,7 +83,8 @@ def pads(server):
                 time.sleep(0.1)
             if kvweb.screen(b) == 5:
                 break
-        assert kvweb.screen(b) == 5, "the pad's A did not start from the title"
+        assert kvweb.screen(b) == 5, "the pad's A did not start from the title (screen %r)" % (
+            kvweb.screen(b),)
 
 
 def read(b, name):
