@@ -102,11 +102,9 @@ void ConvertRow(const uint32_t* src, int w, uint8_t* y, uint8_t* cb, uint8_t* cr
         one(x);
 }
 
-// `count` copies of each sample side by side.
+// `count` (2 or more) copies of each sample side by side.
 void Widen(const uint8_t* from, int w, int count, uint8_t* to) {
-    if (count == 1) {
-        std::memcpy(to, from, static_cast<size_t>(w));
-    } else if (count == 2) {
+    if (count == 2) {
         for (int x = 0; x < w; ++x) {
             to[2 * x] = from[x];
             to[2 * x + 1] = from[x];
