@@ -1,9 +1,9 @@
 // Replay verification at full speed: one four-stage replay of the golden corpus checked headless
 // as kv_replay checks it, in frames a second.
+#include "kv_replay/replay_run.h"
 #include "records/play_state.h"
 #include "records/replay.h"
 #include "screens/replay_seek.h"
-#include "tools/replay/replay_run.h"
 
 #include <benchmark/benchmark.h>
 

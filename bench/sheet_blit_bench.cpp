@@ -4,11 +4,11 @@
 // as the game made it, drawn with the plain copy loop and with the packed sheets; both must give
 // the same pictures before anything is timed.
 #include "base/bitmap.h"
+#include "kv_replay/replay_run.h"
 #include "platform/common/software_surfaces.h"
 #include "platform/headless/headless.h"
 #include "render/sheets.h"
 #include "tests/plain_blits.h"
-#include "tools/replay/replay_run.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #   sdl     the SDL platform's display-free logic
 #   audio   the music on the real synthesizer
 #   x11     the real programs under Xvfb
-#   tools   the build tools (every folder under tools/ gets it)
+#   tools   the build tools, kv_replay and kv_board (every test of their folders gets it)
 # A test may carry more than one label. `make test` runs every test, labelled or not.
 
 # kv_gtest(TARGET LABELS label... [FILTER gtest-filter] [SERIAL]): the tests of a GoogleTest
@@ -33,6 +33,8 @@ endfunction()
 # optimised build in libraries of its own; no floating-point result depends on the level, since
 # every build keeps -ffp-contract=off and exact maths.
 function(kv_test_program target)
+    # Tests share helpers by their path from the top ("tests/fixture.h").
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <string> <vector>)
     target_compile_options(${target} PRIVATE -Og)
 endfunction()
@@ -54,12 +56,13 @@ function(_kv_label_unlabelled_tests label)
     endforeach()
 endfunction()
 
-# Every folder under tools/ added so far labels all of its tests (and its subfolders') `tools`.
+# Every folder under tools/, and kv_replay's and kv_board's, added so far labels all of its tests
+# (and its subfolders') `tools`.
 function(kv_label_tool_folders)
     get_property(folders DIRECTORY PROPERTY SUBDIRECTORIES)
     foreach(folder IN LISTS folders)
         file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${folder})
-        if(relative MATCHES "^tools/")
+        if(relative MATCHES "^(tools/|src/kv_replay$|src/kv_board$)")
             set_property(DIRECTORY ${folder} APPEND PROPERTY LABELS tools)
         endif()
     endforeach()

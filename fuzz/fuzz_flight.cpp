@@ -5,9 +5,9 @@
 // are the stage's seed, the rest its controls frame by frame.
 #include "fuzz_folder.h"
 
+#include "kv_replay/replay_run.h"
 #include "persist/binary_file.h"
 #include "records/replay.h"
-#include "tools/replay/replay_run.h"
 
 #include <algorithm>
 #include <cstddef>

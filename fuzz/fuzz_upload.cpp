@@ -3,8 +3,8 @@
 // (the name's rules, the file, the mode from the client's file name). An accepted form must hold
 // a good name and a file no larger than the limit; the bytes after a "\n\n" line also go through
 // the name check alone.
-#include "tools/board/http_server.h"
-#include "tools/board/upload.h"
+#include "kv_board/http_server.h"
+#include "kv_board/upload.h"
 
 #include <cstdint>
 #include <cstdlib>

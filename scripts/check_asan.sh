@@ -42,8 +42,8 @@ done
 # The replay theatre under random keys for longer than the plain suite presses them.
 KV_THEATRE_SOAK_KEYS=${KV_THEATRE_SOAK_KEYS:-1000} "$asan_build/tests/game_tests" --gtest_brief=1 \
     --gtest_filter='ReplayTheatreTest.RandomTheatreKeysKeepThePlaySound' | tail -n 1
-"$asan_build/platform/kv_platform_sdl_tests" --gtest_brief=1 | tail -n 1
-"$asan_build/config_tool/kv_cfg_tests" --gtest_brief=1 | tail -n 1
+"$asan_build/src/platform/kv_platform_sdl_tests" --gtest_brief=1 | tail -n 1
+"$asan_build/src/kv_cfg/kv_cfg_tests" --gtest_brief=1 | tail -n 1
 echo "sanitized tests: $((SECONDS - start)) s"
 
 start=$SECONDS

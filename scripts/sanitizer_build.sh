@@ -9,7 +9,7 @@ repo=$(pwd)
 # leak check at exit skips only the known leaks of system libraries in the suppression file.
 export ASAN_OPTIONS=halt_on_error=1:handle_abort=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export LSAN_OPTIONS=suppressions=$repo/sanitizers/lsan.supp:print_suppressions=0
+export LSAN_OPTIONS=suppressions=$repo/scripts/lsan.supp:print_suppressions=0
 
 # -O1 keeps the sanitized programs quick to build and run; -ffp-contract=off and the absence of
 # -ffast-math come from the project's own flags, so game results are those of every other build.

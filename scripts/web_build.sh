@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the browser's folder BUILD/web: the game's and the replay check's modules (emscripten, in
-# BUILD/wasm), the page and its scripts (web/), and the data packed from the native build's
+# BUILD/wasm), the page and its scripts (src/web/), and the data packed from the native build's
 # program folder BUILD/bin (which must hold the generated image/, mid/, wav/).
 # Usage: scripts/web_build.sh BUILD [JOBS]
 set -euo pipefail
@@ -23,14 +23,14 @@ rm -rf "$next"
 mkdir -p "$next/page"
 cp "$build/wasm/out/kv.js" "$build/wasm/out/kv.wasm" "$build/wasm/out/kv_check.js" \
     "$build/wasm/out/kv_check.wasm" "$next/"
-cp "$source_dir/web/index.html" "$next/"
-cp "$source_dir"/web/page/* "$next/page/"
+cp "$source_dir/src/web/index.html" "$next/"
+cp "$source_dir"/src/web/page/* "$next/page/"
 # The packed data is made again only when the assets or the packer have changed since.
 if [ -f "$build/web/kv-data.json" ] && [ "$build/web/kv-data.json" -nt "$build/bin/.assets-stamp" ] &&
-    [ "$build/web/kv-data.json" -nt "$source_dir/web/pack_data.js" ]; then
+    [ "$build/web/kv-data.json" -nt "$source_dir/src/web/pack_data.js" ]; then
     cp -p "$build/web"/kv-data.* "$next/"
 else
-    node "$source_dir/web/pack_data.js" "$build/bin" "$next"
+    node "$source_dir/src/web/pack_data.js" "$build/bin" "$next"
 fi
 # The music, rendered ahead by the native build's web_music target, fetched a piece at a time.
 if [ -f "$build/web-music/pieces.json" ]; then

@@ -5,6 +5,7 @@
 // After a deliberate change of the game, and only then, KV_GOLDEN_WRITE=1 rewrites the outcomes
 // and trails from the current code.
 #include "fixture.h"
+#include "kv_replay/replay_run.h"
 #include "persist/config.h"
 #include "persist/files.h"
 #include "persist/highscore.h"
@@ -15,7 +16,6 @@
 #include "records/play_state.h"
 #include "records/replay.h"
 #include "screens/play_screen.h"
-#include "tools/replay/replay_run.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "base/errors.h"
 #include "base/file_io.h"
 #include "base/shell_flags.h"
+#include "kv_replay/replay_run.h"
 #include "records/replay.h"
-#include "tools/replay/replay_run.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // count) draws everything else as before, and the play does not change.
 #include "drawn_text.h"
 #include "fixture.h"
+#include "kv_replay/replay_run.h"
 #include "records/play_state.h"
 #include "records/replay.h"
 #include "records/stage_state.h"
 #include "render/hud.h"
-#include "tools/replay/replay_run.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // own bytes, and neither changes the play (the state hashes stay the trail's).
 #include "base/view_options.h"
 #include "fixture.h"
+#include "kv_replay/state_hash.h"
 #include "persist/config.h"
 #include "platform/player_choices.h"
 #include "platform/system.h"
@@ -16,7 +17,6 @@
 #include "screens/practice_tools.h"
 #include "screens/replay_seek.h"
 #include "screens/replay_theatre.h"
-#include "tools/replay/state_hash.h"
 
 #include <gtest/gtest.h>
 

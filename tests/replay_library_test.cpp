@@ -5,6 +5,7 @@
 #include "base/shell_flags.h"
 #include "drawn_text.h"
 #include "fixture.h"
+#include "kv_replay/replay_run.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "platform/headless/headless.h"
@@ -12,7 +13,6 @@
 #include "records/replay.h"
 #include "screens/replay_library.h"
 #include "screens/screens.h"
-#include "tools/replay/replay_run.h"
 
 #include <gtest/gtest.h>
 

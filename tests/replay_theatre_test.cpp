@@ -7,6 +7,8 @@
 #include "base/shell_flags.h"
 #include "drawn_text.h"
 #include "fixture.h"
+#include "kv_replay/replay_run.h"
+#include "kv_replay/state_hash.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "platform/player_choices.h"
@@ -22,8 +24,6 @@
 #include "screens/replay_seek.h"
 #include "screens/replay_theatre.h"
 #include "stages/game_over.h"
-#include "tools/replay/replay_run.h"
-#include "tools/replay/state_hash.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,8 @@
 // the rewound flight never enters the high scores.
 #include "base/shell_flags.h"
 #include "fixture.h"
+#include "kv_replay/replay_run.h"
+#include "kv_replay/state_hash.h"
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "platform/system.h"
@@ -19,8 +21,6 @@
 #include "screens/play_screen.h"
 #include "screens/practice_tools.h"
 #include "screens/replay_seek.h"
-#include "tools/replay/replay_run.h"
-#include "tools/replay/state_hash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/board/backup.h"
+#include "kv_board/backup.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "tools/board/database.h"
+#include "kv_board/database.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "tools/board/http_server.h"
+#include "kv_board/http_server.h"
 
 // Boost 1.74's asio uses std::exchange without including its header.
 #include <utility>

@@ -1,6 +1,6 @@
-#include "tools/board/listings.h"
+#include "kv_board/listings.h"
 
-#include "tools/board/pages.h"
+#include "kv_board/pages.h"
 
 namespace board {
 

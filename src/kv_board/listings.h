@@ -1,8 +1,8 @@
 #pragma once
 // The pages that list entries, read from the store: a board's page at an offset, a player's
 // entries a page at a time. A page past the end of its list shows the list's last page.
-#include "tools/board/pages.h"
-#include "tools/board/store.h"
+#include "kv_board/pages.h"
+#include "kv_board/store.h"
 
 #include <optional>
 #include <string>

@@ -1,12 +1,12 @@
 // kv_board: the score board that trusts only replays. It re-plays every submitted replay with the
 // game's own rules in worker processes, ranks the verified score and serves the boards as web
 // pages and JSON.
-#include "tools/board/backup.h"
-#include "tools/board/server.h"
-#include "tools/board/store.h"
-#include "tools/board/verifier.h"
-#include "tools/board/web_folder.h"
-#include "tools/replay/command_line.h"
+#include "kv_board/backup.h"
+#include "kv_board/server.h"
+#include "kv_board/store.h"
+#include "kv_board/verifier.h"
+#include "kv_board/web_folder.h"
+#include "kv_replay/command_line.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "tools/board/page_cache.h"
+#include "kv_board/page_cache.h"
 
 #include <utility>
 

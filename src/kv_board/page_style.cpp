@@ -1,4 +1,4 @@
-#include "tools/board/page_pictures.h"
+#include "kv_board/page_pictures.h"
 
 #include <cstdio>
 

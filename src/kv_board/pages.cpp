@@ -1,6 +1,6 @@
-#include "tools/board/pages.h"
+#include "kv_board/pages.h"
 
-#include "tools/board/page_pictures.h"
+#include "kv_board/page_pictures.h"
 
 #include <algorithm>
 #include <cstdio>

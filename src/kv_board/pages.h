@@ -1,7 +1,7 @@
 #pragma once
 // The score board's pages: whole HTML documents drawn by the server, readable without
 // JavaScript, on a phone as on a desktop. Every text that came from a player is escaped here.
-#include "tools/board/entry.h"
+#include "kv_board/entry.h"
 
 #include <cstdint>
 #include <string>

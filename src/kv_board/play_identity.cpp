@@ -1,6 +1,6 @@
-#include "tools/board/play_identity.h"
+#include "kv_board/play_identity.h"
 
-#include "tools/board/replay_blob.h"
+#include "kv_board/replay_blob.h"
 
 #include "records/replay.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What makes two entries the same play: not the file's bytes (the game never reads the slots of
 // stages it does not play, nor the frames after a stage ended), but what the game played.
-#include "tools/board/entry.h"
+#include "kv_board/entry.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "tools/board/replay_blob.h"
+#include "kv_board/replay_blob.h"
 
 #include <openssl/evp.h>
 #include <zstd.h>

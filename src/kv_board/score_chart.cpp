@@ -1,4 +1,4 @@
-#include "tools/board/score_chart.h"
+#include "kv_board/score_chart.h"
 
 #include "player/ship.h"
 #include "records/play_state.h"

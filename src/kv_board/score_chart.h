@@ -1,8 +1,8 @@
 #pragma once
 // The score over a run, collected while a replay is played for the board and kept beside its
 // entry for the replay's chart.
-#include "tools/board/entry.h"
-#include "tools/replay/replay_run.h"
+#include "kv_board/entry.h"
+#include "kv_replay/replay_run.h"
 
 #include <cstdint>
 #include <string>

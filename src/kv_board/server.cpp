@@ -1,13 +1,13 @@
-#include "tools/board/server.h"
+#include "kv_board/server.h"
 
-#include "tools/board/listings.h"
-#include "tools/board/page_cache.h"
-#include "tools/board/pages.h"
-#include "tools/board/replay_blob.h"
-#include "tools/board/score_chart.h"
-#include "tools/board/submission.h"
-#include "tools/board/upload.h"
-#include "tools/board/web_folder.h"
+#include "kv_board/listings.h"
+#include "kv_board/page_cache.h"
+#include "kv_board/pages.h"
+#include "kv_board/replay_blob.h"
+#include "kv_board/score_chart.h"
+#include "kv_board/submission.h"
+#include "kv_board/upload.h"
+#include "kv_board/web_folder.h"
 
 #include "records/replay.h"
 

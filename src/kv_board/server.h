@@ -1,11 +1,11 @@
 #pragma once
 // The board's HTTP service: the pages, the JSON API and the submissions, on the server of
 // http_server.h.
-#include "tools/board/store.h"
-#include "tools/board/verifier.h"
-#include "tools/board/videos.h"
+#include "kv_board/store.h"
+#include "kv_board/verifier.h"
+#include "kv_board/videos.h"
 
-#include "tools/board/http_server.h"
+#include "kv_board/http_server.h"
 
 #include <string>
 

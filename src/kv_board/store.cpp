@@ -1,9 +1,9 @@
-#include "tools/board/store.h"
+#include "kv_board/store.h"
 
-#include "tools/board/pages.h"
-#include "tools/board/play_identity.h"
-#include "tools/board/replay_blob.h"
-#include "tools/board/score_chart.h"
+#include "kv_board/pages.h"
+#include "kv_board/play_identity.h"
+#include "kv_board/replay_blob.h"
+#include "kv_board/score_chart.h"
 
 #include "records/replay.h"
 

@@ -2,8 +2,8 @@
 // The board's records: its entries and the replay files they were verified from, in SQLite (one
 // file in the data folder) or PostgreSQL (shared by every kv_board process that opens it). One
 // versioned schema for both, created and brought up to date by Open.
-#include "tools/board/database.h"
-#include "tools/board/entry.h"
+#include "kv_board/database.h"
+#include "kv_board/entry.h"
 
 #include <chrono>
 #include <memory>

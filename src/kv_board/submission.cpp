@@ -1,9 +1,9 @@
-#include "tools/board/submission.h"
+#include "kv_board/submission.h"
 
-#include "tools/board/pages.h"
-#include "tools/board/play_identity.h"
-#include "tools/board/replay_blob.h"
-#include "tools/board/server.h"
+#include "kv_board/pages.h"
+#include "kv_board/play_identity.h"
+#include "kv_board/replay_blob.h"
+#include "kv_board/server.h"
 
 #include <nlohmann/json.hpp>
 

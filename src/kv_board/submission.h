@@ -2,9 +2,9 @@
 // A submission taken from its read form to its answer: the file looked up, verified, identified
 // by what the game played and kept, or the reason it is not. Apart from the HTTP layer, which
 // only reads the form and sends the answer.
-#include "tools/board/store.h"
-#include "tools/board/upload.h"
-#include "tools/board/verifier.h"
+#include "kv_board/store.h"
+#include "kv_board/upload.h"
+#include "kv_board/verifier.h"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "tools/board/upload.h"
+#include "kv_board/upload.h"
 
 #include "records/replay.h"
 

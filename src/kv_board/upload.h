@@ -3,7 +3,7 @@
 // the server has parsed it. Nothing of it is trusted but the name and the file's bytes; the
 // client's file name only tells the display mode ("replay_f..." is full screen), as the game's
 // own file names do, and never reaches the file system.
-#include "tools/board/http_server.h"
+#include "kv_board/http_server.h"
 
 #include <cstddef>
 #include <string>

@@ -1,8 +1,8 @@
-#include "tools/board/verifier.h"
+#include "kv_board/verifier.h"
 
-#include "tools/board/pages.h"
-#include "tools/board/score_chart.h"
-#include "tools/replay/replay_run.h"
+#include "kv_board/pages.h"
+#include "kv_board/score_chart.h"
+#include "kv_replay/replay_run.h"
 
 #include "records/play_state.h"
 #include "records/ship_record.h"

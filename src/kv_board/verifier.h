@@ -4,7 +4,7 @@
 // fresh child process under a time and a memory limit, as kv_replay -j plays each file in a
 // process of its own: a file that stops the game with an error, crashes the play or runs out of
 // its limits is a refusal with its reason, never a fault of the server.
-#include "tools/board/entry.h"
+#include "kv_board/entry.h"
 
 #include <condition_variable>
 #include <cstdint>

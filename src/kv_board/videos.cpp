@@ -1,4 +1,4 @@
-#include "tools/board/videos.h"
+#include "kv_board/videos.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "tools/board/web_folder.h"
+#include "kv_board/web_folder.h"
 
-#include "tools/board/pages.h"
+#include "kv_board/pages.h"
 
 #include "base/game_folders.h"
 

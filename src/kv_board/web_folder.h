@@ -2,7 +2,7 @@
 // The game's web build served at /play/: from a folder, with each file's type, caching by its name
 // (a name that carries its content's hash is kept a year), compressed for the clients that take
 // it, and nothing outside the folder.
-#include "tools/board/http_server.h"
+#include "kv_board/http_server.h"
 
 #include <string>
 

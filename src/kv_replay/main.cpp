@@ -2,10 +2,10 @@
 // and score tables. Each file is checked in a process of its own, so files run side by side and
 // one file can never disturb another.
 #include "base/file_io.h"
-#include "tools/replay/command_line.h"
-#include "tools/replay/replay_run.h"
-#include "tools/replay/submit.h"
-#include "tools/replay/video_run.h"
+#include "kv_replay/command_line.h"
+#include "kv_replay/replay_run.h"
+#include "kv_replay/submit.h"
+#include "kv_replay/video_run.h"
 
 #include <algorithm>
 #include <cerrno>

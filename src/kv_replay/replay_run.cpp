@@ -1,8 +1,9 @@
-#include "tools/replay/replay_run.h"
+#include "kv_replay/replay_run.h"
 
 #include "base/errors.h"
 #include "base/file_io.h"
 #include "base/shell_flags.h"
+#include "kv_replay/state_hash.h"
 #include "persist/binary_file.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
@@ -14,7 +15,6 @@
 #include "screens/play_frame.h"
 #include "screens/play_screen.h"
 #include "screens/replay_seek.h"
-#include "tools/replay/state_hash.h"
 
 #include <algorithm>
 #include <cerrno>

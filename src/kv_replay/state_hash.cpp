@@ -1,4 +1,4 @@
-#include "tools/replay/state_hash.h"
+#include "kv_replay/state_hash.h"
 
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"

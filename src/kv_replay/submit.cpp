@@ -1,6 +1,6 @@
-#include "tools/replay/submit.h"
+#include "kv_replay/submit.h"
 
-#include "tools/replay/replay_run.h"
+#include "kv_replay/replay_run.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "tools/replay/video_encoder.h"
+#include "kv_replay/video_encoder.h"
 
-#include "tools/replay/video_sound.h"
+#include "kv_replay/video_sound.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,4 +1,4 @@
-#include "tools/replay/video_limiter.h"
+#include "kv_replay/video_limiter.h"
 
 #include <algorithm>
 #include <cmath>

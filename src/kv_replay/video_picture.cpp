@@ -1,4 +1,4 @@
-#include "tools/replay/video_picture.h"
+#include "kv_replay/video_picture.h"
 
 extern "C" {
 #include <libavutil/frame.h>

@@ -1,7 +1,10 @@
-#include "tools/replay/video_run.h"
+#include "kv_replay/video_run.h"
 
 #include "base/file_io.h"
 #include "base/shell_flags.h"
+#include "kv_replay/video_picture.h"
+#include "kv_replay/video_sound.h"
+#include "kv_replay/video_sound_thread.h"
 #include "persist/config.h"
 #include "persist/files.h"
 #include "platform/common/display_settings.h"
@@ -9,9 +12,6 @@
 #include "render/hud.h"
 #include "shell/assets.h"
 #include "shell/display.h"
-#include "tools/replay/video_picture.h"
-#include "tools/replay/video_sound.h"
-#include "tools/replay/video_sound_thread.h"
 
 extern "C" {
 #include <libavutil/frame.h>

@@ -3,8 +3,8 @@
 // code on the headless platform, enlarged with sharp pixels, with its sound track (video_sound.h),
 // at exactly 40 frames a second. The file is written under a temporary name in the same folder
 // and renamed at the end, so the output name never holds a half-written file.
-#include "tools/replay/replay_run.h"
-#include "tools/replay/video_encoder.h"
+#include "kv_replay/replay_run.h"
+#include "kv_replay/video_encoder.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
-#include "tools/replay/video_sound.h"
+#include "kv_replay/video_sound.h"
 
+#include "kv_replay/video_limiter.h"
 #include "platform/common/midi_length.h"
 #include "platform/sdl/music_synth.h"
 #include "platform/sdl/output_mix.h"
-#include "tools/replay/video_limiter.h"
 
 #include <fluidsynth.h>
 extern "C" {

@@ -1,4 +1,4 @@
-#include "tools/replay/video_sound_thread.h"
+#include "kv_replay/video_sound_thread.h"
 
 #include <utility>
 

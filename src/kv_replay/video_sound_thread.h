@@ -2,9 +2,9 @@
 // The video's sound made on a thread of its own, beside the play and the pictures: the sound
 // calls the game made in each frame are handed over as the frame is shown, and the thread renders
 // and encodes them in the same order, so the track is the one made in line, sample for sample.
+#include "kv_replay/video_encoder.h"
+#include "kv_replay/video_sound.h"
 #include "platform/headless/headless.h"
-#include "tools/replay/video_encoder.h"
-#include "tools/replay/video_sound.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,6 +1,6 @@
 // The replay check in the browser: kv_replay's own code on the headless platform, for the page's
 // verify mode and the tests that hold the browser's play against the native one.
-#include "tools/replay/replay_run.h"
+#include "kv_replay/replay_run.h"
 
 #include <emscripten/emscripten.h>
 

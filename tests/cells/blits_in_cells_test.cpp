@@ -4,10 +4,10 @@
 // pictures in the build's bin/image.
 #include "base/bitmap.h"
 #include "images/cells.h"
+#include "kv_replay/replay_run.h"
 #include "platform/headless/headless.h"
 #include "render/sheet_cells.h"
 #include "render/sheets.h"
-#include "tools/replay/replay_run.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // A flight flown by a fixed key script on the headless platform, frame by frame without real
 // time, with a hash of the game state after every frame. Recording it and playing the replay back
 // must give the same hashes, in every build.
-#include "tools/replay/state_hash.h"
+#include "kv_replay/state_hash.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,11 +2,11 @@
 // the NORMAL golden flight, four stages of every sheet the game has, drawn both ways from the
 // build's pictures and compared pixel for pixel.
 #include "base/bitmap.h"
+#include "kv_replay/replay_run.h"
 #include "platform/common/software_surfaces.h"
 #include "platform/headless/headless.h"
 #include "render/sheets.h"
 #include "tests/plain_blits.h"
-#include "tools/replay/replay_run.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // one hash over all of them (frame, kind, sheet, source and destination rectangles). A change
 // that only moves or renames code must leave both alone: run it before and after and compare.
 //   kv_blit_digest FILE.kvr...
+#include "kv_replay/replay_run.h"
 #include "platform/headless/headless.h"
-#include "tools/replay/replay_run.h"
 
 #include <cinttypes>
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "enemies/boss_slots_late.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_shots.h"
+#include "kv_replay/replay_run.h"
 #include "persist/config.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
@@ -21,7 +22,6 @@
 #include "records/play_state.h"
 #include "records/replay.h"
 #include "screens/play_screen.h"
-#include "tools/replay/replay_run.h"
 
 #include <algorithm>
 #include <cmath>

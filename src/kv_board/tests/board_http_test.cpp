@@ -2,9 +2,9 @@
 // with_postgresql.sh), on a real PostgreSQL server: verified scores against kv_replay's own, ranks
 // and ties, refusals, duplicates, names with markup, concurrent submissions, two servers on one
 // database, and a server killed while it takes submissions.
-#include "tools/board/database.h"
-#include "tools/board/replay_blob.h"
-#include "tools/board/videos.h"
+#include "kv_board/database.h"
+#include "kv_board/replay_blob.h"
+#include "kv_board/videos.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

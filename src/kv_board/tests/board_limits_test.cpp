@@ -3,7 +3,7 @@
 // attack is repeated a bounded number of times while health is asked every moment: it must answer
 // within 2 s, and the server's memory must stay under 150 MB. Then the HTTP details (two lengths,
 // ranges, methods no route takes) and the web build served at /play/.
-#include "tools/board/database.h"
+#include "kv_board/database.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

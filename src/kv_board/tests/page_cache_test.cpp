@@ -1,6 +1,6 @@
 // The kept answers: given again while fresh, made again after a submission or once old, made once
 // for many readers at once, and never kept when making them failed or the board changed meanwhile.
-#include "tools/board/page_cache.h"
+#include "kv_board/page_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The board's pages: what each shows, where it links, and that a player's name is only ever text.
-#include "tools/board/pages.h"
+#include "kv_board/pages.h"
 
 #include <gtest/gtest.h>
 

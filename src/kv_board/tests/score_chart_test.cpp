@@ -1,7 +1,7 @@
 // The score chart of a replay, recorded while the replay is played as the board verifies it.
+#include "kv_board/score_chart.h"
 #include "player/ship.h"
 #include "records/play_state.h"
-#include "tools/board/score_chart.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,15 +1,15 @@
 // The loudness of a video's sound track: the limiter keeps every true peak (four times
 // oversampled) at its ceiling, and the sound of every golden replay, through the video's own
 // encoder and decoded again, keeps its true and sample peaks at -1 dB or below.
+#include "kv_replay/replay_run.h"
+#include "kv_replay/video_encoder.h"
+#include "kv_replay/video_limiter.h"
+#include "kv_replay/video_sound.h"
 #include "persist/config.h"
 #include "persist/files.h"
 #include "platform/headless/headless.h"
 #include "shell/assets.h"
 #include "shell/display.h"
-#include "tools/replay/replay_run.h"
-#include "tools/replay/video_encoder.h"
-#include "tools/replay/video_limiter.h"
-#include "tools/replay/video_sound.h"
 
 extern "C" {
 #include <ebur128.h>

@@ -3,6 +3,9 @@
 // chosen pictures (exact when lossless, above 40 dB otherwise), the music's loudness, and a
 // sound effect in step with the frame that played it.
 #include "audio/sound_service.h"
+#include "kv_replay/video_picture.h"
+#include "kv_replay/video_run.h"
+#include "kv_replay/video_sound.h"
 #include "persist/config.h"
 #include "persist/files.h"
 #include "platform/headless/headless.h"
@@ -10,9 +13,6 @@
 #include "render/piece_render.h"
 #include "shell/assets.h"
 #include "shell/display.h"
-#include "tools/replay/video_picture.h"
-#include "tools/replay/video_run.h"
-#include "tools/replay/video_sound.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

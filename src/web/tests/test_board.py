@@ -16,7 +16,7 @@ import uuid
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kvweb  # noqa: E402
 
-REPLAYS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "replays")
+REPLAYS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "replays")
 
 
 def get(url, accept="application/json"):

@@ -10,7 +10,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kvweb  # noqa: E402
 
-REPLAYS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "replays")
+REPLAYS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "replays")
 
 
 def main():

@@ -8,6 +8,7 @@
 
 #include "base/bitmap.h"
 #include "enemies/enemy_shots.h"
+#include "kv_replay/replay_run.h"
 #include "platform/common/software_surfaces.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
@@ -15,7 +16,6 @@
 #include "records/play_state.h"
 #include "records/ship_record.h"
 #include "render/sheets.h"
-#include "tools/replay/replay_run.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -98,25 +98,28 @@ TEST_F(LayerCheck, AFaultPutIntoTheTreeIsNamed) {
         const char* problem;
     };
     const Case cases[] = {
-        {"enemies/enemy.cpp", "#include \"screens/play_screen.h\"",
-         "enemies/enemy.cpp:2: includes screens/play_screen.h of layer screens, which is not "
+        {"src/enemies/enemy.cpp", "#include \"screens/play_screen.h\"",
+         "src/enemies/enemy.cpp:2: includes src/screens/play_screen.h of layer screens, which is "
+         "not "
          "below layer enemies"},
         // Sideways: the records and the sounds stand side by side, neither below the other.
-        {"records/math.cpp", "#include \"audio/sound_service.h\"",
-         "records/math.cpp:2: includes audio/sound_service.h of layer audio, which is not below "
+        {"src/records/math.cpp", "#include \"audio/sound_service.h\"",
+         "src/records/math.cpp:2: includes src/audio/sound_service.h of layer audio, which is not "
+         "below "
          "layer records"},
         // The platform links base/ only: no header of the game.
-        {"platform/sdl/graphics.cpp", "#include \"render/sprites.h\"",
-         "includes render/sprites.h of layer render, which is not below layer sdl"},
-        {"base/errors.h", "#include \"platform/graphics.h\"",
-         "includes platform/graphics.h of layer platform, which is not below layer base"},
+        {"src/platform/sdl/graphics.cpp", "#include \"render/sprites.h\"",
+         "includes src/render/sprites.h of layer render, which is not below layer sdl"},
+        {"src/base/errors.h", "#include \"platform/graphics.h\"",
+         "includes src/platform/graphics.h of layer platform, which is not below layer base"},
         // The game includes no SDL service, however it names the header.
-        {"stages/game_over.cpp", "#include \"window.h\"",
-         "includes platform/sdl/window.h of layer sdl, which is not below layer stages"},
-        {"render/hud.cpp", "#include \"../tests/fixture.h\"",
+        {"src/stages/game_over.cpp", "#include \"window.h\"",
+         "includes src/platform/sdl/window.h of layer sdl, which is not below layer stages"},
+        {"src/render/hud.cpp", "#include \"../../tests/fixture.h\"",
          "includes tests/fixture.h, which is in no layer"},
-        {"enemies/enemy_types.h", "#include \"enemies/enemy.h\"",
-         "circle of includes: enemies/enemy.h -> enemies/enemy_types.h -> enemies/enemy.h"},
+        {"src/enemies/enemy_types.h", "#include \"enemies/enemy.h\"",
+         "circle of includes: src/enemies/enemy.h -> src/enemies/enemy_types.h -> "
+         "src/enemies/enemy.h"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.file);

@@ -5,12 +5,12 @@
 #include "controls_file.h"
 #include "sdl_mapping.h"
 
+#include "kv_replay/replay_run.h"
 #include "platform/headless/headless.h"
 #include "records/input.h"
 #include "records/play_state.h"
 #include "records/replay.h"
 #include "records/stage_state.h"
-#include "tools/replay/replay_run.h"
 
 #include <gtest/gtest.h>
 
