@@ -1,7 +1,6 @@
 #pragma once
+#include "images/painter.h"
 #include "render/sheet_cells.h"
-
-#include <cairo.h>
 
 #include <string>
 #include <vector>
@@ -15,20 +14,6 @@ struct SheetInfo {
     int height;
     bool opaque; // drawn without a colour key: must hold no pure-black pixel
 };
-
-// What a painter is asked to draw: cell `index` of its group, `w` × `h` pixels, origin at the
-// cell's top-left corner. `angle` is the heading in degrees for sets of rotated cells.
-struct CellInfo {
-    int index;
-    int count;
-    int w;
-    int h;
-    double angle;
-    int variant;
-    const char* text;
-};
-
-using Painter = void (*)(cairo_t*, const CellInfo&);
 
 // A run of the game's cell table (render/sheet_cells.h) with what its cells look like.
 struct CellGroup {

@@ -1,5 +1,5 @@
 #pragma once
-#include "images/cells.h"
+#include "images/painter.h"
 
 #include <cairo.h>
 
