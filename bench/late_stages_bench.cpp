@@ -13,7 +13,7 @@
 #include "records/math.h"
 #include "records/play_state.h"
 #include "records/replay.h"
-#include "screens/play_screen.h"
+#include "screens/play_frame.h"
 #include "shell/main_program.h"
 #include "stages/reset_state.h"
 #include "tests/big_enemy_pilot.h"

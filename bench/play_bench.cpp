@@ -17,7 +17,7 @@
 #include "render/effects.h"
 #include "render/stars.h"
 #include "render/text.h"
-#include "screens/play_screen.h"
+#include "screens/play_frame.h"
 #include "shell/assets.h"
 #include "shell/main_program.h"
 #include "stages/reset_state.h"

@@ -9,7 +9,7 @@
 #include "records/play_state.h"
 #include "render/debug_overlay.h"
 #include "render/text.h"
-#include "screens/play_screen.h"
+#include "screens/play_frame.h"
 
 using headless::DrawCall;
 using headless::OutlineCall;

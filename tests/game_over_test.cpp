@@ -10,6 +10,7 @@
 #include "records/play_state.h"
 #include "records/replay.h"
 #include "records/stage_state.h"
+#include "screens/play_frame.h"
 #include "screens/play_screen.h"
 #include "stages/game_over.h"
 #include "stages/reset_state.h"

@@ -15,7 +15,7 @@
 #include "player/ship.h"
 #include "records/play_state.h"
 #include "records/replay.h"
-#include "screens/play_screen.h"
+#include "screens/play_frame.h"
 
 #include <gtest/gtest.h>
 

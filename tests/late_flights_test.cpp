@@ -14,7 +14,7 @@
 #include "records/play_state.h"
 #include "records/replay.h"
 #include "records/stage_state.h"
-#include "screens/play_screen.h"
+#include "screens/play_frame.h"
 
 #include <array>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "player/shots.h"
 #include "records/play_state.h"
 #include "records/replay.h"
-#include "screens/play_screen.h"
+#include "screens/play_frame.h"
 
 namespace {
 

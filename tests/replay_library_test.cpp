@@ -13,6 +13,7 @@
 #include "records/replay.h"
 #include "screens/replay_library.h"
 #include "screens/screens.h"
+#include "screens/taken_over_runs.h"
 
 #include <gtest/gtest.h>
 

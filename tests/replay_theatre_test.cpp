@@ -20,7 +20,7 @@
 #include "records/stage_state.h"
 #include "render/panel_text.h"
 #include "render/sheets.h"
-#include "screens/play_screen.h"
+#include "screens/play_frame.h"
 #include "screens/replay_seek.h"
 #include "screens/replay_theatre.h"
 #include "stages/game_over.h"

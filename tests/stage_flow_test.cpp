@@ -18,7 +18,6 @@
 #include "render/effects.h"
 #include "render/stars.h"
 #include "screens/play_frame.h"
-#include "screens/play_screen.h"
 #include "stages/reset_state.h"
 #include "stages/stage_flow.h"
 

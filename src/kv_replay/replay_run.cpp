@@ -13,7 +13,6 @@
 #include "records/replay.h"
 #include "records/stage_state.h"
 #include "screens/play_frame.h"
-#include "screens/play_screen.h"
 #include "screens/replay_seek.h"
 
 #include <algorithm>

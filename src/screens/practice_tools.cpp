@@ -2,25 +2,20 @@
 
 #include "audio/sound_service.h"
 #include "base/shell_flags.h"
-#include "base/view_options.h"
 #include "persist/config.h"
 #include "platform/graphics.h"
 #include "platform/sound.h"
+#include "platform/system.h"
 #include "records/frame_wait.h"
 #include "records/input.h"
 #include "records/play_state.h"
 #include "records/replay.h"
 #include "records/stage_state.h"
-#include "render/hit_box.h"
-#include "render/input_display.h"
 #include "render/text.h"
 #include "screens/play_frame.h"
-#include "screens/replay_theatre.h"
 #include "screens/rewind.h"
 
 #include <optional>
-
-bool InputDisplayShown = true;
 
 namespace {
 
@@ -36,18 +31,6 @@ struct Practice {
 };
 
 std::optional<Practice>* P = nullptr;
-
-struct ViewKeys {
-    bool hitBox = false, inputs = false;
-};
-ViewKeys viewKeys;
-
-// True on the frame a key goes down.
-bool Edge(bool now, bool& was) {
-    const bool pressed = now && !was;
-    was = now;
-    return pressed;
-}
 
 bool RewindHeld() {
     JoystickReading pad;
@@ -113,8 +96,8 @@ void NextSlowMotion() {
 void PracticeKeysBetweenFrames() {
     if (!P || !*P || InputUnseen) return;
     Practice& p = **P;
-    if (Edge(KeyPressed(kSlowMotionKey), p.slowDown)) NextSlowMotion();
-    if (!Edge(RewindHeld(), p.rewindDown)) return;
+    if (KeyWentDown(KeyPressed(kSlowMotionKey), p.slowDown)) NextSlowMotion();
+    if (!KeyWentDown(RewindHeld(), p.rewindDown)) return;
     RewindFlight(kRewindStepFrames);
     // Held, the flight stays on the frame shown and goes on back each quarter second.
     uint32_t last = timeGetTime();
@@ -130,27 +113,4 @@ void PracticeKeysBetweenFrames() {
         }
     }
     p.rewindDown = false;
-}
-
-bool ReadPracticeViewKeys() {
-    if (InputUnseen) return false;
-    bool changed = false;
-    if (Edge(KeyPressed(kHitBoxKey), viewKeys.hitBox)) {
-        ShipHitBoxShown = !ShipHitBoxShown;
-        changed = true;
-    }
-    if (Edge(KeyPressed(kInputsKey), viewKeys.inputs) && ReplayMode == kReplayPlayback) {
-        InputDisplayShown = !InputDisplayShown;
-        changed = true;
-    }
-    return changed;
-}
-
-void DrawPracticeViews() {
-    ReadPracticeViewKeys();
-    // With the theatre's bar. A rewind's re-play is a playback too, but of the flight's own
-    // inputs, and has no bar: not shown.
-    if (ReplayMode == kReplayPlayback && InputDisplayShown && TheatreBarShown() && Stage > 0 && !P)
-        DrawInputDisplay(ReplayInputByte(FrameCounter, Stage - 1), kInputDisplayX, kInputDisplayY);
-    DrawShipHitBox();
 }

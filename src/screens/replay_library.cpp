@@ -14,10 +14,11 @@
 #include "render/blit.h"
 #include "render/text.h"
 #include "screens/menu.h"
-#include "screens/play_screen.h"
+#include "screens/play_frame.h"
 #include "screens/replay_library_checks.h"
 #include "screens/replay_seek.h"
 #include "screens/replay_theatre.h"
+#include "screens/taken_over_runs.h"
 #include "stages/reset_state.h"
 
 #include <algorithm>
@@ -44,9 +45,6 @@ constexpr size_t kFilesAProcess = 4;
 // Beside the replays folder, which holds replays only.
 std::string CachePath() {
     return ProgramFolder + "replay_list.cache";
-}
-std::string TakenOverPath() {
-    return ProgramFolder + "replays_taken_over.txt";
 }
 
 // What the cache knows a file by: its size and the time of its last change, to the nanosecond.
@@ -109,15 +107,6 @@ std::map<std::string, std::pair<FileStamp, LibraryEntry>> ReadCache() {
             cache[line.substr(0, tab)] = {s, e};
     }
     return cache;
-}
-
-std::set<std::string> TakenOverNames() {
-    std::set<std::string> names;
-    std::ifstream in(TakenOverPath());
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty()) names.insert(line);
-    return names;
 }
 
 // The replay checker's reading of the file: its play re-played silently to its end, set up as
@@ -186,11 +175,6 @@ std::string Describe(const LibraryEntry& e, bool second) {
 }
 
 } // namespace
-
-void NoteTakenOver(const std::string& path) {
-    if (path.empty()) return;
-    std::ofstream(TakenOverPath(), std::ios::app) << fs::path(path).filename().string() << '\n';
-}
 
 std::string ReplayListChecker;
 int32_t ReplayListCheckers = 0;

@@ -49,9 +49,6 @@ bool KeptNameTime(const std::string& name, std::time_t* when);
 // player's difficulty, display mode and high scores as they were).
 std::vector<LibraryEntry> ReadReplayLibrary();
 
-// Notes that the kept recording at `path` was a run taken over in the theatre.
-void NoteTakenOver(const std::string& path);
-
 // The list on the screen: shown at once, its figures filled in as the checks come back, newest
 // first. Up and Down choose, Enter plays the replay chosen, Esc closes the list. Returns the next
 // screen: the launch pad again, or where the playback leaves for.

@@ -8,7 +8,6 @@
 #include "records/input.h"
 #include "records/play_state.h"
 #include "screens/play_frame.h"
-#include "screens/play_screen.h"
 
 #include <algorithm>
 

@@ -18,10 +18,9 @@
 #include "render/panel_text.h"
 #include "render/text.h"
 #include "screens/play_frame.h"
-#include "screens/play_screen.h"
-#include "screens/practice_tools.h"
-#include "screens/replay_library.h"
+#include "screens/practice_views.h"
 #include "screens/replay_seek.h"
+#include "screens/taken_over_runs.h"
 #include "stages/game_over.h"
 
 #include <algorithm>
@@ -359,6 +358,7 @@ int32_t RunReplayTheatre() {
     theatre.shownFrom = timeGetTime();
     T = &theatre;
     PlayOverlay = DrawOverlay;
+    PlaybackBarShown = TheatreBarShown;
     WhilePaused = WhilePausedInTheatre;
     struct Restore {
         Theatre& t;
@@ -367,6 +367,7 @@ int32_t RunReplayTheatre() {
             SoundEffectsOn = t.playerEffects;
             HighScores = t.scores;
             PlayOverlay = nullptr;
+            PlaybackBarShown = nullptr;
             WhilePaused = nullptr;
             PicturesUnseen = false;
             PauseTextY = 230;

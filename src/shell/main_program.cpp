@@ -14,6 +14,7 @@
 #include "records/play_state.h"
 #include "records/replay.h"
 #include "render/hud.h"
+#include "screens/play_frame.h"
 #include "screens/play_screen.h"
 #include "screens/replay_library.h"
 #include "screens/replay_theatre.h"

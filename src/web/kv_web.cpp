@@ -8,7 +8,7 @@
 #include "platform/web/web.h"
 #include "records/replay.h"
 #include "render/hud.h"
-#include "screens/play_screen.h"
+#include "screens/play_frame.h"
 #include "shell/assets.h"
 #include "shell/main_program.h"
 

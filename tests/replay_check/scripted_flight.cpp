@@ -13,7 +13,7 @@
 #include "records/stage_state.h"
 #include "render/effects.h"
 #include "render/stars.h"
-#include "screens/play_screen.h"
+#include "screens/play_frame.h"
 
 #include <cstring>
 

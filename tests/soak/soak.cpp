@@ -17,7 +17,7 @@
 #include "records/play_state.h"
 #include "records/replay.h"
 #include "records/stage_state.h"
-#include "screens/play_screen.h"
+#include "screens/play_frame.h"
 #include "shell/assets.h"
 #include "shell/display.h"
 #include "stages/reset_state.h"

@@ -21,7 +21,7 @@
 #include "player/ship.h"
 #include "records/play_state.h"
 #include "records/replay.h"
-#include "screens/play_screen.h"
+#include "screens/play_frame.h"
 
 #include <algorithm>
 #include <cmath>
