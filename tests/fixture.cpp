@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <vector>
 
 std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, uint32_t rgb) {
     const int32_t stride = (width * 3 + 3) / 4 * 4;

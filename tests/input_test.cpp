@@ -3,6 +3,7 @@
 #include "base/shell_flags.h"
 #include "platform/system.h"
 #include "records/input.h"
+#include "records/input_state.h"
 #include "records/play_state.h"
 #include "records/replay.h"
 

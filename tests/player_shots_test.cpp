@@ -3,7 +3,7 @@
 #include "persist/config.h"
 #include "player/ship.h"
 #include "player/shots.h"
-#include "records/input.h"
+#include "records/input_state.h"
 #include "records/play_state.h"
 
 #include <cmath>

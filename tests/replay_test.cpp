@@ -7,6 +7,7 @@
 #include "persist/config.h"
 #include "player/ship.h"
 #include "records/input.h"
+#include "records/input_state.h"
 #include "records/math.h"
 #include "records/play_state.h"
 #include "records/replay.h"

@@ -2,7 +2,7 @@
 
 #include "player/score.h"
 #include "player/ship.h"
-#include "records/input.h"
+#include "records/input_state.h"
 #include "records/math.h"
 #include "records/play_state.h"
 #include "render/effects.h"

@@ -18,6 +18,7 @@
 #include "shell/main_program.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 

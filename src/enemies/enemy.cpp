@@ -1,17 +1,14 @@
 #include "enemies/enemy.h"
 
+#include <array>
 #include <climits>
 #include <iterator>
 
 #include "enemies/enemy_types.h"
 #include "enemies/part_kinds.h"
 #include "enemies/parts.h"
-#include "persist/config.h"
 #include "records/boss_timer.h"
-#include "records/math.h"
 #include "records/play_state.h"
-
-Pool<Enemy, 64> Enemies;
 
 namespace {
 
@@ -232,21 +229,12 @@ constexpr std::array<int8_t, kIndexed> kIndex = MakeIndex();
 
 } // namespace
 
-void FreeEnemy(Enemy& e) {
-    e.State = kEnemyFree;
-    Enemies.Release(e);
-}
-
 const EnemyTypeRow& EnemyTypeOf(int32_t type) {
     if (type >= 0 && type < kIndexed) {
         const int8_t i = kIndex[static_cast<size_t>(type)];
         if (i >= 0) return kTypes[i].Row;
     }
     return RangeOf(type);
-}
-
-int32_t HitPointsForDifficulty(int32_t hitPoints) {
-    return Difficulty == kHard ? RoundEven(hitPoints * 1.25) : hitPoints;
 }
 
 void SpawnEnemy(const EnemySpawn& spawn) {

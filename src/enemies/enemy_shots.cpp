@@ -2,7 +2,7 @@
 
 #include "audio/sound_service.h"
 #include "base/shell_flags.h"
-#include "enemies/behaviour_kit.h"
+#include "enemies/behaviour_basics.h"
 #include "records/effects.h"
 #include "records/math.h"
 #include "records/play_state.h"

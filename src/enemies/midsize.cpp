@@ -5,6 +5,7 @@
 #include "base/shell_flags.h"
 #include "enemies/behaviour_kit.h"
 #include "enemies/enemy_shots.h"
+#include "enemies/enemy_types.h"
 
 using kit::Aim;
 using kit::R;

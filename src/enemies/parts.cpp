@@ -3,8 +3,8 @@
 #include "enemies/part_slots.h"
 
 #include "audio/sound_service.h"
-#include "enemies/behaviour_kit.h"
-#include "enemies/enemy.h"
+#include "enemies/behaviour_basics.h"
+#include "enemies/enemy_pool.h"
 #include "enemies/enemy_shots.h"
 #include "persist/config.h"
 #include "records/effects.h"

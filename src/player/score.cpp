@@ -2,10 +2,10 @@
 
 #include "audio/sound_service.h"
 #include "persist/config.h"
-#include "player/ship.h"
 #include "records/floating_texts.h"
 #include "records/math.h"
 #include "records/play_state.h"
+#include "records/ship_record.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "base/shell_flags.h"
 #include "player/score.h"
 #include "records/effects.h"
-#include "records/input.h"
+#include "records/input_state.h"
 #include "records/math.h"
 #include "records/play_state.h"
 

@@ -3,7 +3,7 @@
 #include "base/shell_flags.h"
 #include "persist/config.h"
 #include "player/ship.h"
-#include "records/input.h"
+#include "records/input_state.h"
 #include "records/math.h"
 #include "records/play_state.h"
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-InputStateRecord InputState;
 JoystickGlobalRecord JoystickState;
 uint32_t PreviousButtonWord = 0;
 uint32_t LastAcceptedKeyTime = 0;

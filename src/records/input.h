@@ -5,15 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct InputStateRecord {
-    int16_t Up = 0;
-    int16_t Down = 0;
-    int16_t Left = 0;
-    int16_t Right = 0;
-    int16_t ShotWide = 0;
-    int16_t ShotStraight = 0;
-};
-extern InputStateRecord InputState;
+#include "records/input_state.h"
 
 enum ButtonState : int32_t {
     kButtonUp = 0,

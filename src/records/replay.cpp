@@ -6,7 +6,7 @@
 #include "persist/binary_file.h"
 #include "persist/config.h"
 #include "persist/files.h"
-#include "records/input.h"
+#include "records/input_state.h"
 #include "records/math.h"
 #include "records/play_state.h"
 

@@ -8,7 +8,7 @@
 #include "persist/files.h"
 #include "platform/system.h"
 #include "render/sheets.h"
-#include "shell/display.h"
+#include "shell/sprite_sheets.h"
 
 #include <system_error>
 #include <utility>

@@ -12,6 +12,7 @@
 #include "records/effects.h"
 #include "records/floating_texts.h"
 #include "records/input.h"
+#include "records/input_state.h"
 #include "records/play_state.h"
 #include "records/stage_state.h"
 #include "records/stars.h"

@@ -29,6 +29,7 @@ extern "C" {
 #include <fstream>
 #include <map>
 #include <random>
+#include <vector>
 
 namespace fs = std::filesystem;
 

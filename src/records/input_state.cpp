@@ -1,0 +1,3 @@
+#include "records/input_state.h"
+
+InputStateRecord InputState;
