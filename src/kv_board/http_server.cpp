@@ -33,69 +33,63 @@ bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b)
     });
 }
 
-bool Request::has_header(const std::string& key) const {
+namespace {
+
+const std::string kNone;
+const FormPart kNoPart;
+
+template <typename Map> const std::string& ValueOf(const Map& map, const std::string& key) {
+    const auto it = map.find(key);
+    return it == map.end() ? kNone : it->second;
+}
+
+} // namespace
+
+bool Request::HasHeader(const std::string& key) const {
     return headers.count(key) != 0;
 }
 
-std::string Request::get_header_value(const std::string& key, const char* fallback) const {
-    const auto it = headers.find(key);
-    return it == headers.end() ? fallback : it->second;
+const std::string& Request::Header(const std::string& key) const {
+    return ValueOf(headers, key);
 }
 
-bool Request::has_param(const std::string& key) const {
+bool Request::HasParam(const std::string& key) const {
     return params.count(key) != 0;
 }
 
-std::string Request::get_param_value(const std::string& key) const {
-    const auto it = params.find(key);
-    return it == params.end() ? "" : it->second;
+const std::string& Request::Param(const std::string& key) const {
+    return ValueOf(params, key);
 }
 
-bool Request::is_multipart_form_data() const {
-    return get_header_value("Content-Type").rfind("multipart/form-data", 0) == 0;
+bool Request::IsMultipartForm() const {
+    return Header("Content-Type").rfind("multipart/form-data", 0) == 0;
 }
 
-MultipartFormData Request::get_file_value(const std::string& key) const {
-    const auto it = files.find(key);
-    return it == files.end() ? MultipartFormData{} : it->second;
+const FormPart& Request::Part(const std::string& key) const {
+    const auto it = parts.find(key);
+    return it == parts.end() ? kNoPart : it->second;
 }
 
-bool Response::has_header(const std::string& key) const {
-    return headers.count(key) != 0;
+const std::string& Response::Header(const std::string& key) const {
+    return ValueOf(headers, key);
 }
 
-std::string Response::get_header_value(const std::string& key) const {
-    const auto it = headers.find(key);
-    return it == headers.end() ? "" : it->second;
-}
-
-void Response::set_header(const std::string& key, const std::string& value) {
+void Response::SetHeader(const std::string& key, const std::string& value) {
     headers.erase(key);
     headers.emplace(key, value);
 }
 
-void Response::set_content(const std::string& text, const std::string& type) {
-    body = text;
-    provider = nullptr;
-    set_header("Content-Type", type);
-}
-
-void Response::set_content(const char* text, const std::string& type) {
-    set_content(std::string(text), type);
-}
-
-void Response::set_content(std::string&& text, const std::string& type) {
+void Response::SetBody(std::string text, const std::string& type) {
     body = std::move(text);
-    provider = nullptr;
-    set_header("Content-Type", type);
+    source = nullptr;
+    SetHeader("Content-Type", type);
 }
 
-void Response::set_content_provider(size_t length, const std::string& type,
-                                    ContentProvider contentProvider) {
+void Response::SetBodySource(size_t bytes, const std::string& type, BodySource bodySource) {
     body.clear();
-    content_length = length;
-    provider = std::move(contentProvider);
-    set_header("Content-Type", type);
+    sourceBytes = bytes;
+    source = std::move(bodySource);
+    SetHeader("Content-Type", type);
 }
 
 namespace {
@@ -158,7 +152,7 @@ std::string HeaderParameter(const std::string& value, const std::string& key) {
 
 // A multipart/form-data body's parts; false when it is not one.
 bool ParseMultipart(const std::string& contentType, const std::string& body,
-                    std::multimap<std::string, MultipartFormData>& files) {
+                    std::multimap<std::string, FormPart>& parts) {
     const std::string boundary = HeaderParameter(contentType, "boundary");
     if (boundary.empty() || boundary.size() > 200) return false;
     const std::string delimiter = "--" + boundary, between = "\r\n" + delimiter;
@@ -171,7 +165,7 @@ bool ParseMultipart(const std::string& contentType, const std::string& body,
         at += 2;
         const size_t headEnd = body.find("\r\n\r\n", at);
         if (headEnd == std::string::npos) return false;
-        MultipartFormData part;
+        FormPart part;
         for (size_t line = at; line < headEnd;) {
             size_t end = body.find("\r\n", line);
             if (end == std::string::npos || end > headEnd) end = headEnd;
@@ -183,10 +177,10 @@ bool ParseMultipart(const std::string& contentType, const std::string& body,
                 if (CaseInsensitiveLess{}(key, "content-disposition") == false &&
                     CaseInsensitiveLess{}("content-disposition", key) == false) {
                     part.name = HeaderParameter(value, "name");
-                    part.filename = HeaderParameter(value, "filename");
+                    part.fileName = HeaderParameter(value, "filename");
                 } else if (!CaseInsensitiveLess{}(key, "content-type") &&
                            !CaseInsensitiveLess{}("content-type", key)) {
-                    part.content_type = value;
+                    part.contentType = value;
                 }
             }
             line = end + 2;
@@ -195,7 +189,7 @@ bool ParseMultipart(const std::string& contentType, const std::string& body,
         const size_t next = body.find(between, contentStart);
         if (next == std::string::npos) return false;
         part.content = body.substr(contentStart, next - contentStart);
-        files.emplace(part.name, std::move(part));
+        parts.emplace(part.name, std::move(part));
         at = next + between.size();
     }
 }
@@ -318,13 +312,14 @@ class Server::Impl {
     int open_ = 0;
 
   public:
-    explicit Impl(int threadCount) : threads_(std::max(1, threadCount)) {}
+    Impl(int threadCount, const Limits& serverLimits)
+        : threads_(std::max(1, threadCount)), limits(serverLimits) {}
 
     std::vector<Route> routes;
-    PreRouting preRouting;
+    EarlyCheck earlyCheck;
     Handler errorHandler;
     ExceptionHandler exceptionHandler;
-    Limits limits;
+    const Limits& limits; // the server's
 
     asio::io_context ioc{2};
     tcp::acceptor acceptor{ioc};
@@ -442,8 +437,7 @@ bool ParseRequest(const std::string& bytes, const Limits& limits, Request& req, 
         return false;
     }
     req.body = std::move(parser.get().body());
-    if (req.is_multipart_form_data())
-        ParseMultipart(req.get_header_value("Content-Type"), req.body, req.files);
+    if (req.IsMultipartForm()) ParseMultipart(req.Header("Content-Type"), req.body, req.parts);
     return true;
 }
 
@@ -487,7 +481,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
         auto& head = parser_->get();
         Request& req = *request_;
-        req.remote_addr = address_;
+        req.clientAddress = address_;
         if (!FillRequest(head, req)) return Refuse(400, "a request that cannot be read");
         keepAlive_ = head.keep_alive() && ++served_ < server_.limits.keepAliveRequests;
 
@@ -496,11 +490,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
             keepAlive_ = false;
             return Dispatch();
         }
-        if (server_.preRouting) {
+        if (server_.earlyCheck) {
             Response& res = response_;
             bool handled = false;
             try {
-                handled = server_.preRouting(req, res) == Server::HandlerResponse::Handled;
+                handled = server_.earlyCheck(req, res);
             } catch (...) {
                 res.status = 500;
             }
@@ -522,7 +516,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         stream_.expires_after(server_.limits.bodyGrace +
                               std::chrono::seconds(bytes / server_.limits.minimumRate));
         // A client that waits to hear the body is welcome (curl does for a file) is told so.
-        std::string expect = req.get_header_value("Expect");
+        std::string expect = req.Header("Expect");
         std::transform(expect.begin(), expect.end(), expect.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (expect == "100-continue") {
@@ -549,8 +543,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (ec) return Close();
         Request& req = *request_;
         req.body = std::move(parser_->get().body());
-        if (req.is_multipart_form_data())
-            ParseMultipart(req.get_header_value("Content-Type"), req.body, req.files);
+        if (req.IsMultipartForm()) ParseMultipart(req.Header("Content-Type"), req.body, req.parts);
         Dispatch();
     }
 
@@ -587,14 +580,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
             } catch (...) {
             }
         }
-        if (response_.body.empty()) response_.set_content(message + "\n", "text/plain");
+        if (response_.body.empty()) response_.SetBody(message + "\n", "text/plain");
         Write();
     }
 
     void Write() {
         Response& res = response_;
         const bool head = request_->method == "HEAD";
-        const size_t size = res.provider ? res.content_length : res.body.size();
+        const size_t size = res.source ? res.sourceBytes : res.body.size();
         head_ = "HTTP/1.1 " + std::to_string(res.status) + " " + Reason(res.status) + "\r\n";
         for (const auto& [key, value] : res.headers) {
             if (CaseInsensitiveLess{}(key, "connection") == false &&
@@ -602,7 +595,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                 continue;
             head_ += OneLine(key) + ": " + OneLine(value) + "\r\n";
         }
-        if (res.get_header_value("Connection") == "close") keepAlive_ = false;
+        if (res.Header("Connection") == "close") keepAlive_ = false;
         if (res.status != 204 && res.status != 304)
             head_ += "Content-Length: " + std::to_string(size) + "\r\n";
         head_ += keepAlive_ ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
@@ -612,8 +605,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
                     std::chrono::seconds(size / server_.limits.minimumRate);
         stream_.expires_at(deadline_);
         std::vector<asio::const_buffer> pieces{asio::buffer(head_)};
-        if (withBody && !res.provider) pieces.push_back(asio::buffer(res.body));
-        const bool stream = withBody && res.provider && size > 0;
+        if (withBody && !res.source) pieces.push_back(asio::buffer(res.body));
+        const bool stream = withBody && res.source && size > 0;
         asio::async_write(stream_, pieces,
                           [self = shared_from_this(), stream](beast::error_code ec, size_t) {
                               if (ec) return self->Close();
@@ -622,19 +615,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
                           });
     }
 
-    // The next piece of a provider's body.
+    // The next piece of a body read from its source.
     void WriteMore() {
         Response& res = response_;
-        if (sent_ >= res.content_length) return Done();
-        const size_t want = std::min<size_t>(64 * 1024, res.content_length - sent_);
+        if (sent_ >= res.sourceBytes) return Done();
+        const size_t want = std::min<size_t>(64 * 1024, res.sourceBytes - sent_);
         chunk_.clear();
-        DataSink sink{[this](const char* data, size_t n) {
-            chunk_.append(data, n);
-            return true;
-        }};
         bool good = false;
         try {
-            good = res.provider(sent_, want, sink);
+            good = res.source(sent_, want, chunk_);
         } catch (...) {
         }
         if (!good || chunk_.empty()) return Close();
@@ -752,7 +741,7 @@ void Server::Impl::Answer(Request& req, Response& res) {
     }
     if (!found && taken != method) {
         res.status = 405;
-        res.set_header("Allow", "GET, HEAD");
+        res.SetHeader("Allow", "GET, HEAD");
     }
     if (found) {
         try {
@@ -772,32 +761,32 @@ void Server::Impl::Answer(Request& req, Response& res) {
 
 void Server::Impl::Finish(const Request& req, Response& res) {
     // One range at most, or the whole body.
-    const std::string range = req.get_header_value("Range");
+    const std::string& range = req.Header("Range");
     if ((req.method == "GET" || req.method == "HEAD") && res.status == 200) {
-        res.set_header("Accept-Ranges", "bytes");
-        const size_t size = res.provider ? res.content_length : res.body.size();
+        res.SetHeader("Accept-Ranges", "bytes");
+        const size_t size = res.source ? res.sourceBytes : res.body.size();
         size_t first = 0, last = 0;
         const int picked = range.empty() ? 0 : PickRange(range, size, first, last);
         if (picked == 206) {
             res.status = 206;
-            res.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
-                                                std::to_string(last) + "/" + std::to_string(size));
-            if (res.provider) {
-                auto whole = std::move(res.provider);
-                res.provider = [whole, first](size_t offset, size_t length, DataSink& sink) {
-                    return whole(first + offset, length, sink);
+            res.SetHeader("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                               std::to_string(last) + "/" + std::to_string(size));
+            if (res.source) {
+                auto whole = std::move(res.source);
+                res.source = [whole, first](size_t offset, size_t length, std::string& out) {
+                    return whole(first + offset, length, out);
                 };
-                res.content_length = last - first + 1;
+                res.sourceBytes = last - first + 1;
             } else {
                 res.body = res.body.substr(first, last - first + 1);
             }
         } else if (picked == 416) {
             res = Response{};
             res.status = 416;
-            res.set_header("Content-Range", "bytes */" + std::to_string(size));
+            res.SetHeader("Content-Range", "bytes */" + std::to_string(size));
         }
     }
-    if (res.status >= 400 && res.body.empty() && !res.provider && errorHandler) {
+    if (res.status >= 400 && res.body.empty() && !res.source && errorHandler) {
         try {
             errorHandler(req, res);
         } catch (...) {
@@ -805,7 +794,7 @@ void Server::Impl::Finish(const Request& req, Response& res) {
     }
 }
 
-Server::Server(int threads) : impl_(std::make_unique<Impl>(threads)) {}
+Server::Server(int threads) : impl_(std::make_unique<Impl>(threads, limits)) {}
 Server::~Server() {
     Stop();
 }
@@ -829,20 +818,14 @@ void Server::Options(const std::string& pattern, Handler handler) {
     impl_->routes.push_back({"OPTIONS", std::regex(pattern), std::move(handler)});
 }
 
-void Server::set_pre_routing_handler(PreRouting handler) {
-    impl_->preRouting = std::move(handler);
+void Server::SetEarlyCheck(EarlyCheck check) {
+    impl_->earlyCheck = std::move(check);
 }
-void Server::set_error_handler(Handler handler) {
+void Server::SetErrorHandler(Handler handler) {
     impl_->errorHandler = std::move(handler);
 }
-void Server::set_exception_handler(ExceptionHandler handler) {
+void Server::SetExceptionHandler(ExceptionHandler handler) {
     impl_->exceptionHandler = std::move(handler);
-}
-void Server::set_payload_max_length(size_t bytes) {
-    impl_->limits.bodyBytes = bytes;
-}
-Limits& Server::limits() {
-    return impl_->limits;
 }
 
 int Server::Bind(const std::string& host, int port) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,51 +25,50 @@ using Headers = std::multimap<std::string, std::string, CaseInsensitiveLess>;
 using Params = std::multimap<std::string, std::string>;
 
 // One part of a multipart/form-data body.
-struct MultipartFormData {
-    std::string name, content, filename, content_type;
+struct FormPart {
+    std::string name, content, fileName, contentType;
 };
 
 struct Request {
     std::string method;
-    std::string target;      // as sent, with its query
-    std::string path;        // percent-decoded, without the query
-    std::string remote_addr; // the client's address
+    std::string target;        // as sent, with its query
+    std::string path;          // percent-decoded, without the query
+    std::string clientAddress; // without its port, IPv4 when mapped in IPv6
     Headers headers;
     Params params; // the query's fields, decoded
     std::string body;
-    std::multimap<std::string, MultipartFormData> files; // a multipart/form-data body's parts
-    std::smatch matches;                                 // the route's groups, on `path`
+    std::multimap<std::string, FormPart> parts; // a multipart/form-data body's, by name
+    std::smatch matches;                        // the route's groups, on `path`
 
-    bool has_header(const std::string& key) const;
-    std::string get_header_value(const std::string& key, const char* fallback = "") const;
-    bool has_param(const std::string& key) const;
-    std::string get_param_value(const std::string& key) const;
-    bool is_multipart_form_data() const;
-    MultipartFormData get_file_value(const std::string& key) const;
+    bool HasHeader(const std::string& key) const;
+    // "" when there is none.
+    const std::string& Header(const std::string& key) const;
+    bool HasParam(const std::string& key) const;
+    // "" when there is none.
+    const std::string& Param(const std::string& key) const;
+    bool IsMultipartForm() const;
+    // An empty part when there is none.
+    const FormPart& Part(const std::string& key) const;
 };
 
-// Where a content provider writes the bytes it was asked for.
-struct DataSink {
-    std::function<bool(const char* data, size_t size)> write;
-};
-// Writes the bytes [offset, offset + length) of an answer's body to the sink; false on failure.
-using ContentProvider = std::function<bool(size_t offset, size_t length, DataSink& sink)>;
+// Appends the bytes [offset, offset + length) of an answer's body to `out`, or the first of them
+// (the next call asks for the rest); false on failure.
+using BodySource = std::function<bool(size_t offset, size_t length, std::string& out)>;
 
 struct Response {
     int status = 200;
     Headers headers;
     std::string body;
-    size_t content_length = 0; // of a provider's body
-    ContentProvider provider;
+    BodySource source;      // a body read piece by piece as it is sent, in place of `body`...
+    size_t sourceBytes = 0; // ...this many bytes in all
 
-    bool has_header(const std::string& key) const;
-    std::string get_header_value(const std::string& key) const;
-    void set_header(const std::string& key, const std::string& value);
-    void set_content(const std::string& text, const std::string& type);
-    void set_content(const char* text, const std::string& type);
-    void set_content(std::string&& text, const std::string& type);
-    // A body read piece by piece as it is sent (a large file), `length` bytes in all.
-    void set_content_provider(size_t length, const std::string& type, ContentProvider provider);
+    // "" when there is none.
+    const std::string& Header(const std::string& key) const;
+    // Replaces any value the header had.
+    void SetHeader(const std::string& key, const std::string& value);
+    void SetBody(std::string text, const std::string& type);
+    // A body read from `source` as it is sent (a large file), `bytes` bytes in all.
+    void SetBodySource(size_t bytes, const std::string& type, BodySource source);
 };
 
 using Handler = std::function<void(const Request&, Response&)>;
@@ -89,8 +89,8 @@ struct Limits {
 
 class Server {
   public:
-    enum class HandlerResponse { Handled, Unhandled };
-    using PreRouting = std::function<HandlerResponse(const Request&, Response&)>;
+    // True when it has answered the request itself.
+    using EarlyCheck = std::function<bool(const Request&, Response&)>;
     using ExceptionHandler = std::function<void(const Request&, Response&, std::exception_ptr)>;
 
     // `threads` answer the routes.
@@ -98,6 +98,9 @@ class Server {
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
+
+    // Set before Listen().
+    Limits limits;
 
     // Routes: `pattern` is a regular expression on the whole decoded path. A GET route answers
     // HEAD too.
@@ -108,13 +111,13 @@ class Server {
     void Delete(const std::string& pattern, Handler handler);
     void Options(const std::string& pattern, Handler handler);
 
-    // Runs once the headers are read, before the body is: Handled answers without reading it.
-    void set_pre_routing_handler(PreRouting handler);
+    // Runs once the headers are read, before the body is: when it answers, the body is never
+    // read.
+    void SetEarlyCheck(EarlyCheck check);
     // Fills in the body of an answer with an error status and no body of its own.
-    void set_error_handler(Handler handler);
-    void set_exception_handler(ExceptionHandler handler);
-    void set_payload_max_length(size_t bytes);
-    Limits& limits();
+    void SetErrorHandler(Handler handler);
+    // Answers a route that threw, in place of what the route had put in the answer.
+    void SetExceptionHandler(ExceptionHandler handler);
 
     // Binds and listens (with the system's widest queue); the port bound (for port 0 a free
     // one), or -1.

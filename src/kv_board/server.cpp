@@ -84,7 +84,7 @@ nlohmann::json EntryObject(const Entry& e, bool withChart) {
 
 // The page's form (a browser asks for HTML) gets a redirect; anything else JSON.
 bool WantsHtml(const http::Request& req) {
-    const std::string accept = req.get_header_value("Accept");
+    const std::string accept = req.Header("Accept");
     return accept.find("text/html") != std::string::npos &&
            accept.find("application/json") == std::string::npos;
 }
@@ -95,7 +95,7 @@ bool IsApi(const http::Request& req) {
 
 void SendJson(http::Response& res, int status, const nlohmann::json& body) {
     res.status = status;
-    res.set_content(body.dump(), "application/json");
+    res.SetBody(body.dump(), "application/json");
 }
 
 // An error in the kind of the route: JSON under /api, a page elsewhere.
@@ -103,15 +103,15 @@ void SendError(const http::Request& req, http::Response& res, int status,
                const std::string& message) {
     res.status = status;
     if (IsApi(req) && !WantsHtml(req))
-        res.set_content(nlohmann::json{{"error", message}}.dump(), "application/json");
+        res.SetBody(nlohmann::json{{"error", message}}.dump(), "application/json");
     else
-        res.set_content(ErrorPage(status, message), "text/html; charset=utf-8");
+        res.SetBody(ErrorPage(status, message), "text/html; charset=utf-8");
 }
 
 // Asks the client to end the connection after the answer: the body that follows is never read
 // (the server reads and drops what still comes for a moment before it lets the connection go).
 void CloseAfter(http::Response& res) {
-    res.set_header("Connection", "close");
+    res.SetHeader("Connection", "close");
 }
 
 bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& value) {
@@ -137,7 +137,7 @@ bool ParseCategory(const std::string& difficulty, const std::string& kind, Categ
 void MethodNotAllowed(http::Server& server, const std::string& pattern, bool get, bool post) {
     const std::string allow = get && post ? "GET, HEAD, POST" : get ? "GET, HEAD" : "POST";
     const auto refuse = [allow](const http::Request& req, http::Response& res) {
-        res.set_header("Allow", allow);
+        res.SetHeader("Allow", allow);
         SendError(req, res, 405, "method " + req.method + " is not allowed here (" + allow + ")");
     };
     if (!get) server.Get(pattern, refuse);
@@ -218,17 +218,17 @@ void SetUpVideoRoutes(http::Server& server, Store& store, VideoMaker& videos) {
                                    static_cast<double>(frames) / 40.0);
         }
         if (state == VideoMaker::State::kBusy) {
-            res.set_header("Retry-After", "30");
+            res.SetHeader("Retry-After", "30");
             return SendError(req, res, 503, "videos are being made for others: try again later");
         }
         const std::string page = "/replays/" + std::to_string(e->id);
         if (WantsHtml(req)) {
             res.status = 303;
-            res.set_header("Location", page);
+            res.SetHeader("Location", page);
             return;
         }
         const std::string statusUrl = "/api/replays/" + std::to_string(e->id) + "/video/status";
-        res.set_header("Location", statusUrl);
+        res.SetHeader("Location", statusUrl);
         SendJson(res, state == VideoMaker::State::kReady ? 200 : 202,
                  VideoJson(e->id, {state, ""}));
     });
@@ -250,19 +250,19 @@ void SetUpVideoRoutes(http::Server& server, Store& store, VideoMaker& videos) {
         // Streamed from the file, which is only ever replaced whole.
         auto in = std::make_shared<std::ifstream>(*path, std::ios::binary);
         if (!*in) return SendError(req, res, 404, "the video of this replay is not made");
-        res.set_header("Content-Disposition", "inline; filename=\"replay-" + std::to_string(e->id) +
-                                                  "." + VideoMaker::Extension() + "\"");
-        res.set_content_provider(
-            static_cast<size_t>(size), VideoMaker::ContentType(),
-            [in](size_t offset, size_t length, http::DataSink& sink) {
-                char buffer[65536];
-                in->seekg(static_cast<std::streamoff>(offset));
-                const auto n =
-                    in->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)))
-                        .gcount();
-                if (n <= 0) return false;
-                return sink.write(buffer, static_cast<size_t>(n));
-            });
+        res.SetHeader("Content-Disposition", "inline; filename=\"replay-" + std::to_string(e->id) +
+                                                 "." + VideoMaker::Extension() + "\"");
+        res.SetBodySource(static_cast<size_t>(size), VideoMaker::ContentType(),
+                          [in](size_t offset, size_t length, std::string& out) {
+                              char buffer[65536];
+                              in->seekg(static_cast<std::streamoff>(offset));
+                              const auto n = in->read(buffer, static_cast<std::streamsize>(
+                                                                  std::min(length, sizeof buffer)))
+                                                 .gcount();
+                              if (n <= 0) return false;
+                              out.append(buffer, static_cast<size_t>(n));
+                              return true;
+                          });
     });
 }
 
@@ -270,11 +270,11 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
                  const std::string& webFolder) {
     // The body a submission may send; the server's other limits (headers, deadlines,
     // connections) are its own.
-    server.set_payload_max_length(MaxUploadBytes());
+    server.limits.bodyBytes = MaxUploadBytes();
 
     // A declared length past the limit is refused before a byte of the body is read.
-    server.set_pre_routing_handler([](const http::Request& req, http::Response& res) {
-        const std::string length = req.get_header_value("Content-Length");
+    server.SetEarlyCheck([](const http::Request& req, http::Response& res) {
+        const std::string length = req.Header("Content-Length");
         int64_t n = 0;
         if (!length.empty() && (!ParseCount(length, 0, INT64_C(999999999999), n) ||
                                 static_cast<uint64_t>(n) > MaxUploadBytes())) {
@@ -282,18 +282,18 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
             SendError(req, res, 413,
                       "the request is larger than a replay (at most " +
                           std::to_string(MaxUploadBytes()) + " bytes)");
-            return http::Server::HandlerResponse::Handled;
+            return true;
         }
         // A body without a declared length (chunked) would be read before its size is known.
         if (req.method == "POST" && length.empty()) {
             CloseAfter(res);
             SendError(req, res, 411, "send the request with its length (Content-Length)");
-            return http::Server::HandlerResponse::Handled;
+            return true;
         }
-        return http::Server::HandlerResponse::Unhandled;
+        return false;
     });
 
-    server.set_error_handler([](const http::Request& req, http::Response& res) {
+    server.SetErrorHandler([](const http::Request& req, http::Response& res) {
         if (!res.body.empty()) return;
         const int status = res.status;
         SendError(req, res, status,
@@ -305,7 +305,7 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
                   : status == 431 ? "the request's headers are larger than 64 KB"
                                   : "the request failed");
     });
-    server.set_exception_handler(
+    server.SetExceptionHandler(
         [](const http::Request& req, http::Response& res, std::exception_ptr ep) {
             std::string why = "unknown";
             try {
@@ -322,8 +322,8 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
     // The pages.
     auto cache = std::make_shared<PageCache>(kPagesFreshFor);
     server.Get("/", [&store, cache](const http::Request&, http::Response& res) {
-        res.set_content(*cache->Get("/", [&] { return IndexPage(store.Counts()); }),
-                        "text/html; charset=utf-8");
+        res.SetBody(*cache->Get("/", [&] { return IndexPage(store.Counts()); }),
+                    "text/html; charset=utf-8");
     });
     MethodNotAllowed(server, "/", true, false);
     server.Get("/boards/([a-z]+)/([a-z0-9]+)",
@@ -332,38 +332,38 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
                    int64_t offset = 0;
                    if (!ParseCategory(req.matches[1], req.matches[2], c))
                        return SendError(req, res, 404, "no such board");
-                   if (req.has_param("offset") &&
-                       !ParseCount(req.get_param_value("offset"), 0, INT64_C(1000000000), offset))
+                   if (req.HasParam("offset") &&
+                       !ParseCount(req.Param("offset"), 0, INT64_C(1000000000), offset))
                        return SendError(req, res, 400, "offset must be a whole number from 0");
-                   if (req.has_param("player")) {
-                       const std::string name = req.get_param_value("player");
+                   if (req.HasParam("player")) {
+                       const std::string name = req.Param("player");
                        const auto place = PlaceUrl(store, c, name);
                        if (!place) return SendError(req, res, 404, name + " is not on this board");
                        res.status = 303;
-                       return res.set_header("Location", *place);
+                       return res.SetHeader("Location", *place);
                    }
                    const std::string key = "board " + DifficultySlug(c.difficulty) + " " +
                                            CategorySlug(c) + " " + std::to_string(offset);
-                   res.set_content(*cache->Get(key, [&] { return BoardPageAt(store, c, offset); }),
-                                   "text/html; charset=utf-8");
+                   res.SetBody(*cache->Get(key, [&] { return BoardPageAt(store, c, offset); }),
+                               "text/html; charset=utf-8");
                });
     MethodNotAllowed(server, "/boards/([a-z]+)/([a-z0-9]+)", true, false);
     // A player's page; /player?name= for names a path cannot hold ("..").
     const auto player = [&store](const http::Request& req, http::Response& res,
                                  const std::string& name) {
         int64_t offset = 0;
-        if (req.has_param("offset") &&
-            !ParseCount(req.get_param_value("offset"), 0, INT64_C(1000000000), offset))
+        if (req.HasParam("offset") &&
+            !ParseCount(req.Param("offset"), 0, INT64_C(1000000000), offset))
             return SendError(req, res, 400, "offset must be a whole number from 0");
         const auto page = PlayerPageAt(store, name, offset);
         if (!page) return SendError(req, res, 404, "no entries of this player");
-        res.set_content(*page, "text/html; charset=utf-8");
+        res.SetBody(*page, "text/html; charset=utf-8");
     };
     server.Get("/players/(.+)", [player](const http::Request& req, http::Response& res) {
         player(req, res, req.matches[1]);
     });
     server.Get("/player", [player](const http::Request& req, http::Response& res) {
-        player(req, res, req.get_param_value("name"));
+        player(req, res, req.Param("name"));
     });
     MethodNotAllowed(server, "/player", true, false);
     MethodNotAllowed(server, "/players/(.+)", true, false);
@@ -373,14 +373,14 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
                    if (!e) return SendError(req, res, 404, "no such replay");
                    std::string problem;
                    const VideoOffer offer = OfferOf(videos, e->sha256, problem);
-                   res.set_content(ReplayPageOf(store, *e, offer, problem, !webFolder.empty()),
-                                   "text/html; charset=utf-8");
+                   res.SetBody(ReplayPageOf(store, *e, offer, problem, !webFolder.empty()),
+                               "text/html; charset=utf-8");
                });
     MethodNotAllowed(server, "/replays/([0-9]{1,18})", true, false);
     // Finding things: the newest entries and records (pages and feeds), the players, refusals.
     const auto offsetOf = [](const http::Request& req, int64_t& offset) {
-        return !req.has_param("offset") ||
-               ParseCount(req.get_param_value("offset"), 0, INT64_C(1000000000), offset);
+        return !req.HasParam("offset") ||
+               ParseCount(req.Param("offset"), 0, INT64_C(1000000000), offset);
     };
     for (const bool records : {false, true}) {
         const std::string page = records ? "/records" : "/recent";
@@ -389,12 +389,12 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
                 int64_t offset = 0;
                 if (!offsetOf(req, offset))
                     return SendError(req, res, 400, "offset must be a whole number from 0");
-                res.set_content(RecentPageAt(store, records, offset), "text/html; charset=utf-8");
+                res.SetBody(RecentPageAt(store, records, offset), "text/html; charset=utf-8");
             });
         MethodNotAllowed(server, page, true, false);
         const std::string feed = records ? "/feeds/records.atom" : "/feeds/entries.atom";
         server.Get(feed, [&store, records](const http::Request&, http::Response& res) {
-            res.set_content(FeedOf(store, records), "application/atom+xml; charset=utf-8");
+            res.SetBody(FeedOf(store, records), "application/atom+xml; charset=utf-8");
         });
         MethodNotAllowed(server, feed, true, false);
     }
@@ -402,15 +402,15 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         int64_t offset = 0;
         if (!offsetOf(req, offset))
             return SendError(req, res, 400, "offset must be a whole number from 0");
-        const std::string search = req.get_param_value("q");
+        const std::string search = req.Param("q");
         if (search.size() > 256) return SendError(req, res, 400, "the search is too long");
-        res.set_content(PlayersPageAt(store, search, offset), "text/html; charset=utf-8");
+        res.SetBody(PlayersPageAt(store, search, offset), "text/html; charset=utf-8");
     });
     MethodNotAllowed(server, "/players", true, false);
     server.Get("/refusals/([0-9]{1,18})", [&store](const http::Request& req, http::Response& res) {
         const auto r = store.GetRefusal(std::stoll(req.matches[1]));
         if (!r) return SendError(req, res, 404, "no such refusal");
-        res.set_content(RefusalPage(*r), "text/html; charset=utf-8");
+        res.SetBody(RefusalPage(*r), "text/html; charset=utf-8");
     });
     MethodNotAllowed(server, "/refusals/([0-9]{1,18})", true, false);
     server.Get("/api/refusals/([0-9]{1,18})",
@@ -431,8 +431,8 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         std::string type;
         const char* data = StaticFile(req.matches[1], type);
         if (!data) return SendError(req, res, 404, "no such file");
-        res.set_header("Cache-Control", "public, max-age=3600");
-        res.set_content(data, type);
+        res.SetHeader("Cache-Control", "public, max-age=3600");
+        res.SetBody(data, type);
     });
     MethodNotAllowed(server, "/static/([A-Za-z0-9._-]{1,64})", true, false);
 
@@ -464,10 +464,10 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         int64_t offset = 0, limit = kDefaultRows;
         if (!ParseCategory(req.matches[1], req.matches[2], c))
             return SendError(req, res, 404, "no such board");
-        if (req.has_param("offset") &&
-            !ParseCount(req.get_param_value("offset"), 0, INT64_C(1000000000), offset))
+        if (req.HasParam("offset") &&
+            !ParseCount(req.Param("offset"), 0, INT64_C(1000000000), offset))
             return SendError(req, res, 400, "offset must be a whole number from 0");
-        if (req.has_param("limit") && !ParseCount(req.get_param_value("limit"), 1, kMaxRows, limit))
+        if (req.HasParam("limit") && !ParseCount(req.Param("limit"), 1, kMaxRows, limit))
             return SendError(req, res, 400,
                              "limit must be a whole number from 1 to " + std::to_string(kMaxRows));
         const std::string key = "api " + DifficultySlug(c.difficulty) + " " + CategorySlug(c) +
@@ -486,7 +486,7 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
                 j["entries"].push_back(EntryObject(e, false));
             return j.dump();
         });
-        res.set_content(*body, "application/json");
+        res.SetBody(*body, "application/json");
     });
     MethodNotAllowed(server, "/api/boards/([a-z]+)/([a-z0-9]+)", true, false);
     server.Get("/api/replays/([0-9]{1,18})",
@@ -503,8 +503,8 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         const auto packed = store.File(e->sha256);
         const auto file = packed ? Decompress(*packed, kReplayFileSize) : std::nullopt;
         if (!file) return SendError(req, res, 500, "the stored file is damaged");
-        res.set_header("Content-Disposition", "attachment; filename=\"" + DownloadName(*e) + "\"");
-        res.set_content(*file, "application/octet-stream");
+        res.SetHeader("Content-Disposition", "attachment; filename=\"" + DownloadName(*e) + "\"");
+        res.SetBody(*file, "application/octet-stream");
     });
     MethodNotAllowed(server, "/api/replays/([0-9]{1,18})/file", true, false);
     if (videos) SetUpVideoRoutes(server, store, *videos);
@@ -517,8 +517,8 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
                     if (a.added) cache->Invalidate();
                     res.status = a.status;
                     for (const auto& [name, value] : a.headers)
-                        res.set_header(name, value);
-                    if (!a.body.empty()) res.set_content(a.body, a.contentType);
+                        res.SetHeader(name, value);
+                    if (!a.body.empty()) res.SetBody(a.body, a.contentType);
                 });
     MethodNotAllowed(server, "/api/replays", false, true);
     SetUpWebRoutes(server, webFolder);

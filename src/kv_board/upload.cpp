@@ -163,18 +163,18 @@ Upload ReadUpload(const http::Request& request) {
         u.message = std::move(message);
         return u;
     };
-    if (!request.is_multipart_form_data())
+    if (!request.IsMultipartForm())
         return refuse(415, "send multipart/form-data with the fields name and replay");
-    if (request.files.count("name") != 1) return refuse(400, "give one field name");
-    if (request.files.count("replay") != 1) return refuse(400, "give one field replay: the file");
-    u.name = request.get_file_value("name").content;
+    if (request.parts.count("name") != 1) return refuse(400, "give one field name");
+    if (request.parts.count("replay") != 1) return refuse(400, "give one field replay: the file");
+    u.name = request.Part("name").content;
     if (std::string why = CheckName(u.name); !why.empty()) return refuse(400, why);
-    const http::MultipartFormData replay = request.get_file_value("replay");
+    const http::FormPart& replay = request.Part("replay");
     if (replay.content.size() > MaxUploadBytes())
         return refuse(413, "the file is larger than a replay");
     u.file = replay.content;
     // Only the last path part of the client's name counts, and only for its mode.
-    std::string given = replay.filename;
+    std::string given = replay.fileName;
     const size_t slash = given.find_last_of("/\\");
     if (slash != std::string::npos) given.erase(0, slash + 1);
     u.fullScreen = given.rfind("replay_f", 0) == 0;

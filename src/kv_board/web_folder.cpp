@@ -189,28 +189,30 @@ bool Resolve(const fs::path& root, const std::string& relative, fs::path& file) 
 // A file's bytes, read piece by piece as they are sent.
 void SendFile(http::Response& res, const fs::path& file, size_t size, const std::string& type) {
     auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
-    res.set_content_provider(size, type, [in](size_t offset, size_t length, http::DataSink& sink) {
+    res.SetBodySource(size, type, [in](size_t offset, size_t length, std::string& out) {
         char buffer[65536];
         in->clear();
         in->seekg(static_cast<std::streamoff>(offset));
         const auto n =
             in->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)))
                 .gcount();
-        return n > 0 && sink.write(buffer, static_cast<size_t>(n));
+        if (n <= 0) return false;
+        out.append(buffer, static_cast<size_t>(n));
+        return true;
     });
 }
 
 void NotFound(http::Response& res, const std::string& message) {
     res.status = 404;
-    res.set_content(ErrorPage(404, message), "text/html; charset=utf-8");
+    res.SetBody(ErrorPage(404, message), "text/html; charset=utf-8");
 }
 
 void RefuseMethods(http::Server& server, const std::string& pattern) {
     const auto refuse = [](const http::Request& req, http::Response& res) {
         res.status = 405;
-        res.set_header("Allow", "GET, HEAD");
-        res.set_content(ErrorPage(405, "method " + req.method + " is not allowed here (GET, HEAD)"),
-                        "text/html; charset=utf-8");
+        res.SetHeader("Allow", "GET, HEAD");
+        res.SetBody(ErrorPage(405, "method " + req.method + " is not allowed here (GET, HEAD)"),
+                    "text/html; charset=utf-8");
     };
     server.Post(pattern, refuse);
     server.Put(pattern, refuse);
@@ -226,8 +228,8 @@ void SetUpWebRoutes(http::Server& server, const std::string& folder) {
     server.Get("/play", [](const http::Request& req, http::Response& res) {
         const size_t query = req.target.find('?');
         res.status = 301;
-        res.set_header("Location",
-                       "/play/" + (query == std::string::npos ? "" : req.target.substr(query)));
+        res.SetHeader("Location",
+                      "/play/" + (query == std::string::npos ? "" : req.target.substr(query)));
     });
     std::error_code ec;
     const fs::path root = folder.empty() ? fs::path() : fs::canonical(folder, ec);
@@ -248,22 +250,22 @@ void SetUpWebRoutes(http::Server& server, const std::string& folder) {
             asked.substr(asked.rfind('/') + 1) != "index.html") {
             const size_t query = req.target.find('?');
             res.status = 301;
-            res.set_header("Location",
-                           "/play/" + asked + "/" +
-                               (query == std::string::npos ? "" : req.target.substr(query)));
+            res.SetHeader("Location",
+                          "/play/" + asked + "/" +
+                              (query == std::string::npos ? "" : req.target.substr(query)));
             return;
         }
         struct stat st {};
         if (::stat(file.c_str(), &st) != 0) return NotFound(res, "no such file: " + req.path);
         const FileType& type = TypeOf(file.filename().string());
-        res.set_header("Cache-Control", CarriesItsHash(file.filename().string())
-                                            ? "public, max-age=31536000, immutable"
-                                            : "public, max-age=60");
-        res.set_header("X-Content-Type-Options", "nosniff");
-        const std::string accept = req.get_header_value("Accept-Encoding");
+        res.SetHeader("Cache-Control", CarriesItsHash(file.filename().string())
+                                           ? "public, max-age=31536000, immutable"
+                                           : "public, max-age=60");
+        res.SetHeader("X-Content-Type-Options", "nosniff");
+        const std::string accept = req.Header("Accept-Encoding");
         // A range is of the file's own bytes: it is answered uncompressed.
-        const bool compress = type.compressible && !req.has_header("Range");
-        if (type.compressible) res.set_header("Vary", "Accept-Encoding");
+        const bool compress = type.compressible && !req.HasHeader("Range");
+        if (type.compressible) res.SetHeader("Vary", "Accept-Encoding");
         if (compress) {
             // Files compressed ahead, beside the file, first.
             for (const auto& [coding, suffix] :
@@ -274,18 +276,18 @@ void SetUpWebRoutes(http::Server& server, const std::string& folder) {
                     continue;
                 struct stat ps {};
                 if (::stat(packed.c_str(), &ps) != 0) continue;
-                res.set_header("Content-Encoding", coding);
+                res.SetHeader("Content-Encoding", coding);
                 return SendFile(res, packed, static_cast<size_t>(ps.st_size), type.type);
             }
             if (Takes(accept, "gzip") && static_cast<size_t>(st.st_size) <= kCompressAtMost &&
                 st.st_size > 256) {
                 if (const auto data = compressed->Get(file, st)) {
-                    res.set_header("Content-Encoding", "gzip");
-                    res.set_content_provider(
-                        data->size(), type.type,
-                        [data](size_t offset, size_t length, http::DataSink& sink) {
-                            return sink.write(data->data() + offset, length);
-                        });
+                    res.SetHeader("Content-Encoding", "gzip");
+                    res.SetBodySource(data->size(), type.type,
+                                      [data](size_t offset, size_t length, std::string& out) {
+                                          out.append(data->data() + offset, length);
+                                          return true;
+                                      });
                     return;
                 }
             }

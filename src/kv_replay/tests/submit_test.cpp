@@ -1,5 +1,5 @@
-// kv_replay --submit against a stand-in board on the loopback: the form as the board's own HTTP
-// library reads it, and each answer of the board turned into its line and exit status.
+// kv_replay --submit against a stand-in board on the loopback, a cpp-httplib server: the form as
+// that server reads it, and each answer of the board turned into its line and exit status.
 #include <httplib.h>
 
 #include <cstdio>
