@@ -28,10 +28,10 @@ words[0]="$build/bin/kv_replay"
 diff "$work/expected" "$work/printed" >"$work/diff" || fail "'$command' prints otherwise: $(cat "$work/diff")"
 
 # The statuses each text names: "N description" after its exit status heading.
-statuses() { grep -oE '(^|[ ,:])[0-9] [a-z]' | grep -oE '[0-9]' | sort -un | xargs; }
+statuses() { grep -oE '(^|[ ,:])[0-9]+ [a-z]' | grep -oE '[0-9]+' | sort -un | xargs; }
 page_statuses=$(sed -n '/^checked\. The exit status is/,/^$/p' "$page" | tr '\n' ' ' | statuses)
 help_statuses=$("$build/bin/kv_replay" --help | sed -n '/^Exit status:/,/^$/p' | tr '\n' ' ' | statuses)
-man_statuses=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH [^E]/p' "$src/packaging/man/kv_replay.6" |
+man_statuses=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH /p' "$src/packaging/man/kv_replay.6" |
     grep -v '^\.' | tr '\n' ' ' | statuses)
 [ -n "$help_statuses" ] || fail "kv_replay --help names no exit status"
 [ -n "$page_statuses" ] || fail "doc/replays.md names no exit status"
