@@ -3,7 +3,8 @@
 # (nobody: root could write anywhere) from another folder with a temporary HOME, under Xvfb.
 # F12 must leave config.dat and highscore.dat in that HOME's per-user folder and nothing in the
 # installed tree; a second start must read them back. The installed desktop entries and AppStream
-# metadata must pass their validators. Usage: install_test.sh BUILD_DIR PREFIX
+# metadata must pass their validators, and the installed README's links must hold.
+# Usage: install_test.sh BUILD_DIR PREFIX
 set -u
 build="$(cd "$1" && pwd)"
 prefix="$2"
@@ -43,6 +44,17 @@ done
 for page in kv kv_nt kv_cfg; do
     gzip -t "$share/man/man6/$page.6.gz" 2>/dev/null || fail "no manual page for $page"
 done
+# The README with the pages it leads on to: every link among them holds in the installed folder.
+docs="$share/doc/korvanth"
+[ -f "$docs/README.md" ] || fail "the README is not installed in $docs"
+links=0
+for page in "$docs/README.md" "$docs"/doc/*.md; do
+    for link in $(grep -oE '\]\([^)#: ]+' "$page" | cut -c3-); do
+        [ -e "$(dirname "$page")/$link" ] || fail "${page#"$docs"/} links to $link, which is not installed"
+        links=$((links + 1))
+    done
+done
+[ "$links" -gt 0 ] || fail "the installed README links to no page"
 for size in 16 32 48 64 128 256; do
     icon="$share/icons/hicolor/${size}x${size}/apps/org.korvanth.Korvanth.png"
     [ "$(identify -format '%wx%h %m' "$icon" 2>/dev/null)" = "${size}x${size} PNG" ] ||

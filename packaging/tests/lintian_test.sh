@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package of the build, made for /usr as `make package` makes it, passes Debian's
 # package checker: `lintian --pedantic` reports no error, no warning and no hardening note, and
-# the package overrides nothing but the tag the README justifies. Its fields and menu entries are
-# the ones a player's system needs. Exits 77 (skipped) without lintian.
+# the package overrides nothing but the tag doc/installing.md justifies. Its fields and menu
+# entries are the ones a player's system needs. Exits 77 (skipped) without lintian.
 # Usage: lintian_test.sh BUILD_DIR
 set -u
 build="$(cd "$1" && pwd)"
@@ -43,9 +43,9 @@ grep -v '^running with root privileges' "$work/lintian.txt" >"$work/tags.txt"
 # program built without Debian's flags).
 bad=$(grep -E '^(E|W): |^I: .*hardening-' "$work/tags.txt")
 [ -z "$bad" ] || fail "lintian: $bad"
-# The package overrides one tag only, the one the README gives its reason for.
+# The package overrides one tag only, the one doc/installing.md gives its reason for.
 overridden=$(grep -E '^O: ' "$work/tags.txt" | grep -v ' initial-upload-closes-no-bugs ')
-[ -z "$overridden" ] || fail "lintian tags overridden beyond the one the README names: $overridden"
+[ -z "$overridden" ] || fail "lintian tags overridden beyond the one doc/installing.md names: $overridden"
 echo "lintian accepts $(basename "$deb"); its notes:"
 grep -E '^[IPO]: ' "$work/tags.txt" || echo none
 
@@ -62,7 +62,7 @@ grep -v '^running with root privileges' "$work/board.txt" >"$work/board-tags.txt
 bad=$(grep -E '^(E|W): |^I: .*hardening-' "$work/board-tags.txt")
 [ -z "$bad" ] || fail "lintian: $bad"
 overridden=$(grep -E '^O: ' "$work/board-tags.txt" | grep -v ' initial-upload-closes-no-bugs ')
-[ -z "$overridden" ] || fail "lintian tags overridden beyond the one the README names: $overridden"
+[ -z "$overridden" ] || fail "lintian tags overridden beyond the one doc/installing.md names: $overridden"
 dpkg-deb -x "$board" "$work/board"
 dpkg-deb --ctrl-tarfile "$board" | tar -xO ./conffiles | grep -qx /etc/korvanth-board/korvanth-board.conf ||
     fail "the service's options are not a conffile"
