@@ -18,7 +18,4 @@ namespace board {
 void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier,
                  VideoMaker* videos = nullptr, const std::string& webFolder = "");
 
-// An entry as the API answers it (with its chart when it has one).
-std::string EntryJson(const Entry& entry, bool withChart);
-
 } // namespace board

@@ -1,9 +1,9 @@
 #include "kv_board/submission.h"
 
+#include "kv_board/entry_json.h"
 #include "kv_board/pages.h"
 #include "kv_board/play_identity.h"
 #include "kv_board/replay_blob.h"
-#include "kv_board/server.h"
 
 #include <nlohmann/json.hpp>
 
