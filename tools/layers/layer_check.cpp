@@ -172,6 +172,11 @@ Result Check(const fs::path& root, const Table& table) {
 
     const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::map<std::string, std::vector<std::string>> headerIncludes;
+    // A file and its header are one unit (x.h, x.cpp): the units of a layer that use one another.
+    const auto unitOf = [](const std::string& file) {
+        return (fs::path(file).parent_path() / fs::path(file).stem()).generic_string();
+    };
+    std::map<std::string, std::set<std::string>> unitUses;
     for (const std::string& file : files) {
         ++result.files;
         const long layer = layerOf(file);
@@ -207,6 +212,8 @@ Result Check(const fs::path& root, const Table& table) {
                                           table.layers[static_cast<size_t>(layer)].name);
             }
             if (fs::path(target).extension() == ".h") headerIncludes[file].push_back(target);
+            if (targetLayer == layer && unitOf(target) != unitOf(file))
+                unitUses[unitOf(file)].insert(unitOf(target));
         }
     }
 
@@ -231,6 +238,36 @@ Result Check(const fs::path& root, const Table& table) {
     };
     for (const std::string& file : files)
         if (seen[file] == 0) visit(file);
+
+    // Units of one layer that use each other round a circle: calls inside a layer run one way too,
+    // so that each unit can be read, tested and changed from what lies below it. A circle of
+    // headers is one of units as well: it is named once, as the headers' own.
+    const size_t headerCircles = result.problems.size();
+    std::map<std::string, int> unitSeen;
+    std::vector<std::string> unitTrail;
+    std::function<void(const std::string&)> visitUnit = [&](const std::string& unit) {
+        unitSeen[unit] = 1;
+        unitTrail.push_back(unit);
+        for (const std::string& next : unitUses[unit]) {
+            if (unitSeen[next] == 1) {
+                std::vector<std::string> circle(
+                    std::find(unitTrail.begin(), unitTrail.end(), next), unitTrail.end());
+                circle.push_back(next);
+                result.problems.push_back("circle of files: " + Joined(circle));
+            } else if (unitSeen[next] == 0) {
+                visitUnit(next);
+            }
+        }
+        unitTrail.pop_back();
+        unitSeen[unit] = 2;
+    };
+    for (const std::string& file : files)
+        if (unitSeen[unitOf(file)] == 0) visitUnit(unitOf(file));
+    for (size_t i = 0; i < headerCircles; ++i)
+        if (result.problems[i].rfind("circle of includes: ", 0) == 0) {
+            result.problems.resize(headerCircles);
+            break;
+        }
     return result;
 }
 

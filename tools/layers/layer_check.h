@@ -33,8 +33,9 @@ struct Result {
 
 // Checks every .h, .c and .cpp file under the layers' folders (`tests` folders left out, as
 // tests may include any layer) against the table: includes that run up or sideways, headers
-// that include each other round a circle, a table whose layers use each other round a circle,
-// and folders the table names that are missing.
+// that include each other round a circle, files of one layer that use each other round a circle
+// (a file and its header, x.h and x.cpp, count as one), a table whose layers use each other round
+// a circle, and folders the table names that are missing.
 Result Check(const std::filesystem::path& root, const Table& table);
 
 } // namespace layers

@@ -155,6 +155,24 @@ TEST_F(LayerCheck, IncludesResolveAsTheCompilerFindsThemAndTestsAreFree) {
               "lo/a.cpp:1: includes hi/x.h of layer hi, which is not below layer lo");
 }
 
+// Files of one layer use each other one way: a file and its header count as one, and a circle
+// through a .cpp file is named though no header includes itself.
+TEST_F(LayerCheck, FilesOfALayerUseEachOtherOneWay) {
+    WriteText(root_ / "lo" / "a.h", "#pragma once\n");
+    WriteText(root_ / "lo" / "a.cpp", "#include \"a.h\"\n#include \"b.h\"\n");
+    WriteText(root_ / "lo" / "b.h", "#pragma once\n");
+    WriteText(root_ / "lo" / "b.cpp", "#include \"b.h\"\n");
+    WriteText(root_ / "hi" / "c.cpp", "#include \"lo/a.h\"\n");
+    const std::string table = "lo: lo\nhi: hi uses lo\n";
+    Checked c = CheckTree(root_, table);
+    EXPECT_TRUE(c.problems.empty()) << AllOf(c.problems);
+
+    WriteText(root_ / "lo" / "b.cpp", "#include \"b.h\"\n#include \"a.h\"\n");
+    c = CheckTree(root_, table);
+    ASSERT_EQ(c.problems.size(), 1u) << AllOf(c.problems);
+    EXPECT_EQ(c.problems[0], "circle of files: lo/a -> lo/b -> lo/a");
+}
+
 TEST_F(LayerCheck, AWrongTableIsNamed) {
     WriteText(root_ / "a" / "a.h", "#pragma once\n");
     WriteText(root_ / "b" / "b.h", "#pragma once\n");
