@@ -250,8 +250,8 @@ Result Check(const fs::path& root, const Table& table) {
         unitTrail.push_back(unit);
         for (const std::string& next : unitUses[unit]) {
             if (unitSeen[next] == 1) {
-                std::vector<std::string> circle(
-                    std::find(unitTrail.begin(), unitTrail.end(), next), unitTrail.end());
+                std::vector<std::string> circle(std::find(unitTrail.begin(), unitTrail.end(), next),
+                                                unitTrail.end());
                 circle.push_back(next);
                 result.problems.push_back("circle of files: " + Joined(circle));
             } else if (unitSeen[next] == 0) {
