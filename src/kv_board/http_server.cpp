@@ -15,6 +15,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <thread>
 
@@ -61,6 +62,10 @@ const std::string& Request::Param(const std::string& key) const {
     return ValueOf(params, key);
 }
 
+const std::string& Request::Segment(const std::string& key) const {
+    return ValueOf(segments, key);
+}
+
 bool Request::IsMultipartForm() const {
     return Header("Content-Type").rfind("multipart/form-data", 0) == 0;
 }
@@ -90,6 +95,96 @@ void Response::SetBodySource(size_t bytes, const std::string& type, BodySource b
     sourceBytes = bytes;
     source = std::move(bodySource);
     SetHeader("Content-Type", type);
+}
+
+RoutePattern::RoutePattern(const std::string& pattern) {
+    static const std::pair<const char*, Kind> kTypes[] = {
+        {"number", Kind::kNumber}, {"word", Kind::kWord}, {"slug", Kind::kSlug},
+        {"file", Kind::kFile},     {"rest", Kind::kRest}, {"any", Kind::kAny}};
+    const auto bad = [&pattern](const char* why) {
+        return std::invalid_argument("route pattern " + pattern + ": " + why);
+    };
+    if (pattern.empty() || pattern[0] != '/') throw bad("it must start with /");
+    for (size_t at = 0; at < pattern.size();) {
+        const size_t open = pattern.find('{', at);
+        if (open != at) {
+            const std::string text = pattern.substr(at, open - at);
+            if (text.find('}') != std::string::npos) throw bad("a } without its {");
+            parts_.push_back({Kind::kText, text});
+            at = open == std::string::npos ? pattern.size() : open;
+            continue;
+        }
+        const size_t close = pattern.find('}', open);
+        const size_t colon = pattern.find(':', open);
+        if (close == std::string::npos || colon == std::string::npos || colon > close ||
+            colon == open + 1)
+            throw bad("a segment is {name:type}");
+        const std::string type = pattern.substr(colon + 1, close - colon - 1);
+        const auto found = std::find_if(std::begin(kTypes), std::end(kTypes),
+                                        [&type](const auto& t) { return type == t.first; });
+        if (found == std::end(kTypes)) throw bad("no such segment type");
+        if (!parts_.empty() && parts_.back().kind != Kind::kText)
+            throw bad("two segments side by side");
+        parts_.push_back({found->second, pattern.substr(open + 1, colon - open - 1)});
+        at = close + 1;
+    }
+    // A segment is followed by the end, or by text it cannot take: it never gives back what it
+    // took, so a match needs no backtracking.
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        const Kind kind = parts_[i].kind;
+        if (kind == Kind::kText) continue;
+        const bool last = i + 1 == parts_.size();
+        if ((kind == Kind::kRest || kind == Kind::kAny) && !last)
+            throw bad("rest and any end the pattern");
+        if (!last && Takes(kind, parts_[i + 1].text[0]))
+            throw bad("a segment is followed by a character it takes");
+    }
+}
+
+bool RoutePattern::Takes(Kind kind, char c) {
+    const bool digit = c >= '0' && c <= '9', lower = c >= 'a' && c <= 'z';
+    switch (kind) {
+    case Kind::kNumber:
+        return digit;
+    case Kind::kWord:
+        return lower;
+    case Kind::kSlug:
+        return lower || digit;
+    case Kind::kFile:
+        return lower || digit || (c >= 'A' && c <= 'Z') || c == '.' || c == '_' || c == '-';
+    case Kind::kRest:
+    case Kind::kAny:
+        // A line break is no part of a name or a file's path.
+        return c != '\r' && c != '\n';
+    case Kind::kText:
+        break;
+    }
+    return false;
+}
+
+bool RoutePattern::Match(const std::string& path, Params& segments) const {
+    Params found;
+    size_t at = 0;
+    for (const Part& part : parts_) {
+        if (part.kind == Kind::kText) {
+            if (path.compare(at, part.text.size(), part.text) != 0) return false;
+            at += part.text.size();
+            continue;
+        }
+        const size_t most = part.kind == Kind::kNumber ? 18
+                            : part.kind == Kind::kFile ? 64
+                                                       : std::string::npos;
+        size_t end = at;
+        while (end < path.size() && Takes(part.kind, path[end]))
+            ++end;
+        if (end == at && part.kind != Kind::kAny) return false;
+        if (end - at > most) return false;
+        found.emplace(part.text, path.substr(at, end - at));
+        at = end;
+    }
+    if (at != path.size()) return false;
+    segments.insert(found.begin(), found.end());
+    return true;
 }
 
 namespace {
@@ -226,6 +321,8 @@ const char* Reason(int status) {
         return "Length Required";
     case 413:
         return "Content Too Large";
+    case 414:
+        return "URI Too Long";
     case 415:
         return "Unsupported Media Type";
     case 416:
@@ -259,7 +356,7 @@ bool Known(const std::string& method) {
 
 struct Route {
     std::string method;
-    std::regex pattern;
+    RoutePattern pattern;
     Handler handler;
 };
 
@@ -388,16 +485,27 @@ class Server::Impl {
 
 namespace {
 
-// The method, target, path, query and headers of a request whose head is read; false when its
-// path cannot be decoded.
-bool FillRequest(const bhttp::request<bhttp::string_body>& head, Request& req) {
+// Whether the request line at the start of `bytes` is longer than `limit` (its line break
+// aside); `whole` says whether the line has all come.
+bool LineTooLong(std::string_view bytes, size_t limit, bool& whole) {
+    const size_t end = bytes.substr(0, limit + 2).find('\n');
+    whole = end != std::string_view::npos;
+    if (whole) return end > limit + (end > 0 && bytes[end - 1] == '\r' ? 1 : 0);
+    return bytes.size() > limit + 1;
+}
+
+// The method, target, path, query and headers of a request whose head is read; 0, or the status
+// that refuses it (400 when its path cannot be decoded, 414 when its target is too long).
+int FillRequest(const bhttp::request<bhttp::string_body>& head, const Limits& limits,
+                Request& req) {
+    if (head.target().size() > limits.lineBytes) return 414;
     req.method = std::string(head.method_string());
     req.target = std::string(head.target());
     for (const auto& field : head)
         req.headers.emplace(std::string(field.name_string()), std::string(field.value()));
     const size_t question = req.target.find('?');
-    if (!Decode(std::string_view(req.target).substr(0, question), false, req.path)) return false;
-    if (question == std::string::npos) return true;
+    if (!Decode(std::string_view(req.target).substr(0, question), false, req.path)) return 400;
+    if (question == std::string::npos) return 0;
     const std::string query = req.target.substr(question + 1);
     size_t at = 0;
     while (at <= query.size()) {
@@ -411,12 +519,17 @@ bool FillRequest(const bhttp::request<bhttp::string_body>& head, Request& req) {
             req.params.emplace(std::move(key), std::move(value));
         at = end + 1;
     }
-    return true;
+    return 0;
 }
 
 } // namespace
 
 bool ParseRequest(const std::string& bytes, const Limits& limits, Request& req, int& status) {
+    bool whole = false;
+    if (LineTooLong(bytes, limits.lineBytes, whole)) {
+        status = 414;
+        return false;
+    }
     bhttp::request_parser<bhttp::string_body> parser;
     parser.header_limit(static_cast<std::uint32_t>(limits.headerBytes));
     parser.body_limit(limits.bodyBytes);
@@ -432,10 +545,8 @@ bool ParseRequest(const std::string& bytes, const Limits& limits, Request& req, 
              : parser.chunked()               ? 411
                                               : 0;
     if (status != 0) return false;
-    if (!FillRequest(parser.get(), req)) {
-        status = 400;
-        return false;
-    }
+    status = FillRequest(parser.get(), limits, req);
+    if (status != 0) return false;
     req.body = std::move(parser.get().body());
     if (req.IsMultipartForm()) ParseMultipart(req.Header("Content-Type"), req.body, req.parts);
     return true;
@@ -460,9 +571,35 @@ class Connection : public std::enable_shared_from_this<Connection> {
         request_ = std::make_unique<Request>();
         response_ = Response{};
         stream_.expires_after(wait);
-        bhttp::async_read_header(
-            stream_, buffer_, *parser_,
-            [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+        ReadLine();
+    }
+
+    // The request line comes first, alone: the parser reads a whole head before it looks at its
+    // line, and a line past its limit is refused before the rest is read.
+    void ReadLine() {
+        const auto data = buffer_.data();
+        const std::string_view got(static_cast<const char*>(data.data()), data.size());
+        bool whole = false;
+        if (LineTooLong(got, server_.limits.lineBytes, whole)) {
+            // Its start, for the kind of error (JSON under /api).
+            const size_t space = got.find(' ');
+            if (space != std::string_view::npos) {
+                const std::string_view target = got.substr(space + 1, 256);
+                Decode(target.substr(0, target.find_first_of("? ")), false, request_->path);
+            }
+            return Refuse(414, "the request's address is longer than " +
+                                   std::to_string(server_.limits.lineBytes / 1024) + " KB");
+        }
+        if (whole)
+            return bhttp::async_read_header(
+                stream_, buffer_, *parser_,
+                [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+        stream_.async_read_some(buffer_.prepare(8192),
+                                [self = shared_from_this()](beast::error_code ec, size_t n) {
+                                    if (ec) return self->Close();
+                                    self->buffer_.commit(n);
+                                    self->ReadLine();
+                                });
     }
 
     void OnHeader(beast::error_code ec) {
@@ -482,7 +619,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
         auto& head = parser_->get();
         Request& req = *request_;
         req.clientAddress = address_;
-        if (!FillRequest(head, req)) return Refuse(400, "a request that cannot be read");
+        const int refused = FillRequest(head, server_.limits, req);
+        if (refused == 414)
+            return Refuse(414, "the request's address is longer than " +
+                                   std::to_string(server_.limits.lineBytes / 1024) + " KB");
+        if (refused != 0) return Refuse(400, "a request that cannot be read");
         keepAlive_ = head.keep_alive() && ++served_ < server_.limits.keepAliveRequests;
 
         if (!Known(req.method)) {
@@ -733,9 +874,9 @@ void Server::Impl::Answer(Request& req, Response& res) {
     const Route* found = nullptr;
     for (const Route& route : routes) {
         if (route.method != taken) continue;
-        std::smatch match;
-        if (!std::regex_match(req.path, match, route.pattern)) continue;
-        req.matches = match;
+        Params segments;
+        if (!route.pattern.Match(req.path, segments)) continue;
+        req.segments = std::move(segments);
         found = &route;
         break;
     }
@@ -800,22 +941,22 @@ Server::~Server() {
 }
 
 void Server::Get(const std::string& pattern, Handler handler) {
-    impl_->routes.push_back({"GET", std::regex(pattern), std::move(handler)});
+    impl_->routes.push_back({"GET", RoutePattern(pattern), std::move(handler)});
 }
 void Server::Post(const std::string& pattern, Handler handler) {
-    impl_->routes.push_back({"POST", std::regex(pattern), std::move(handler)});
+    impl_->routes.push_back({"POST", RoutePattern(pattern), std::move(handler)});
 }
 void Server::Put(const std::string& pattern, Handler handler) {
-    impl_->routes.push_back({"PUT", std::regex(pattern), std::move(handler)});
+    impl_->routes.push_back({"PUT", RoutePattern(pattern), std::move(handler)});
 }
 void Server::Patch(const std::string& pattern, Handler handler) {
-    impl_->routes.push_back({"PATCH", std::regex(pattern), std::move(handler)});
+    impl_->routes.push_back({"PATCH", RoutePattern(pattern), std::move(handler)});
 }
 void Server::Delete(const std::string& pattern, Handler handler) {
-    impl_->routes.push_back({"DELETE", std::regex(pattern), std::move(handler)});
+    impl_->routes.push_back({"DELETE", RoutePattern(pattern), std::move(handler)});
 }
 void Server::Options(const std::string& pattern, Handler handler) {
-    impl_->routes.push_back({"OPTIONS", std::regex(pattern), std::move(handler)});
+    impl_->routes.push_back({"OPTIONS", RoutePattern(pattern), std::move(handler)});
 }
 
 void Server::SetEarlyCheck(EarlyCheck check) {

@@ -12,7 +12,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -38,7 +37,7 @@ struct Request {
     Params params; // the query's fields, decoded
     std::string body;
     std::multimap<std::string, FormPart> parts; // a multipart/form-data body's, by name
-    std::smatch matches;                        // the route's groups, on `path`
+    Params segments;                            // the route's named segments of `path`
 
     bool HasHeader(const std::string& key) const;
     // "" when there is none.
@@ -46,6 +45,8 @@ struct Request {
     bool HasParam(const std::string& key) const;
     // "" when there is none.
     const std::string& Param(const std::string& key) const;
+    // The route's segment `key` ("" when its pattern has none).
+    const std::string& Segment(const std::string& key) const;
     bool IsMultipartForm() const;
     // An empty part when there is none.
     const FormPart& Part(const std::string& key) const;
@@ -73,9 +74,36 @@ struct Response {
 
 using Handler = std::function<void(const Request&, Response&)>;
 
+// A route's path: text, and named segments `{name:type}` that each take the characters of their
+// type, as many as there are (a segment is followed by the pattern's end or by text that starts
+// with a character it does not take, so it never has to give any back). A match is one pass over
+// the path, however long, with no recursion. The types:
+//   number  1 to 18 digits                 word  1 or more of a-z
+//   slug    1 or more of a-z and 0-9       file  1 to 64 of A-Z, a-z, 0-9, '.', '_' and '-'
+//   rest    the rest of the path, 1 character or more; any  the rest, or nothing
+// (rest and any take no line break, and end the pattern).
+class RoutePattern {
+  public:
+    // Throws std::invalid_argument when `pattern` is not one.
+    explicit RoutePattern(const std::string& pattern);
+    // Whether the whole of `path` is one of the pattern's; its segments, by name, then go to
+    // `segments` (which is left alone otherwise).
+    bool Match(const std::string& path, Params& segments) const;
+
+  private:
+    enum class Kind { kText, kNumber, kWord, kSlug, kFile, kRest, kAny };
+    struct Part {
+        Kind kind;
+        std::string text; // the text, or the segment's name
+    };
+    static bool Takes(Kind kind, char c);
+    std::vector<Part> parts_;
+};
+
 // What bounds each request and connection.
 struct Limits {
     size_t headerBytes = 64 * 1024;      // the request line and headers; 431 beyond
+    size_t lineBytes = 8 * 1024;         // the request line alone; 414 beyond, the rest unread
     size_t bodyBytes = 1024 * 1024;      // a declared body; 413 beyond, unread
     std::chrono::seconds headerTime{10}; // from the connection (or the last answer) to the
                                          // headers' end
@@ -102,8 +130,8 @@ class Server {
     // Set before Listen().
     Limits limits;
 
-    // Routes: `pattern` is a regular expression on the whole decoded path. A GET route answers
-    // HEAD too.
+    // Routes: `pattern` is a RoutePattern on the whole decoded path; the first route of the
+    // method whose pattern matches answers. A GET route answers HEAD too.
     void Get(const std::string& pattern, Handler handler);
     void Post(const std::string& pattern, Handler handler);
     void Put(const std::string& pattern, Handler handler);
@@ -134,7 +162,7 @@ class Server {
 };
 
 // Reads `bytes` as one whole request under `limits`, as a connection would: false when it is
-// refused, with the status (400, 411, 413, 431). The routes are not run (for fuzzing).
+// refused, with the status (400, 411, 413, 414, 431). The routes are not run (for fuzzing).
 bool ParseRequest(const std::string& bytes, const Limits& limits, Request& req, int& status);
 
 } // namespace board::http

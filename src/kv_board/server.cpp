@@ -148,9 +148,9 @@ VideoOffer OfferOf(VideoMaker* videos, const std::string& sha256, std::string& p
 
 // The routes of the videos: asked for with a POST, followed at .../status, served when made.
 void SetUpVideoRoutes(http::Server& server, Store& store, VideoMaker& videos) {
-    const std::string base = "/api/replays/([0-9]{1,18})/video";
+    const std::string base = "/api/replays/{id:number}/video";
     server.Post(base, [&store, &videos](const http::Request& req, http::Response& res) {
-        const auto e = store.Get(std::stoll(req.matches[1]), false);
+        const auto e = store.Get(std::stoll(req.Segment("id")), false);
         if (!e) return SendError(req, res, 404, "no such replay");
         VideoMaker::State state = VideoMaker::State::kReady;
         if (!videos.Path(e->sha256)) {
@@ -180,13 +180,13 @@ void SetUpVideoRoutes(http::Server& server, Store& store, VideoMaker& videos) {
     });
     MethodNotAllowed(server, base, true, true);
     server.Get(base + "/status", [&store, &videos](const http::Request& req, http::Response& res) {
-        const auto e = store.Get(std::stoll(req.matches[1]), false);
+        const auto e = store.Get(std::stoll(req.Segment("id")), false);
         if (!e) return SendError(req, res, 404, "no such replay");
         SendJson(res, 200, VideoJson(e->id, videos.Of(e->sha256)));
     });
     MethodNotAllowed(server, base + "/status", true, false);
     server.Get(base, [&store, &videos](const http::Request& req, http::Response& res) {
-        const auto e = store.Get(std::stoll(req.matches[1]), false);
+        const auto e = store.Get(std::stoll(req.Segment("id")), false);
         if (!e) return SendError(req, res, 404, "no such replay");
         const auto path = videos.Path(e->sha256);
         std::error_code ec;
@@ -247,6 +247,7 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
                   : status == 413 ? "the request is larger than a replay"
                   : status == 400 ? "a request that cannot be read"
                   : status == 411 ? "send the request with its length (Content-Length)"
+                  : status == 414 ? "the request's address is longer than 8 KB"
                   : status == 416 ? "the range asked for is past the file's end"
                   : status == 431 ? "the request's headers are larger than 64 KB"
                                   : "the request failed");
@@ -272,11 +273,11 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
                     "text/html; charset=utf-8");
     });
     MethodNotAllowed(server, "/", true, false);
-    server.Get("/boards/([a-z]+)/([a-z0-9]+)",
+    server.Get("/boards/{difficulty:word}/{category:slug}",
                [&store, cache](const http::Request& req, http::Response& res) {
                    Category c;
                    int64_t offset = 0;
-                   if (!ParseCategory(req.matches[1], req.matches[2], c))
+                   if (!ParseCategory(req.Segment("difficulty"), req.Segment("category"), c))
                        return SendError(req, res, 404, "no such board");
                    if (req.HasParam("offset") &&
                        !ParseCount(req.Param("offset"), 0, INT64_C(1000000000), offset))
@@ -293,7 +294,7 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
                    res.SetBody(*cache->Get(key, [&] { return BoardPageAt(store, c, offset); }),
                                "text/html; charset=utf-8");
                });
-    MethodNotAllowed(server, "/boards/([a-z]+)/([a-z0-9]+)", true, false);
+    MethodNotAllowed(server, "/boards/{difficulty:word}/{category:slug}", true, false);
     // A player's page; /player?name= for names a path cannot hold ("..").
     const auto player = [&store](const http::Request& req, http::Response& res,
                                  const std::string& name) {
@@ -305,24 +306,24 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         if (!page) return SendError(req, res, 404, "no entries of this player");
         res.SetBody(*page, "text/html; charset=utf-8");
     };
-    server.Get("/players/(.+)", [player](const http::Request& req, http::Response& res) {
-        player(req, res, req.matches[1]);
+    server.Get("/players/{name:rest}", [player](const http::Request& req, http::Response& res) {
+        player(req, res, req.Segment("name"));
     });
     server.Get("/player", [player](const http::Request& req, http::Response& res) {
         player(req, res, req.Param("name"));
     });
     MethodNotAllowed(server, "/player", true, false);
-    MethodNotAllowed(server, "/players/(.+)", true, false);
-    server.Get("/replays/([0-9]{1,18})",
+    MethodNotAllowed(server, "/players/{name:rest}", true, false);
+    server.Get("/replays/{id:number}",
                [&store, videos, webFolder](const http::Request& req, http::Response& res) {
-                   const auto e = store.Get(std::stoll(req.matches[1]));
+                   const auto e = store.Get(std::stoll(req.Segment("id")));
                    if (!e) return SendError(req, res, 404, "no such replay");
                    std::string problem;
                    const VideoOffer offer = OfferOf(videos, e->sha256, problem);
                    res.SetBody(ReplayPageOf(store, *e, offer, problem, !webFolder.empty()),
                                "text/html; charset=utf-8");
                });
-    MethodNotAllowed(server, "/replays/([0-9]{1,18})", true, false);
+    MethodNotAllowed(server, "/replays/{id:number}", true, false);
     // Finding things: the newest entries and records (pages and feeds), the players, refusals.
     const auto offsetOf = [](const http::Request& req, int64_t& offset) {
         return !req.HasParam("offset") ||
@@ -353,15 +354,15 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         res.SetBody(PlayersPageAt(store, search, offset), "text/html; charset=utf-8");
     });
     MethodNotAllowed(server, "/players", true, false);
-    server.Get("/refusals/([0-9]{1,18})", [&store](const http::Request& req, http::Response& res) {
-        const auto r = store.GetRefusal(std::stoll(req.matches[1]));
+    server.Get("/refusals/{id:number}", [&store](const http::Request& req, http::Response& res) {
+        const auto r = store.GetRefusal(std::stoll(req.Segment("id")));
         if (!r) return SendError(req, res, 404, "no such refusal");
         res.SetBody(RefusalPage(*r), "text/html; charset=utf-8");
     });
-    MethodNotAllowed(server, "/refusals/([0-9]{1,18})", true, false);
-    server.Get("/api/refusals/([0-9]{1,18})",
+    MethodNotAllowed(server, "/refusals/{id:number}", true, false);
+    server.Get("/api/refusals/{id:number}",
                [&store](const http::Request& req, http::Response& res) {
-                   const auto r = store.GetRefusal(std::stoll(req.matches[1]));
+                   const auto r = store.GetRefusal(std::stoll(req.Segment("id")));
                    if (!r) return SendError(req, res, 404, "no such refusal");
                    SendJson(res, 200,
                             {{"id", r->id},
@@ -372,15 +373,15 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
                              {"submitted_at", r->submittedAt},
                              {"url", "/refusals/" + std::to_string(r->id)}});
                });
-    MethodNotAllowed(server, "/api/refusals/([0-9]{1,18})", true, false);
-    server.Get("/static/([A-Za-z0-9._-]{1,64})", [](const http::Request& req, http::Response& res) {
+    MethodNotAllowed(server, "/api/refusals/{id:number}", true, false);
+    server.Get("/static/{name:file}", [](const http::Request& req, http::Response& res) {
         std::string type;
-        const char* data = StaticFile(req.matches[1], type);
+        const char* data = StaticFile(req.Segment("name"), type);
         if (!data) return SendError(req, res, 404, "no such file");
         res.SetHeader("Cache-Control", "public, max-age=3600");
         res.SetBody(data, type);
     });
-    MethodNotAllowed(server, "/static/([A-Za-z0-9._-]{1,64})", true, false);
+    MethodNotAllowed(server, "/static/{name:file}", true, false);
 
     // The JSON API.
     server.Get("/api/health", [&store, &verifier](const http::Request&, http::Response& res) {
@@ -404,11 +405,12 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         SendJson(res, j["status"] == "database unreachable" ? 503 : 200, j);
     });
     MethodNotAllowed(server, "/api/health", true, false);
-    server.Get("/api/boards/([a-z]+)/([a-z0-9]+)", [&store, cache](const http::Request& req,
-                                                                   http::Response& res) {
+    server.Get("/api/boards/{difficulty:word}/{category:slug}", [&store,
+                                                                 cache](const http::Request& req,
+                                                                        http::Response& res) {
         Category c;
         int64_t offset = 0, limit = kDefaultRows;
-        if (!ParseCategory(req.matches[1], req.matches[2], c))
+        if (!ParseCategory(req.Segment("difficulty"), req.Segment("category"), c))
             return SendError(req, res, 404, "no such board");
         if (req.HasParam("offset") &&
             !ParseCount(req.Param("offset"), 0, INT64_C(1000000000), offset))
@@ -434,17 +436,16 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         });
         res.SetBody(*body, "application/json");
     });
-    MethodNotAllowed(server, "/api/boards/([a-z]+)/([a-z0-9]+)", true, false);
-    server.Get("/api/replays/([0-9]{1,18})",
-               [&store](const http::Request& req, http::Response& res) {
-                   const auto e = store.Get(std::stoll(req.matches[1]));
-                   if (!e) return SendError(req, res, 404, "no such replay");
-                   SendJson(res, 200, EntryObject(*e, true));
-               });
-    MethodNotAllowed(server, "/api/replays/([0-9]{1,18})", true, false);
-    server.Get("/api/replays/([0-9]{1,18})/file", [&store](const http::Request& req,
-                                                           http::Response& res) {
-        const auto e = store.Get(std::stoll(req.matches[1]), false);
+    MethodNotAllowed(server, "/api/boards/{difficulty:word}/{category:slug}", true, false);
+    server.Get("/api/replays/{id:number}", [&store](const http::Request& req, http::Response& res) {
+        const auto e = store.Get(std::stoll(req.Segment("id")));
+        if (!e) return SendError(req, res, 404, "no such replay");
+        SendJson(res, 200, EntryObject(*e, true));
+    });
+    MethodNotAllowed(server, "/api/replays/{id:number}", true, false);
+    server.Get("/api/replays/{id:number}/file", [&store](const http::Request& req,
+                                                         http::Response& res) {
+        const auto e = store.Get(std::stoll(req.Segment("id")), false);
         if (!e) return SendError(req, res, 404, "no such replay");
         const auto packed = store.File(e->sha256);
         const auto file = packed ? Decompress(*packed, kReplayFileSize) : std::nullopt;
@@ -452,7 +453,7 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         res.SetHeader("Content-Disposition", "attachment; filename=\"" + DownloadName(*e) + "\"");
         res.SetBody(*file, "application/octet-stream");
     });
-    MethodNotAllowed(server, "/api/replays/([0-9]{1,18})/file", true, false);
+    MethodNotAllowed(server, "/api/replays/{id:number}/file", true, false);
     if (videos) SetUpVideoRoutes(server, store, *videos);
 
     server.Post("/api/replays",

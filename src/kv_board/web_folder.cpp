@@ -224,7 +224,8 @@ void RefuseMethods(http::Server& server, const std::string& pattern) {
 } // namespace
 
 void SetUpWebRoutes(http::Server& server, const std::string& folder) {
-    RefuseMethods(server, "/play(/.*)?");
+    RefuseMethods(server, "/play");
+    RefuseMethods(server, "/play/{path:any}");
     server.Get("/play", [](const http::Request& req, http::Response& res) {
         const size_t query = req.target.find('?');
         res.status = 301;
@@ -234,66 +235,67 @@ void SetUpWebRoutes(http::Server& server, const std::string& folder) {
     std::error_code ec;
     const fs::path root = folder.empty() ? fs::path() : fs::canonical(folder, ec);
     if (folder.empty() || ec) {
-        server.Get("/play/.*", [](const http::Request&, http::Response& res) {
+        server.Get("/play/{path:any}", [](const http::Request&, http::Response& res) {
             NotFound(res, "this board does not serve the game's web build: start kv_board with "
                           "--web DIR (make web builds it)");
         });
         return;
     }
     auto compressed = std::make_shared<CompressedFiles>();
-    server.Get("/play/(.*)", [root, compressed](const http::Request& req, http::Response& res) {
-        fs::path file;
-        const std::string asked = req.matches[1];
-        if (!Resolve(root, asked, file)) return NotFound(res, "no such file: " + req.path);
-        // A folder named without its slash: its page's relative addresses need the slash.
-        if (!asked.empty() && asked.back() != '/' && file.filename() == "index.html" &&
-            asked.substr(asked.rfind('/') + 1) != "index.html") {
-            const size_t query = req.target.find('?');
-            res.status = 301;
-            res.SetHeader("Location",
-                          "/play/" + asked + "/" +
-                              (query == std::string::npos ? "" : req.target.substr(query)));
-            return;
-        }
-        struct stat st {};
-        if (::stat(file.c_str(), &st) != 0) return NotFound(res, "no such file: " + req.path);
-        const FileType& type = TypeOf(file.filename().string());
-        res.SetHeader("Cache-Control", CarriesItsHash(file.filename().string())
-                                           ? "public, max-age=31536000, immutable"
-                                           : "public, max-age=60");
-        res.SetHeader("X-Content-Type-Options", "nosniff");
-        const std::string accept = req.Header("Accept-Encoding");
-        // A range is of the file's own bytes: it is answered uncompressed.
-        const bool compress = type.compressible && !req.HasHeader("Range");
-        if (type.compressible) res.SetHeader("Vary", "Accept-Encoding");
-        if (compress) {
-            // Files compressed ahead, beside the file, first.
-            for (const auto& [coding, suffix] :
-                 {std::pair<const char*, const char*>{"br", ".br"}, {"gzip", ".gz"}}) {
-                fs::path packed;
-                if (!Takes(accept, coding) ||
-                    !Resolve(root, fs::relative(file, root).string() + suffix, packed))
-                    continue;
-                struct stat ps {};
-                if (::stat(packed.c_str(), &ps) != 0) continue;
-                res.SetHeader("Content-Encoding", coding);
-                return SendFile(res, packed, static_cast<size_t>(ps.st_size), type.type);
+    server.Get(
+        "/play/{path:any}", [root, compressed](const http::Request& req, http::Response& res) {
+            fs::path file;
+            const std::string asked = req.Segment("path");
+            if (!Resolve(root, asked, file)) return NotFound(res, "no such file: " + req.path);
+            // A folder named without its slash: its page's relative addresses need the slash.
+            if (!asked.empty() && asked.back() != '/' && file.filename() == "index.html" &&
+                asked.substr(asked.rfind('/') + 1) != "index.html") {
+                const size_t query = req.target.find('?');
+                res.status = 301;
+                res.SetHeader("Location",
+                              "/play/" + asked + "/" +
+                                  (query == std::string::npos ? "" : req.target.substr(query)));
+                return;
             }
-            if (Takes(accept, "gzip") && static_cast<size_t>(st.st_size) <= kCompressAtMost &&
-                st.st_size > 256) {
-                if (const auto data = compressed->Get(file, st)) {
-                    res.SetHeader("Content-Encoding", "gzip");
-                    res.SetBodySource(data->size(), type.type,
-                                      [data](size_t offset, size_t length, std::string& out) {
-                                          out.append(data->data() + offset, length);
-                                          return true;
-                                      });
-                    return;
+            struct stat st {};
+            if (::stat(file.c_str(), &st) != 0) return NotFound(res, "no such file: " + req.path);
+            const FileType& type = TypeOf(file.filename().string());
+            res.SetHeader("Cache-Control", CarriesItsHash(file.filename().string())
+                                               ? "public, max-age=31536000, immutable"
+                                               : "public, max-age=60");
+            res.SetHeader("X-Content-Type-Options", "nosniff");
+            const std::string accept = req.Header("Accept-Encoding");
+            // A range is of the file's own bytes: it is answered uncompressed.
+            const bool compress = type.compressible && !req.HasHeader("Range");
+            if (type.compressible) res.SetHeader("Vary", "Accept-Encoding");
+            if (compress) {
+                // Files compressed ahead, beside the file, first.
+                for (const auto& [coding, suffix] :
+                     {std::pair<const char*, const char*>{"br", ".br"}, {"gzip", ".gz"}}) {
+                    fs::path packed;
+                    if (!Takes(accept, coding) ||
+                        !Resolve(root, fs::relative(file, root).string() + suffix, packed))
+                        continue;
+                    struct stat ps {};
+                    if (::stat(packed.c_str(), &ps) != 0) continue;
+                    res.SetHeader("Content-Encoding", coding);
+                    return SendFile(res, packed, static_cast<size_t>(ps.st_size), type.type);
+                }
+                if (Takes(accept, "gzip") && static_cast<size_t>(st.st_size) <= kCompressAtMost &&
+                    st.st_size > 256) {
+                    if (const auto data = compressed->Get(file, st)) {
+                        res.SetHeader("Content-Encoding", "gzip");
+                        res.SetBodySource(data->size(), type.type,
+                                          [data](size_t offset, size_t length, std::string& out) {
+                                              out.append(data->data() + offset, length);
+                                              return true;
+                                          });
+                        return;
+                    }
                 }
             }
-        }
-        SendFile(res, file, static_cast<size_t>(st.st_size), type.type);
-    });
+            SendFile(res, file, static_cast<size_t>(st.st_size), type.type);
+        });
 }
 
 std::string FindWebFolder(const std::string& given, const std::string& program) {

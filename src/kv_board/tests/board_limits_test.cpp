@@ -499,6 +499,57 @@ TEST_F(LimitsTest, LengthsRangesAndMethodsFollowHttp) {
     }
 }
 
+// Paths of 60 KB, on every route and each method a route takes: refused as too long before
+// anything is read past the line, and the server stays up. Paths just under the limit reach the
+// routes, which find nothing there.
+TEST_F(LimitsTest, AVeryLongPathIsRefusedOnEveryRouteAndTheServerStaysUp) {
+    Board board(FreshDatabase(work_), {});
+    ASSERT_GT(board.Port(), 0);
+    const auto paths = [](size_t bytes) {
+        const std::string digits(bytes, '7'), letters(bytes, 'k');
+        return std::vector<std::string>{"/" + letters,
+                                        "/boards/" + letters + "/run",
+                                        "/boards/easy/" + letters,
+                                        "/api/boards/" + letters + "/run",
+                                        "/api/boards/easy/" + letters,
+                                        "/players/" + letters,
+                                        "/player" + letters,
+                                        "/replays/" + digits,
+                                        "/refusals/" + digits,
+                                        "/api/refusals/" + digits,
+                                        "/api/replays/" + digits,
+                                        "/api/replays/" + digits + "/file",
+                                        "/api/replays/" + digits + "/video",
+                                        "/api/replays/" + digits + "/video/status",
+                                        "/static/" + letters,
+                                        "/feeds/" + letters,
+                                        "/play/" + letters,
+                                        "/play/" + letters + "/index.html"};
+    };
+    const auto ask = [&](const std::string& method, const std::string& path) {
+        return Ask(board.Port(), method + " " + path +
+                                     " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+                                     "0\r\nConnection: close\r\n\r\n");
+    };
+    for (const char* method : {"GET", "POST"}) {
+        for (const std::string& path : paths(60 * 1024)) {
+            SCOPED_TRACE(std::string(method) + " " + path.substr(0, 24) + "... of 60 KB");
+            const Answer a = ask(method, path);
+            EXPECT_TRUE(a.status == 414 || a.status == 404) << a.status << " " << a.head;
+        }
+        for (const std::string& path : paths(8000)) {
+            SCOPED_TRACE(std::string(method) + " " + path.substr(0, 24) + "... of 8000 bytes");
+            const Answer a = ask(method, path);
+            EXPECT_TRUE(a.status == 404 || a.status == 405) << a.status << " " << a.head;
+        }
+    }
+    EXPECT_LT(HealthMs(board.Port()), kHealthLimitMs);
+    // Refused at the line: the error of an /api path is JSON, as every other there.
+    const Answer api = ask("GET", "/api/replays/" + std::string(60 * 1024, '1'));
+    EXPECT_EQ(api.status, 414);
+    EXPECT_EQ(api.Header("Content-Type"), "application/json");
+}
+
 // A client that waits to hear that its body is welcome (curl does for a file) hears it at once.
 TEST_F(LimitsTest, AClientThatExpectsToContinueIsToldTo) {
     Board board(FreshDatabase(work_), {});

@@ -1,0 +1,226 @@
+// The HTTP server's own reading, without a socket: the routes' patterns against the regular
+// expressions the board's routes once were (the same paths, the same segments), and raw requests
+// through ParseRequest, as a connection reads them, to the status that refuses them.
+#include "kv_board/http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using board::http::Limits;
+using board::http::Params;
+using board::http::ParseRequest;
+using board::http::Request;
+using board::http::RoutePattern;
+
+// Each route's pattern beside the expression it replaces, and the names of its segments in the
+// order of the expression's groups.
+struct Pair {
+    const char* pattern;
+    const char* regex;
+    std::vector<std::string> names;
+};
+
+const std::vector<Pair> kRoutes = {
+    {"/", "/", {}},
+    {"/boards/{difficulty:word}/{category:slug}",
+     "/boards/([a-z]+)/([a-z0-9]+)",
+     {"difficulty", "category"}},
+    {"/api/boards/{difficulty:word}/{category:slug}",
+     "/api/boards/([a-z]+)/([a-z0-9]+)",
+     {"difficulty", "category"}},
+    {"/players/{name:rest}", "/players/(.+)", {"name"}},
+    {"/player", "/player", {}},
+    {"/players", "/players", {}},
+    {"/replays/{id:number}", "/replays/([0-9]{1,18})", {"id"}},
+    {"/refusals/{id:number}", "/refusals/([0-9]{1,18})", {"id"}},
+    {"/api/refusals/{id:number}", "/api/refusals/([0-9]{1,18})", {"id"}},
+    {"/api/replays/{id:number}", "/api/replays/([0-9]{1,18})", {"id"}},
+    {"/api/replays/{id:number}/file", "/api/replays/([0-9]{1,18})/file", {"id"}},
+    {"/api/replays/{id:number}/video", "/api/replays/([0-9]{1,18})/video", {"id"}},
+    {"/api/replays/{id:number}/video/status", "/api/replays/([0-9]{1,18})/video/status", {"id"}},
+    {"/static/{name:file}", "/static/([A-Za-z0-9._-]{1,64})", {"name"}},
+    {"/api/health", "/api/health", {}},
+    {"/api/replays", "/api/replays", {}},
+    {"/recent", "/recent", {}},
+    {"/records", "/records", {}},
+    {"/play", "/play", {}},
+    {"/play/{path:any}", "/play/(.*)", {"path"}},
+    // The feeds' names are whole: "." is a dot (the expressions took any character there).
+    {"/feeds/entries.atom", "/feeds/entries\\.atom", {}},
+    {"/feeds/records.atom", "/feeds/records\\.atom", {}},
+};
+
+TEST(RoutePattern, TakesTheSamePathsAndSegmentsAsTheExpressionsItReplaces) {
+    std::vector<std::string> paths = {"",
+                                      "/",
+                                      "//",
+                                      "/x",
+                                      "/api",
+                                      "/api/",
+                                      "/player",
+                                      "/players",
+                                      "/players/",
+                                      "/players/a",
+                                      "/players/a/b",
+                                      "/players/..",
+                                      "/players/\xc3\xa9",
+                                      "/players/a\nb",
+                                      "/players/a\r",
+                                      "/players/ ",
+                                      "/boards/easy/run",
+                                      "/boards/easy/stage1",
+                                      "/boards/easy/",
+                                      "/boards//run",
+                                      "/boards/Easy/run",
+                                      "/boards/easy/run/",
+                                      "/boards/e1/run",
+                                      "/boards/easy/run-2",
+                                      "/api/boards/normal/stage4",
+                                      "/api/boards/normal",
+                                      "/replays/0",
+                                      "/replays/1",
+                                      "/replays/123456789012345678",
+                                      "/replays/1234567890123456789",
+                                      "/replays/",
+                                      "/replays/1a",
+                                      "/replays/-1",
+                                      "/replays/+1",
+                                      "/replays/1/",
+                                      "/refusals/7",
+                                      "/api/refusals/7",
+                                      "/api/refusals/",
+                                      "/api/replays",
+                                      "/api/replays/",
+                                      "/api/replays/5",
+                                      "/api/replays/5/file",
+                                      "/api/replays/5/file/",
+                                      "/api/replays/5/files",
+                                      "/api/replays//file",
+                                      "/api/replays/123456789012345678/video",
+                                      "/api/replays/1234567890123456789/video",
+                                      "/api/replays/5/video/status",
+                                      "/api/replays/5/video/",
+                                      "/api/replays/5/videostatus",
+                                      "/static/style.css",
+                                      "/static/a_b-c.D9",
+                                      "/static/../x",
+                                      "/static/a/b",
+                                      "/static/",
+                                      "/static/" + std::string(64, 'a'),
+                                      "/static/" + std::string(65, 'a'),
+                                      "/static/a b",
+                                      "/api/health",
+                                      "/api/health/",
+                                      "/API/health",
+                                      "/recent",
+                                      "/records",
+                                      "/records/",
+                                      "/play",
+                                      "/play/",
+                                      "/play/index.html",
+                                      "/play/sub/",
+                                      "/play/a\nb",
+                                      "/play/\r",
+                                      "/playx",
+                                      "/play//",
+                                      "/feeds/entries.atom",
+                                      "/feeds/entriesXatom",
+                                      "/feeds/records.atom",
+                                      "/feeds/records_atom",
+                                      "/feeds/records.atomx",
+                                      "/feeds/"};
+    // Each path with a character more and a character less.
+    const size_t given = paths.size();
+    for (size_t i = 0; i < given; ++i) {
+        paths.push_back(paths[i] + "9");
+        paths.push_back(paths[i] + "/");
+        if (!paths[i].empty()) paths.push_back(paths[i].substr(0, paths[i].size() - 1));
+    }
+    int matched = 0;
+    for (const Pair& route : kRoutes) {
+        const RoutePattern pattern(route.pattern);
+        const std::regex regex(route.regex);
+        for (const std::string& path : paths) {
+            SCOPED_TRACE(std::string(route.pattern) + " on " + path);
+            std::smatch groups;
+            const bool expected = std::regex_match(path, groups, regex);
+            Params segments;
+            ASSERT_EQ(pattern.Match(path, segments), expected);
+            if (!expected) {
+                EXPECT_TRUE(segments.empty());
+                continue;
+            }
+            ++matched;
+            ASSERT_EQ(segments.size(), route.names.size());
+            for (size_t g = 0; g < route.names.size(); ++g) {
+                EXPECT_EQ(segments.find(route.names[g])->second, groups[g + 1].str());
+            }
+        }
+    }
+    EXPECT_GT(matched, 40) << "the paths must reach most routes";
+}
+
+TEST(RoutePattern, ALongPathCostsOnePassAndNoStack) {
+    // Past what a recursive matcher's stack holds, on each type of segment.
+    const std::string digits(2000000, '7'), letters(2000000, 'k');
+    Params segments;
+    EXPECT_FALSE(RoutePattern("/replays/{id:number}").Match("/replays/" + digits, segments));
+    EXPECT_FALSE(RoutePattern("/static/{name:file}").Match("/static/" + letters, segments));
+    EXPECT_FALSE(RoutePattern("/boards/{d:word}/{c:slug}").Match("/boards/" + letters, segments));
+    EXPECT_TRUE(RoutePattern("/boards/{d:word}/{c:slug}")
+                    .Match("/boards/" + letters + "/" + digits, segments));
+    EXPECT_EQ(segments.find("c")->second.size(), digits.size());
+    EXPECT_TRUE(RoutePattern("/players/{name:rest}").Match("/players/" + letters, segments));
+    EXPECT_TRUE(RoutePattern("/play/{path:any}").Match("/play/" + letters + "/x", segments));
+}
+
+TEST(RoutePattern, PatternsThatWouldNeedToGoBackAreRefused) {
+    for (const char* bad : {"", "boards", "/a/{id}", "/a/{:number}", "/a/{id:numbers}",
+                            "/a/{id:number", "/a/{x:word}{y:slug}", "/a/{x:number}9",
+                            "/a/{x:slug}b", "/a/{x:rest}/b", "/a/}", "/a/{x:any}{y:any}"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(RoutePattern{bad}, std::invalid_argument);
+    }
+    EXPECT_NO_THROW(RoutePattern{"/a/{x:number}.json"});
+}
+
+struct RawCase {
+    const char* what;
+    std::string request;
+    int status; // 0: read
+};
+
+void ExpectStatuses(const std::vector<RawCase>& cases, const Limits& limits) {
+    for (const RawCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Request req;
+        int status = -1;
+        EXPECT_EQ(ParseRequest(c.request, limits, req, status), c.status == 0);
+        EXPECT_EQ(status, c.status);
+    }
+}
+
+TEST(ParseRequest, ARequestLinePastItsLimitIsRefusedAsTooLong) {
+    Limits limits;
+    const auto line = [](size_t targetBytes) {
+        return "GET /players/" + std::string(targetBytes - 9, 'p') +
+               " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    };
+    // "GET " and " HTTP/1.1" take 13 bytes of the line.
+    ExpectStatuses(
+        {{"a short line", line(100), 0},
+         {"a line at the limit", line(limits.lineBytes - 13), 0},
+         {"a byte more", line(limits.lineBytes - 12), 414},
+         {"a line of 60 KB", line(60 * 1024), 414},
+         {"a line of 60 KB, never ended", "GET /" + std::string(60 * 1024, 'a'), 414},
+         {"headers past theirs",
+          "GET / HTTP/1.1\r\nHost: a\r\nX: " + std::string(70000, 'x') + "\r\n\r\n", 431}},
+        limits);
+}
+
+} // namespace
