@@ -522,6 +522,26 @@ int FillRequest(const bhttp::request<bhttp::string_body>& head, const Limits& li
     return 0;
 }
 
+// What HTTP/1.1 asks of a request's head beyond what the parser checks: one Host (which an
+// HTTP/1.1 request must send) written with the characters of a host and its port, and at most one
+// Content-Length, one plain number (a list of lengths, even of equal ones, is two lengths). 0, or
+// 400.
+int CheckHead(const Request& req, unsigned version) {
+    const size_t hosts = req.headers.count("Host");
+    if (hosts > 1 || (hosts == 0 && version >= 11)) return 400;
+    static const std::string kHostCharacters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+        "0123456789-._~!$&'()*+,;=:[]%";
+    if (req.Header("Host").find_first_not_of(kHostCharacters) != std::string::npos) return 400;
+    const size_t lengths = req.headers.count("Content-Length");
+    if (lengths > 1) return 400;
+    const std::string& length = req.Header("Content-Length");
+    if (lengths == 1 &&
+        (length.empty() || length.find_first_not_of("0123456789") != std::string::npos))
+        return 400;
+    return 0;
+}
+
 } // namespace
 
 bool ParseRequest(const std::string& bytes, const Limits& limits, Request& req, int& status) {
@@ -546,6 +566,7 @@ bool ParseRequest(const std::string& bytes, const Limits& limits, Request& req, 
                                               : 0;
     if (status != 0) return false;
     status = FillRequest(parser.get(), limits, req);
+    if (status == 0) status = CheckHead(req, parser.get().version());
     if (status != 0) return false;
     req.body = std::move(parser.get().body());
     if (req.IsMultipartForm()) ParseMultipart(req.Header("Content-Type"), req.body, req.parts);
@@ -623,7 +644,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (refused == 414)
             return Refuse(414, "the request's address is longer than " +
                                    std::to_string(server_.limits.lineBytes / 1024) + " KB");
-        if (refused != 0) return Refuse(400, "a request that cannot be read");
+        if (refused != 0 || CheckHead(req, head.version()) != 0)
+            return Refuse(400, "a request that cannot be read");
         keepAlive_ = head.keep_alive() && ++served_ < server_.limits.keepAliveRequests;
 
         if (!Known(req.method)) {

@@ -394,8 +394,10 @@ TEST_F(LimitsTest, SlowClientsAreCutOffAndStallNoOne) {
         // A byte a second from each: half of them a request's head, half a body of 1000 bytes;
         // until the server has cut them all off, or 20 s.
         for (size_t i = 0; i < slow.size(); ++i)
-            SendAll(slow[i], i % 2 ? "GET /api/health HTTP/1.1\r\nX: "
-                                   : "POST /api/replays HTTP/1.1\r\nContent-Length: 1000\r\n\r\n");
+            SendAll(slow[i],
+                    i % 2 ? "GET /api/health HTTP/1.1\r\nX: "
+                          : "POST /api/replays HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+                            "1000\r\n\r\n");
         while (Clock::now() - start < std::chrono::seconds(20) &&
                std::count(cut.begin(), cut.end(), false) > 0) {
             for (size_t i = 0; i < slow.size(); ++i) {
@@ -467,6 +469,17 @@ TEST_F(LimitsTest, LengthsRangesAndMethodsFollowHttp) {
          "POST /api/replays HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\nContent-Length: "
          "12\r\n\r\n0123456789ab",
          400, "", "", 0},
+        {"two equal lengths",
+         "POST /api/replays HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\nContent-Length: "
+         "10\r\n\r\n0123456789",
+         400, "", "", 0},
+        {"a list of lengths",
+         "POST /api/replays HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10, "
+         "10\r\n\r\n0123456789",
+         400, "", "", 0},
+        {"no Host", "GET /api/health HTTP/1.1\r\n\r\n", 400, "", "", 0},
+        {"two Hosts", "GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: 127.0.0.2\r\n\r\n", 400,
+         "", "", 0},
         {"one range", Get(file, "Range: bytes=10-19\r\n"), 206, "Content-Range",
          "bytes 10-19/" + size, 10},
         {"a suffix range", Get(file, "Range: bytes=-100\r\n"), 206, "Content-Range",

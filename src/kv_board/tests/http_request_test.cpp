@@ -223,4 +223,32 @@ TEST(ParseRequest, ARequestLinePastItsLimitIsRefusedAsTooLong) {
         limits);
 }
 
+TEST(ParseRequest, HostAndLengthAreEachSentOnceAsHttpAsks) {
+    const std::string get = "GET /api/health HTTP/1.1\r\n";
+    const std::string post = "POST /api/replays HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    ExpectStatuses(
+        {{"a Host", get + "Host: 127.0.0.1:8340\r\n\r\n", 0},
+         {"a Host of a name and an IPv6 address", get + "Host: [::1]:80\r\n\r\n", 0},
+         {"an empty Host", get + "Host:\r\n\r\n", 0},
+         {"no Host", get + "Accept: */*\r\n\r\n", 400},
+         {"no Host in HTTP/1.0", "GET /api/health HTTP/1.0\r\n\r\n", 0},
+         {"two Hosts", get + "Host: a\r\nHost: a\r\n\r\n", 400},
+         {"two Hosts in HTTP/1.0", "GET / HTTP/1.0\r\nHost: a\r\nhost: b\r\n\r\n", 400},
+         {"a Host with a path", get + "Host: a/b\r\n\r\n", 400},
+         {"a Host with a space", get + "Host: a b\r\n\r\n", 400},
+         {"a length", post + "Content-Length: 4\r\n\r\nabcd", 0},
+         {"two equal lengths", post + "Content-Length: 4\r\nContent-Length: 4\r\n\r\nabcd", 400},
+         {"two lengths", post + "Content-Length: 4\r\nContent-Length: 5\r\n\r\nabcde", 400},
+         {"a list of equal lengths", post + "Content-Length: 4, 4\r\n\r\nabcd", 400},
+         {"a list of lengths", post + "Content-Length: 4,5\r\n\r\nabcd", 400},
+         {"a signed length", post + "Content-Length: +4\r\n\r\nabcd", 400},
+         {"chunks", post + "Transfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n", 411},
+         {"a length beside chunks",
+          post + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n",
+          400},
+         {"a body past the limit", post + "Content-Length: 2000000\r\n\r\n", 413},
+         {"a broken escape in the path", "GET /players/%4 HTTP/1.1\r\nHost: a\r\n\r\n", 400}},
+        Limits{});
+}
+
 } // namespace
