@@ -12,6 +12,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -394,7 +395,45 @@ int PickRange(const std::string& header, size_t size, size_t& first, size_t& las
     return 206;
 }
 
+// Whether an If-Range's value holds for the answer: its strong ETag, the same, or its
+// Last-Modified, the same date. A weak tag or an answer with neither never holds.
+bool RangeHolds(const std::string& ifRange, const Response& res) {
+    const std::string value = Trim(ifRange);
+    if (value.empty() || value.compare(0, 2, "W/") == 0) return false;
+    if (value[0] == '"') {
+        const std::string& tag = res.Header("ETag");
+        return !tag.empty() && tag[0] == '"' && tag == value;
+    }
+    const auto asked = ParseHttpDate(value);
+    const auto modified = ParseHttpDate(res.Header("Last-Modified"));
+    return asked && modified && *asked == *modified;
+}
+
 } // namespace
+
+std::string HttpDate(std::time_t time) {
+    std::tm t{};
+    gmtime_r(&time, &t);
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[64];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[t.tm_wday % 7],
+                  t.tm_mday, kMonths[t.tm_mon % 12], t.tm_year + 1900, t.tm_hour, t.tm_min,
+                  t.tm_sec);
+    return text;
+}
+
+std::optional<std::time_t> ParseHttpDate(const std::string& text) {
+    // IMF-fixdate, then the obsolete RFC 850 and asctime forms, which a recipient must take too.
+    for (const char* form :
+         {"%a, %d %b %Y %H:%M:%S GMT", "%A, %d-%b-%y %H:%M:%S GMT", "%a %b %e %H:%M:%S %Y"}) {
+        std::tm t{};
+        const char* end = strptime(text.c_str(), form, &t);
+        if (end && *end == '\0') return timegm(&t);
+    }
+    return std::nullopt;
+}
 
 class Server::Impl {
     // Declared first, so that they outlive the connections the io_context ends with it.
@@ -929,7 +968,13 @@ void Server::Impl::Finish(const Request& req, Response& res) {
         res.SetHeader("Accept-Ranges", "bytes");
         const size_t size = res.source ? res.sourceBytes : res.body.size();
         size_t first = 0, last = 0;
-        const int picked = range.empty() ? 0 : PickRange(range, size, first, last);
+        // A range of a file that changed since the client's part of it would not fit that part:
+        // unless If-Range names this answer, the whole of it.
+        const bool ranged =
+            !range.empty() &&
+            (req.headers.count("If-Range") == 0 ||
+             (req.headers.count("If-Range") == 1 && RangeHolds(req.Header("If-Range"), res)));
+        const int picked = ranged ? PickRange(range, size, first, last) : 0;
         if (picked == 206) {
             res.status = 206;
             res.SetHeader("Content-Range", "bytes " + std::to_string(first) + "-" +

@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,11 @@ class Server {
   private:
     std::unique_ptr<Impl> impl_;
 };
+
+// A time as HTTP writes it (Last-Modified): "Sun, 06 Nov 1994 08:49:37 GMT".
+std::string HttpDate(std::time_t time);
+// A time in any of HTTP's three forms, or none.
+std::optional<std::time_t> ParseHttpDate(const std::string& text);
 
 // Reads `bytes` as one whole request under `limits`, as a connection would: false when it is
 // refused, with the status (400, 411, 413, 414, 431). The routes are not run (for fuzzing).

@@ -489,6 +489,12 @@ TEST_F(LimitsTest, LengthsRangesAndMethodsFollowHttp) {
         {"an unknown unit is ignored", Get(file, "Range: pages=1-2\r\n"), 200, "", "", 393262},
         {"past the end", Get(file, "Range: bytes=400000-\r\n"), 416, "Content-Range",
          "bytes */" + size, 0},
+        // The replay's file carries no validator: no If-Range holds for it.
+        {"a range if the file is another: the whole file",
+         Get(file, "Range: bytes=10-19\r\nIf-Range: \"other\"\r\n"), 200, "", "", 393262},
+        {"a range if the file is as old: the whole file",
+         Get(file, "Range: bytes=10-19\r\nIf-Range: Sun, 06 Nov 1994 08:49:37 GMT\r\n"), 200, "",
+         "", 393262},
         {"TRACE", "TRACE /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 405, "Allow",
          "GET, HEAD", 0},
         {"CONNECT", "CONNECT 127.0.0.1:22 HTTP/1.1\r\nHost: 127.0.0.1:22\r\n\r\n", 405, "Allow", "",

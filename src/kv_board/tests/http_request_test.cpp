@@ -251,4 +251,19 @@ TEST(ParseRequest, HostAndLengthAreEachSentOnceAsHttpAsks) {
         Limits{});
 }
 
+TEST(HttpDate, IsWrittenInOneFormAndReadInAllThree) {
+    const std::time_t t = 784111777; // Sun, 06 Nov 1994 08:49:37 GMT
+    EXPECT_EQ(board::http::HttpDate(t), "Sun, 06 Nov 1994 08:49:37 GMT");
+    for (const char* text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                             "Sun Nov  6 08:49:37 1994"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(board::http::ParseHttpDate(text), std::optional<std::time_t>(t));
+    }
+    for (const char* text : {"", "yesterday", "Sun, 06 Nov 1994 08:49:37", "\"Sun, 06 Nov\"",
+                             "Sun, 06 Nov 1994 08:49:37 GMT, Sun, 06 Nov 1994 08:49:37 GMT"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(board::http::ParseHttpDate(text));
+    }
+}
+
 } // namespace
