@@ -395,6 +395,47 @@ int PickRange(const std::string& header, size_t size, size_t& first, size_t& las
     return 206;
 }
 
+// The entity-tag at `at` in `text` (W/ and its quotes included), after any spaces and commas
+// before it; "" at the end or at anything else.
+std::string NextTag(const std::string& text, size_t& at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == ','))
+        ++at;
+    const size_t start = at;
+    if (text.compare(at, 2, "W/") == 0) at += 2;
+    if (at >= text.size() || text[at] != '"') return "";
+    const size_t close = text.find('"', at + 1);
+    if (close == std::string::npos) return "";
+    at = close + 1;
+    return text.substr(start, at - start);
+}
+
+// The tag without its weakness, as a weak comparison sees it.
+std::string Opaque(const std::string& tag) {
+    return tag.compare(0, 2, "W/") == 0 ? tag.substr(2) : tag;
+}
+
+// Whether a GET or HEAD may be answered 304 (RFC 9110's order): If-None-Match names the answer's
+// ETag (a weak comparison, or "*"); without it, If-Modified-Since is no older than the answer's
+// Last-Modified.
+bool NotModified(const Request& req, const Response& res) {
+    const auto [from, to] = req.headers.equal_range("If-None-Match");
+    if (from != to) {
+        const std::string mine = Opaque(res.Header("ETag"));
+        for (auto it = from; it != to; ++it) {
+            if (Trim(it->second) == "*") return true;
+            size_t at = 0;
+            for (std::string tag = NextTag(it->second, at); !tag.empty();
+                 tag = NextTag(it->second, at))
+                if (!mine.empty() && Opaque(tag) == mine) return true;
+        }
+        return false;
+    }
+    if (req.headers.count("If-Modified-Since") != 1) return false;
+    const auto since = ParseHttpDate(req.Header("If-Modified-Since"));
+    const auto modified = ParseHttpDate(res.Header("Last-Modified"));
+    return since && modified && *modified <= *since;
+}
+
 // Whether an If-Range's value holds for the answer: its strong ETag, the same, or its
 // Last-Modified, the same date. A weak tag or an answer with neither never holds.
 bool RangeHolds(const std::string& ifRange, const Response& res) {
@@ -964,6 +1005,16 @@ void Server::Impl::Answer(Request& req, Response& res) {
 void Server::Impl::Finish(const Request& req, Response& res) {
     // One range at most, or the whole body.
     const std::string& range = req.Header("Range");
+    if ((req.method == "GET" || req.method == "HEAD") && res.status == 200 &&
+        NotModified(req, res)) {
+        // The client's copy is this one: the headers that keep a cache's copy fresh, no body.
+        Response same;
+        same.status = 304;
+        for (const char* key : {"ETag", "Last-Modified", "Cache-Control", "Expires", "Vary",
+                                "Content-Location", "Connection"})
+            if (res.headers.count(key) != 0) same.SetHeader(key, res.Header(key));
+        res = std::move(same);
+    }
     if ((req.method == "GET" || req.method == "HEAD") && res.status == 200) {
         res.SetHeader("Accept-Ranges", "bytes");
         const size_t size = res.source ? res.sourceBytes : res.body.size();

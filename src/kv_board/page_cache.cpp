@@ -1,11 +1,32 @@
 #include "kv_board/page_cache.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <utility>
 
 namespace board {
 
+namespace {
+
+// A strong ETag of the bytes: their 64-bit FNV-1a hash and their size. Two answers with the same
+// tag are the same bytes, but for a chance of one in 2^64.
+std::string TagOf(const std::string& body) {
+    uint64_t hash = 14695981039346656037ULL;
+    for (const char c : body) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    char tag[48];
+    std::snprintf(tag, sizeof tag, "\"%016llx-%zx\"", static_cast<unsigned long long>(hash),
+                  body.size());
+    return tag;
+}
+
+} // namespace
+
 std::shared_ptr<const std::string> PageCache::Get(const std::string& key,
-                                                  const std::function<std::string()>& make) {
+                                                  const std::function<std::string()>& make,
+                                                  std::string* etag) {
     std::unique_lock lock(mutex_);
     for (;;) {
         const auto found = slots_.find(key);
@@ -15,8 +36,10 @@ std::shared_ptr<const std::string> PageCache::Get(const std::string& key,
             made_.wait(lock);
             continue; // the slot may be gone or still old
         }
-        if (slot.body && slot.generation == generation_ && Clock::now() - slot.made < freshFor_)
+        if (slot.body && slot.generation == generation_ && Clock::now() - slot.made < freshFor_) {
+            if (etag) *etag = slot.etag;
             return slot.body;
+        }
         break;
     }
     MakeRoom();
@@ -26,8 +49,10 @@ std::shared_ptr<const std::string> PageCache::Get(const std::string& key,
     const Clock::time_point started = Clock::now();
     lock.unlock();
     std::shared_ptr<const std::string> body;
+    std::string tag;
     try {
         body = std::make_shared<const std::string>(make());
+        tag = TagOf(*body);
     } catch (...) {
         lock.lock();
         slots_.erase(key);
@@ -38,10 +63,12 @@ std::shared_ptr<const std::string> PageCache::Get(const std::string& key,
     // Made from what the database held when it began: as fresh as that moment.
     Slot& done = slots_[key];
     done.body = body;
+    done.etag = tag;
     done.made = started;
     done.generation = generation;
     done.making = false;
     made_.notify_all();
+    if (etag) *etag = tag;
     return body;
 }
 

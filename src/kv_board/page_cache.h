@@ -23,15 +23,18 @@ class PageCache {
         : freshFor_(freshFor), capacity_(capacity) {}
 
     // The answer kept under `key`, or the one `make` gives (kept, unless the board changed while
-    // it was made). What `make` throws reaches the caller and is not kept.
+    // it was made). What `make` throws reaches the caller and is not kept. `etag`, when given,
+    // gets the answer's strong ETag, made from a hash of its bytes when it was made.
     std::shared_ptr<const std::string> Get(const std::string& key,
-                                           const std::function<std::string()>& make);
+                                           const std::function<std::string()>& make,
+                                           std::string* etag = nullptr);
     // The board changed: no answer kept so far is given again.
     void Invalidate();
 
   private:
     struct Slot {
         std::shared_ptr<const std::string> body;
+        std::string etag;
         Clock::time_point made;
         uint64_t generation = 0;
         bool making = false;

@@ -269,8 +269,11 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
     // The pages.
     auto cache = std::make_shared<PageCache>(kPagesFreshFor);
     server.Get("/", [&store, cache](const http::Request&, http::Response& res) {
-        res.SetBody(*cache->Get("/", [&] { return IndexPage(store.Counts()); }),
+        std::string etag;
+        res.SetBody(*cache->Get(
+                        "/", [&] { return IndexPage(store.Counts()); }, &etag),
                     "text/html; charset=utf-8");
+        res.SetHeader("ETag", etag);
     });
     MethodNotAllowed(server, "/", true, false);
     server.Get("/boards/{difficulty:word}/{category:slug}",
@@ -291,8 +294,11 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
                    }
                    const std::string key = "board " + DifficultySlug(c.difficulty) + " " +
                                            CategorySlug(c) + " " + std::to_string(offset);
-                   res.SetBody(*cache->Get(key, [&] { return BoardPageAt(store, c, offset); }),
+                   std::string etag;
+                   res.SetBody(*cache->Get(
+                                   key, [&] { return BoardPageAt(store, c, offset); }, &etag),
                                "text/html; charset=utf-8");
+                   res.SetHeader("ETag", etag);
                });
     MethodNotAllowed(server, "/boards/{difficulty:word}/{category:slug}", true, false);
     // A player's page; /player?name= for names a path cannot hold ("..").
@@ -420,21 +426,26 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
                              "limit must be a whole number from 1 to " + std::to_string(kMaxRows));
         const std::string key = "api " + DifficultySlug(c.difficulty) + " " + CategorySlug(c) +
                                 " " + std::to_string(offset) + " " + std::to_string(limit);
-        const auto body = cache->Get(key, [&] {
-            int64_t total = 0;
-            const auto rows = store.Board(c, offset, limit, total);
-            nlohmann::json j;
-            j["difficulty"] = DifficultySlug(c.difficulty);
-            j["category"] = CategorySlug(c);
-            j["total"] = total;
-            j["offset"] = offset;
-            j["limit"] = limit;
-            j["entries"] = nlohmann::json::array();
-            for (const Entry& e : rows)
-                j["entries"].push_back(EntryObject(e, false));
-            return j.dump();
-        });
+        std::string etag;
+        const auto body = cache->Get(
+            key,
+            [&] {
+                int64_t total = 0;
+                const auto rows = store.Board(c, offset, limit, total);
+                nlohmann::json j;
+                j["difficulty"] = DifficultySlug(c.difficulty);
+                j["category"] = CategorySlug(c);
+                j["total"] = total;
+                j["offset"] = offset;
+                j["limit"] = limit;
+                j["entries"] = nlohmann::json::array();
+                for (const Entry& e : rows)
+                    j["entries"].push_back(EntryObject(e, false));
+                return j.dump();
+            },
+            &etag);
         res.SetBody(*body, "application/json");
+        res.SetHeader("ETag", etag);
     });
     MethodNotAllowed(server, "/api/boards/{difficulty:word}/{category:slug}", true, false);
     server.Get("/api/replays/{id:number}", [&store](const http::Request& req, http::Response& res) {

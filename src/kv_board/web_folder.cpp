@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -202,6 +203,19 @@ void SendFile(http::Response& res, const fs::path& file, size_t size, const std:
     });
 }
 
+// A file's validators: a strong ETag of its size and modification time (to the nanosecond, as a
+// build rewrites a file whole), one for each coding of it, as each coding is another body; and
+// its Last-Modified.
+void SetValidators(http::Response& res, const struct stat& st, const std::string& coding) {
+    char tag[96];
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx%s%s\"", static_cast<unsigned long long>(st.st_size),
+                  static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ULL +
+                      static_cast<unsigned long long>(st.st_mtim.tv_nsec),
+                  coding.empty() ? "" : "-", coding.c_str());
+    res.SetHeader("ETag", tag);
+    res.SetHeader("Last-Modified", http::HttpDate(st.st_mtim.tv_sec));
+}
+
 void NotFound(http::Response& res, const std::string& message) {
     res.status = 404;
     res.SetBody(ErrorPage(404, message), "text/html; charset=utf-8");
@@ -279,12 +293,14 @@ void SetUpWebRoutes(http::Server& server, const std::string& folder) {
                     struct stat ps {};
                     if (::stat(packed.c_str(), &ps) != 0) continue;
                     res.SetHeader("Content-Encoding", coding);
+                    SetValidators(res, ps, coding);
                     return SendFile(res, packed, static_cast<size_t>(ps.st_size), type.type);
                 }
                 if (Takes(accept, "gzip") && static_cast<size_t>(st.st_size) <= kCompressAtMost &&
                     st.st_size > 256) {
                     if (const auto data = compressed->Get(file, st)) {
                         res.SetHeader("Content-Encoding", "gzip");
+                        SetValidators(res, st, "gzip");
                         res.SetBodySource(data->size(), type.type,
                                           [data](size_t offset, size_t length, std::string& out) {
                                               out.append(data->data() + offset, length);
@@ -294,6 +310,7 @@ void SetUpWebRoutes(http::Server& server, const std::string& folder) {
                     }
                 }
             }
+            SetValidators(res, st, "");
             SendFile(res, file, static_cast<size_t>(st.st_size), type.type);
         });
 }

@@ -4,6 +4,7 @@
 // within 2 s, and the server's memory must stay under 150 MB. Then the HTTP details (two lengths,
 // ranges, methods no route takes) and the web build served at /play/.
 #include "kv_board/database.h"
+#include "kv_board/http_server.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -709,6 +711,96 @@ TEST_F(LimitsTest, TheWebBuildIsServedAtPlayAndNothingBesideIt) {
     const int64_t other = Submit(bare_board);
     EXPECT_EQ(Ask(bare_board.Port(), Get("/replays/" + std::to_string(other))).body.find("/play/"),
               std::string::npos);
+}
+
+// Files and kept pages carry validators: a client that has the answer already is told so (304, no
+// body), and a range is served only of the file the client has a part of.
+TEST_F(LimitsTest, FilesAndKeptPagesAreNotSentAgainToAClientThatHasThem) {
+    const fs::path web = work_ / "web_validators";
+    fs::create_directories(web);
+    const std::string script(4000, ';');
+    WriteFile(web / "kv.js", script);
+    Board board(FreshDatabase(work_), {"--web", web.string()});
+    ASSERT_GT(board.Port(), 0);
+    const Answer first = Ask(board.Port(), Get("/play/kv.js"));
+    ASSERT_EQ(first.status, 200);
+    const std::string tag = first.Header("ETag"), modified = first.Header("Last-Modified");
+    ASSERT_FALSE(tag.empty()) << first.head;
+    ASSERT_EQ(tag.front(), '"') << "a strong tag: " << tag;
+    struct stat st {};
+    ASSERT_EQ(::stat((web / "kv.js").c_str(), &st), 0);
+    EXPECT_EQ(board::http::ParseHttpDate(modified), std::optional<std::time_t>(st.st_mtime))
+        << modified;
+    const std::string gzipTag =
+        Ask(board.Port(), Get("/play/kv.js", "Accept-Encoding: gzip\r\n")).Header("ETag");
+    EXPECT_NE(gzipTag, tag) << "the gzipped file is another body";
+    const std::string old = "Sun, 06 Nov 1994 08:49:37 GMT";
+    struct Case {
+        const char* what;
+        std::string headers;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"its tag", "If-None-Match: " + tag + "\r\n", 304},
+        {"its tag, weak", "If-None-Match: W/" + tag + "\r\n", 304},
+        {"its tag in a list", "If-None-Match: \"x\", " + tag + "\r\n", 304},
+        {"any tag", "If-None-Match: *\r\n", 304},
+        {"another tag", "If-None-Match: \"x\"\r\n", 200},
+        {"the gzipped file's tag, asked plain", "If-None-Match: " + gzipTag + "\r\n", 200},
+        {"its tag, asked gzipped", "Accept-Encoding: gzip\r\nIf-None-Match: " + tag + "\r\n", 200},
+        {"the gzipped file's tag, asked gzipped",
+         "Accept-Encoding: gzip\r\nIf-None-Match: " + gzipTag + "\r\n", 304},
+        {"as new as the file", "If-Modified-Since: " + modified + "\r\n", 304},
+        {"older than the file", "If-Modified-Since: " + old + "\r\n", 200},
+        {"a date that is not one", "If-Modified-Since: soon\r\n", 200},
+        {"another tag outweighs the date",
+         "If-None-Match: \"x\"\r\nIf-Modified-Since: " + modified + "\r\n", 200},
+        {"a range of this file", "Range: bytes=0-9\r\nIf-Range: " + tag + "\r\n", 206},
+        {"a range of this file by its date", "Range: bytes=0-9\r\nIf-Range: " + modified + "\r\n",
+         206},
+        {"a range under a weak tag", "Range: bytes=0-9\r\nIf-Range: W/" + tag + "\r\n", 200},
+        {"a range of another file", "Range: bytes=0-9\r\nIf-Range: \"x\"\r\n", 200},
+        {"a range of an older file", "Range: bytes=0-9\r\nIf-Range: " + old + "\r\n", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Answer a = Ask(board.Port(), Get("/play/kv.js", c.headers));
+        EXPECT_EQ(a.status, c.status) << a.head;
+        const bool gzipped = a.Header("Content-Encoding") == "gzip";
+        EXPECT_EQ(gzipped ? Gunzip(a.body) : a.body, c.status == 304   ? ""
+                                                     : c.status == 206 ? script.substr(0, 10)
+                                                                       : script);
+        if (c.status == 304) {
+            EXPECT_FALSE(a.Header("ETag").empty()) << a.head;
+            EXPECT_EQ(a.Header("Cache-Control"), "public, max-age=60");
+            EXPECT_EQ(a.Header("Content-Length"), "");
+        }
+    }
+    const Answer head =
+        Ask(board.Port(),
+            "HEAD /play/kv.js HTTP/1.1\r\nHost: 127.0.0.1\r\nIf-None-Match: " + tag + "\r\n\r\n", 1,
+            true);
+    EXPECT_EQ(head.status, 304) << head.head;
+
+    // The kept pages: each with its tag, the same while the page is.
+    for (const std::string path : {"/", "/boards/easy/run", "/api/boards/easy/run"}) {
+        SCOPED_TRACE(path);
+        const Answer page = Ask(board.Port(), Get(path));
+        ASSERT_EQ(page.status, 200);
+        const std::string pageTag = page.Header("ETag");
+        ASSERT_FALSE(pageTag.empty());
+        EXPECT_EQ(pageTag.front(), '"');
+        const Answer again = Ask(board.Port(), Get(path, "If-None-Match: " + pageTag + "\r\n"));
+        EXPECT_EQ(again.status, 304) << again.head;
+        EXPECT_TRUE(again.body.empty());
+        EXPECT_EQ(again.Header("ETag"), pageTag);
+    }
+    // A new entry changes the front page's counts, and its tag.
+    const std::string before = Ask(board.Port(), Get("/")).Header("ETag");
+    ASSERT_GT(Submit(board), 0);
+    const Answer after = Ask(board.Port(), Get("/", "If-None-Match: " + before + "\r\n"));
+    EXPECT_EQ(after.status, 200);
+    EXPECT_NE(after.Header("ETag"), before);
 }
 
 } // namespace

@@ -71,4 +71,29 @@ TEST(PageCache, AFailedOrOvertakenMakingIsNotKept) {
     EXPECT_EQ(*cache.Get("b", [] { return std::string("with it"); }), "with it");
 }
 
+TEST(PageCache, EachAnswerCarriesAStrongTagOfItsBytes) {
+    board::PageCache cache(10s);
+    std::string body = "one";
+    const auto tagOf = [&](const std::string& key) {
+        std::string tag;
+        cache.Get(
+            key, [&] { return body; }, &tag);
+        return tag;
+    };
+    const std::string one = tagOf("a");
+    ASSERT_GE(one.size(), 3u);
+    EXPECT_EQ(one.front(), '"');
+    EXPECT_EQ(one.back(), '"');
+    EXPECT_EQ(tagOf("a"), one) << "the kept answer, its tag";
+    EXPECT_EQ(tagOf("b"), one) << "the same bytes under another key";
+    cache.Invalidate();
+    EXPECT_EQ(tagOf("a"), one) << "made again, the same bytes";
+    body = "two";
+    cache.Invalidate();
+    EXPECT_NE(tagOf("a"), one);
+    body = "one ";
+    cache.Invalidate();
+    EXPECT_NE(tagOf("a"), one);
+}
+
 } // namespace
