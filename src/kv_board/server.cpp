@@ -256,6 +256,13 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
             std::string why = "unknown";
             try {
                 std::rethrow_exception(ep);
+            } catch (const DbError& e) {
+                // The database restarting, away or slow: nothing the request did, and it may be
+                // sent again in a moment.
+                res.SetHeader("Retry-After", "5");
+                return SendError(req, res, 503,
+                                 std::string("the database cannot be reached just now (") +
+                                     e.what() + "): try again later");
             } catch (const std::exception& e) {
                 why = e.what();
             } catch (...) {

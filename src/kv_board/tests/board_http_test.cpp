@@ -820,6 +820,70 @@ TEST_F(BoardTest, HealthSaysDegradedWhileWritesFailAndDroppedConnectionsAreRepla
     EXPECT_EQ(Get(s, "/api/health").body["entries"], 2);
 }
 
+// While the database is away or hangs, every route that asks it (a page or answer not kept, a
+// submission of a file on the board already, its look-up, and of a new one) answers 503 with
+// Retry-After in time; health answers within 2 s that it is unreachable, and the files answer.
+void ExpectDatabaseAway(const Server& s, const std::string& onBoard, const std::string& fresh,
+                        const std::string& why) {
+    const auto asked = std::chrono::steady_clock::now();
+    const Reply health = Get(s, "/api/health");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2)) << why;
+    EXPECT_EQ(health.status, 503) << why << ": " << health.text;
+    EXPECT_EQ(health.body.value("status", std::string()), "database unreachable") << why;
+    EXPECT_EQ(Get(s, "/static/board.css").status, 200) << why;
+    const std::vector<std::function<Reply()>> asks = {
+        [&] { return Submit(s, "before", onBoard); },
+        [&] { return Submit(s, "new", fresh); },
+        [&] { return Get(s, "/api/replays/1"); },
+        [&] { return Get(s, "/replays/1"); },
+        [&] { return Get(s, "/players/before"); },
+        [&] { return Get(s, "/api/boards/easy/stage1?offset=3"); },
+        [&] { return Get(s, "/recent"); },
+    };
+    for (size_t i = 0; i < asks.size(); ++i) {
+        SCOPED_TRACE(why + ", ask " + std::to_string(i));
+        const auto started = std::chrono::steady_clock::now();
+        const Reply r = asks[i]();
+        EXPECT_EQ(r.status, 503) << r.text;
+        EXPECT_FALSE(r.headers.find("Retry-After") == r.headers.end()) << r.text;
+        // The default --db-timeout (5 s), and a little.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+    }
+}
+
+// The board is itself again once the database is: the upload refused meanwhile is kept now, and
+// every upload answered 201 is there, and only those.
+void ExpectBackWithTwoEntries(const Server& s, const std::string& fresh) {
+    std::string status;
+    for (int i = 0; i < 50 && status != "ok"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        status = Get(s, "/api/health").body.value("status", std::string());
+    }
+    EXPECT_EQ(status, "ok");
+    const Reply added = Submit(s, "new", fresh);
+    EXPECT_EQ(added.status, 201) << added.text;
+    EXPECT_EQ(Get(s, "/api/health").body["entries"], 2);
+    EXPECT_EQ(Get(s, "/api/boards/easy/stage1").body["total"], 2);
+}
+
+// PostgreSQL restarting: every connection dropped and no new one taken for a while.
+TEST_F(BoardTest, ADatabaseAwayIsA503ToSendAgainNeverA500) {
+    if (Env("KV_BOARD_PG_URL").empty()) GTEST_SKIP() << "PostgreSQL refuses the connections";
+    const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
+    const std::string db = FreshDatabase(work_);
+    Server s(db, {"--workers", "1"});
+    ASSERT_EQ(Submit(s, "before", p).status, 201);
+    auto admin = board::OpenPostgres(Env("KV_BOARD_PG_URL"));
+    const size_t at = db.find("@/") + 2;
+    const std::string name = db.substr(at, db.find('?') - at);
+    admin->Exec("ALTER DATABASE " + name + " WITH ALLOW_CONNECTIONS false");
+    admin->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name +
+                "'");
+    ExpectDatabaseAway(s, p, Twin(p, 7), "refusing connections");
+    admin->Exec("ALTER DATABASE " + name + " WITH ALLOW_CONNECTIONS true");
+    ExpectBackWithTwoEntries(s, Twin(p, 7));
+}
+
 TEST_F(BoardTest, AKilledServerRestartsWithEveryAcceptedEntryAndNoHalfOne) {
     const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
     const std::string db = FreshDatabase(work_);
