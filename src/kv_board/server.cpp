@@ -394,12 +394,12 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         nlohmann::json j;
         j["database"] = store.Kind();
         try {
-            j["schema"] = store.Schema();
-            j["entries"] = store.EntryCount();
+            const Store::Health h = store.CheckHealth();
+            j["schema"] = h.schema;
+            j["entries"] = h.entries;
             // Pages are read while entries cannot be written (a full disk, a read-only database).
-            const std::string problem = store.WriteProblem();
-            j["status"] = problem.empty() ? "ok" : "degraded";
-            if (!problem.empty()) j["writes"] = problem;
+            j["status"] = h.writeProblem.empty() ? "ok" : "degraded";
+            if (!h.writeProblem.empty()) j["writes"] = h.writeProblem;
         } catch (const DbError& e) {
             j["status"] = "database unreachable";
             j["error"] = e.what();
@@ -408,7 +408,9 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         j["queue"] = {{"running", verifier.Running()},
                       {"waiting", verifier.Waiting()},
                       {"limit", verifier.QueueLimit()}};
-        SendJson(res, j["status"] == "database unreachable" ? 503 : 200, j);
+        const bool unreachable = j["status"] == "database unreachable";
+        if (unreachable) res.SetHeader("Retry-After", "5");
+        SendJson(res, unreachable ? 503 : 200, j);
     });
     MethodNotAllowed(server, "/api/health", true, false);
     server.Get("/api/boards/([a-z]+)/([a-z0-9]+)", [&store, cache](const http::Request& req,

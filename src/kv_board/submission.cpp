@@ -54,7 +54,7 @@ Answer CannotKeep(bool html, const DbError& error) {
     Answer a = ErrorAnswer(html, 503,
                            std::string("the board cannot keep entries just now (") + error.what() +
                                "): send it again later");
-    a.headers.push_back({"Retry-After", "60"});
+    a.headers.push_back({"Retry-After", dynamic_cast<const DbTimeout*>(&error) ? "5" : "60"});
     return a;
 }
 

@@ -26,6 +26,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <set>
+#include <sstream>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -881,6 +882,79 @@ TEST_F(BoardTest, ADatabaseAwayIsA503ToSendAgainNeverA500) {
                 "'");
     ExpectDatabaseAway(s, p, Twin(p, 7), "refusing connections");
     admin->Exec("ALTER DATABASE " + name + " WITH ALLOW_CONNECTIONS true");
+    ExpectBackWithTwoEntries(s, Twin(p, 7));
+}
+
+// PostgreSQL's processes of a test stopped (SIGSTOP) as a hung server, and always continued
+// when it ends, however it ends.
+class StoppedPostgres {
+  public:
+    explicit StoppedPostgres(pid_t postmaster) {
+        // The server and every process it started: the connections' own included.
+        pids_.push_back(postmaster);
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const std::string stat = ReadFile(entry.path() / "stat");
+            const size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(stat.substr(close + 2));
+            std::string state;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            if (parent == postmaster) pids_.push_back(std::stoi(name));
+        }
+        // A watch of its own continues them should this process die first (or stall): when the
+        // pipe closes, or after a minute at most.
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        watch_ = ::fork();
+        if (watch_ == 0) {
+            ::close(fds[1]);
+            pollfd wait{fds[0], POLLIN, 0};
+            ::poll(&wait, 1, 60000);
+            for (pid_t p : pids_)
+                ::kill(p, SIGCONT);
+            ::_exit(0);
+        }
+        ::close(fds[0]);
+        pipe_ = fds[1];
+        for (pid_t p : pids_)
+            ::kill(p, SIGSTOP);
+    }
+    ~StoppedPostgres() {
+        for (pid_t p : pids_)
+            ::kill(p, SIGCONT);
+        if (pipe_ >= 0) ::close(pipe_);
+        if (watch_ > 0) ::waitpid(watch_, nullptr, 0);
+    }
+
+  private:
+    std::vector<pid_t> pids_;
+    pid_t watch_ = -1;
+    int pipe_ = -1;
+};
+
+// PostgreSQL hung (stopped) while readers enough to take every request thread wait on it.
+TEST_F(BoardTest, AHungDatabaseIsA503InTimeAndHoldsNoOneElseUp) {
+    if (Env("KV_BOARD_PG_PID").empty()) GTEST_SKIP() << "a server of PostgreSQL's is stopped";
+    const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
+    Server s(FreshDatabase(work_), {"--workers", "1"});
+    ASSERT_EQ(Submit(s, "before", p).status, 201);
+    std::vector<Reply> readers(60);
+    {
+        StoppedPostgres stopped(static_cast<pid_t>(std::stoi(Env("KV_BOARD_PG_PID"))));
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < readers.size(); ++i)
+            threads.emplace_back(
+                [&, i] { readers[i] = Get(s, "/api/replays/1?reader=" + std::to_string(i)); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ExpectDatabaseAway(s, p, Twin(p, 7), "stopped");
+        for (auto& t : threads)
+            t.join();
+    }
+    for (const Reply& r : readers)
+        EXPECT_TRUE(r.status == 200 || r.status == 503) << r.status << " " << r.text;
     ExpectBackWithTwoEntries(s, Twin(p, 7));
 }
 
