@@ -79,7 +79,11 @@ class SqliteConnection : public DbConnection {
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=FULL");
         Exec("PRAGMA foreign_keys=ON");
+        // Each connection keeps a page cache of its own: bounded, so that the few connections
+        // of the pool stay small however long the board runs.
+        Exec("PRAGMA cache_size=-" + std::to_string(kCacheKiB));
     }
+    static constexpr int kCacheKiB = 2048;
     ~SqliteConnection() override {
         for (auto& [sql, st] : prepared_)
             sqlite3_finalize(st);

@@ -185,8 +185,10 @@ Store::Store(Dialect dialect, Opener open, size_t threads, DbWait timeout)
     const size_t reserved = std::max<size_t>(4, threads / 4);
     const size_t callers = threads > reserved ? threads - reserved : 1;
     // Each PostgreSQL connection is a server process of PostgreSQL's: a few, shared by the
-    // readers (their questions are quick), leave room for the other kv_board processes.
-    const size_t size = dialect == Dialect::kPostgres ? std::min<size_t>(callers, 24) : callers;
+    // readers (their questions are quick), leave room for the other kv_board processes. SQLite
+    // needs no more than a few for its one writer at a time and the readers beside it.
+    const size_t size =
+        std::min(callers, dialect == Dialect::kPostgres ? size_t{24} : kSqliteConnections);
     pool_ = std::make_unique<DbPool>([this] { return open_(timeout_); }, size, callers, timeout);
 }
 

@@ -25,6 +25,8 @@ class Store {
     static std::unique_ptr<Store> Open(const std::string& db, const std::string& dataFolder,
                                        size_t threads, DbWait timeout = kDefaultTimeout);
     static constexpr DbWait kDefaultTimeout{5000};
+    // SQLite connections at most, each with a page cache of 2 MiB at most.
+    static constexpr size_t kSqliteConnections = 8;
     // Health's own limit, within the default time-out of a client's probe.
     static constexpr DbWait kHealthTimeout{1500};
 

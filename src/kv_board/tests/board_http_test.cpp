@@ -608,6 +608,37 @@ TEST_F(BoardTest, ManySubmissionsLeaveTheServerSmall) {
     EXPECT_LT(rssKiB, 48 * 1024) << "resident KiB after 48 submissions";
 }
 
+// Many readers at once are served by a few SQLite connections, each with a bounded cache of
+// its own, not by one for each request thread.
+TEST_F(BoardTest, ManyReadersShareAFewSqliteConnections) {
+    if (!Env("KV_BOARD_PG_URL").empty()) GTEST_SKIP() << "SQLite's own connections";
+    const std::string db = FreshDatabase(work_);
+    Server s(db, {"--workers", "2"});
+    ASSERT_EQ(Submit(s, "reader", ReadFile(corpus_ / "practice1_easy.kvr")).status, 201);
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 40; ++i)
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < 10; ++k)
+                good +=
+                    Get(s, (k % 2 ? "/api/replays/1?r=" : "/players/reader?r=") + std::to_string(i))
+                        .status == 200;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(good, 400);
+    // The database file as the server holds it open: once per connection.
+    const fs::path file = fs::canonical(db.substr(7));
+    int open = 0;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(s.Pid()) + "/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(fd.path(), ec) == file) ++open;
+    }
+    EXPECT_GE(open, 1);
+    // The pool's 8 and health's own.
+    EXPECT_LE(open, 9);
+}
+
 TEST_F(BoardTest, ConcurrentSubmissionsLandOnceEvenOnTwoServers) {
     const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
     const std::string db = FreshDatabase(work_);
