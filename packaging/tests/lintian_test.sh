@@ -73,6 +73,27 @@ done
 unit="$work/board/lib/systemd/system/korvanth-board.service"
 grep -q '^DynamicUser=yes' "$unit" || fail "the service does not run as a user of its own"
 grep -q '^StateDirectory=korvanth-board' "$unit" || fail "the service's data is not in /var/lib/korvanth-board"
+# A burst of crashes must not stop the service for good: systemd gives up when StartLimitBurst
+# starts (default 5) fall within StartLimitIntervalSec (default 10 s, 0 = never), and starts come
+# RestartSec apart (default 100 ms).
+seconds() {
+    local v
+    v=$(sed -n "s/^$1=//p" "$unit" | tail -n 1)
+    [ -n "$v" ] || v=$2
+    case "$v" in
+    *ms) echo 0 ;;
+    *min) echo $((${v%min} * 60)) ;;
+    *s) echo "${v%s}" ;;
+    *) echo "$v" ;;
+    esac
+}
+grep -q '^Restart=on-failure' "$unit" || fail "the service is not restarted when it fails"
+restart_sec=$(seconds RestartSec 100ms)
+interval=$(seconds StartLimitIntervalSec 10)
+burst=$(seconds StartLimitBurst 5)
+[ "$restart_sec" -ge 1 ] || fail "the service is restarted at once, again and again (RestartSec)"
+[ "$interval" -eq 0 ] || [ $(((burst - 1) * restart_sec)) -gt "$interval" ] ||
+    fail "a burst of $burst crashes within ${interval} s stops the service for good"
 if command -v systemd-analyze >/dev/null; then
     # Checked where the package put the program (the unit names /usr/bin/kv_board).
     sed "s|/usr/bin/kv_board|$work/board/usr/bin/kv_board|" "$unit" >"$work/korvanth-board.service"

@@ -3,13 +3,20 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
 namespace board {
 
 void DbConnection::Rollback() noexcept {
+    // A connection given up (dropped, or left waiting) is never asked again.
+    if (Broken()) return;
     try {
         Exec("ROLLBACK");
     } catch (const DbError&) {
@@ -19,9 +26,36 @@ void DbConnection::Rollback() noexcept {
 
 namespace {
 
+std::string Seconds(DbWait wait) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(wait.count()) / 1000.0);
+    return text;
+}
+
+DbClock::time_point DeadlineAfter(DbWait wait) {
+    return wait.count() > 0 ? DbClock::now() + wait : DbClock::time_point::max();
+}
+
+// Waits for `events` on `fd` until `deadline`: false when it passed first.
+bool WaitFor(int fd, short events, DbClock::time_point deadline) {
+    for (;;) {
+        int ms = -1;
+        if (deadline != DbClock::time_point::max()) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - DbClock::now());
+            if (left.count() <= 0) return false;
+            ms = static_cast<int>(std::min<int64_t>(left.count() + 1, 60000));
+        }
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, ms);
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) return true; // libpq tells what is wrong with the socket
+    }
+}
+
 class SqliteConnection : public DbConnection {
   public:
-    explicit SqliteConnection(const std::string& path) {
+    SqliteConnection(const std::string& path, DbWait timeout) : timeout_(timeout) {
         const int rc = sqlite3_open_v2(
             path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
             nullptr);
@@ -31,13 +65,25 @@ class SqliteConnection : public DbConnection {
             db_ = nullptr;
             throw DbError(path + ": " + why);
         }
-        sqlite3_busy_timeout(db_, 15000);
+        // A writer waits for another's lock (a busy board, a backup) within the limit; a statement
+        // still running past its deadline is interrupted.
+        SetTimeout(timeout);
+        sqlite3_progress_handler(
+            db_, 1000,
+            [](void* self) {
+                return DbClock::now() > static_cast<SqliteConnection*>(self)->deadline_ ? 1 : 0;
+            },
+            this);
         // WAL lets readers go on beside the one writer; FULL makes a commit survive a power cut,
         // since the answer to a submission goes out only after it.
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=FULL");
         Exec("PRAGMA foreign_keys=ON");
+        // Each connection keeps a page cache of its own: bounded, so that the few connections
+        // of the pool stay small however long the board runs.
+        Exec("PRAGMA cache_size=-" + std::to_string(kCacheKiB));
     }
+    static constexpr int kCacheKiB = 2048;
     ~SqliteConnection() override {
         for (auto& [sql, st] : prepared_)
             sqlite3_finalize(st);
@@ -47,6 +93,7 @@ class SqliteConnection : public DbConnection {
     std::vector<DbRow> Run(const std::string& sql, const std::vector<DbValue>& params) override {
         // The board asks the same few questions over and over: each is prepared once per
         // connection (the schema's own statements, run once, are not kept).
+        deadline_ = DeadlineAfter(timeout_);
         sqlite3_stmt* st = nullptr;
         const bool keep = sql.rfind("SELECT", 0) == 0 || sql.rfind("WITH", 0) == 0 ||
                           sql.rfind("INSERT", 0) == 0 || sql.rfind("UPDATE", 0) == 0;
@@ -85,6 +132,9 @@ class SqliteConnection : public DbConnection {
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) {
                 const int ext = sqlite3_extended_errcode(db_);
+                if (rc == SQLITE_INTERRUPT || rc == SQLITE_BUSY)
+                    throw DbTimeout("SQLite: no answer within " + Seconds(timeout_) + " (" +
+                                    sqlite3_errmsg(db_) + ")");
                 throw DbError(sqlite3_errmsg(db_), ext == SQLITE_CONSTRAINT_UNIQUE ||
                                                        ext == SQLITE_CONSTRAINT_PRIMARYKEY);
             }
@@ -109,29 +159,51 @@ class SqliteConnection : public DbConnection {
     }
     void BeginWrite() override { Exec("BEGIN IMMEDIATE", {}); }
     bool Broken() const override { return false; }
+    void SetTimeout(DbWait timeout) override {
+        timeout_ = timeout;
+        sqlite3_busy_timeout(db_, timeout.count() > 0 ? static_cast<int>(timeout.count()) : 15000);
+    }
 
   private:
+    DbWait timeout_;
+    DbClock::time_point deadline_ = DbClock::time_point::max();
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> prepared_;
 };
 
 class PostgresConnection : public DbConnection {
   public:
-    explicit PostgresConnection(const std::string& url) {
-        conn_ = PQconnectdb(url.c_str());
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            std::string why = PQerrorMessage(conn_);
-            while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
-                why.pop_back();
-            PQfinish(conn_);
-            conn_ = nullptr;
-            throw DbError("PostgreSQL: " + why);
+    PostgresConnection(const std::string& url, DbWait timeout) : timeout_(timeout) {
+        // Connected step by step, so that a server that takes the connection and never answers
+        // (stopped, or its machine gone) fails it at the deadline.
+        const auto deadline = DeadlineAfter(timeout);
+        conn_ = PQconnectStart(url.c_str());
+        if (!conn_) throw DbError("PostgreSQL: out of memory");
+        for (PostgresPollingStatusType step = PGRES_POLLING_WRITING; step != PGRES_POLLING_OK;
+             step = PQconnectPoll(conn_)) {
+            if (PQstatus(conn_) == CONNECTION_BAD || step == PGRES_POLLING_FAILED)
+                Fail(PQerrorMessage(conn_));
+            if (!WaitFor(PQsocket(conn_), step == PGRES_POLLING_READING ? POLLIN : POLLOUT,
+                         deadline))
+                Fail("no connection within " + Seconds(timeout), true);
         }
+        // Sent and awaited here with the deadline, never blocked on a socket.
+        PQsetnonblocking(conn_, 1);
         // Notices (e.g. "relation already exists, skipping") are not for the server's log.
         PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);
+        try {
+            // The server ends a statement past the limit itself as well: a busy server frees the
+            // connection without the board's giving it up.
+            Exec("SET statement_timeout = " + std::to_string(timeout.count()));
+        } catch (...) {
+            PQfinish(conn_);
+            throw;
+        }
     }
     ~PostgresConnection() override { PQfinish(conn_); }
+
+    void SetTimeout(DbWait timeout) override { timeout_ = timeout; }
 
     std::vector<DbRow> Run(const std::string& sql, const std::vector<DbValue>& params) override {
         // `?` becomes $1, $2, ... (the board's SQL has no `?` anywhere else).
@@ -165,17 +237,17 @@ class PostgresConnection : public DbConnection {
                 name = found->second;
             } else {
                 const std::string fresh = "kv" + std::to_string(prepared_.size() + 1);
-                Check(PQprepare(conn_, fresh.c_str(), text.c_str(), static_cast<int>(params.size()),
-                                nullptr));
+                Check(Await(PQsendPrepare(conn_, fresh.c_str(), text.c_str(),
+                                          static_cast<int>(params.size()), nullptr)));
                 prepared_.emplace(sql, fresh);
                 name = fresh;
             }
         }
-        PGresult* res =
-            keep ? PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
-                                  pointers.data(), lengths.data(), formats.data(), 0)
-                 : PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
-                                pointers.data(), lengths.data(), formats.data(), 0);
+        PGresult* res = Await(
+            keep ? PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
+                                       pointers.data(), lengths.data(), formats.data(), 0)
+                 : PQsendQueryParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
+                                     pointers.data(), lengths.data(), formats.data(), 0));
         std::unique_ptr<PGresult, void (*)(PGresult*)> hold = Check(res);
         std::vector<DbRow> rows;
         const int columns = PQnfields(res);
@@ -201,9 +273,63 @@ class PostgresConnection : public DbConnection {
         return rows;
     }
     void BeginWrite() override { Exec("BEGIN", {}); }
-    bool Broken() const override { return PQstatus(conn_) != CONNECTION_OK; }
+    bool Broken() const override { return broken_ || PQstatus(conn_) != CONNECTION_OK; }
 
   private:
+    [[noreturn]] void Fail(std::string why, bool timedOut = false) {
+        while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
+            why.pop_back();
+        PQfinish(conn_);
+        conn_ = nullptr;
+        if (timedOut) throw DbTimeout("PostgreSQL: " + why);
+        throw DbError("PostgreSQL: " + why);
+    }
+
+    // The result of the statement just sent (the first failed one of several), within the
+    // statement's deadline. A connection left waiting is given up (the server's own time-out
+    // ends the statement there): it is broken from then on and never used again.
+    PGresult* Await(int sent) {
+        const auto deadline = DeadlineAfter(timeout_);
+        const auto timedOut = [&] {
+            broken_ = true;
+            return DbTimeout("PostgreSQL: no answer within " + Seconds(timeout_));
+        };
+        if (!sent) return nullptr; // Check reports the connection's error
+        for (int left; (left = PQflush(conn_)) != 0;) {
+            if (left < 0) return nullptr;
+            if (!WaitFor(PQsocket(conn_), POLLIN | POLLOUT, deadline)) throw timedOut();
+            if (!PQconsumeInput(conn_)) return nullptr;
+        }
+        PGresult* kept = nullptr;
+        for (;;) {
+            while (PQisBusy(conn_)) {
+                if (!WaitFor(PQsocket(conn_), POLLIN, deadline)) {
+                    PQclear(kept);
+                    throw timedOut();
+                }
+                // A connection lost: PQgetResult then reports it without waiting.
+                if (!PQconsumeInput(conn_)) {
+                    if (PQstatus(conn_) == CONNECTION_OK) {
+                        PQclear(kept);
+                        broken_ = true;
+                        return nullptr;
+                    }
+                    break;
+                }
+            }
+            PGresult* res = PQgetResult(conn_);
+            if (!res) break;
+            const ExecStatusType was = kept ? PQresultStatus(kept) : PGRES_COMMAND_OK;
+            if (was != PGRES_COMMAND_OK && was != PGRES_TUPLES_OK) {
+                PQclear(res);
+            } else {
+                PQclear(kept);
+                kept = res;
+            }
+        }
+        return kept;
+    }
+
     // The result when it succeeded; otherwise a DbError with PostgreSQL's reason.
     std::unique_ptr<PGresult, void (*)(PGresult*)> Check(PGresult* res) {
         std::unique_ptr<PGresult, void (*)(PGresult*)> hold(res, PQclear);
@@ -214,32 +340,51 @@ class PostgresConnection : public DbConnection {
             if (why.empty()) why = PQerrorMessage(conn_);
             while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
                 why.pop_back();
+            // The server going away (shut down, restarted, crashed) or a connection lost: the
+            // connection is not asked anything again.
+            if (!state || std::strncmp(state, "08", 2) == 0 || std::strncmp(state, "57P", 3) == 0)
+                broken_ = true;
+            if (state && std::strcmp(state, "57014") == 0) throw DbTimeout("PostgreSQL: " + why);
             throw DbError("PostgreSQL: " + why, state && std::strcmp(state, "23505") == 0);
         }
         return hold;
     }
+    DbWait timeout_;
+    bool broken_ = false;
     PGconn* conn_ = nullptr;
     std::unordered_map<std::string, std::string> prepared_;
 };
 
 } // namespace
 
-std::unique_ptr<DbConnection> OpenSqlite(const std::string& path) {
-    return std::make_unique<SqliteConnection>(path);
+std::unique_ptr<DbConnection> OpenSqlite(const std::string& path, DbWait timeout) {
+    return std::make_unique<SqliteConnection>(path, timeout);
 }
 
-std::unique_ptr<DbConnection> OpenPostgres(const std::string& url) {
-    return std::make_unique<PostgresConnection>(url);
+std::unique_ptr<DbConnection> OpenPostgres(const std::string& url, DbWait timeout) {
+    return std::make_unique<PostgresConnection>(url, timeout);
 }
 
-DbPool::DbPool(std::function<std::unique_ptr<DbConnection>()> open, size_t size)
-    : open_(std::move(open)), size_(size) {}
+DbPool::DbPool(std::function<std::unique_ptr<DbConnection>()> open, size_t size, size_t callers,
+               DbWait wait)
+    : open_(std::move(open)), size_(size), callers_(std::max(callers, size)), wait_(wait) {}
 
 DbPool::Lease DbPool::Take() {
     std::unique_ptr<DbConnection> c;
     {
         std::unique_lock lock(mutex_);
-        freed_.wait(lock, [&] { return !idle_.empty() || out_ < size_; });
+        const auto free = [&] { return !idle_.empty() || out_ < size_; };
+        if (!free()) {
+            if (out_ + waiting_ >= callers_)
+                throw DbTimeout("the database is slow to answer: every connection is taken");
+            ++waiting_;
+            const bool came = wait_.count() > 0 ? freed_.wait_for(lock, wait_, free)
+                                                : (freed_.wait(lock, free), true);
+            --waiting_;
+            if (!came)
+                throw DbTimeout("the database is slow to answer: no connection came free within " +
+                                Seconds(wait_));
+        }
         ++out_;
         if (!idle_.empty()) {
             c = std::move(idle_.back());

@@ -2,6 +2,7 @@
 // The two databases the board runs on, behind one small interface: SQL with bound parameters
 // only, one connection per caller at a time from a pool. The board's own SQL (store.cpp) is the
 // same for both; a placeholder is written `?` and numbered for PostgreSQL here.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,16 @@ struct DbError : std::runtime_error {
         : std::runtime_error(what), uniqueViolation(unique) {}
     bool uniqueViolation;
 };
+
+// The database did not answer in time (a connection, a statement, a free connection of the
+// pool): asking again at once would only wait as long again.
+struct DbTimeout : DbError {
+    explicit DbTimeout(const std::string& what) : DbError(what) {}
+};
+
+using DbClock = std::chrono::steady_clock;
+// How long the board waits on its database for one thing (zero: as long as it takes).
+using DbWait = std::chrono::milliseconds;
 
 struct DbValue {
     enum Kind { kInt, kText, kBlob } kind = kInt;
@@ -46,15 +57,21 @@ class DbConnection {
     void Commit() { Exec("COMMIT"); }
     void Rollback() noexcept;
     virtual bool Broken() const = 0;
+    // The most one statement may take from now on; past it, DbTimeout.
+    virtual void SetTimeout(DbWait timeout) = 0;
 };
 
-std::unique_ptr<DbConnection> OpenSqlite(const std::string& path);
-std::unique_ptr<DbConnection> OpenPostgres(const std::string& url);
+// `timeout` bounds the opening and every statement (SQLite: the wait for its lock too).
+std::unique_ptr<DbConnection> OpenSqlite(const std::string& path, DbWait timeout = {});
+std::unique_ptr<DbConnection> OpenPostgres(const std::string& url, DbWait timeout = {});
 
-// Connections for the request threads; a broken one is replaced on its next lease.
+// Connections for the request threads; a broken one is replaced on its next lease. At most
+// `callers` threads hold or wait for one, each for `wait` at most: the rest of the request threads
+// stay free for what needs no database (health, files, kept pages) however slow it is.
 class DbPool {
   public:
-    DbPool(std::function<std::unique_ptr<DbConnection>()> open, size_t size);
+    DbPool(std::function<std::unique_ptr<DbConnection>()> open, size_t size, size_t callers,
+           DbWait wait);
     class Lease {
       public:
         Lease(DbPool& pool, std::unique_ptr<DbConnection> c) : pool_(pool), c_(std::move(c)) {}
@@ -77,7 +94,8 @@ class DbPool {
     std::mutex mutex_;
     std::condition_variable freed_;
     std::vector<std::unique_ptr<DbConnection>> idle_;
-    size_t out_ = 0, size_;
+    size_t out_ = 0, waiting_ = 0, size_, callers_;
+    DbWait wait_;
 };
 
 // A transaction rolled back unless committed, also when an exception leaves it.

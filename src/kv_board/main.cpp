@@ -40,6 +40,9 @@ const char kUsage[] =
     "  --db URL            postgresql://USER@HOST/DATABASE to keep the board in PostgreSQL\n"
     "                      (several kv_board processes may share it), or sqlite:FILE\n"
     "                      (default: SQLite in the data folder)\n"
+    "  --db-timeout S      the most a request waits on the database (to connect, for one\n"
+    "                      statement, for a free connection) before it is answered 503 with\n"
+    "                      Retry-After (default 5; /api/health waits 1.5 s at most)\n"
     "  --data DIR          the data folder (default $XDG_DATA_HOME/korvanth/board)\n"
     "  --workers N         replays verified at a time, one process each (default: one per core)\n"
     "  --queue N           submissions that may wait for a worker before more are refused\n"
@@ -88,7 +91,7 @@ struct Options {
     std::string host = "127.0.0.1";
     int port = 8340;
     std::string db, data;
-    long long workers = 0, queue = -1;
+    long long workers = 0, queue = -1, dbTimeoutSeconds = 5;
     board::WorkerLimits limits;
     bool videos = false;
     std::string web;
@@ -118,6 +121,10 @@ int Parse(int argc, char** argv, int first, Options& o, bool worker) {
             ++i;
         } else if (a == "--db" && next) {
             o.db = next;
+            ++i;
+        } else if (a == "--db-timeout") {
+            if (!ParseWhole(next, 1, 600, v)) return UsageError("--db-timeout needs 1 to 600");
+            o.dbTimeoutSeconds = v;
             ++i;
         } else if (a == "--data" && next) {
             o.data = next;
@@ -239,7 +246,8 @@ int main(int argc, char** argv) {
     const int threads = static_cast<int>(o.workers + o.queue + 32);
     std::unique_ptr<board::Store> store;
     try {
-        store = board::Store::Open(o.db, o.data, static_cast<size_t>(threads));
+        store = board::Store::Open(o.db, o.data, static_cast<size_t>(threads),
+                                   std::chrono::seconds(o.dbTimeoutSeconds));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kv_board: %s\n", e.what());
         return 1;

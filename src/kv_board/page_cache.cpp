@@ -33,6 +33,9 @@ std::shared_ptr<const std::string> PageCache::Get(const std::string& key,
         if (found == slots_.end()) break;
         Slot& slot = found->second;
         if (slot.making) {
+            // An answer only old (not outdated by a submission here) is given while another
+            // request makes it anew: a slow or hung database holds that one request up, no other.
+            if (slot.body && slot.generation == generation_) return slot.body;
             made_.wait(lock);
             continue; // the slot may be gone or still old
         }
@@ -55,7 +58,10 @@ std::shared_ptr<const std::string> PageCache::Get(const std::string& key,
         tag = TagOf(*body);
     } catch (...) {
         lock.lock();
-        slots_.erase(key);
+        // The old answer, if any, is kept to be given while the next request tries again.
+        Slot& failed = slots_[key];
+        failed.making = false;
+        if (!failed.body) slots_.erase(key);
         made_.notify_all();
         throw;
     }

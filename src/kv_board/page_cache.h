@@ -3,7 +3,8 @@
 // memory as they were rendered. A submission this process takes makes every kept answer old at
 // once; an answer is also made anew once it is `freshFor` old, so that the entries other
 // processes add to a shared database show within that time. While one request makes an answer,
-// the others that want it wait for it instead of making it again.
+// the others that want it wait for it instead of making it again, or are given the old one when
+// it is only old: a slow database never holds up more than the one request that asks it.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>

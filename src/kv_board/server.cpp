@@ -257,6 +257,13 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
             std::string why = "unknown";
             try {
                 std::rethrow_exception(ep);
+            } catch (const DbError& e) {
+                // The database restarting, away or slow: nothing the request did, and it may be
+                // sent again in a moment.
+                res.SetHeader("Retry-After", "5");
+                return SendError(req, res, 503,
+                                 std::string("the database cannot be reached just now (") +
+                                     e.what() + "): try again later");
             } catch (const std::exception& e) {
                 why = e.what();
             } catch (...) {
@@ -394,12 +401,12 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         nlohmann::json j;
         j["database"] = store.Kind();
         try {
-            j["schema"] = store.Schema();
-            j["entries"] = store.EntryCount();
+            const Store::Health h = store.CheckHealth();
+            j["schema"] = h.schema;
+            j["entries"] = h.entries;
             // Pages are read while entries cannot be written (a full disk, a read-only database).
-            const std::string problem = store.WriteProblem();
-            j["status"] = problem.empty() ? "ok" : "degraded";
-            if (!problem.empty()) j["writes"] = problem;
+            j["status"] = h.writeProblem.empty() ? "ok" : "degraded";
+            if (!h.writeProblem.empty()) j["writes"] = h.writeProblem;
         } catch (const DbError& e) {
             j["status"] = "database unreachable";
             j["error"] = e.what();
@@ -408,7 +415,9 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         j["queue"] = {{"running", verifier.Running()},
                       {"waiting", verifier.Waiting()},
                       {"limit", verifier.QueueLimit()}};
-        SendJson(res, j["status"] == "database unreachable" ? 503 : 200, j);
+        const bool unreachable = j["status"] == "database unreachable";
+        if (unreachable) res.SetHeader("Retry-After", "5");
+        SendJson(res, unreachable ? 503 : 200, j);
     });
     MethodNotAllowed(server, "/api/health", true, false);
     server.Get("/api/boards/{difficulty:word}/{category:slug}", [&store,

@@ -178,18 +178,28 @@ void FillPlays(DbConnection& c) {
 
 } // namespace
 
+Store::Store(Dialect dialect, Opener open, size_t threads, DbWait timeout)
+    : dialect_(dialect), open_(std::move(open)), timeout_(timeout) {
+    // A quarter of the request threads (4 at least) never wait on the database, however slow it
+    // is: they answer health, the files and the kept pages meanwhile.
+    const size_t reserved = std::max<size_t>(4, threads / 4);
+    const size_t callers = threads > reserved ? threads - reserved : 1;
+    // Each PostgreSQL connection is a server process of PostgreSQL's: a few, shared by the
+    // readers (their questions are quick), leave room for the other kv_board processes. SQLite
+    // needs no more than a few for its one writer at a time and the readers beside it.
+    const size_t size =
+        std::min(callers, dialect == Dialect::kPostgres ? size_t{24} : kSqliteConnections);
+    pool_ = std::make_unique<DbPool>([this] { return open_(timeout_); }, size, callers, timeout);
+}
+
 std::unique_ptr<Store> Store::Open(const std::string& db, const std::string& dataFolder,
-                                   size_t connections) {
+                                   size_t threads, DbWait timeout) {
     const bool pg = db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0;
     std::unique_ptr<Store> store;
     if (pg) {
-        // One connection at once, so that a wrong address is told before the server starts.
-        OpenPostgres(db);
-        // Each connection is a server process of PostgreSQL's: a few, shared by the readers
-        // (their questions are quick), leave room for the other kv_board processes.
-        store.reset(new Store(Dialect::kPostgres,
-                              std::make_unique<DbPool>([db] { return OpenPostgres(db); },
-                                                       std::min<size_t>(connections, 24))));
+        store.reset(new Store(
+            Dialect::kPostgres, [db](DbWait wait) { return OpenPostgres(db, wait); }, threads,
+            timeout));
     } else {
         std::string path;
         if (db.rfind("sqlite:", 0) == 0) {
@@ -202,17 +212,18 @@ std::unique_ptr<Store> Store::Open(const std::string& db, const std::string& dat
         } else {
             throw DbError("unknown database " + db + " (give postgresql://... or sqlite:FILE)");
         }
-        OpenSqlite(path);
-        store.reset(
-            new Store(Dialect::kSqlite,
-                      std::make_unique<DbPool>([path] { return OpenSqlite(path); }, connections)));
+        store.reset(new Store(
+            Dialect::kSqlite, [path](DbWait wait) { return OpenSqlite(path, wait); }, threads,
+            timeout));
     }
+    // One connection first, so that a wrong address is told before the server starts.
     store->Migrate();
     return store;
 }
 
 void Store::Migrate() {
-    auto c = pool_->Take();
+    // With no time limit: bringing a large board up to date may take a while.
+    const auto c = open_(DbWait{});
     DbTransaction t(*c);
     // Two servers starting on one PostgreSQL database at once migrate one after the other.
     if (dialect_ == Dialect::kPostgres) c->Exec("SELECT pg_advisory_xact_lock(8340)");
@@ -234,34 +245,65 @@ void Store::Migrate() {
     t.Commit();
 }
 
-int Store::Schema() {
-    return Retrying([](DbConnection& c) {
-        const auto rows = c.Exec("SELECT version FROM board_schema");
-        return rows.empty() ? 0 : static_cast<int>(Number(rows[0][0]));
-    });
-}
-
-std::string Store::WriteProblem() {
-    // Asked by every health probe: one real write a second at most, so that probes neither wait
-    // behind the submissions' writes nor add a commit (a sync to disk) each.
-    std::lock_guard lock(writeCheckMutex_);
-    const auto now = std::chrono::steady_clock::now();
-    if (now - writeCheckedAt_ < std::chrono::seconds(1)) return writeProblem_;
-    writeCheckedAt_ = now;
-    writeProblem_.clear();
-    try {
-        Retrying([](DbConnection& c) {
-            // A real write, committed: a full disk or a read-only database fails it here, as it
-            // would fail the next entry.
-            DbTransaction t(c);
-            c.Exec("UPDATE board_schema SET version = version");
-            t.Commit();
-            return 0;
-        });
-    } catch (const DbError& e) {
-        writeProblem_ = e.what();
+Store::Health Store::CheckHealth() {
+    const DbWait limit = timeout_.count() > 0 ? std::min(timeout_, kHealthTimeout) : kHealthTimeout;
+    const auto deadline = DbClock::now() + limit;
+    const auto left = [&] {
+        return std::max(DbWait{1}, std::chrono::duration_cast<DbWait>(deadline - DbClock::now()));
+    };
+    std::unique_lock lock(healthMutex_, std::defer_lock);
+    if (!lock.try_lock_until(deadline))
+        throw DbTimeout("the database is slow to answer: no answer within the health check's " +
+                        std::to_string(limit.count()) + " ms");
+    for (int attempt = 0;; ++attempt) {
+        try {
+            if (!healthConnection_ || healthConnection_->Broken()) {
+                healthConnection_.reset();
+                healthConnection_ = open_(left());
+            }
+            DbConnection& c = *healthConnection_;
+            Health h;
+            c.SetTimeout(left());
+            const auto rows = c.Exec("SELECT version FROM board_schema");
+            h.schema = rows.empty() ? 0 : static_cast<int>(Number(rows[0][0]));
+            c.SetTimeout(left());
+            h.entries = Number(c.Exec("SELECT COUNT(*) FROM entries")[0][0]);
+            // One real write a second at most, so that probes neither wait behind the
+            // submissions' writes nor add a commit (a sync to disk) each.
+            const auto now = std::chrono::steady_clock::now();
+            if (now - writeCheckedAt_ >= std::chrono::seconds(1)) {
+                writeCheckedAt_ = now;
+                const std::string before = std::move(writeProblem_);
+                writeProblem_.clear();
+                try {
+                    // Committed: a full disk or a read-only database fails it here, as it would
+                    // fail the next entry.
+                    c.SetTimeout(left());
+                    DbTransaction t(c);
+                    c.Exec("UPDATE board_schema SET version = version");
+                    t.Commit();
+                } catch (const DbTimeout&) {
+                    // The database answered the questions: it is the writers' lock that is held
+                    // a while (SQLite), and the last finding stands.
+                    writeProblem_ = before;
+                } catch (const DbError& e) {
+                    if (c.Broken()) throw;
+                    writeProblem_ = e.what();
+                }
+            }
+            h.writeProblem = writeProblem_;
+            if (c.Broken()) healthConnection_.reset();
+            return h;
+        } catch (const DbTimeout&) {
+            healthConnection_.reset();
+            throw;
+        } catch (const DbError&) {
+            // A connection the database dropped is replaced once, as the pool's are.
+            const bool dropped = !healthConnection_ || healthConnection_->Broken();
+            healthConnection_.reset();
+            if (attempt > 0 || !dropped) throw;
+        }
     }
-    return writeProblem_;
 }
 
 int32_t Store::RankOf(DbConnection& c, const Entry& e) {

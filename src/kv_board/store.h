@@ -6,6 +6,7 @@
 #include "kv_board/entry.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,14 +20,28 @@ class Store {
   public:
     // `db` is "postgresql://..." (or "postgres://..."), "sqlite:PATH", or empty for SQLite at
     // DATA/board.sqlite3. Throws DbError with a one-line reason.
+    // `threads` request threads may ask it at once; `timeout` bounds each wait on the database (a
+    // connection, a statement, a free connection), past which DbTimeout.
     static std::unique_ptr<Store> Open(const std::string& db, const std::string& dataFolder,
-                                       size_t connections);
+                                       size_t threads, DbWait timeout = kDefaultTimeout);
+    static constexpr DbWait kDefaultTimeout{5000};
+    // SQLite connections at most, each with a page cache of 2 MiB at most.
+    static constexpr size_t kSqliteConnections = 8;
+    // Health's own limit, within the default time-out of a client's probe.
+    static constexpr DbWait kHealthTimeout{1500};
 
     const char* Kind() const { return dialect_ == Dialect::kSqlite ? "sqlite" : "postgresql"; }
-    int Schema();
-    // Why an entry could not be written now (a full disk, a read-only database), else ""; found
-    // by a real write at most once a second.
-    std::string WriteProblem();
+    struct Health {
+        int schema = 0;
+        int64_t entries = 0;
+        // Why an entry could not be written now (a full disk, a read-only database), else "";
+        // found by a real write at most once a second.
+        std::string writeProblem;
+    };
+    // Asked on a connection of its own within kHealthTimeout, so that a probe neither waits
+    // behind the requests that hold the pool's connections nor for a database that does not
+    // answer. Throws DbError (DbTimeout when it did not answer in time).
+    Health CheckHealth();
 
     // Adds the entry and its file (once per SHA-256) in one transaction, then fills in its id and
     // rank. When an entry of the same file, or of the same play (Entry::play) in another file, is
@@ -63,16 +78,19 @@ class Store {
     std::optional<Refusal> GetRefusal(int64_t id);
 
   private:
-    Store(Dialect dialect, std::unique_ptr<DbPool> pool)
-        : dialect_(dialect), pool_(std::move(pool)) {}
+    using Opener = std::function<std::unique_ptr<DbConnection>(DbWait)>;
+    Store(Dialect dialect, Opener open, size_t threads, DbWait timeout);
     void Migrate();
     // Runs `f` on a pooled connection. A connection the database dropped (PostgreSQL restarted)
-    // fails once: the idle ones, dropped with it, are let go and `f` runs again on a new one.
+    // fails once: the idle ones, dropped with it, are let go and `f` runs again on a new one. A
+    // database that did not answer in time is not asked again.
     template <class F> auto Retrying(F&& f) {
         for (int attempt = 0;; ++attempt) {
             auto c = pool_->Take();
             try {
                 return f(*c);
+            } catch (const DbTimeout&) {
+                throw;
             } catch (const DbError&) {
                 if (attempt > 0 || !c->Broken()) throw;
                 pool_->DropIdle();
@@ -85,8 +103,11 @@ class Store {
     int32_t RankOf(DbConnection& c, const Entry& e);
     static int64_t PlayersAbove(DbConnection& c, const Category& category, int32_t score);
     Dialect dialect_;
+    Opener open_;
+    DbWait timeout_;
     std::unique_ptr<DbPool> pool_;
-    std::mutex writeCheckMutex_;
+    std::timed_mutex healthMutex_; // the health connection, the write check
+    std::unique_ptr<DbConnection> healthConnection_;
     std::chrono::steady_clock::time_point writeCheckedAt_{};
     std::string writeProblem_;
 };

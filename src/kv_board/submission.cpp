@@ -48,11 +48,25 @@ Answer AlreadyThere(bool html, const Entry& there, bool samePlay) {
     return a;
 }
 
+// The database could not be asked or could not keep the entry (restarting, away, slow, a full
+// disk, read-only): the play may be good, and is to be sent again later.
+Answer CannotKeep(bool html, const DbError& error) {
+    Answer a = ErrorAnswer(html, 503,
+                           std::string("the board cannot keep entries just now (") + error.what() +
+                               "): send it again later");
+    a.headers.push_back({"Retry-After", dynamic_cast<const DbTimeout*>(&error) ? "5" : "60"});
+    return a;
+}
+
 } // namespace
 
 Answer TakeSubmission(Store& store, Verifier& verifier, const Upload& u, bool html) {
     const std::string sha = Sha256Hex(u.file);
-    if (auto existing = store.FindBySha(sha)) return AlreadyThere(html, *existing, false);
+    try {
+        if (auto existing = store.FindBySha(sha)) return AlreadyThere(html, *existing, false);
+    } catch (const DbError& error) {
+        return CannotKeep(html, error);
+    }
     Verdict v = verifier.Verify(u.file, u.fullScreen);
     if (v.kind == Verdict::kBusy || v.kind == Verdict::kFailed) {
         Answer a = ErrorAnswer(html, 503, v.message);
@@ -92,12 +106,7 @@ Answer TakeSubmission(Store& store, Verifier& verifier, const Upload& u, bool ht
         // The answer goes out only once the entry is committed.
         added = store.Add(e, packed);
     } catch (const DbError& error) {
-        // A full disk or a read-only database: the play was good, the board cannot keep it now.
-        Answer a = ErrorAnswer(html, 503,
-                               std::string("the board cannot keep entries just now (") +
-                                   error.what() + "): send it again later");
-        a.headers.push_back({"Retry-After", "60"});
-        return a;
+        return CannotKeep(html, error);
     }
     if (added != Store::Added::kNew) return AlreadyThere(html, e, added == Store::Added::kSamePlay);
     Answer a;

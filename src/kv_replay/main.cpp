@@ -67,8 +67,8 @@ const char kUsage[] =
     "6 the game stopped with an error, 7 the check itself failed, 8 the video could not be\n"
     "written; with --submit 3 to 6 as the board found the file, 9 the board refused it (too\n"
     "large, a bad name), 10 no answer from the board, 11 the board cannot take it now (busy,\n"
-    "or its own verification failed): send it again later. A file already on the board is no\n"
-    "error: its rank is printed.\n";
+    "its own failure or its database's, or any answer of 5xx that says when to come back):\n"
+    "send it again later. A file already on the board is no error: its rank is printed.\n";
 
 constexpr int kCheckFailed = 7;
 

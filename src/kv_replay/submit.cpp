@@ -189,6 +189,15 @@ int SubmitOne(httplib::Client& client, const Target& t, const SubmitOptions& o,
                        ": " + why,
                    &answer);
     }
+    // The board's own failure (a 500, a database it cannot reach) or any server that names when
+    // to come back: the file may well be good, so it is sent again later, not given up.
+    if (r->status >= 500 && r->status < 600 && (r->status == 500 || r->has_header("Retry-After"))) {
+        const std::string after = r->get_header_value("Retry-After");
+        return Say(kSubmitTryAgain,
+                   "the board cannot take it now (HTTP " + std::to_string(r->status) + ")" +
+                       (after.empty() ? "" : ", try again in " + after + " s") + ": " + why,
+                   &answer);
+    }
     if (r->status >= 400 && r->status < 500)
         return Say(kSubmitRefused, "refused (HTTP " + std::to_string(r->status) + "): " + why,
                    &answer);

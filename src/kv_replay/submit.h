@@ -9,7 +9,7 @@
 enum SubmitStatus : int {
     kSubmitRefused = 9,      // the board refused the file (too large, a wrong form, a bad name)
     kSubmitUnreachable = 10, // no answer, or an answer that is not the board's
-    kSubmitTryAgain = 11,    // the board cannot take it now (busy, or its verification failed)
+    kSubmitTryAgain = 11,    // the board cannot take it now (busy, failed, its database gone)
 };
 
 struct SubmitOptions {

@@ -26,6 +26,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <set>
+#include <sstream>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -607,6 +608,37 @@ TEST_F(BoardTest, ManySubmissionsLeaveTheServerSmall) {
     EXPECT_LT(rssKiB, 48 * 1024) << "resident KiB after 48 submissions";
 }
 
+// Many readers at once are served by a few SQLite connections, each with a bounded cache of
+// its own, not by one for each request thread.
+TEST_F(BoardTest, ManyReadersShareAFewSqliteConnections) {
+    if (!Env("KV_BOARD_PG_URL").empty()) GTEST_SKIP() << "SQLite's own connections";
+    const std::string db = FreshDatabase(work_);
+    Server s(db, {"--workers", "2"});
+    ASSERT_EQ(Submit(s, "reader", ReadFile(corpus_ / "practice1_easy.kvr")).status, 201);
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 40; ++i)
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < 10; ++k)
+                good +=
+                    Get(s, (k % 2 ? "/api/replays/1?r=" : "/players/reader?r=") + std::to_string(i))
+                        .status == 200;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(good, 400);
+    // The database file as the server holds it open: once per connection.
+    const fs::path file = fs::canonical(db.substr(7));
+    int open = 0;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(s.Pid()) + "/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(fd.path(), ec) == file) ++open;
+    }
+    EXPECT_GE(open, 1);
+    // The pool's 8 and health's own.
+    EXPECT_LE(open, 9);
+}
+
 TEST_F(BoardTest, ConcurrentSubmissionsLandOnceEvenOnTwoServers) {
     const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
     const std::string db = FreshDatabase(work_);
@@ -818,6 +850,143 @@ TEST_F(BoardTest, HealthSaysDegradedWhileWritesFailAndDroppedConnectionsAreRepla
     const Reply r = Submit(s, "after", ReadFile(corpus_ / "practice2_normal.kvr"));
     EXPECT_EQ(r.status, 201) << r.text;
     EXPECT_EQ(Get(s, "/api/health").body["entries"], 2);
+}
+
+// While the database is away or hangs, every route that asks it (a page or answer not kept, a
+// submission of a file on the board already, its look-up, and of a new one) answers 503 with
+// Retry-After in time; health answers within 2 s that it is unreachable, and the files answer.
+void ExpectDatabaseAway(const Server& s, const std::string& onBoard, const std::string& fresh,
+                        const std::string& why) {
+    const auto asked = std::chrono::steady_clock::now();
+    const Reply health = Get(s, "/api/health");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2)) << why;
+    EXPECT_EQ(health.status, 503) << why << ": " << health.text;
+    EXPECT_EQ(health.body.value("status", std::string()), "database unreachable") << why;
+    EXPECT_EQ(Get(s, "/static/board.css").status, 200) << why;
+    const std::vector<std::function<Reply()>> asks = {
+        [&] { return Submit(s, "before", onBoard); },
+        [&] { return Submit(s, "new", fresh); },
+        [&] { return Get(s, "/api/replays/1"); },
+        [&] { return Get(s, "/replays/1"); },
+        [&] { return Get(s, "/players/before"); },
+        [&] { return Get(s, "/api/boards/easy/stage1?offset=3"); },
+        [&] { return Get(s, "/recent"); },
+    };
+    for (size_t i = 0; i < asks.size(); ++i) {
+        SCOPED_TRACE(why + ", ask " + std::to_string(i));
+        const auto started = std::chrono::steady_clock::now();
+        const Reply r = asks[i]();
+        EXPECT_EQ(r.status, 503) << r.text;
+        EXPECT_FALSE(r.headers.find("Retry-After") == r.headers.end()) << r.text;
+        // The default --db-timeout (5 s), and a little.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+    }
+}
+
+// The board is itself again once the database is: the upload refused meanwhile is kept now, and
+// every upload answered 201 is there, and only those.
+void ExpectBackWithTwoEntries(const Server& s, const std::string& fresh) {
+    std::string status;
+    for (int i = 0; i < 50 && status != "ok"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        status = Get(s, "/api/health").body.value("status", std::string());
+    }
+    EXPECT_EQ(status, "ok");
+    const Reply added = Submit(s, "new", fresh);
+    EXPECT_EQ(added.status, 201) << added.text;
+    EXPECT_EQ(Get(s, "/api/health").body["entries"], 2);
+    EXPECT_EQ(Get(s, "/api/boards/easy/stage1").body["total"], 2);
+}
+
+// PostgreSQL restarting: every connection dropped and no new one taken for a while.
+TEST_F(BoardTest, ADatabaseAwayIsA503ToSendAgainNeverA500) {
+    if (Env("KV_BOARD_PG_URL").empty()) GTEST_SKIP() << "PostgreSQL refuses the connections";
+    const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
+    const std::string db = FreshDatabase(work_);
+    Server s(db, {"--workers", "1"});
+    ASSERT_EQ(Submit(s, "before", p).status, 201);
+    auto admin = board::OpenPostgres(Env("KV_BOARD_PG_URL"));
+    const size_t at = db.find("@/") + 2;
+    const std::string name = db.substr(at, db.find('?') - at);
+    admin->Exec("ALTER DATABASE " + name + " WITH ALLOW_CONNECTIONS false");
+    admin->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name +
+                "'");
+    ExpectDatabaseAway(s, p, Twin(p, 7), "refusing connections");
+    admin->Exec("ALTER DATABASE " + name + " WITH ALLOW_CONNECTIONS true");
+    ExpectBackWithTwoEntries(s, Twin(p, 7));
+}
+
+// PostgreSQL's processes of a test stopped (SIGSTOP) as a hung server, and always continued
+// when it ends, however it ends.
+class StoppedPostgres {
+  public:
+    explicit StoppedPostgres(pid_t postmaster) {
+        // The server and every process it started: the connections' own included.
+        pids_.push_back(postmaster);
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const std::string stat = ReadFile(entry.path() / "stat");
+            const size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(stat.substr(close + 2));
+            std::string state;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            if (parent == postmaster) pids_.push_back(std::stoi(name));
+        }
+        // A watch of its own continues them should this process die first (or stall): when the
+        // pipe closes, or after a minute at most.
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        watch_ = ::fork();
+        if (watch_ == 0) {
+            ::close(fds[1]);
+            pollfd wait{fds[0], POLLIN, 0};
+            ::poll(&wait, 1, 60000);
+            for (pid_t p : pids_)
+                ::kill(p, SIGCONT);
+            ::_exit(0);
+        }
+        ::close(fds[0]);
+        pipe_ = fds[1];
+        for (pid_t p : pids_)
+            ::kill(p, SIGSTOP);
+    }
+    ~StoppedPostgres() {
+        for (pid_t p : pids_)
+            ::kill(p, SIGCONT);
+        if (pipe_ >= 0) ::close(pipe_);
+        if (watch_ > 0) ::waitpid(watch_, nullptr, 0);
+    }
+
+  private:
+    std::vector<pid_t> pids_;
+    pid_t watch_ = -1;
+    int pipe_ = -1;
+};
+
+// PostgreSQL hung (stopped) while readers enough to take every request thread wait on it.
+TEST_F(BoardTest, AHungDatabaseIsA503InTimeAndHoldsNoOneElseUp) {
+    if (Env("KV_BOARD_PG_PID").empty()) GTEST_SKIP() << "a server of PostgreSQL's is stopped";
+    const std::string p = ReadFile(corpus_ / "practice1_easy.kvr");
+    Server s(FreshDatabase(work_), {"--workers", "1"});
+    ASSERT_EQ(Submit(s, "before", p).status, 201);
+    std::vector<Reply> readers(60);
+    {
+        StoppedPostgres stopped(static_cast<pid_t>(std::stoi(Env("KV_BOARD_PG_PID"))));
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < readers.size(); ++i)
+            threads.emplace_back(
+                [&, i] { readers[i] = Get(s, "/api/replays/1?reader=" + std::to_string(i)); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ExpectDatabaseAway(s, p, Twin(p, 7), "stopped");
+        for (auto& t : threads)
+            t.join();
+    }
+    for (const Reply& r : readers)
+        EXPECT_TRUE(r.status == 200 || r.status == 503) << r.status << " " << r.text;
+    ExpectBackWithTwoEntries(s, Twin(p, 7));
 }
 
 TEST_F(BoardTest, AKilledServerRestartsWithEveryAcceptedEntryAndNoHalfOne) {

@@ -55,6 +55,33 @@ TEST(PageCache, ManyReadersAtOnceWaitForOneMaking) {
         EXPECT_EQ(g, "page 1");
 }
 
+TEST(PageCache, AnOldAnswerIsGivenWhileItIsMadeAnew) {
+    board::PageCache cache(100ms);
+    EXPECT_EQ(*cache.Get("a", [] { return std::string("old"); }), "old");
+    std::this_thread::sleep_for(150ms);
+    // One request makes it anew on a database that hangs (2 s at most), and fails.
+    std::atomic<bool> making{false}, release{false};
+    std::thread maker([&] {
+        try {
+            cache.Get("a", [&]() -> std::string {
+                making = true;
+                for (int i = 0; i < 400 && !release; ++i)
+                    std::this_thread::sleep_for(5ms);
+                throw std::runtime_error("database hung");
+            });
+        } catch (const std::runtime_error&) {
+        }
+    });
+    for (int i = 0; i < 400 && !making; ++i)
+        std::this_thread::sleep_for(5ms);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(*cache.Get("a", [] { return std::string("second making"); }), "old");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms);
+    release = true;
+    maker.join();
+    EXPECT_EQ(*cache.Get("a", [] { return std::string("new"); }), "new");
+}
+
 TEST(PageCache, AFailedOrOvertakenMakingIsNotKept) {
     board::PageCache cache(10s);
     EXPECT_THROW(cache.Get("a", []() -> std::string { throw std::runtime_error("database gone"); }),

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command beside a PostgreSQL server of its own: a fresh cluster in a temporary folder, run
 # as an unprivileged user where one exists, reached on a Unix socket only (no TCP port at all),
-# stopped and removed at the end. The command finds the database in KV_BOARD_PG_URL.
+# stopped and removed at the end. The command finds the database in KV_BOARD_PG_URL and the
+# server's main process in KV_BOARD_PG_PID (to stop and continue it, as a hung server).
 # Usage: with_postgresql.sh COMMAND [ARG...]
 set -eu
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
@@ -27,5 +28,7 @@ cd "$work"
 "${as_user[@]}" "$bin/../bin/postgres" --version >/dev/null
 /usr/bin/createdb -h "$work" -U board board 2>/dev/null || "$bin/createdb" -h "$work" -U board board
 export KV_BOARD_PG_URL="postgresql://board@/board?host=$work"
+KV_BOARD_PG_PID=$(head -n 1 "$work/data/postmaster.pid")
+export KV_BOARD_PG_PID
 cd - >/dev/null
 "$@"

@@ -21,54 +21,63 @@ class SubmitTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // The player's name chooses the answer, so one stand-in plays every board's mood.
-        server_.Post(
-            "/board/api/replays", [this](const httplib::Request& req, httplib::Response& res) {
-                Received r;
-                r.onlyTwoFields = req.files.size() == 2;
-                r.name = req.get_file_value("name").content;
-                const auto replay = req.get_file_value("replay");
-                r.fileName = replay.filename;
-                r.contentType = replay.content_type;
-                r.bytes = replay.content;
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    received_.push_back(r);
-                }
-                if (r.name == "dup") {
-                    res.status = 409;
-                    res.set_content(R"({"id":4,"category":"NORMAL run","final_score":5,"rank":2,)"
-                                    R"("url":"/replays/4"})",
-                                    "application/json");
-                } else if (r.name == "damaged") {
-                    res.status = 422;
-                    res.set_content(R"({"error":"the play did not end","status":5})",
-                                    "application/json");
-                } else if (r.name == "big") {
-                    res.status = 413;
-                    res.set_content(R"({"error":"the file is larger than a replay"})",
-                                    "application/json");
-                } else if (r.name == "busy") {
-                    res.status = 503;
-                    res.set_header("Retry-After", "7");
-                    res.set_content(R"({"error":"the queue is full"})", "application/json");
-                } else if (r.name == "lost") {
-                    // The board's own failure (a killed worker): the file is not to blame.
-                    res.status = 503;
-                    res.set_header("Retry-After", "1");
-                    res.set_content(R"({"error":"the board could not verify the replay (the )"
-                                    R"(verification ran out of memory): send it again"})",
-                                    "application/json");
-                } else if (r.name == "broken") {
-                    res.status = 500;
-                    res.set_content("<html>oops</html>", "text/html");
-                } else {
-                    res.status = 201;
-                    res.set_content(R"({"id":12,"category":{"difficulty":"normal","board":"run"},)"
-                                    R"("final_score":1721400,"stages":[],"rank":1,)"
-                                    R"("url":"/replays/12"})",
-                                    "application/json");
-                }
-            });
+        server_.Post("/board/api/replays", [this](const httplib::Request& req,
+                                                  httplib::Response& res) {
+            Received r;
+            r.onlyTwoFields = req.files.size() == 2;
+            r.name = req.get_file_value("name").content;
+            const auto replay = req.get_file_value("replay");
+            r.fileName = replay.filename;
+            r.contentType = replay.content_type;
+            r.bytes = replay.content;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                received_.push_back(r);
+            }
+            if (r.name == "dup") {
+                res.status = 409;
+                res.set_content(R"({"id":4,"category":"NORMAL run","final_score":5,"rank":2,)"
+                                R"("url":"/replays/4"})",
+                                "application/json");
+            } else if (r.name == "damaged") {
+                res.status = 422;
+                res.set_content(R"({"error":"the play did not end","status":5})",
+                                "application/json");
+            } else if (r.name == "big") {
+                res.status = 413;
+                res.set_content(R"({"error":"the file is larger than a replay"})",
+                                "application/json");
+            } else if (r.name == "busy") {
+                res.status = 503;
+                res.set_header("Retry-After", "7");
+                res.set_content(R"({"error":"the queue is full"})", "application/json");
+            } else if (r.name == "lost") {
+                // The board's own failure (a killed worker): the file is not to blame.
+                res.status = 503;
+                res.set_header("Retry-After", "1");
+                res.set_content(R"({"error":"the board could not verify the replay (the )"
+                                R"(verification ran out of memory): send it again"})",
+                                "application/json");
+            } else if (r.name == "broken") {
+                res.status = 500;
+                res.set_content("<html>oops</html>", "text/html");
+            } else if (r.name == "nodb") {
+                // The board's database restarting: it names when to come back.
+                res.status = 502;
+                res.set_header("Retry-After", "3");
+                res.set_content(R"({"error":"the database is unreachable"})", "application/json");
+            } else if (r.name == "proxy") {
+                // A gateway's own page, with no word of when: not the board's answer.
+                res.status = 502;
+                res.set_content("<html>bad gateway</html>", "text/html");
+            } else {
+                res.status = 201;
+                res.set_content(R"({"id":12,"category":{"difficulty":"normal","board":"run"},)"
+                                R"("final_score":1721400,"stages":[],"rank":1,)"
+                                R"("url":"/replays/12"})",
+                                "application/json");
+            }
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
         // Bound already: a connection made before the thread listens waits in the backlog.
@@ -143,7 +152,9 @@ TEST_F(SubmitTest, EachAnswerHasItsLineAndStatus) {
         {"big", 9, "refused (HTTP 413): the file is larger than a replay"},
         {"busy", 11, "the board is busy, try again in 7 s: the queue is full"},
         {"lost", 11, "the board is busy, try again in 1 s: the board could not verify"},
-        {"broken", 10, "error: HTTP 500: <html>oops</html>"},
+        {"broken", 11, "the board cannot take it now (HTTP 500): <html>oops</html>"},
+        {"nodb", 11, "the board cannot take it now (HTTP 502), try again in 3 s: the database"},
+        {"proxy", 10, "error: HTTP 502: <html>bad gateway</html>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
