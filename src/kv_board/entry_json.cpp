@@ -4,7 +4,6 @@
 #include "kv_board/score_chart.h"
 
 #include <cstdio>
-#include <ctime>
 
 namespace board {
 
@@ -15,15 +14,6 @@ const char* const kLevelNames[] = {"EASY", "NORMAL", "HARD"};
 std::string Hex(uint64_t v) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-    return text;
-}
-
-std::string IsoTime(int64_t t) {
-    const std::time_t at = static_cast<std::time_t>(t);
-    std::tm utc{};
-    gmtime_r(&at, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;
 }
 
@@ -55,7 +45,7 @@ nlohmann::json EntryObject(const Entry& e, bool withChart) {
             {{"stage", s.stage}, {"frames", s.frames}, {"score", s.score}, {"hash", Hex(s.hash)}});
     j["rank"] = e.rank;
     j["submitted_at"] = e.submittedAt;
-    j["submitted"] = IsoTime(e.submittedAt);
+    j["submitted"] = IsoDate(e.submittedAt);
     j["sha256"] = e.sha256;
     j["url"] = "/replays/" + std::to_string(e.id);
     j["file_url"] = "/api/replays/" + std::to_string(e.id) + "/file";

@@ -570,15 +570,6 @@ std::string EntryList(const std::vector<Entry>& entries) {
     return html + "</tbody></table>\n";
 }
 
-std::string IsoDate(int64_t unixSeconds) {
-    const std::time_t t = static_cast<std::time_t>(unixSeconds);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char iso[32];
-    std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return iso;
-}
-
 } // namespace
 
 std::string RecentPage(const std::vector<Entry>& entries, bool records, int64_t offset) {
@@ -724,6 +715,15 @@ const char* StaticFile(const std::string& name, std::string& contentType) {
         return css.c_str();
     }
     return nullptr;
+}
+
+std::string IsoDate(int64_t unixSeconds) {
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char iso[32];
+    std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return iso;
 }
 
 } // namespace board

@@ -51,6 +51,8 @@ const char* StaticFile(const std::string& name, std::string& contentType);
 
 std::string CategorySlug(const Category& category); // "run", "stage1".."stage4"
 std::string DifficultySlug(int32_t difficulty);     // "easy", "normal", "hard"
+// A time as ISO 8601 in UTC: "2026-12-14T20:11:28Z".
+std::string IsoDate(int64_t unixSeconds);
 
 // The name the download gets: "replay_w-ID.kvr" or "replay_f-ID.kvr", so that the game and
 // kv_replay read the display mode from it as from the game's own files.

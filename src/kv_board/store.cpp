@@ -626,9 +626,4 @@ std::optional<Refusal> Store::GetRefusal(int64_t id) {
     });
 }
 
-int64_t Store::EntryCount() {
-    return Retrying(
-        [](DbConnection& c) { return Number(c.Exec("SELECT COUNT(*) FROM entries")[0][0]); });
-}
-
 } // namespace board

@@ -67,7 +67,6 @@ class Store {
                                                      const std::string& name);
     // The players on every board, the empty boards included.
     std::vector<std::pair<Category, int64_t>> Counts();
-    int64_t EntryCount();
     // The newest entries of every board (only the new records of their board: `recordsOnly`).
     std::vector<Entry> Recent(bool recordsOnly, int64_t offset, int64_t limit);
     // The players whose name holds `part` (any case), by name (any case); `total` of them.
