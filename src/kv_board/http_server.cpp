@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -655,14 +656,34 @@ bool ParseRequest(const std::string& bytes, const Limits& limits, Request& req, 
 
 namespace {
 
+// Lets go of a string's memory: clear() and assigning a short string keep its capacity, which a
+// kept-alive connection would hold until it ends.
+void Free(std::string& text) {
+    std::string().swap(text);
+}
+
+// The bytes the kernel still holds for `socket` that its peer has not acknowledged.
+int Unsent(tcp::socket& socket) {
+    int queued = 0;
+    if (::ioctl(socket.native_handle(), TIOCOUTQ, &queued) != 0) return 0;
+    return queued;
+}
+
 class Connection : public std::enable_shared_from_this<Connection> {
   public:
     Connection(Server::Impl& server, tcp::socket&& socket, std::string address)
-        : server_(server), stream_(std::move(socket)), address_(std::move(address)),
-          buffer_(server.limits.headerBytes + 64 * 1024) {}
+        : server_(server), stream_(std::move(socket)), ending_(stream_.get_executor()),
+          address_(std::move(address)), buffer_(server.limits.headerBytes + 64 * 1024) {}
     ~Connection() { server_.Release(address_); }
 
-    void Start() { ReadHeader(server_.limits.headerTime); }
+    void Start() {
+        // A connection given up on (out of time, too slow, a failure) ends with a reset, so that
+        // what the client has not taken of its answer leaves the kernel at once, not minutes
+        // later; only a close after a complete answer is graceful (Done).
+        beast::error_code ignored;
+        stream_.socket().set_option(asio::socket_base::linger(true, 0), ignored);
+        ReadHeader(server_.limits.headerTime);
+    }
 
   private:
     void ReadHeader(std::chrono::seconds wait) {
@@ -670,7 +691,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
         parser_->header_limit(static_cast<std::uint32_t>(server_.limits.headerBytes));
         parser_->body_limit(server_.limits.bodyBytes);
         request_ = std::make_unique<Request>();
-        response_ = Response{};
+        FreeResponse();
+        // The last request's bytes are used: the buffer keeps only what follows them.
+        buffer_.shrink_to_fit();
         stream_.expires_after(wait);
         ReadLine();
     }
@@ -695,12 +718,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return bhttp::async_read_header(
                 stream_, buffer_, *parser_,
                 [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
-        stream_.async_read_some(buffer_.prepare(8192),
-                                [self = shared_from_this()](beast::error_code ec, size_t n) {
-                                    if (ec) return self->Close();
-                                    self->buffer_.commit(n);
-                                    self->ReadLine();
-                                });
+        stream_.async_read_some(
+            buffer_.prepare(8192), [self = shared_from_this()](beast::error_code ec, size_t n) {
+                // A client that has said all it will after an answer may
+                // still be taking the answer.
+                if (ec == asio::error::eof && self->served_ > 0 && self->buffer_.size() == 0)
+                    return self->Ending();
+                if (ec) return self->Close();
+                self->buffer_.commit(n);
+                self->ReadLine();
+            });
     }
 
     void OnHeader(beast::error_code ec) {
@@ -795,6 +822,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
         stream_.expires_never();
         server_.Post([self = shared_from_this()] {
             self->server_.Answer(*self->request_, self->response_);
+            // The request's body is used: its memory goes now rather than with the connection.
+            Free(self->request_->body);
+            self->request_->parts.clear();
             // The socket and its timers are touched on the connection's strand only (a timer
             // cancelled before the route ran may still be completing there).
             asio::post(self->stream_.get_executor(), [self] { self->Write(); });
@@ -880,37 +910,74 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     void Done() {
-        if (keepAlive_ && !server_.stopped) {
-            response_ = Response{};
-            return ReadHeader(server_.limits.idleTime);
-        }
-        // The client may still be sending what was not read: the answer's bytes are let go
-        // first, and what comes is read and dropped for a moment, so that the close does not
-        // reset the connection before the client has the answer.
+        Free(head_);
+        Free(chunk_);
+        if (keepAlive_ && !server_.stopped) return ReadHeader(server_.limits.idleTime);
+        FreeResponse();
+        Ending();
+    }
+
+    // The answer is complete and the connection ends. The client may still be sending what was
+    // not read: what comes is read and dropped, so that the close does not reset the connection
+    // before the client has the answer. The close is graceful once the kernel has delivered the
+    // answer, and a reset when the client takes it slower than the least rate.
+    void Ending() {
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        stream_.expires_after(std::chrono::seconds(2));
+        stream_.expires_never();
+        unsent_ = Unsent(stream_.socket());
+        WatchEnding();
         Drain();
     }
 
-    void Drain() {
-        if (drained_ > 1024 * 1024) return Close();
-        stream_.async_read_some(asio::buffer(scratch_),
-                                [self = shared_from_this()](beast::error_code ec, size_t n) {
-                                    self->drained_ += n;
-                                    if (ec) return self->Close();
-                                    self->Drain();
-                                });
+    void WatchEnding() {
+        constexpr auto kTick = std::chrono::seconds(2);
+        ending_.expires_after(kTick);
+        ending_.async_wait([self = shared_from_this(), kTick](beast::error_code ec) {
+            if (ec || !self->stream_.socket().is_open()) return;
+            const int unsent = Unsent(self->stream_.socket());
+            if (unsent == 0) return self->CloseGracefully();
+            const auto taken = static_cast<size_t>(std::max(0, self->unsent_ - unsent));
+            if (taken < self->server_.limits.minimumRate * kTick.count()) return self->Close();
+            self->unsent_ = unsent;
+            self->WatchEnding();
+        });
     }
 
+    void Drain() {
+        if (drained_ > 1024 * 1024) return;
+        stream_.async_read_some(
+            asio::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, size_t n) {
+                self->drained_ += n;
+                if (!ec) return self->Drain();
+                if (self->stream_.socket().is_open() && Unsent(self->stream_.socket()) == 0)
+                    self->CloseGracefully();
+            });
+    }
+
+    void CloseGracefully() {
+        beast::error_code ignored;
+        ending_.cancel();
+        stream_.socket().set_option(asio::socket_base::linger(false, 0), ignored);
+        stream_.socket().close(ignored);
+    }
+
+    // A connection given up on: a reset (Start), whatever the kernel still held for it goes.
     void Close() {
         beast::error_code ignored;
-        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        ending_.cancel();
+        stream_.socket().set_option(asio::socket_base::linger(true, 0), ignored);
         stream_.socket().close(ignored);
+    }
+
+    void FreeResponse() {
+        Response spent = std::move(response_);
+        response_ = Response{};
     }
 
     Server::Impl& server_;
     beast::tcp_stream stream_;
+    asio::steady_timer ending_; // watches a connection's end (Ending)
     std::string address_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
@@ -919,6 +986,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     Response response_;
     std::string head_, chunk_;
     size_t sent_ = 0, drained_ = 0;
+    int unsent_ = 0; // the kernel's bytes still for the client at the last look (Ending)
     Clock::time_point deadline_;
     int served_ = 0;
     bool keepAlive_ = false;
@@ -957,7 +1025,11 @@ void Server::Impl::Accept() {
                 "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\nContent-Type: "
                 "application/json\r\nContent-Length: " +
                 std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-            ::send(socket.native_handle(), busy.data(), busy.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            const auto sent = ::send(socket.native_handle(), busy.data(), busy.size(),
+                                     MSG_DONTWAIT | MSG_NOSIGNAL);
+            // What the kernel would not take at once is not waited for either.
+            if (sent != static_cast<ssize_t>(busy.size()))
+                socket.set_option(asio::socket_base::linger(true, 0), ignored);
             socket.shutdown(tcp::socket::shutdown_both, ignored);
             socket.close(ignored);
         } else {

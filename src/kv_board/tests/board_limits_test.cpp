@@ -20,7 +20,9 @@
 #include <fstream>
 #include <functional>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
+#include <sstream>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -119,10 +121,13 @@ class Board {
     int port_ = 0;
 };
 
-// A connection to the board from 127.0.0.`host` (each its own address on the loopback), or -1.
-int Connect(int port, int host = 1) {
+// A connection to the board from 127.0.0.`host` (each its own address on the loopback), or -1;
+// with a receive buffer of `receiveBytes` when not 0 (a client that takes little at a time).
+int Connect(int port, int host = 1, int receiveBytes = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    if (receiveBytes > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes);
     sockaddr_in from{};
     from.sin_family = AF_INET;
     from.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + static_cast<uint32_t>(host));
@@ -152,6 +157,28 @@ bool SendAll(int fd, const std::string& bytes) {
 bool Answered(int fd) {
     pollfd wait{fd, POLLIN, 0};
     return ::poll(&wait, 1, 0) > 0;
+}
+
+// The send queue of the server's end of the connection whose client end is `fd`, as
+// /proc/net/tcp shows it; none once the server's socket is gone.
+std::optional<long> ServerQueue(int port, int fd) {
+    sockaddr_in me{};
+    socklen_t size = sizeof me;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&me), &size) != 0) return std::nullopt;
+    const auto portOf = [](const std::string& address) {
+        return std::stoi(address.substr(address.find(':') + 1), nullptr, 16);
+    };
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        if (!queues.empty() && portOf(local) == port && portOf(remote) == ntohs(me.sin_port))
+            return std::stol(queues.substr(0, queues.find(':')), nullptr, 16);
+    }
+    return std::nullopt;
 }
 
 struct Answer {
@@ -804,3 +831,70 @@ TEST_F(LimitsTest, FilesAndKeptPagesAreNotSentAgainToAClientThatHasThem) {
 }
 
 } // namespace
+
+// An answer spent is let go: a kept-alive connection that fetched a replay holds no copy of it,
+// nor of its request.
+TEST_F(LimitsTest, KeptAliveConnectionsDoNotHoldTheAnswersTheySent) {
+    Board board(FreshDatabase(work_), {});
+    ASSERT_GT(board.Port(), 0);
+    const int64_t id = Submit(board);
+    ASSERT_GT(id, 0);
+    const std::string fetch =
+        "GET /api/replays/" + std::to_string(id) + "/file HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const size_t fileBytes = ReadFile(fs::path(Env("KV_REPLAYS")) / "practice1_easy.kvr").size();
+    ASSERT_GT(fileBytes, 100u * 1024);
+    // Four addresses of 50 each, under the cap per address; each connection fetches the file
+    // whole and stays open.
+    constexpr int kAddresses = 4, kEach = 50;
+    const long before = board.Memory().first;
+    std::vector<int> held;
+    for (int a = 0; a < kAddresses; ++a)
+        for (int i = 0; i < kEach; ++i) {
+            const int fd = Connect(board.Port(), 2 + a);
+            ASSERT_GE(fd, 0);
+            held.push_back(fd);
+            ASSERT_TRUE(SendAll(fd, fetch));
+            const Answer a = ReadAnswer(fd);
+            ASSERT_EQ(a.status, 200) << a.head;
+            ASSERT_EQ(a.body.size(), fileBytes);
+        }
+    const long after = board.Memory().first;
+    std::printf("[ memory   ] %d kept-alive connections after a replay each: %ld KiB more\n",
+                kAddresses * kEach, after - before);
+    // Each would hold a copy of the file; 64 KiB each at most is allowed for the rest.
+    EXPECT_LT(after - before, static_cast<long>(held.size()) * 64)
+        << "KiB more for " << held.size() << " idle connections";
+    for (int fd : held)
+        ::close(fd);
+}
+
+// A client that takes nothing of its answer is given up on, and the answer's bytes go from the
+// kernel with its connection (a reset) rather than wait there for minutes.
+TEST_F(LimitsTest, AnAnswerNoOneTakesLeavesTheKernelWithItsConnection) {
+    const fs::path web = work_ / "web_untaken";
+    fs::create_directories(web);
+    WriteFile(web / "index.html", "<!DOCTYPE html><title>play</title>");
+    WriteFile(web / "pack.bin", std::string(160 * 1024, 'p'));
+    Board board(FreshDatabase(work_), {"--web", web.string()});
+    ASSERT_GT(board.Port(), 0);
+    const int fd = Connect(board.Port(), 2, 4096);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(SendAll(fd, "GET /play/pack.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    const auto start = Clock::now();
+    long mostQueued = 0;
+    bool gone = false;
+    while (!gone && Clock::now() - start < std::chrono::seconds(30)) {
+        const auto queued = ServerQueue(board.Port(), fd);
+        if (queued) mostQueued = std::max(mostQueued, *queued);
+        gone = !queued;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const long seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+    std::printf(
+        "[ untaken  ] the server held %ld bytes for the client; its socket went after %ld s\n",
+        mostQueued, seconds);
+    EXPECT_GT(mostQueued, 0) << "the answer never waited in the kernel";
+    EXPECT_TRUE(gone) << "the server's socket still holds the answer after 30 s";
+    ::close(fd);
+}
