@@ -782,9 +782,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                                    std::to_string(server_.limits.bodyBytes) + " bytes");
         if (parser_->is_done()) return Dispatch();
         // The body comes by a deadline that grows with its size at the least rate allowed.
-        const size_t bytes = length ? static_cast<size_t>(*length) : 0;
-        stream_.expires_after(server_.limits.bodyGrace +
-                              std::chrono::seconds(bytes / server_.limits.minimumRate));
+        NewWindow();
         // A client that waits to hear the body is welcome (curl does for a file) is told so.
         std::string expect = req.Header("Expect");
         std::transform(expect.begin(), expect.end(), expect.begin(),
@@ -800,10 +798,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
         ReadBody();
     }
 
+    // A piece at a time, so that the body's rate is watched as it comes (NewWindow).
     void ReadBody() {
-        bhttp::async_read(
-            stream_, buffer_, *parser_,
-            [self = shared_from_this()](beast::error_code e, size_t) { self->OnBody(e); });
+        bhttp::async_read_some(stream_, buffer_, *parser_,
+                               [self = shared_from_this()](beast::error_code e, size_t n) {
+                                   if (e || self->parser_->is_done()) return self->OnBody(e);
+                                   self->Progress(n);
+                                   self->ReadBody();
+                               });
     }
 
     void OnBody(beast::error_code ec) {
@@ -873,40 +875,57 @@ class Connection : public std::enable_shared_from_this<Connection> {
             head_ += "Content-Length: " + std::to_string(size) + "\r\n";
         head_ += keepAlive_ ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
         const bool withBody = !head && res.status != 204 && res.status != 304;
+        bodyBytes_ = withBody ? size : 0;
         sent_ = 0;
-        deadline_ = Clock::now() + server_.limits.bodyGrace +
-                    std::chrono::seconds(size / server_.limits.minimumRate);
-        stream_.expires_at(deadline_);
-        std::vector<asio::const_buffer> pieces{asio::buffer(head_)};
-        if (withBody && !res.source) pieces.push_back(asio::buffer(res.body));
-        const bool stream = withBody && res.source && size > 0;
+        headSent_ = false;
+        NewWindow();
+        WriteMore();
+    }
+
+    // The head with the body's first piece, then the body a piece at a time (read from its
+    // source, or from the body), so that the rate is watched as it goes.
+    void WriteMore() {
+        Response& res = response_;
+        if (headSent_ && sent_ >= bodyBytes_) return Done();
+        std::vector<asio::const_buffer> pieces;
+        if (!headSent_) pieces.push_back(asio::buffer(head_));
+        const size_t want = std::min<size_t>(64 * 1024, bodyBytes_ - sent_);
+        if (want > 0 && res.source) {
+            chunk_.clear();
+            bool good = false;
+            try {
+                good = res.source(sent_, want, chunk_);
+            } catch (...) {
+            }
+            if (!good || chunk_.empty()) return Close();
+            pieces.push_back(asio::buffer(chunk_.data(), std::min(want, chunk_.size())));
+        } else if (want > 0) {
+            pieces.push_back(asio::buffer(res.body.data() + sent_, want));
+        }
+        const size_t piece = want > 0 ? pieces.back().size() : 0;
         asio::async_write(stream_, pieces,
-                          [self = shared_from_this(), stream](beast::error_code ec, size_t) {
+                          [self = shared_from_this(), piece](beast::error_code ec, size_t n) {
                               if (ec) return self->Close();
-                              if (stream) return self->WriteMore();
-                              self->Done();
+                              self->headSent_ = true;
+                              self->sent_ += piece;
+                              self->Progress(n);
+                              self->WriteMore();
                           });
     }
 
-    // The next piece of a body read from its source.
-    void WriteMore() {
-        Response& res = response_;
-        if (sent_ >= res.sourceBytes) return Done();
-        const size_t want = std::min<size_t>(64 * 1024, res.sourceBytes - sent_);
-        chunk_.clear();
-        bool good = false;
-        try {
-            good = res.source(sent_, want, chunk_);
-        } catch (...) {
-        }
-        if (!good || chunk_.empty()) return Close();
-        sent_ += chunk_.size();
-        stream_.expires_at(deadline_);
-        asio::async_write(stream_, asio::buffer(chunk_),
-                          [self = shared_from_this()](beast::error_code ec, size_t) {
-                              if (ec) return self->Close();
-                              self->WriteMore();
-                          });
+    // A body, sent or received, keeps the least rate over a window: from its start and from each
+    // time it did, it must pass `minimumRate` bytes a second for `bodyGrace` (160 KB in 10 s) by
+    // the end of that window, or the connection is cut. A client that takes a byte a second is
+    // cut after 10 s, however large the answer; one at the rate is never.
+    void NewWindow() {
+        windowBytes_ = 0;
+        stream_.expires_after(server_.limits.bodyGrace);
+    }
+    void Progress(size_t bytes) {
+        windowBytes_ += bytes;
+        if (windowBytes_ >=
+            server_.limits.minimumRate * static_cast<size_t>(server_.limits.bodyGrace.count()))
+            NewWindow();
     }
 
     void Done() {
@@ -987,7 +1006,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::string head_, chunk_;
     size_t sent_ = 0, drained_ = 0;
     int unsent_ = 0; // the kernel's bytes still for the client at the last look (Ending)
-    Clock::time_point deadline_;
+    size_t bodyBytes_ = 0, windowBytes_ = 0;
+    bool headSent_ = false;
     int served_ = 0;
     bool keepAlive_ = false;
     char scratch_[4096];

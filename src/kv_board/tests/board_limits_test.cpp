@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
@@ -897,4 +899,115 @@ TEST_F(LimitsTest, AnAnswerNoOneTakesLeavesTheKernelWithItsConnection) {
     EXPECT_GT(mostQueued, 0) << "the answer never waited in the kernel";
     EXPECT_TRUE(gone) << "the server's socket still holds the answer after 30 s";
     ::close(fd);
+}
+
+// Answers and bodies keep a least rate over a window, whatever their size: 16 KB a second over
+// any 10 s from the start or from the last time they did. A reader of a few hundred bytes a second
+// (and a sender as slow) is cut within about 10 s of the kernel's buffers filling; one well above
+// the rate, or at full speed, gets the whole file.
+TEST_F(LimitsTest, SlowReadersAndSendersAreCutByTheirRate) {
+    const fs::path web = work_ / "web_rates";
+    fs::create_directories(web);
+    WriteFile(web / "index.html", "<!DOCTYPE html><title>play</title>");
+    WriteFile(web / "big.bin", std::string(8 << 20, 'b'));
+    WriteFile(web / "mid.bin", std::string(800 << 10, 'm'));
+    Board board(FreshDatabase(work_), {"--web", web.string()});
+    ASSERT_GT(board.Port(), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        size_t bytesPerSecond; // 0: as fast as it comes
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a reader of 300 bytes a second", "/play/big.bin", 300, true},
+        {"a reader of 40 KB a second", "/play/mid.bin", 40 << 10, false},
+        {"a reader at full speed", "/play/big.bin", 0, false},
+    };
+    constexpr auto kLongest = std::chrono::seconds(40);
+    struct Outcome {
+        bool whole = false, ended = false;
+        long seconds = 0;
+    };
+    std::vector<Outcome> outcomes(std::size(cases));
+    std::vector<std::thread> readers;
+    for (size_t c = 0; c < std::size(cases); ++c)
+        readers.emplace_back([&, c] {
+            const Case& k = cases[c];
+            Outcome& o = outcomes[c];
+            const int fd = Connect(board.Port(), 2 + static_cast<int>(c), 4096);
+            if (fd < 0 || !SendAll(fd, Get(k.path))) return;
+            const auto start = Clock::now();
+            std::string head;
+            size_t got = 0, expected = std::string::npos;
+            char buffer[65536];
+            while (!o.ended && Clock::now() - start < kLongest) {
+                // A tenth of a second's share at a time.
+                size_t share = k.bytesPerSecond ? std::max<size_t>(1, k.bytesPerSecond / 10)
+                                                : std::numeric_limits<size_t>::max();
+                while (share > 0) {
+                    const ssize_t n =
+                        ::recv(fd, buffer, std::min(share, sizeof buffer), MSG_DONTWAIT);
+                    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+                    if (n <= 0) {
+                        o.ended = true;
+                        break;
+                    }
+                    got += static_cast<size_t>(n);
+                    share -= static_cast<size_t>(n);
+                    if (expected == std::string::npos) {
+                        head.append(buffer, static_cast<size_t>(n));
+                        const size_t end = head.find("\r\n\r\n");
+                        const size_t at = head.find("Content-Length: ");
+                        if (end != std::string::npos && at != std::string::npos)
+                            expected = end + 4 + std::stoull(head.substr(at + 16));
+                    }
+                }
+                o.whole = expected != std::string::npos && got >= expected;
+                if (o.whole) break;
+                if (!ServerQueue(board.Port(), fd)) o.ended = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(k.bytesPerSecond ? 100 : 1));
+            }
+            o.seconds =
+                std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+            ::close(fd);
+        });
+    // A sender of a large body at 300 bytes a second.
+    Outcome sender;
+    readers.emplace_back([&] {
+        const int fd = Connect(board.Port(), 9);
+        if (fd < 0) return;
+        SendAll(fd, "POST /api/replays HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                    "multipart/form-data; boundary=b\r\nContent-Length: 300000\r\n\r\n");
+        const auto start = Clock::now();
+        while (!sender.ended && Clock::now() - start < kLongest) {
+            char c = 0;
+            sender.ended =
+                ::recv(fd, &c, 1, MSG_DONTWAIT) == 0 || !SendAll(fd, std::string(30, 'x'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        sender.seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+        ::close(fd);
+    });
+    for (auto& t : readers)
+        t.join();
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const Outcome& o = outcomes[c];
+        std::printf("[ rate     ] %s: %s after %ld s\n", cases[c].what,
+                    o.whole   ? "whole"
+                    : o.ended ? "cut"
+                              : "still open",
+                    o.seconds);
+        if (cases[c].cut) {
+            EXPECT_TRUE(o.ended && !o.whole) << cases[c].what << " was not cut";
+            EXPECT_LE(o.seconds, 20) << cases[c].what;
+        } else {
+            EXPECT_TRUE(o.whole) << cases[c].what << " did not get the whole file";
+        }
+    }
+    std::printf("[ rate     ] a sender of 300 bytes a second: %s after %ld s\n",
+                sender.ended ? "cut" : "still open", sender.seconds);
+    EXPECT_TRUE(sender.ended) << "a slow sender was not cut";
+    EXPECT_LE(sender.seconds, 20);
 }
