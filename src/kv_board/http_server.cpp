@@ -486,8 +486,16 @@ class Server::Impl {
     bool poolStopping_ = false;
     std::vector<std::thread> pool_;
     std::mutex countsMutex_;
-    std::map<std::string, int> perAddress_;
-    int open_ = 0;
+    struct Slot {
+        std::string group;
+        std::function<void()> shed;
+        Clock::time_point since; // its last move
+        bool sheddable, shedding;
+    };
+    std::map<uint64_t, Slot> slots_;
+    std::map<std::string, int> perGroup_;
+    uint64_t lastSlot_ = 0;
+    int open_ = 0, shedding_ = 0; // shedding_: shed, not yet ended
 
   public:
     Impl(int threadCount, const Limits& serverLimits)
@@ -539,23 +547,70 @@ class Server::Impl {
         pool_.clear();
     }
 
-    // The connection caps: false when `address` may open no more.
-    bool Admit(const std::string& address) {
+    // The connection caps, per client (an IPv4 address, or an IPv6 /64: GroupOf) and in all.
+    // A client may hold its share: --per-address, and at most a quarter of the total unless
+    // --per-address was raised past the default (a proxy). The last eighth of the total is kept
+    // for clients that hold none; and once it is reached, each client let in sheds the connection
+    // that has been idle, or has crawled, the longest (a kept-alive one waiting for its request, a
+    // slow head, body or reader), so that a new client always gets in while such ones hold the
+    // slots. Returns the connection's slot, or 0 when it is refused; `shed`, when set, is to be
+    // called (outside the lock) to close the connection given up for it.
+    uint64_t Admit(const std::string& group, std::function<void()>& shed) {
         std::lock_guard<std::mutex> lock(countsMutex_);
-        int& mine = perAddress_[address];
-        if (open_ >= limits.connections || mine >= limits.perAddress) {
-            if (mine == 0) perAddress_.erase(address);
-            return false;
+        const int total = limits.connections, reserve = std::max(1, total / 8);
+        const int share = limits.perAddress > Limits{}.perAddress
+                              ? std::min(limits.perAddress, std::max(1, total - reserve))
+                              : std::min(limits.perAddress, std::max(1, total / 4));
+        int& mine = perGroup_[group];
+        const int live = open_ - shedding_;
+        bool refused = mine >= share;
+        if (!refused && live >= total - reserve) {
+            Slot* oldest = nullptr;
+            for (auto& [id, slot] : slots_)
+                if (slot.sheddable && !slot.shedding && slot.shed &&
+                    (!oldest || slot.since < oldest->since))
+                    oldest = &slot;
+            if (oldest) {
+                oldest->shedding = true;
+                ++shedding_;
+                shed = oldest->shed;
+            } else {
+                refused = mine > 0 || live >= total;
+            }
+        }
+        if (refused) {
+            if (mine == 0) perGroup_.erase(group);
+            return 0;
         }
         ++mine;
         ++open_;
-        return true;
+        slots_[++lastSlot_] = Slot{group, {}, Clock::now(), false, false};
+        return lastSlot_;
     }
-    void Release(const std::string& address) {
+    // How the connection in `slot` is closed when it is shed.
+    void SetShed(uint64_t slot, std::function<void()> shed) {
         std::lock_guard<std::mutex> lock(countsMutex_);
+        const auto it = slots_.find(slot);
+        if (it != slots_.end()) it->second.shed = std::move(shed);
+    }
+    // The connection in `slot` moved: it may be shed (it waits on its client) or not (a route
+    // answers it); the longest unmoved go first.
+    void Touch(uint64_t slot, bool sheddable) {
+        std::lock_guard<std::mutex> lock(countsMutex_);
+        const auto it = slots_.find(slot);
+        if (it == slots_.end()) return;
+        it->second.sheddable = sheddable;
+        it->second.since = Clock::now();
+    }
+    void Release(uint64_t slot) {
+        std::lock_guard<std::mutex> lock(countsMutex_);
+        const auto found = slots_.find(slot);
+        if (found == slots_.end()) return;
         --open_;
-        const auto it = perAddress_.find(address);
-        if (it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
+        if (found->second.shedding) --shedding_;
+        const auto it = perGroup_.find(found->second.group);
+        if (it != perGroup_.end() && --it->second <= 0) perGroup_.erase(it);
+        slots_.erase(found);
     }
 
     void Accept();
@@ -671,10 +726,11 @@ int Unsent(tcp::socket& socket) {
 
 class Connection : public std::enable_shared_from_this<Connection> {
   public:
-    Connection(Server::Impl& server, tcp::socket&& socket, std::string address)
+    Connection(Server::Impl& server, tcp::socket&& socket, std::string address, uint64_t slot)
         : server_(server), stream_(std::move(socket)), ending_(stream_.get_executor()),
-          address_(std::move(address)), buffer_(server.limits.headerBytes + 64 * 1024) {}
-    ~Connection() { server_.Release(address_); }
+          address_(std::move(address)), slot_(slot),
+          buffer_(server.limits.headerBytes + 64 * 1024) {}
+    ~Connection() { server_.Release(slot_); }
 
     void Start() {
         // A connection given up on (out of time, too slow, a failure) ends with a reset, so that
@@ -682,6 +738,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
         // later; only a close after a complete answer is graceful (Done).
         beast::error_code ignored;
         stream_.socket().set_option(asio::socket_base::linger(true, 0), ignored);
+        server_.SetShed(slot_, [weak = weak_from_this(), executor = stream_.get_executor()] {
+            asio::post(executor, [weak] {
+                if (const auto self = weak.lock()) self->Close();
+            });
+        });
         ReadHeader(server_.limits.headerTime);
     }
 
@@ -692,6 +753,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         parser_->body_limit(server_.limits.bodyBytes);
         request_ = std::make_unique<Request>();
         FreeResponse();
+        server_.Touch(slot_, true);
         // The last request's bytes are used: the buffer keeps only what follows them.
         buffer_.shrink_to_fit();
         stream_.expires_after(wait);
@@ -822,6 +884,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // The routes answer on the pool: they may wait on a verification or the database.
     void Dispatch() {
         stream_.expires_never();
+        server_.Touch(slot_, false);
         server_.Post([self = shared_from_this()] {
             self->server_.Answer(*self->request_, self->response_);
             // The request's body is used: its memory goes now rather than with the connection.
@@ -918,6 +981,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // the end of that window, or the connection is cut. A client that takes a byte a second is
     // cut after 10 s, however large the answer; one at the rate is never.
     void NewWindow() {
+        server_.Touch(slot_, true);
         windowBytes_ = 0;
         stream_.expires_after(server_.limits.bodyGrace);
     }
@@ -998,6 +1062,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     beast::tcp_stream stream_;
     asio::steady_timer ending_; // watches a connection's end (Ending)
     std::string address_;
+    uint64_t slot_; // in the server's count (Admit)
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     // The request lives in one place while routes hold its matches.
@@ -1023,6 +1088,17 @@ std::string AddressOf(const tcp::socket& socket) {
     return address.to_string();
 }
 
+// Whom the caps count: an IPv4 address (a mapped one included, by AddressOf), or an IPv6
+// address's /64, which one client usually holds whole.
+std::string GroupOf(const std::string& address) {
+    beast::error_code ec;
+    const auto parsed = asio::ip::make_address(address, ec);
+    if (ec || !parsed.is_v6()) return address;
+    auto bytes = parsed.to_v6().to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return asio::ip::address_v6(bytes).to_string() + "/64";
+}
+
 } // namespace
 
 void Server::Impl::Accept() {
@@ -1037,7 +1113,10 @@ void Server::Impl::Accept() {
         beast::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
         std::string address = AddressOf(socket);
-        if (!Admit(address)) {
+        std::function<void()> shed;
+        const uint64_t slot = Admit(GroupOf(address), shed);
+        if (shed) shed();
+        if (slot == 0) {
             // Past a cap: one short answer, sent without waiting, and the connection ends.
             static const std::string body =
                 "{\"error\":\"too many connections from your address\"}";
@@ -1053,7 +1132,8 @@ void Server::Impl::Accept() {
             socket.shutdown(tcp::socket::shutdown_both, ignored);
             socket.close(ignored);
         } else {
-            std::make_shared<Connection>(*this, std::move(socket), std::move(address))->Start();
+            std::make_shared<Connection>(*this, std::move(socket), std::move(address), slot)
+                ->Start();
         }
         Accept();
     });

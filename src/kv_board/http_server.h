@@ -114,8 +114,11 @@ struct Limits {
     size_t minimumRate = 16 * 1024;      // fewer than this many bytes a second over a window of
                                          // bodyGrace is cut
     int keepAliveRequests = 100;         // requests on one connection
-    int perAddress = 64;                 // open connections from one address
-    int connections = 4096;              // open connections in all
+    int perAddress = 64;                 // open connections from one client (an IPv4 address or
+                                         // an IPv6 /64), a quarter of `connections` at most
+                                         // unless raised past 64
+    int connections = 4096;              // open connections in all; the last eighth is kept
+                                         // for new clients, who shed idle and slow ones
 };
 
 class Server {

@@ -26,6 +26,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,15 +69,18 @@ std::string FreshDatabase(const fs::path& folder) {
     return pg.substr(0, at) + "/" + name + pg.substr(at + 6);
 }
 
-// kv_board serve on a free port of 127.0.0.1, killed with the test.
+// kv_board serve on a free port of 127.0.0.1, killed with the test; with a limit of `files`
+// descriptors when not 0 (its cap of connections in all is half of that).
 class Board {
   public:
-    Board(const std::string& db, const std::vector<std::string>& extra) {
+    Board(const std::string& db, const std::vector<std::string>& extra, rlim_t files = 0) {
         int out[2];
         if (::pipe(out) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const rlimit limit{files, files};
+            if (files > 0) ::setrlimit(RLIMIT_NOFILE, &limit);
             ::dup2(out[1], 1);
             ::close(out[0]);
             std::vector<std::string> args = {Env("KV_BOARD"), "serve", "--listen",  "127.0.0.1:0",
@@ -1010,4 +1014,83 @@ TEST_F(LimitsTest, SlowReadersAndSendersAreCutByTheirRate) {
                 sender.ended ? "cut" : "still open", sender.seconds);
     EXPECT_TRUE(sender.ended) << "a slow sender was not cut";
     EXPECT_LE(sender.seconds, 20);
+}
+
+// Connections from many addresses that hold every slot, idle (kept alive after an answer) or
+// crawling (a head that never ends), and come back as soon as they are closed: a client from
+// another address still gets in, and health answers within 1 s every time. The cap in all is
+// lowered to 128 (a descriptor limit of 256) to keep the test small.
+TEST_F(LimitsTest, ClientsHoldingEverySlotDoNotLockOutANewOne) {
+    Board board(FreshDatabase(work_), {}, 256);
+    ASSERT_GT(board.Port(), 0);
+    // One address takes a quarter of the slots at most, under its cap of 64.
+    {
+        std::vector<int> one;
+        int refused = 0;
+        for (int i = 0; i < 40; ++i) {
+            const int fd = Connect(board.Port(), 251);
+            ASSERT_GE(fd, 0);
+            one.push_back(fd);
+        }
+        // The refusals come at once; the others wait for their request.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (int fd : one)
+            refused += Answered(fd) && ReadAnswer(fd, 1).status == 503;
+        EXPECT_EQ(refused, 40 - 128 / 4) << "one address's share";
+        for (int fd : one)
+            ::close(fd);
+    }
+    constexpr int kAddresses = 249, kEach = 1; // 249 tries for 128 slots
+    constexpr auto kAttack = std::chrono::seconds(8);
+    std::atomic<bool> stop{false};
+    std::atomic<int> held{0};
+    std::thread attacker([&] {
+        std::vector<int> fds(kAddresses * kEach, -1);
+        const auto start = Clock::now();
+        while (!stop && Clock::now() - start < kAttack + std::chrono::seconds(5)) {
+            int open = 0;
+            for (size_t i = 0; i < fds.size(); ++i) {
+                char c = 0;
+                if (fds[i] >= 0 && ::recv(fds[i], &c, 1, MSG_DONTWAIT | MSG_PEEK) == 0) {
+                    ::close(fds[i]);
+                    fds[i] = -1;
+                }
+                if (fds[i] < 0) {
+                    // Back at once: half idle after an answer, half a head that never ends.
+                    fds[i] = Connect(board.Port(), 2 + static_cast<int>(i) % kAddresses);
+                    if (fds[i] < 0) continue;
+                    if (i % 2) {
+                        SendAll(fds[i], "GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+                        ReadAnswer(fds[i], 1);
+                    } else {
+                        SendAll(fds[i], "GET /api/health HTTP/1.1\r\nX: ");
+                    }
+                }
+                open += fds[i] >= 0 && !Answered(fds[i]);
+            }
+            held = open;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (int fd : fds)
+            if (fd >= 0) ::close(fd);
+    });
+    // Once the slots are full.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    long slowest = 0;
+    int answered = 0, asked = 0;
+    const auto start = Clock::now();
+    while (Clock::now() - start < kAttack) {
+        const long ms = HealthMs(board.Port());
+        slowest = std::max(slowest, ms);
+        answered += ms < 1000;
+        ++asked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    stop = true;
+    attacker.join();
+    std::printf("[ crowd    ] %d connections held; health answered within 1 s %d times of %d, at "
+                "worst %ld ms\n",
+                held.load(), answered, asked, slowest);
+    EXPECT_GT(held.load(), 64) << "the attack did not hold the slots";
+    EXPECT_EQ(answered, asked) << "health at worst " << slowest << " ms";
 }
