@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -485,8 +486,16 @@ class Server::Impl {
     bool poolStopping_ = false;
     std::vector<std::thread> pool_;
     std::mutex countsMutex_;
-    std::map<std::string, int> perAddress_;
-    int open_ = 0;
+    struct Slot {
+        std::string group;
+        std::function<void()> shed;
+        Clock::time_point since; // its last move
+        bool sheddable, shedding;
+    };
+    std::map<uint64_t, Slot> slots_;
+    std::map<std::string, int> perGroup_;
+    uint64_t lastSlot_ = 0;
+    int open_ = 0, shedding_ = 0; // shedding_: shed, not yet ended
 
   public:
     Impl(int threadCount, const Limits& serverLimits)
@@ -538,23 +547,70 @@ class Server::Impl {
         pool_.clear();
     }
 
-    // The connection caps: false when `address` may open no more.
-    bool Admit(const std::string& address) {
+    // The connection caps, per client (an IPv4 address, or an IPv6 /64: GroupOf) and in all.
+    // A client may hold its share: --per-address, and at most a quarter of the total unless
+    // --per-address was raised past the default (a proxy). The last eighth of the total is kept
+    // for clients that hold none; and once it is reached, each client let in sheds the connection
+    // that has been idle, or has crawled, the longest (a kept-alive one waiting for its request, a
+    // slow head, body or reader), so that a new client always gets in while such ones hold the
+    // slots. Returns the connection's slot, or 0 when it is refused; `shed`, when set, is to be
+    // called (outside the lock) to close the connection given up for it.
+    uint64_t Admit(const std::string& group, std::function<void()>& shed) {
         std::lock_guard<std::mutex> lock(countsMutex_);
-        int& mine = perAddress_[address];
-        if (open_ >= limits.connections || mine >= limits.perAddress) {
-            if (mine == 0) perAddress_.erase(address);
-            return false;
+        const int total = limits.connections, reserve = std::max(1, total / 8);
+        const int share = limits.perAddress > Limits{}.perAddress
+                              ? std::min(limits.perAddress, std::max(1, total - reserve))
+                              : std::min(limits.perAddress, std::max(1, total / 4));
+        int& mine = perGroup_[group];
+        const int live = open_ - shedding_;
+        bool refused = mine >= share;
+        if (!refused && live >= total - reserve) {
+            Slot* oldest = nullptr;
+            for (auto& [id, slot] : slots_)
+                if (slot.sheddable && !slot.shedding && slot.shed &&
+                    (!oldest || slot.since < oldest->since))
+                    oldest = &slot;
+            if (oldest) {
+                oldest->shedding = true;
+                ++shedding_;
+                shed = oldest->shed;
+            } else {
+                refused = mine > 0 || live >= total;
+            }
+        }
+        if (refused) {
+            if (mine == 0) perGroup_.erase(group);
+            return 0;
         }
         ++mine;
         ++open_;
-        return true;
+        slots_[++lastSlot_] = Slot{group, {}, Clock::now(), false, false};
+        return lastSlot_;
     }
-    void Release(const std::string& address) {
+    // How the connection in `slot` is closed when it is shed.
+    void SetShed(uint64_t slot, std::function<void()> shed) {
         std::lock_guard<std::mutex> lock(countsMutex_);
+        const auto it = slots_.find(slot);
+        if (it != slots_.end()) it->second.shed = std::move(shed);
+    }
+    // The connection in `slot` moved: it may be shed (it waits on its client) or not (a route
+    // answers it); the longest unmoved go first.
+    void Touch(uint64_t slot, bool sheddable) {
+        std::lock_guard<std::mutex> lock(countsMutex_);
+        const auto it = slots_.find(slot);
+        if (it == slots_.end()) return;
+        it->second.sheddable = sheddable;
+        it->second.since = Clock::now();
+    }
+    void Release(uint64_t slot) {
+        std::lock_guard<std::mutex> lock(countsMutex_);
+        const auto found = slots_.find(slot);
+        if (found == slots_.end()) return;
         --open_;
-        const auto it = perAddress_.find(address);
-        if (it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
+        if (found->second.shedding) --shedding_;
+        const auto it = perGroup_.find(found->second.group);
+        if (it != perGroup_.end() && --it->second <= 0) perGroup_.erase(it);
+        slots_.erase(found);
     }
 
     void Accept();
@@ -655,14 +711,40 @@ bool ParseRequest(const std::string& bytes, const Limits& limits, Request& req, 
 
 namespace {
 
+// Lets go of a string's memory: clear() and assigning a short string keep its capacity, which a
+// kept-alive connection would hold until it ends.
+void Free(std::string& text) {
+    std::string().swap(text);
+}
+
+// The bytes the kernel still holds for `socket` that its peer has not acknowledged.
+int Unsent(tcp::socket& socket) {
+    int queued = 0;
+    if (::ioctl(socket.native_handle(), TIOCOUTQ, &queued) != 0) return 0;
+    return queued;
+}
+
 class Connection : public std::enable_shared_from_this<Connection> {
   public:
-    Connection(Server::Impl& server, tcp::socket&& socket, std::string address)
-        : server_(server), stream_(std::move(socket)), address_(std::move(address)),
+    Connection(Server::Impl& server, tcp::socket&& socket, std::string address, uint64_t slot)
+        : server_(server), stream_(std::move(socket)), ending_(stream_.get_executor()),
+          address_(std::move(address)), slot_(slot),
           buffer_(server.limits.headerBytes + 64 * 1024) {}
-    ~Connection() { server_.Release(address_); }
+    ~Connection() { server_.Release(slot_); }
 
-    void Start() { ReadHeader(server_.limits.headerTime); }
+    void Start() {
+        // A connection given up on (out of time, too slow, a failure) ends with a reset, so that
+        // what the client has not taken of its answer leaves the kernel at once, not minutes
+        // later; only a close after a complete answer is graceful (Done).
+        beast::error_code ignored;
+        stream_.socket().set_option(asio::socket_base::linger(true, 0), ignored);
+        server_.SetShed(slot_, [weak = weak_from_this(), executor = stream_.get_executor()] {
+            asio::post(executor, [weak] {
+                if (const auto self = weak.lock()) self->Close();
+            });
+        });
+        ReadHeader(server_.limits.headerTime);
+    }
 
   private:
     void ReadHeader(std::chrono::seconds wait) {
@@ -670,7 +752,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
         parser_->header_limit(static_cast<std::uint32_t>(server_.limits.headerBytes));
         parser_->body_limit(server_.limits.bodyBytes);
         request_ = std::make_unique<Request>();
-        response_ = Response{};
+        FreeResponse();
+        server_.Touch(slot_, true);
+        // The last request's bytes are used: the buffer keeps only what follows them.
+        buffer_.shrink_to_fit();
         stream_.expires_after(wait);
         ReadLine();
     }
@@ -695,12 +780,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return bhttp::async_read_header(
                 stream_, buffer_, *parser_,
                 [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
-        stream_.async_read_some(buffer_.prepare(8192),
-                                [self = shared_from_this()](beast::error_code ec, size_t n) {
-                                    if (ec) return self->Close();
-                                    self->buffer_.commit(n);
-                                    self->ReadLine();
-                                });
+        stream_.async_read_some(
+            buffer_.prepare(8192), [self = shared_from_this()](beast::error_code ec, size_t n) {
+                // A client that has said all it will after an answer may
+                // still be taking the answer.
+                if (ec == asio::error::eof && self->served_ > 0 && self->buffer_.size() == 0)
+                    return self->Ending();
+                if (ec) return self->Close();
+                self->buffer_.commit(n);
+                self->ReadLine();
+            });
     }
 
     void OnHeader(beast::error_code ec) {
@@ -755,9 +844,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                                    std::to_string(server_.limits.bodyBytes) + " bytes");
         if (parser_->is_done()) return Dispatch();
         // The body comes by a deadline that grows with its size at the least rate allowed.
-        const size_t bytes = length ? static_cast<size_t>(*length) : 0;
-        stream_.expires_after(server_.limits.bodyGrace +
-                              std::chrono::seconds(bytes / server_.limits.minimumRate));
+        NewWindow();
         // A client that waits to hear the body is welcome (curl does for a file) is told so.
         std::string expect = req.Header("Expect");
         std::transform(expect.begin(), expect.end(), expect.begin(),
@@ -773,10 +860,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
         ReadBody();
     }
 
+    // A piece at a time, so that the body's rate is watched as it comes (NewWindow).
     void ReadBody() {
-        bhttp::async_read(
-            stream_, buffer_, *parser_,
-            [self = shared_from_this()](beast::error_code e, size_t) { self->OnBody(e); });
+        bhttp::async_read_some(stream_, buffer_, *parser_,
+                               [self = shared_from_this()](beast::error_code e, size_t n) {
+                                   if (e || self->parser_->is_done()) return self->OnBody(e);
+                                   self->Progress(n);
+                                   self->ReadBody();
+                               });
     }
 
     void OnBody(beast::error_code ec) {
@@ -793,8 +884,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // The routes answer on the pool: they may wait on a verification or the database.
     void Dispatch() {
         stream_.expires_never();
+        server_.Touch(slot_, false);
         server_.Post([self = shared_from_this()] {
             self->server_.Answer(*self->request_, self->response_);
+            // The request's body is used: its memory goes now rather than with the connection.
+            Free(self->request_->body);
+            self->request_->parts.clear();
             // The socket and its timers are touched on the connection's strand only (a timer
             // cancelled before the route ran may still be completing there).
             asio::post(self->stream_.get_executor(), [self] { self->Write(); });
@@ -843,75 +938,131 @@ class Connection : public std::enable_shared_from_this<Connection> {
             head_ += "Content-Length: " + std::to_string(size) + "\r\n";
         head_ += keepAlive_ ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
         const bool withBody = !head && res.status != 204 && res.status != 304;
+        bodyBytes_ = withBody ? size : 0;
         sent_ = 0;
-        deadline_ = Clock::now() + server_.limits.bodyGrace +
-                    std::chrono::seconds(size / server_.limits.minimumRate);
-        stream_.expires_at(deadline_);
-        std::vector<asio::const_buffer> pieces{asio::buffer(head_)};
-        if (withBody && !res.source) pieces.push_back(asio::buffer(res.body));
-        const bool stream = withBody && res.source && size > 0;
-        asio::async_write(stream_, pieces,
-                          [self = shared_from_this(), stream](beast::error_code ec, size_t) {
-                              if (ec) return self->Close();
-                              if (stream) return self->WriteMore();
-                              self->Done();
-                          });
+        headSent_ = false;
+        NewWindow();
+        WriteMore();
     }
 
-    // The next piece of a body read from its source.
+    // The head with the body's first piece, then the body a piece at a time (read from its
+    // source, or from the body), so that the rate is watched as it goes.
     void WriteMore() {
         Response& res = response_;
-        if (sent_ >= res.sourceBytes) return Done();
-        const size_t want = std::min<size_t>(64 * 1024, res.sourceBytes - sent_);
-        chunk_.clear();
-        bool good = false;
-        try {
-            good = res.source(sent_, want, chunk_);
-        } catch (...) {
+        if (headSent_ && sent_ >= bodyBytes_) return Done();
+        std::vector<asio::const_buffer> pieces;
+        if (!headSent_) pieces.push_back(asio::buffer(head_));
+        const size_t want = std::min<size_t>(64 * 1024, bodyBytes_ - sent_);
+        if (want > 0 && res.source) {
+            chunk_.clear();
+            bool good = false;
+            try {
+                good = res.source(sent_, want, chunk_);
+            } catch (...) {
+            }
+            if (!good || chunk_.empty()) return Close();
+            pieces.push_back(asio::buffer(chunk_.data(), std::min(want, chunk_.size())));
+        } else if (want > 0) {
+            pieces.push_back(asio::buffer(res.body.data() + sent_, want));
         }
-        if (!good || chunk_.empty()) return Close();
-        sent_ += chunk_.size();
-        stream_.expires_at(deadline_);
-        asio::async_write(stream_, asio::buffer(chunk_),
-                          [self = shared_from_this()](beast::error_code ec, size_t) {
+        const size_t piece = want > 0 ? pieces.back().size() : 0;
+        asio::async_write(stream_, pieces,
+                          [self = shared_from_this(), piece](beast::error_code ec, size_t n) {
                               if (ec) return self->Close();
+                              self->headSent_ = true;
+                              self->sent_ += piece;
+                              self->Progress(n);
                               self->WriteMore();
                           });
     }
 
+    // A body, sent or received, keeps the least rate over a window: from its start and from each
+    // time it did, it must pass `minimumRate` bytes a second for `bodyGrace` (160 KB in 10 s) by
+    // the end of that window, or the connection is cut. A client that takes a byte a second is
+    // cut after 10 s, however large the answer; one at the rate is never.
+    void NewWindow() {
+        server_.Touch(slot_, true);
+        windowBytes_ = 0;
+        stream_.expires_after(server_.limits.bodyGrace);
+    }
+    void Progress(size_t bytes) {
+        windowBytes_ += bytes;
+        if (windowBytes_ >=
+            server_.limits.minimumRate * static_cast<size_t>(server_.limits.bodyGrace.count()))
+            NewWindow();
+    }
+
     void Done() {
-        if (keepAlive_ && !server_.stopped) {
-            response_ = Response{};
-            return ReadHeader(server_.limits.idleTime);
-        }
-        // The client may still be sending what was not read: the answer's bytes are let go
-        // first, and what comes is read and dropped for a moment, so that the close does not
-        // reset the connection before the client has the answer.
+        Free(head_);
+        Free(chunk_);
+        if (keepAlive_ && !server_.stopped) return ReadHeader(server_.limits.idleTime);
+        FreeResponse();
+        Ending();
+    }
+
+    // The answer is complete and the connection ends. The client may still be sending what was
+    // not read: what comes is read and dropped, so that the close does not reset the connection
+    // before the client has the answer. The close is graceful once the kernel has delivered the
+    // answer, and a reset when the client takes it slower than the least rate.
+    void Ending() {
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        stream_.expires_after(std::chrono::seconds(2));
+        stream_.expires_never();
+        unsent_ = Unsent(stream_.socket());
+        WatchEnding();
         Drain();
     }
 
-    void Drain() {
-        if (drained_ > 1024 * 1024) return Close();
-        stream_.async_read_some(asio::buffer(scratch_),
-                                [self = shared_from_this()](beast::error_code ec, size_t n) {
-                                    self->drained_ += n;
-                                    if (ec) return self->Close();
-                                    self->Drain();
-                                });
+    void WatchEnding() {
+        constexpr auto kTick = std::chrono::seconds(2);
+        ending_.expires_after(kTick);
+        ending_.async_wait([self = shared_from_this(), kTick](beast::error_code ec) {
+            if (ec || !self->stream_.socket().is_open()) return;
+            const int unsent = Unsent(self->stream_.socket());
+            if (unsent == 0) return self->CloseGracefully();
+            const auto taken = static_cast<size_t>(std::max(0, self->unsent_ - unsent));
+            if (taken < self->server_.limits.minimumRate * kTick.count()) return self->Close();
+            self->unsent_ = unsent;
+            self->WatchEnding();
+        });
     }
 
+    void Drain() {
+        if (drained_ > 1024 * 1024) return;
+        stream_.async_read_some(
+            asio::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, size_t n) {
+                self->drained_ += n;
+                if (!ec) return self->Drain();
+                if (self->stream_.socket().is_open() && Unsent(self->stream_.socket()) == 0)
+                    self->CloseGracefully();
+            });
+    }
+
+    void CloseGracefully() {
+        beast::error_code ignored;
+        ending_.cancel();
+        stream_.socket().set_option(asio::socket_base::linger(false, 0), ignored);
+        stream_.socket().close(ignored);
+    }
+
+    // A connection given up on: a reset (Start), whatever the kernel still held for it goes.
     void Close() {
         beast::error_code ignored;
-        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        ending_.cancel();
+        stream_.socket().set_option(asio::socket_base::linger(true, 0), ignored);
         stream_.socket().close(ignored);
+    }
+
+    void FreeResponse() {
+        Response spent = std::move(response_);
+        response_ = Response{};
     }
 
     Server::Impl& server_;
     beast::tcp_stream stream_;
+    asio::steady_timer ending_; // watches a connection's end (Ending)
     std::string address_;
+    uint64_t slot_; // in the server's count (Admit)
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     // The request lives in one place while routes hold its matches.
@@ -919,7 +1070,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     Response response_;
     std::string head_, chunk_;
     size_t sent_ = 0, drained_ = 0;
-    Clock::time_point deadline_;
+    int unsent_ = 0; // the kernel's bytes still for the client at the last look (Ending)
+    size_t bodyBytes_ = 0, windowBytes_ = 0;
+    bool headSent_ = false;
     int served_ = 0;
     bool keepAlive_ = false;
     char scratch_[4096];
@@ -933,6 +1086,17 @@ std::string AddressOf(const tcp::socket& socket) {
     if (address.is_v6() && address.to_v6().is_v4_mapped())
         address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
     return address.to_string();
+}
+
+// Whom the caps count: an IPv4 address (a mapped one included, by AddressOf), or an IPv6
+// address's /64, which one client usually holds whole.
+std::string GroupOf(const std::string& address) {
+    beast::error_code ec;
+    const auto parsed = asio::ip::make_address(address, ec);
+    if (ec || !parsed.is_v6()) return address;
+    auto bytes = parsed.to_v6().to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return asio::ip::address_v6(bytes).to_string() + "/64";
 }
 
 } // namespace
@@ -949,7 +1113,10 @@ void Server::Impl::Accept() {
         beast::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
         std::string address = AddressOf(socket);
-        if (!Admit(address)) {
+        std::function<void()> shed;
+        const uint64_t slot = Admit(GroupOf(address), shed);
+        if (shed) shed();
+        if (slot == 0) {
             // Past a cap: one short answer, sent without waiting, and the connection ends.
             static const std::string body =
                 "{\"error\":\"too many connections from your address\"}";
@@ -957,11 +1124,16 @@ void Server::Impl::Accept() {
                 "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\nContent-Type: "
                 "application/json\r\nContent-Length: " +
                 std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-            ::send(socket.native_handle(), busy.data(), busy.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            const auto sent = ::send(socket.native_handle(), busy.data(), busy.size(),
+                                     MSG_DONTWAIT | MSG_NOSIGNAL);
+            // What the kernel would not take at once is not waited for either.
+            if (sent != static_cast<ssize_t>(busy.size()))
+                socket.set_option(asio::socket_base::linger(true, 0), ignored);
             socket.shutdown(tcp::socket::shutdown_both, ignored);
             socket.close(ignored);
         } else {
-            std::make_shared<Connection>(*this, std::move(socket), std::move(address))->Start();
+            std::make_shared<Connection>(*this, std::move(socket), std::move(address), slot)
+                ->Start();
         }
         Accept();
     });

@@ -1,10 +1,10 @@
 #pragma once
 // The board's HTTP/1.1 server on Boost.Beast and asio. Every connection is read and written
 // without holding a thread (a slow client costs a socket, not a worker), and every request is
-// bounded: its headers in size, their arrival and the body's in time (a deadline, and a minimum
-// rate for the body), its body in size, its answer to one range at most. Connections are capped
-// per client address and in all. Complete requests are answered by the routes on a pool of
-// threads, since an answer may wait for a verification or the database.
+// bounded: its headers in size, their arrival in time, its body and answer by a least rate, its
+// body in size, its answer to one range at most. Connections are capped per client address and in
+// all. Complete requests are answered by the routes on a pool of threads, since an answer may wait
+// for a verification or the database.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -110,11 +110,15 @@ struct Limits {
     std::chrono::seconds headerTime{10}; // from the connection (or the last answer) to the
                                          // headers' end
     std::chrono::seconds idleTime{5};    // a kept-alive connection's wait for its next request
-    std::chrono::seconds bodyGrace{10};  // the body's deadline: this, plus its size at...
-    size_t minimumRate = 16 * 1024;      // ...this many bytes a second (sending answers too)
+    std::chrono::seconds bodyGrace{10};  // a body (a request's or an answer's) that passes
+    size_t minimumRate = 16 * 1024;      // fewer than this many bytes a second over a window of
+                                         // bodyGrace is cut
     int keepAliveRequests = 100;         // requests on one connection
-    int perAddress = 64;                 // open connections from one address
-    int connections = 4096;              // open connections in all
+    int perAddress = 64;                 // open connections from one client (an IPv4 address or
+                                         // an IPv6 /64), a quarter of `connections` at most
+                                         // unless raised past 64
+    int connections = 4096;              // open connections in all; the last eighth is kept
+                                         // for new clients, who shed idle and slow ones
 };
 
 class Server {

@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -19,9 +20,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
+#include <sstream>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,15 +69,18 @@ std::string FreshDatabase(const fs::path& folder) {
     return pg.substr(0, at) + "/" + name + pg.substr(at + 6);
 }
 
-// kv_board serve on a free port of 127.0.0.1, killed with the test.
+// kv_board serve on a free port of 127.0.0.1, killed with the test; with a limit of `files`
+// descriptors when not 0 (its cap of connections in all is half of that).
 class Board {
   public:
-    Board(const std::string& db, const std::vector<std::string>& extra) {
+    Board(const std::string& db, const std::vector<std::string>& extra, rlim_t files = 0) {
         int out[2];
         if (::pipe(out) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const rlimit limit{files, files};
+            if (files > 0) ::setrlimit(RLIMIT_NOFILE, &limit);
             ::dup2(out[1], 1);
             ::close(out[0]);
             std::vector<std::string> args = {Env("KV_BOARD"), "serve", "--listen",  "127.0.0.1:0",
@@ -119,10 +127,13 @@ class Board {
     int port_ = 0;
 };
 
-// A connection to the board from 127.0.0.`host` (each its own address on the loopback), or -1.
-int Connect(int port, int host = 1) {
+// A connection to the board from 127.0.0.`host` (each its own address on the loopback), or -1;
+// with a receive buffer of `receiveBytes` when not 0 (a client that takes little at a time).
+int Connect(int port, int host = 1, int receiveBytes = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    if (receiveBytes > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes);
     sockaddr_in from{};
     from.sin_family = AF_INET;
     from.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + static_cast<uint32_t>(host));
@@ -152,6 +163,28 @@ bool SendAll(int fd, const std::string& bytes) {
 bool Answered(int fd) {
     pollfd wait{fd, POLLIN, 0};
     return ::poll(&wait, 1, 0) > 0;
+}
+
+// The send queue of the server's end of the connection whose client end is `fd`, as
+// /proc/net/tcp shows it; none once the server's socket is gone.
+std::optional<long> ServerQueue(int port, int fd) {
+    sockaddr_in me{};
+    socklen_t size = sizeof me;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&me), &size) != 0) return std::nullopt;
+    const auto portOf = [](const std::string& address) {
+        return std::stoi(address.substr(address.find(':') + 1), nullptr, 16);
+    };
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        if (!queues.empty() && portOf(local) == port && portOf(remote) == ntohs(me.sin_port))
+            return std::stol(queues.substr(0, queues.find(':')), nullptr, 16);
+    }
+    return std::nullopt;
 }
 
 struct Answer {
@@ -804,3 +837,260 @@ TEST_F(LimitsTest, FilesAndKeptPagesAreNotSentAgainToAClientThatHasThem) {
 }
 
 } // namespace
+
+// An answer spent is let go: a kept-alive connection that fetched a replay holds no copy of it,
+// nor of its request.
+TEST_F(LimitsTest, KeptAliveConnectionsDoNotHoldTheAnswersTheySent) {
+    Board board(FreshDatabase(work_), {});
+    ASSERT_GT(board.Port(), 0);
+    const int64_t id = Submit(board);
+    ASSERT_GT(id, 0);
+    const std::string fetch =
+        "GET /api/replays/" + std::to_string(id) + "/file HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const size_t fileBytes = ReadFile(fs::path(Env("KV_REPLAYS")) / "practice1_easy.kvr").size();
+    ASSERT_GT(fileBytes, 100u * 1024);
+    // Four addresses of 50 each, under the cap per address; each connection fetches the file
+    // whole and stays open.
+    constexpr int kAddresses = 4, kEach = 50;
+    const long before = board.Memory().first;
+    std::vector<int> held;
+    for (int a = 0; a < kAddresses; ++a)
+        for (int i = 0; i < kEach; ++i) {
+            const int fd = Connect(board.Port(), 2 + a);
+            ASSERT_GE(fd, 0);
+            held.push_back(fd);
+            ASSERT_TRUE(SendAll(fd, fetch));
+            const Answer a = ReadAnswer(fd);
+            ASSERT_EQ(a.status, 200) << a.head;
+            ASSERT_EQ(a.body.size(), fileBytes);
+        }
+    const long after = board.Memory().first;
+    std::printf("[ memory   ] %d kept-alive connections after a replay each: %ld KiB more\n",
+                kAddresses * kEach, after - before);
+    // Each would hold a copy of the file; 64 KiB each at most is allowed for the rest.
+    EXPECT_LT(after - before, static_cast<long>(held.size()) * 64)
+        << "KiB more for " << held.size() << " idle connections";
+    for (int fd : held)
+        ::close(fd);
+}
+
+// A client that takes nothing of its answer is given up on, and the answer's bytes go from the
+// kernel with its connection (a reset) rather than wait there for minutes.
+TEST_F(LimitsTest, AnAnswerNoOneTakesLeavesTheKernelWithItsConnection) {
+    const fs::path web = work_ / "web_untaken";
+    fs::create_directories(web);
+    WriteFile(web / "index.html", "<!DOCTYPE html><title>play</title>");
+    WriteFile(web / "pack.bin", std::string(160 * 1024, 'p'));
+    Board board(FreshDatabase(work_), {"--web", web.string()});
+    ASSERT_GT(board.Port(), 0);
+    const int fd = Connect(board.Port(), 2, 4096);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(SendAll(fd, "GET /play/pack.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    const auto start = Clock::now();
+    long mostQueued = 0;
+    bool gone = false;
+    while (!gone && Clock::now() - start < std::chrono::seconds(30)) {
+        const auto queued = ServerQueue(board.Port(), fd);
+        if (queued) mostQueued = std::max(mostQueued, *queued);
+        gone = !queued;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const long seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+    std::printf(
+        "[ untaken  ] the server held %ld bytes for the client; its socket went after %ld s\n",
+        mostQueued, seconds);
+    EXPECT_GT(mostQueued, 0) << "the answer never waited in the kernel";
+    EXPECT_TRUE(gone) << "the server's socket still holds the answer after 30 s";
+    ::close(fd);
+}
+
+// Answers and bodies keep a least rate over a window, whatever their size: 16 KB a second over
+// any 10 s from the start or from the last time they did. A reader of a few hundred bytes a second
+// (and a sender as slow) is cut within about 10 s of the kernel's buffers filling; one well above
+// the rate, or at full speed, gets the whole file.
+TEST_F(LimitsTest, SlowReadersAndSendersAreCutByTheirRate) {
+    const fs::path web = work_ / "web_rates";
+    fs::create_directories(web);
+    WriteFile(web / "index.html", "<!DOCTYPE html><title>play</title>");
+    WriteFile(web / "big.bin", std::string(8 << 20, 'b'));
+    WriteFile(web / "mid.bin", std::string(800 << 10, 'm'));
+    Board board(FreshDatabase(work_), {"--web", web.string()});
+    ASSERT_GT(board.Port(), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        size_t bytesPerSecond; // 0: as fast as it comes
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a reader of 300 bytes a second", "/play/big.bin", 300, true},
+        {"a reader of 40 KB a second", "/play/mid.bin", 40 << 10, false},
+        {"a reader at full speed", "/play/big.bin", 0, false},
+    };
+    constexpr auto kLongest = std::chrono::seconds(40);
+    struct Outcome {
+        bool whole = false, ended = false;
+        long seconds = 0;
+    };
+    std::vector<Outcome> outcomes(std::size(cases));
+    std::vector<std::thread> readers;
+    for (size_t c = 0; c < std::size(cases); ++c)
+        readers.emplace_back([&, c] {
+            const Case& k = cases[c];
+            Outcome& o = outcomes[c];
+            const int fd = Connect(board.Port(), 2 + static_cast<int>(c), 4096);
+            if (fd < 0 || !SendAll(fd, Get(k.path))) return;
+            const auto start = Clock::now();
+            std::string head;
+            size_t got = 0, expected = std::string::npos;
+            char buffer[65536];
+            while (!o.ended && Clock::now() - start < kLongest) {
+                // A tenth of a second's share at a time.
+                size_t share = k.bytesPerSecond ? std::max<size_t>(1, k.bytesPerSecond / 10)
+                                                : std::numeric_limits<size_t>::max();
+                while (share > 0) {
+                    const ssize_t n =
+                        ::recv(fd, buffer, std::min(share, sizeof buffer), MSG_DONTWAIT);
+                    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+                    if (n <= 0) {
+                        o.ended = true;
+                        break;
+                    }
+                    got += static_cast<size_t>(n);
+                    share -= static_cast<size_t>(n);
+                    if (expected == std::string::npos) {
+                        head.append(buffer, static_cast<size_t>(n));
+                        const size_t end = head.find("\r\n\r\n");
+                        const size_t at = head.find("Content-Length: ");
+                        if (end != std::string::npos && at != std::string::npos)
+                            expected = end + 4 + std::stoull(head.substr(at + 16));
+                    }
+                }
+                o.whole = expected != std::string::npos && got >= expected;
+                if (o.whole) break;
+                if (!ServerQueue(board.Port(), fd)) o.ended = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(k.bytesPerSecond ? 100 : 1));
+            }
+            o.seconds =
+                std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+            ::close(fd);
+        });
+    // A sender of a large body at 300 bytes a second.
+    Outcome sender;
+    readers.emplace_back([&] {
+        const int fd = Connect(board.Port(), 9);
+        if (fd < 0) return;
+        SendAll(fd, "POST /api/replays HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                    "multipart/form-data; boundary=b\r\nContent-Length: 300000\r\n\r\n");
+        const auto start = Clock::now();
+        while (!sender.ended && Clock::now() - start < kLongest) {
+            char c = 0;
+            sender.ended =
+                ::recv(fd, &c, 1, MSG_DONTWAIT) == 0 || !SendAll(fd, std::string(30, 'x'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        sender.seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+        ::close(fd);
+    });
+    for (auto& t : readers)
+        t.join();
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const Outcome& o = outcomes[c];
+        std::printf("[ rate     ] %s: %s after %ld s\n", cases[c].what,
+                    o.whole   ? "whole"
+                    : o.ended ? "cut"
+                              : "still open",
+                    o.seconds);
+        if (cases[c].cut) {
+            EXPECT_TRUE(o.ended && !o.whole) << cases[c].what << " was not cut";
+            EXPECT_LE(o.seconds, 20) << cases[c].what;
+        } else {
+            EXPECT_TRUE(o.whole) << cases[c].what << " did not get the whole file";
+        }
+    }
+    std::printf("[ rate     ] a sender of 300 bytes a second: %s after %ld s\n",
+                sender.ended ? "cut" : "still open", sender.seconds);
+    EXPECT_TRUE(sender.ended) << "a slow sender was not cut";
+    EXPECT_LE(sender.seconds, 20);
+}
+
+// Connections from many addresses that hold every slot, idle (kept alive after an answer) or
+// crawling (a head that never ends), and come back as soon as they are closed: a client from
+// another address still gets in, and health answers within 1 s every time. The cap in all is
+// lowered to 128 (a descriptor limit of 256) to keep the test small.
+TEST_F(LimitsTest, ClientsHoldingEverySlotDoNotLockOutANewOne) {
+    Board board(FreshDatabase(work_), {}, 256);
+    ASSERT_GT(board.Port(), 0);
+    // One address takes a quarter of the slots at most, under its cap of 64.
+    {
+        std::vector<int> one;
+        int refused = 0;
+        for (int i = 0; i < 40; ++i) {
+            const int fd = Connect(board.Port(), 251);
+            ASSERT_GE(fd, 0);
+            one.push_back(fd);
+        }
+        // The refusals come at once; the others wait for their request.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (int fd : one)
+            refused += Answered(fd) && ReadAnswer(fd, 1).status == 503;
+        EXPECT_EQ(refused, 40 - 128 / 4) << "one address's share";
+        for (int fd : one)
+            ::close(fd);
+    }
+    constexpr int kAddresses = 249, kEach = 1; // 249 tries for 128 slots
+    constexpr auto kAttack = std::chrono::seconds(8);
+    std::atomic<bool> stop{false};
+    std::atomic<int> held{0};
+    std::thread attacker([&] {
+        std::vector<int> fds(kAddresses * kEach, -1);
+        const auto start = Clock::now();
+        while (!stop && Clock::now() - start < kAttack + std::chrono::seconds(5)) {
+            int open = 0;
+            for (size_t i = 0; i < fds.size(); ++i) {
+                char c = 0;
+                if (fds[i] >= 0 && ::recv(fds[i], &c, 1, MSG_DONTWAIT | MSG_PEEK) == 0) {
+                    ::close(fds[i]);
+                    fds[i] = -1;
+                }
+                if (fds[i] < 0) {
+                    // Back at once: half idle after an answer, half a head that never ends.
+                    fds[i] = Connect(board.Port(), 2 + static_cast<int>(i) % kAddresses);
+                    if (fds[i] < 0) continue;
+                    if (i % 2) {
+                        SendAll(fds[i], "GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+                        ReadAnswer(fds[i], 1);
+                    } else {
+                        SendAll(fds[i], "GET /api/health HTTP/1.1\r\nX: ");
+                    }
+                }
+                open += fds[i] >= 0 && !Answered(fds[i]);
+            }
+            held = open;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (int fd : fds)
+            if (fd >= 0) ::close(fd);
+    });
+    // Once the slots are full.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    long slowest = 0;
+    int answered = 0, asked = 0;
+    const auto start = Clock::now();
+    while (Clock::now() - start < kAttack) {
+        const long ms = HealthMs(board.Port());
+        slowest = std::max(slowest, ms);
+        answered += ms < 1000;
+        ++asked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    stop = true;
+    attacker.join();
+    std::printf("[ crowd    ] %d connections held; health answered within 1 s %d times of %d, at "
+                "worst %ld ms\n",
+                held.load(), answered, asked, slowest);
+    EXPECT_GT(held.load(), 64) << "the attack did not hold the slots";
+    EXPECT_EQ(answered, asked) << "health at worst " << slowest << " ms";
+}
