@@ -615,18 +615,21 @@ TEST_F(BoardTest, ManyReadersShareAFewSqliteConnections) {
     const std::string db = FreshDatabase(work_);
     Server s(db, {"--workers", "2"});
     ASSERT_EQ(Submit(s, "reader", ReadFile(corpus_ / "practice1_easy.kvr")).status, 201);
+    // Fewer readers at once than the route threads that may ask the database (the rest are kept
+    // for health and the files, and a reader past them would be told to come back), more than
+    // twice the pool: each one is answered, over the pool's connections.
     std::atomic<int> good{0};
     std::vector<std::thread> threads;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 24; ++i)
         threads.emplace_back([&, i] {
-            for (int k = 0; k < 10; ++k)
+            for (int k = 0; k < 16; ++k)
                 good +=
                     Get(s, (k % 2 ? "/api/replays/1?r=" : "/players/reader?r=") + std::to_string(i))
                         .status == 200;
         });
     for (auto& t : threads)
         t.join();
-    EXPECT_EQ(good, 400);
+    EXPECT_EQ(good, 24 * 16);
     // The database file as the server holds it open: once per connection.
     const fs::path file = fs::canonical(db.substr(7));
     int open = 0;
