@@ -41,14 +41,18 @@ const std::vector<Route>& Routes() {
 }
 
 void Route(const std::string& path) {
+    // Made once: each run only matches.
     static std::vector<std::regex> regexes;
+    static std::vector<board::http::RoutePattern> patterns;
     if (regexes.empty())
-        for (const auto& route : Routes())
+        for (const auto& route : Routes()) {
             regexes.emplace_back(route.regex);
+            patterns.emplace_back(route.pattern);
+        }
     for (size_t r = 0; r < Routes().size(); ++r) {
         const auto& route = Routes()[r];
         board::http::Params segments;
-        const bool matched = board::http::RoutePattern(route.pattern).Match(path, segments);
+        const bool matched = patterns[r].Match(path, segments);
         // The expression recurses on its input: only short paths go through it.
         if (path.size() <= 512 && matched != std::regex_match(path, regexes[r])) std::abort();
         if (!matched) continue;
