@@ -14,12 +14,15 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace board::http {
 
@@ -547,7 +550,7 @@ class Server::Impl {
         pool_.clear();
     }
 
-    // The connection caps, per client (an IPv4 address, or an IPv6 /64: GroupOf) and in all.
+    // The connection caps, per client (an IPv4 address, or an IPv6 /64: ClientGroup) and in all.
     // A client may hold its share: --per-address, and at most a quarter of the total unless
     // --per-address was raised past the default (a proxy). The last eighth of the total is kept
     // for clients that hold none; and once it is reached, each client let in sheds the connection
@@ -724,13 +727,43 @@ int Unsent(tcp::socket& socket) {
     return queued;
 }
 
+// An unnamed file for a body (Limits::spoolFolder), gone with its descriptor; -1 when none can
+// be made.
+int OpenSpool(const std::string& folder) {
+    std::error_code ec;
+    const std::string dir =
+        folder.empty() ? std::filesystem::temp_directory_path(ec).string() : folder;
+    if (ec) return -1;
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EOPNOTSUPP) return fd;
+    // A file system without unnamed files: a named one, unlinked at once.
+    std::string path = dir + "/kv_board-body-XXXXXX";
+    fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(path.c_str());
+    return fd;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 class Connection : public std::enable_shared_from_this<Connection> {
   public:
     Connection(Server::Impl& server, tcp::socket&& socket, std::string address, uint64_t slot)
         : server_(server), stream_(std::move(socket)), ending_(stream_.get_executor()),
           address_(std::move(address)), slot_(slot),
           buffer_(server.limits.headerBytes + 64 * 1024) {}
-    ~Connection() { server_.Release(slot_); }
+    ~Connection() {
+        if (spoolFile_ >= 0) ::close(spoolFile_);
+        server_.Release(slot_);
+    }
 
     void Start() {
         // A connection given up on (out of time, too slow, a failure) ends with a reset, so that
@@ -843,6 +876,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return Refuse(413, "the request is larger than " +
                                    std::to_string(server_.limits.bodyBytes) + " bytes");
         if (parser_->is_done()) return Dispatch();
+        // A large body goes to a file as it comes: a thousand uploads under way then hold a
+        // thousand files, not a thousand replays in memory. Where no file can be made, memory.
+        if (length && *length > server_.limits.spoolFrom &&
+            (spoolFile_ = OpenSpool(server_.limits.spoolFolder)) >= 0) {
+            spooler_.emplace(std::move(*parser_));
+            spooler_->body_limit(server_.limits.bodyBytes);
+            parser_.reset();
+        }
         // The body comes by a deadline that grows with its size at the least rate allowed.
         NewWindow();
         // A client that waits to hear the body is welcome (curl does for a file) is told so.
@@ -862,6 +903,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     // A piece at a time, so that the body's rate is watched as it comes (NewWindow).
     void ReadBody() {
+        if (spooler_) return ReadSpooled();
         bhttp::async_read_some(stream_, buffer_, *parser_,
                                [self = shared_from_this()](beast::error_code e, size_t n) {
                                    if (e || self->parser_->is_done()) return self->OnBody(e);
@@ -881,11 +923,70 @@ class Connection : public std::enable_shared_from_this<Connection> {
         Dispatch();
     }
 
+    void ReadSpooled() {
+        if (!spoolChunk_) spoolChunk_ = std::make_unique<char[]>(kSpoolChunk);
+        auto& body = spooler_->get().body();
+        body.data = spoolChunk_.get();
+        body.size = kSpoolChunk;
+        bhttp::async_read_some(
+            stream_, buffer_, *spooler_,
+            [self = shared_from_this()](beast::error_code e, size_t n) {
+                if (e == bhttp::error::need_buffer) e = {};
+                const size_t got = kSpoolChunk - self->spooler_->get().body().size;
+                if (!e && !WriteAll(self->spoolFile_, self->spoolChunk_.get(), got))
+                    return self->Refuse(503, "the server cannot keep the request's body now");
+                self->spooled_ += got;
+                if (e || self->spooler_->is_done()) return self->OnSpooled(e);
+                self->Progress(n);
+                self->ReadSpooled();
+            });
+    }
+
+    void OnSpooled(beast::error_code ec) {
+        spoolChunk_.reset();
+        if (ec == bhttp::error::body_limit)
+            return Refuse(413, "the request is larger than " +
+                                   std::to_string(server_.limits.bodyBytes) + " bytes");
+        if (ec) return Close();
+        Dispatch();
+    }
+
+    // A spooled body comes back into memory on the pool, when its route is about to run: only
+    // the requests being answered hold theirs.
+    bool TakeSpooled() {
+        const int file = std::exchange(spoolFile_, -1);
+        spooler_.reset();
+        Request& req = *request_;
+        req.body.resize(spooled_);
+        size_t got = 0;
+        while (got < spooled_) {
+            const ssize_t n =
+                ::pread(file, req.body.data() + got, spooled_ - got, static_cast<off_t>(got));
+            if (n <= 0 && errno != EINTR) break;
+            if (n > 0) got += static_cast<size_t>(n);
+        }
+        ::close(file);
+        spooled_ = 0;
+        if (got < req.body.size()) return false;
+        if (req.IsMultipartForm()) ParseMultipart(req.Header("Content-Type"), req.body, req.parts);
+        return true;
+    }
+
     // The routes answer on the pool: they may wait on a verification or the database.
     void Dispatch() {
         stream_.expires_never();
         server_.Touch(slot_, false);
         server_.Post([self = shared_from_this()] {
+            if (self->spoolFile_ >= 0 && !self->TakeSpooled()) {
+                Free(self->request_->body);
+                self->response_ = Response{};
+                self->response_.status = 503;
+                self->response_.SetHeader("Retry-After", "5");
+                self->response_.SetBody("the server cannot read the request's body now\n",
+                                        "text/plain");
+                self->keepAlive_ = false;
+                return asio::post(self->stream_.get_executor(), [self] { self->Write(); });
+            }
             self->server_.Answer(*self->request_, self->response_);
             // The request's body is used: its memory goes now rather than with the connection.
             Free(self->request_->body);
@@ -1065,6 +1166,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     uint64_t slot_; // in the server's count (Admit)
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    // A large body's parser while the body goes to `spoolFile_` (ReadSpooled), a piece at a time.
+    static constexpr size_t kSpoolChunk = 16 * 1024;
+    std::optional<bhttp::request_parser<bhttp::buffer_body>> spooler_;
+    std::unique_ptr<char[]> spoolChunk_;
+    int spoolFile_ = -1;
+    size_t spooled_ = 0;
     // The request lives in one place while routes hold its matches.
     std::unique_ptr<Request> request_;
     Response response_;
@@ -1088,18 +1195,18 @@ std::string AddressOf(const tcp::socket& socket) {
     return address.to_string();
 }
 
-// Whom the caps count: an IPv4 address (a mapped one included, by AddressOf), or an IPv6
-// address's /64, which one client usually holds whole.
-std::string GroupOf(const std::string& address) {
+} // namespace
+
+std::string ClientGroup(const std::string& address) {
     beast::error_code ec;
     const auto parsed = asio::ip::make_address(address, ec);
     if (ec || !parsed.is_v6()) return address;
+    if (parsed.to_v6().is_v4_mapped())
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, parsed.to_v6()).to_string();
     auto bytes = parsed.to_v6().to_bytes();
     std::fill(bytes.begin() + 8, bytes.end(), 0);
     return asio::ip::address_v6(bytes).to_string() + "/64";
 }
-
-} // namespace
 
 void Server::Impl::Accept() {
     acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
@@ -1114,7 +1221,7 @@ void Server::Impl::Accept() {
         socket.set_option(tcp::no_delay(true), ignored);
         std::string address = AddressOf(socket);
         std::function<void()> shed;
-        const uint64_t slot = Admit(GroupOf(address), shed);
+        const uint64_t slot = Admit(ClientGroup(address), shed);
         if (shed) shed();
         if (slot == 0) {
             // Past a cap: one short answer, sent without waiting, and the connection ends.

@@ -107,6 +107,10 @@ struct Limits {
     size_t headerBytes = 64 * 1024;      // the request line and headers; 431 beyond
     size_t lineBytes = 8 * 1024;         // the request line alone; 414 beyond, the rest unread
     size_t bodyBytes = 1024 * 1024;      // a declared body; 413 beyond, unread
+    size_t spoolFrom = 64 * 1024;        // a body larger than this waits in a file, not in
+                                         // memory, until its route runs
+    std::string spoolFolder;             // where those files are made ("": the system's
+                                         // temporary folder); they have no name
     std::chrono::seconds headerTime{10}; // from the connection (or the last answer) to the
                                          // headers' end
     std::chrono::seconds idleTime{5};    // a kept-alive connection's wait for its next request
@@ -171,6 +175,10 @@ class Server {
 std::string HttpDate(std::time_t time);
 // A time in any of HTTP's three forms, or none.
 std::optional<std::time_t> ParseHttpDate(const std::string& text);
+
+// Whom the connection caps count an address as: an IPv4 address (given as its IPv6-mapped form
+// too) as it is, an IPv6 address by its /64, which one client usually holds whole.
+std::string ClientGroup(const std::string& address);
 
 // Reads `bytes` as one whole request under `limits`, as a connection would: false when it is
 // refused, with the status (400, 411, 413, 414, 431). The routes are not run (for fuzzing).

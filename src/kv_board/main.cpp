@@ -267,13 +267,13 @@ int main(int argc, char** argv) {
     }
     board::http::Server server(threads);
     server.limits.perAddress = o.perAddress;
-    // Every connection takes a descriptor and, while it sends a request, up to its headers and
-    // body: the cap in all bounds both, and leaves descriptors for the database, the workers and
-    // the files.
+    // Every connection takes a descriptor (two while a large body waits in its file) and, while
+    // it sends a request, up to its headers: the cap in all bounds both, and leaves descriptors
+    // for the database, the workers and the files.
     rlimit files{};
     if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
         server.limits.connections =
-            static_cast<int>(std::max<rlim_t>(16, std::min<rlim_t>(files.rlim_cur / 2, 1024)));
+            static_cast<int>(std::max<rlim_t>(16, std::min<rlim_t>(files.rlim_cur / 3, 1024)));
     board::SetUpRoutes(server, *store, verifier, videos.get(), web);
     const int port = server.Bind(o.host, o.port);
     if (port < 0) {

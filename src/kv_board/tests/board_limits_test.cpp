@@ -874,6 +874,44 @@ TEST_F(LimitsTest, KeptAliveConnectionsDoNotHoldTheAnswersTheySent) {
         ::close(fd);
 }
 
+// Uploads under way wait in files, not in memory: a hundred nearly whole bodies of a replay's
+// size leave the server a few KB each, and a body that came that way is still taken whole.
+TEST_F(LimitsTest, UploadsUnderWayWaitOnDiskNotInMemory) {
+    Board board(FreshDatabase(work_), {});
+    ASSERT_GT(board.Port(), 0);
+    const std::string replay = ReadFile(fs::path(Env("KV_REPLAYS")) / "practice1_easy.kvr");
+    const std::string body = "--b\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\nspool\r\n"
+                             "--b\r\nContent-Disposition: form-data; name=\"replay\"; "
+                             "filename=\"replay_w.kvr\"\r\n\r\n" +
+                             replay + "\r\n--b--\r\n";
+    const std::string head = "POST /api/replays HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                             "multipart/form-data; boundary=b\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n";
+    constexpr int kUploads = 100;
+    const long before = board.Memory().first;
+    std::vector<int> held;
+    for (int i = 0; i < kUploads; ++i) {
+        const int fd = Connect(board.Port(), 2 + i % 4);
+        ASSERT_GE(fd, 0);
+        held.push_back(fd);
+        // All but the last 1,000 bytes.
+        ASSERT_TRUE(SendAll(fd, head + body.substr(0, body.size() - 1000)));
+    }
+    // Let the server take in what was sent.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long during = board.Memory().first;
+    std::printf("[ memory   ] %d uploads of %zu bytes under way: %ld KiB more\n", kUploads,
+                body.size(), during - before);
+    // In memory they would take 100 x 400 KB; each may hold its read buffers (80 KB).
+    EXPECT_LT(during - before, kUploads * 128L) << "KiB more for " << kUploads << " bodies";
+    // One completes and is taken; the others end unfinished.
+    ASSERT_TRUE(SendAll(held[0], body.substr(body.size() - 1000)));
+    const Answer a = ReadAnswer(held[0]);
+    EXPECT_EQ(a.status, 201) << a.head << a.body;
+    for (int fd : held)
+        ::close(fd);
+}
+
 // A client that takes nothing of its answer is given up on, and the answer's bytes go from the
 // kernel with its connection (a reset) rather than wait there for minutes.
 TEST_F(LimitsTest, AnAnswerNoOneTakesLeavesTheKernelWithItsConnection) {
@@ -1019,9 +1057,9 @@ TEST_F(LimitsTest, SlowReadersAndSendersAreCutByTheirRate) {
 // Connections from many addresses that hold every slot, idle (kept alive after an answer) or
 // crawling (a head that never ends), and come back as soon as they are closed: a client from
 // another address still gets in, and health answers within 1 s every time. The cap in all is
-// lowered to 128 (a descriptor limit of 256) to keep the test small.
+// lowered to 128 (a descriptor limit of 384) to keep the test small.
 TEST_F(LimitsTest, ClientsHoldingEverySlotDoNotLockOutANewOne) {
-    Board board(FreshDatabase(work_), {}, 256);
+    Board board(FreshDatabase(work_), {}, 384);
     ASSERT_GT(board.Port(), 0);
     // One address takes a quarter of the slots at most, under its cap of 64.
     {

@@ -267,3 +267,28 @@ TEST(HttpDate, IsWrittenInOneFormAndReadInAllThree) {
 }
 
 } // namespace
+
+// The caps count an IPv6 client by its /64 (it usually holds the whole of it, so counting its
+// addresses one by one would give it no limit), and an IPv4 client by its address however it comes.
+TEST(ClientGroup, AnIpv6ClientIsItsSlash64AndAnIpv4OneItsAddress) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:ffff", true},
+        {"2001:db8:1:2::1", "2001:db8:1:3::1", false},
+        {"fe80::1", "fe80::2", true},
+        {"127.0.0.2", "::ffff:127.0.0.2", true},
+        {"127.0.0.2", "127.0.0.3", false},
+        {"::ffff:127.0.0.2", "::ffff:127.0.0.3", false},
+        {"::1", "::2", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(board::http::ClientGroup(c.a) == board::http::ClientGroup(c.b), c.same)
+            << c.a << " and " << c.b << ": " << board::http::ClientGroup(c.a) << " / "
+            << board::http::ClientGroup(c.b);
+    EXPECT_EQ(board::http::ClientGroup("2001:db8:1:2:3:4:5:6"), "2001:db8:1:2::/64");
+    EXPECT_EQ(board::http::ClientGroup("::ffff:10.0.0.1"), "10.0.0.1");
+}
