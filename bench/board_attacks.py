@@ -349,6 +349,8 @@ work = {"ranges": (ranges, 3), "chunked": (chunked, 2), "headers": (headers, 2),
         "longpath": (longpath, 1), "slowread": (slowread, 1), "crowd": (crowd, 1),
         "idle": (idle, 1), "uploads": (uploads, 1), "orphans": (orphans, 1)}
 run, count = work[attack]
+
+
 def guarded(c):
     # A server that falls over refuses the rest: the figures say so.
     try:
@@ -357,17 +359,30 @@ def guarded(c):
         pass
 
 
-threads = [threading.Thread(target=guarded, args=(c,)) for c in range(count)]
-for t in threads:
-    t.start()
+def attacker(results):
+    threads = [threading.Thread(target=guarded, args=(c,)) for c in range(count)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    results.put(extra)
+
+
+# The attack runs in a process of its own, so that health is timed apart from its work.
+results = multiprocessing.get_context("fork").Queue()
+child = multiprocessing.get_context("fork").Process(target=attacker, args=(results,))
+child.start()
 worst, peak, late, asked = 0.0, 0, 0, 0
-while any(t.is_alive() for t in threads):
+while child.is_alive() and results.empty():
     ms = health_ms()
     worst, late, asked = max(worst, ms), late + (ms >= 1000), asked + 1
     peak = max(peak, hwm())
     time.sleep(0.1)
-for t in threads:
-    t.join()
+try:
+    extra = results.get(timeout=10)
+except Exception:  # the attacker itself failed: no figures of its own
+    extra = {"attacker": "failed"}
+child.join()
 ms = health_ms()
 worst, late, asked = max(worst, ms), late + (ms >= 1000), asked + 1
 peak = max(peak, hwm())
