@@ -90,7 +90,9 @@
       b.setPointerCapture(e.pointerId);
       b.classList.add('held');
       if (code === 'F6') {
-        steer = null; // nothing of the flight held into the title, where Z would choose
+        // Nothing of the flight held into the title, where Z would choose an entry.
+        steer = null;
+        leavingSince = performance.now();
         dropAll();
       }
       if (code === 'KeyZ' || code === 'KeyX') autoShot = code;
@@ -124,11 +126,10 @@
   const autoButton = $('autofire');
   let auto = false;
   let autoShot = 'KeyZ';
+  let leavingSince = 0; // Title was pressed: no auto-fire until the flight has ended (or 2 s)
   autoButton.addEventListener('pointerdown', (e) => {
     e.preventDefault();
     e.stopPropagation();
-  });
-  autoButton.addEventListener('click', () => {
     auto = !auto;
     autoButton.setAttribute('aria-pressed', String(auto));
   });
@@ -244,13 +245,16 @@
     const A = page.kAsk;
     const flying = (asks & A.flight) !== 0 && !(asks & A.paused);
     steerNow(flying);
-    const autoOn = auto && flying && !(asks & A.clearing);
+    if (leavingSince && (!(asks & A.flight) || performance.now() - leavingSince > 2000)) leavingSince = 0;
+    const autoOn = auto && flying && !(asks & A.clearing) && !leavingSince;
     for (const code of ['KeyZ', 'KeyX']) {
       if (autoOn && code === autoShot) hold(code, 'auto');
       else letGo(code, 'auto');
     }
     if (asks === shownAsks) return;
     shownAsks = asks;
+    // Outside a flight a swipe over the picture scrolls the page (to the side's controls below).
+    layer.classList.toggle('flying', (asks & (A.flight | A.yesno)) !== 0);
     const screen = KvEngine.screen();
     const tokens = new Set(Object.keys(A).filter((k) => asks & A[k]));
     if (asks & A.enter && screen === 4) tokens.add('gameover');

@@ -55,9 +55,9 @@ def touch(b, kind, points):
 
 def tap(b, selector, after=0.25):
     """A finger's tap on a control, which must be shown."""
-    at = b.wait_for("(r => r.width > 0 && r)(document.querySelector(%s).getBoundingClientRect())"
-                    % json.dumps(selector), 10, "%s shown" % selector)
-    xy = (at["x"] + at["width"] / 2, at["y"] + at["height"] / 2)
+    xy = b.wait_for("(r => r.width > 0 && [r.x + r.width / 2, r.y + r.height / 2])"
+                    "(document.querySelector(%s).getBoundingClientRect())" % json.dumps(selector), 10,
+                    "%s shown" % selector)
     touch(b, "touchStart", [(0, xy)])
     time.sleep(0.05)
     touch(b, "touchEnd", [])
