@@ -139,8 +139,6 @@
 
   // --- steering: a relative drag on the layer (not on a button)
   let steer = null; // {id, x0, y0, x, y, shipX, shipY}
-  const params = new URLSearchParams(location.search);
-  const stick = params.get('steer') === 'stick'; // the trial's virtual stick
   let tap = null; // a touch that may be a tap: full screen
   layer.addEventListener('pointerdown', (e) => {
     if (e.target !== layer && e.target.closest('button')) return;
@@ -186,35 +184,27 @@
     }
     const ship = KvEngine.ship();
     const scale = 640 / (canvas.getBoundingClientRect().width || 640);
-    let dx, dy;
-    if (stick) {
-      const ox = steer.x - steer.x0, oy = steer.y - steer.y0;
-      const far = Math.hypot(ox, oy) > 16;
-      dx = far && Math.abs(ox) > 0.4 * Math.abs(oy) ? Math.sign(ox) * 10 : 0;
-      dy = far && Math.abs(oy) > 0.4 * Math.abs(ox) ? Math.sign(oy) * 10 : 0;
-    } else {
-      // Where the finger would have taken the ship, within the picture.
-      const tx = Math.min(640, Math.max(0, steer.shipX + (steer.x - steer.x0) * scale));
-      const ty = Math.min(480, Math.max(0, steer.shipY + (steer.y - steer.y0) * scale));
-      dx = tx - ship.x;
-      dy = ty - ship.y;
-      // A direction held over a frame that did not move the ship (an edge of the field): the
-      // finger's way past it is forgotten, so that coming back moves the ship at once.
-      // Only a direction held since before the last picture's frame read its keys counts.
-      const shown = KvEngine.presented();
-      if (shown !== last.presented) {
-        if (last.xFrom !== null && last.xFrom <= shown - 2 && ship.x === last.x) {
-          steer.shipX += ship.x - tx;
-          dx = 0;
-        }
-        if (last.yFrom !== null && last.yFrom <= shown - 2 && ship.y === last.y) {
-          steer.shipY += ship.y - ty;
-          dy = 0;
-        }
-        last.presented = shown;
-        last.x = ship.x;
-        last.y = ship.y;
+    // Where the finger would have taken the ship, within the picture.
+    const tx = Math.min(640, Math.max(0, steer.shipX + (steer.x - steer.x0) * scale));
+    const ty = Math.min(480, Math.max(0, steer.shipY + (steer.y - steer.y0) * scale));
+    let dx = tx - ship.x;
+    let dy = ty - ship.y;
+    // A direction held over a frame that did not move the ship (an edge of the field): the
+    // finger's way past it is forgotten, so that coming back moves the ship at once. Only a
+    // direction held since before the last picture's frame read its keys counts.
+    const shown = KvEngine.presented();
+    if (shown !== last.presented) {
+      if (last.xFrom !== null && last.xFrom <= shown - 2 && ship.x === last.x) {
+        steer.shipX += ship.x - tx;
+        dx = 0;
       }
+      if (last.yFrom !== null && last.yFrom <= shown - 2 && ship.y === last.y) {
+        steer.shipY += ship.y - ty;
+        dy = 0;
+      }
+      last.presented = shown;
+      last.x = ship.x;
+      last.y = ship.y;
     }
     const want = { ArrowRight: dx > kHalfStep, ArrowLeft: dx < -kHalfStep, ArrowDown: dy > kHalfStep, ArrowUp: dy < -kHalfStep };
     for (const [code, on] of Object.entries(want)) {

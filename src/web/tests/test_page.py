@@ -179,11 +179,19 @@ def later_pictures(web):
             b.open(server.origin + "/index.html")
             kvweb.wait_screen(b, 1, 60)
             assert b.messages() == [], b.messages()
-            kvweb.take_off(b, record=False)
+            kvweb.choose_on_title(b, 0, 5)
+            for _ in range(4):
+                b.tap("Enter")
+                if b.evaluate("KvPage.asks() & KvPage.kAsk.skip"):
+                    break
+            b.tap("KeyZ")
             b.wait_for("KvPage.messages().length", 20, "the missing pictures told")
             time.sleep(0.5)
             assert b.messages() == [MISSING_PICTURE], b.messages()
             assert b.canvas_ink() > 0.02, "the canvas went blank"
+            # The game then ends as a quit does: the end screen over the last picture.
+            kvweb.wait_screen(b, 255, 10)
+            assert b.evaluate("!document.getElementById('ended').hidden"), "no end screen"
     finally:
         server.close()
 
@@ -221,7 +229,7 @@ def small_faults(server):
         assert kvweb.screen(b) == 1
         b.evaluate("document.getElementById('canvas').focus()")
 
-        for ratio, width, height, pixels in ((1.25, 1280, 800, 1), (1.5, 1600, 900, 2), (1.25, 2000, 1200, 2),
+        for ratio, width, height, pixels in ((1.25, 1280, 800, 1), (1.5, 1600, 900, 2), (1.25, 2000, 1200, 3),
                                              (1, 500, 400, None)):
             b.page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                         deviceScaleFactor=ratio, mobile=False)
