@@ -86,6 +86,8 @@ std::string Hex(uint64_t v) {
     return text;
 }
 
+bool PlayLinked = false;
+
 std::string Document(const std::string& title, const std::string& body) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -100,7 +102,9 @@ std::string Document(const std::string& title, const std::string& body) {
            "<header><a class=\"logo\" href=\"/\" aria-label=\"KORVANTH score board\"></a>"
            "<p class=\"tagline\">Score board · every score re-played by the server</p>"
            "<nav class=\"site\"><a href=\"/\">Boards</a> · <a href=\"/recent\">Recent</a> · <a "
-           "href=\"/records\">Records</a> · <a href=\"/players\">Players</a></nav></header>\n"
+           "href=\"/records\">Records</a> · <a href=\"/players\">Players</a>" +
+           std::string(PlayLinked ? " · <a href=\"/play/\">Play</a>" : "") +
+           "</nav></header>\n"
            "<main>\n" +
            body +
            "</main>\n<footer><p>A score here is what the game's own rules give to the inputs in "
@@ -536,6 +540,10 @@ std::string ReplayPage(const Entry& e, VideoOffer video, const std::string& vide
             "</code></pre>\n<p>Check the score yourself:</p><pre><code>kv_replay " + file +
             "</code></pre>\n</section>\n";
     return Document(e.name + " – " + BoardTitle(e.category), body);
+}
+
+void LinkPlayPage(bool linked) {
+    PlayLinked = linked;
 }
 
 std::string ErrorPage(int status, const std::string& message) {

@@ -28,6 +28,8 @@ std::string ReplayPage(const Entry& entry, VideoOffer video = VideoOffer::kOff,
                        const std::string& videoProblem = "", const Entry* record = nullptr,
                        bool watch = false);
 std::string ErrorPage(int status, const std::string& message);
+// Whether every page's header links the game's web build at /play/ (the board serves one).
+void LinkPlayPage(bool linked);
 // The answer to a replay sent again (`samePlay` false) or to a copy of a play in another file:
 // which entry it is, with its link.
 std::string CopyPage(const Entry& there, bool samePlay);

@@ -214,6 +214,7 @@ void SetUpVideoRoutes(http::Server& server, Store& store, VideoMaker& videos) {
 
 void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMaker* videos,
                  const std::string& webFolder) {
+    LinkPlayPage(!webFolder.empty());
     // The body a submission may send; the server's other limits (headers, deadlines,
     // connections) are its own.
     server.limits.bodyBytes = MaxUploadBytes();

@@ -344,6 +344,7 @@ bool TheatreBarShown() {
 }
 
 bool TheatrePlayedToEnd = false;
+int32_t TheatreStartStage = 0, TheatreStartFrame = 0;
 
 namespace {
 
@@ -378,6 +379,19 @@ int32_t RunReplayTheatre() {
     // The play's map: its stages, length and hits, from one silent re-play; then its start.
     theatre.timeline = MapReplay();
     if (!QuitRequested) theatre.index = ReplayToFrame(0);
+    // A moment asked for: its stage's frame, or the stage's last when the stage is shorter; a
+    // stage the play never reaches leaves the start.
+    const auto& stages = theatre.timeline.stages;
+    for (size_t s = 0; TheatreStartStage > 0 && s < stages.size(); ++s) {
+        if (stages[s] != TheatreStartStage) continue;
+        const int64_t end =
+            s + 1 < stages.size() ? theatre.timeline.stageStarts[s + 1] : theatre.timeline.frames;
+        theatre.seekTo =
+            std::min<int64_t>(theatre.timeline.stageStarts[s] + TheatreStartFrame, end - 1);
+        break;
+    }
+    TheatreStartStage = 0;
+    TheatreStartFrame = 0;
     std::string kept;
     while (!QuitRequested) {
         if (!theatre.tookOver) {

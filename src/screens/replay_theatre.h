@@ -12,6 +12,9 @@
 // plays the replay back until it ends and returns the next screen, as PlayScreen does. A run
 // taken over is kept in the replays folder and never ranked.
 int32_t ReplayScreen();
+// Where the next playback starts: a stage of the play and a frame of it, as kv_replay --at names
+// a moment (stage 0: the play's start). Taken by that playback, then back to 0.
+extern int32_t TheatreStartStage, TheatreStartFrame;
 // The last playback ran to the play's own end (not left with F6 or F12, not taken over).
 extern bool TheatrePlayedToEnd;
 // A playback is under way with its bar shown: what stands beside the bar (the inputs held) is

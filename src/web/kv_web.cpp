@@ -5,10 +5,15 @@
 #include "persist/config.h"
 #include "persist/highscore.h"
 #include "platform/system.h"
+#include "platform/web/bridge.h"
 #include "platform/web/web.h"
+#include "records/play_state.h"
 #include "records/replay.h"
+#include "records/ship_record.h"
+#include "records/stage_state.h"
 #include "render/hud.h"
 #include "screens/play_frame.h"
+#include "screens/replay_theatre.h"
 #include "shell/assets.h"
 #include "shell/main_program.h"
 
@@ -54,6 +59,55 @@ void KeepSettings() {
     Last = now;
 }
 
+// The page's hold: while the page is hidden, and after it until the player's next key, the game
+// waits at its next turn (its clock jumps, as after any wait the frame's end does not make up).
+bool Held = false;
+// The game has ended (F12 or QUIT): the page shows so, and the program waits for it to start
+// the game again.
+bool Ended = false;
+
+void Turn() {
+    KeepSettings();
+    while (Held)
+        kv_web_sleep(50);
+}
+
+// What the game takes keys for at this moment, for the page's touch controls (bits).
+enum Asks : int {
+    kAskMenu = 1,      // arrows, Z and X: the title, ranking, options and the launch pad's menu
+    kAskEnter = 2,     // Enter: the launch pad's take-off, and the game over back to the title
+    kAskSkip = 4,      // Z skips the take-off
+    kAskFlight = 8,    // the ship flies: moves, the two shots, Esc pauses, F6 leaves
+    kAskYesNo = 16,    // the continue prompt: Y or N
+    kAskWatching = 32, // a replay plays in the theatre: its keys
+    kAskPaused = 64,
+    kAskClearing = 128, // the stage is cleared: the flight ends soon, maybe into the title
+};
+
+int CurrentAsks() {
+    if (!Running || Ended) return 0;
+    int asks = 0;
+    if (GameScreen == kScreenLaunchPad) {
+        asks |= FrameCounter <= 1 ? kAskMenu | kAskEnter : kAskSkip;
+    } else if (GameScreen == kScreenPlay && Stage > 0) {
+        if (ReplayMode == kReplayPlayback) {
+            asks |= kAskWatching;
+        } else if (GameOver) {
+            asks |= kAskEnter;
+        } else if (PlayerShip.State == kShipDestroyed &&
+                   FrameCounter - PlayerShip.DestroyedSince == 50) {
+            asks |= kAskYesNo;
+        } else {
+            asks |= kAskFlight;
+            if (StageCleared) asks |= kAskClearing;
+        }
+    } else if (GameScreen >= kScreenTitle && GameScreen <= kScreenOptions) {
+        asks |= kAskMenu;
+    }
+    if (Paused) asks |= kAskPaused;
+    return asks;
+}
+
 } // namespace
 
 extern "C" {
@@ -73,8 +127,52 @@ EMSCRIPTEN_KEEPALIVE void kv_set_hud_counters(int shown) {
     HudCountersShown = shown != 0;
 }
 
+// 255 (quit) once the game has ended, until it plays again.
 EMSCRIPTEN_KEEPALIVE int kv_screen() {
-    return GameScreen;
+    return Ended ? kScreenQuit : GameScreen;
+}
+
+EMSCRIPTEN_KEEPALIVE int kv_asks() {
+    return CurrentAsks();
+}
+
+EMSCRIPTEN_KEEPALIVE int kv_ended() {
+    return Ended ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void kv_play_again() {
+    Ended = false;
+}
+
+EMSCRIPTEN_KEEPALIVE void kv_hold(int held) {
+    Held = held != 0;
+}
+
+// The ship's centre in the picture's pixels (x in the high half): the touch drag steers it.
+EMSCRIPTEN_KEEPALIVE int kv_ship() {
+    const auto clamp = [](float v) { return static_cast<int>(v < 0 ? 0 : v > 32767 ? 32767 : v); };
+    return clamp(PlayerShip.X) * 65536 + clamp(PlayerShip.Y);
+}
+
+// How the flight being saved ended, asked as its recording is written: 1 when the player left it
+// (F6, F12 or their pad buttons) while the ship still flew, whose idle frames a replay's reader
+// plays as flown; 0 when it ended by itself (game over, the last or the practised stage cleared).
+EMSCRIPTEN_KEEPALIVE int kv_flight_left() {
+    return GameScreen == kScreenPlay && (ReturnToTitle || QuitRequested) && !GameOver &&
+                   !StageCleared && Stage >= 1 && Stage <= 4
+               ? 1
+               : 0;
+}
+
+// The stage and the frame the play stands at (stage in the high half), for the page's tests.
+EMSCRIPTEN_KEEPALIVE int kv_moment() {
+    return Stage * 65536 * 256 + (FrameCounter & 0xFFFFFF);
+}
+
+// The next replay opened starts at this moment of the play (as kv_replay --at names it).
+EMSCRIPTEN_KEEPALIVE void kv_watch_from(int stage, int frame) {
+    TheatreStartStage = stage;
+    TheatreStartFrame = frame;
 }
 
 // The replay at `path` (written there by the page) played back in the theatre; a file the checker
@@ -88,6 +186,7 @@ EMSCRIPTEN_KEEPALIVE int kv_open_replay(const char* path) {
     }
     if (!Running) {
         PlayAtStart = path;
+        Ended = false; // a replay opened on the end's page plays at once
         return 0;
     }
     Pending = path;
@@ -98,7 +197,7 @@ EMSCRIPTEN_KEEPALIVE int kv_open_replay(const char* path) {
 } // extern "C"
 
 int main() {
-    kvweb::SetTurnHook(KeepSettings);
+    kvweb::SetTurnHook(Turn);
     // The page fetches the flights' pictures after the title is up: the first flight waits for
     // them, a frame at a time. When they cannot be had the read goes on, and names the missing.
     DeferLaterSheets([] {
@@ -116,8 +215,14 @@ int main() {
         const int code = Main(false, StartMode::Window);
         Running = false;
         if (Pending.empty()) {
+            // The page says the game has ended and offers it again: the settings and scores are
+            // saved by the shutdown, as natively.
             std::printf("KORVANTH has ended (%d)\n", code);
-            return code;
+            Ended = true;
+            while (Ended)
+                SleepMs(50);
+            Last = Kept{};
+            continue;
         }
         PlayAtStart = Pending;
         Pending.clear();

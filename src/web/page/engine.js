@@ -32,6 +32,8 @@
 
   // The largest whole multiple of 640 x 480 that fits the canvas's container, pixels kept sharp.
   function fitCanvas() {
+    const page = globalThis.KvPage;
+    if (page && typeof page.fit === 'function') return page.fit();
     const holder = canvas.parentNode === document.body ? window : canvas.parentNode;
     const w = holder === window ? window.innerWidth : holder.clientWidth;
     const h = holder === window ? window.innerHeight : holder.clientHeight;
@@ -207,7 +209,7 @@
         const result = original.apply(this, arguments);
         const p = String(name === 'rename' ? b : a);
         const page = globalThis.KvPage;
-        if (p.startsWith(kGameFolder) && page && typeof page.saved === 'function') page.saved();
+        if (p.startsWith(kGameFolder) && page && typeof page.saved === 'function') page.saved(p);
         return result;
       };
     }
@@ -226,8 +228,11 @@
     }
   }
 
+  let watchFromAt = null; // [stage, frame] where the next replay opened starts
   function openNow(bytes, name) {
     const FS = module.FS;
+    if (watchFromAt) module._kv_watch_from(watchFromAt[0], watchFromAt[1]);
+    watchFromAt = null;
     const folder = '/tmp/opened/';
     FS.mkdirTree(folder);
     const safe = String(name || 'replay.kvr').replace(/[\/\0]/g, '_');
@@ -278,6 +283,22 @@
     module.callMain([]);
   }
 
+  // The replay check's module, loaded once, working in its /replays folder.
+  let checking = null;
+  function checker() {
+    if (!checking) {
+      checking = loadScript('kv_check.js')
+        .then(() => KvCheck({ print: () => {}, printErr: (l) => console.warn(l) }))
+        .then((check) => {
+          check.FS.mkdirTree('/replays');
+          check.FS.chdir('/replays');
+          return check;
+        });
+      checking.catch(() => (checking = null));
+    }
+    return checking;
+  }
+
   // kv_replay --json's line for the replay at `url`, from the replay check's module.
   async function verify(url) {
     const out = document.getElementById('outcome') || document.body.appendChild(
@@ -289,10 +310,7 @@
     } catch (e) {
       console.warn(String(e));
     }
-    await loadScript('kv_check.js');
-    const check = await KvCheck({ print: () => {}, printErr: (l) => console.warn(l) });
-    check.FS.mkdirTree('/replays');
-    check.FS.chdir('/replays');
+    const check = await checker();
     if (bytes) check.FS.writeFile(name, bytes);
     const started = performance.now();
     const line = check.ccall('kv_check', 'string', ['string', 'number'], [name, 0]);
@@ -343,6 +361,55 @@
     },
     screen() {
       return module ? module._kv_screen() : 0;
+    },
+    // What the game takes keys for now (bits, kv_web.cpp's Asks); 0 before it runs.
+    asks() {
+      return module ? module._kv_asks() : 0;
+    },
+    // The game has ended (F12 or QUIT); playAgain() starts it again.
+    ended() {
+      return !!module && module._kv_ended() !== 0;
+    },
+    playAgain() {
+      if (module) module._kv_play_again();
+    },
+    releaseKeys() {
+      if (module) module._kv_release_keys();
+    },
+    // While held, the game waits at its next turn (the page is hidden, or waits for the player).
+    hold(held) {
+      if (module) module._kv_hold(held ? 1 : 0);
+    },
+    // The ship's centre in the picture's pixels, {x, y}.
+    ship() {
+      if (!module) return null;
+      const v = module._kv_ship();
+      return { x: v >>> 16, y: v & 0xffff };
+    },
+    // The stage and frame the play stands at, [stage, frame] (for tests).
+    moment() {
+      if (!module) return null;
+      const v = module._kv_moment();
+      return [v >>> 24, v & 0xffffff];
+    },
+    // The flight whose recording is being saved was left (F6, F12) while the ship flew.
+    flightLeft() {
+      return !!module && module._kv_flight_left() !== 0;
+    },
+    // The next replay opened starts at this moment of its play (kv_replay --at's STAGE:FRAME).
+    watchFrom(stage, frame) {
+      watchFromAt = [stage | 0, frame | 0];
+    },
+    // kv_replay --json's line for a replay file's bytes, from the replay check's module.
+    async check(bytes, name) {
+      const check = await checker();
+      const file = String(name || 'replay_w.kvr').replace(/[\/\0]/g, '_');
+      check.FS.writeFile(file, bytes);
+      try {
+        return check.ccall('kv_check', 'string', ['string', 'number'], [file, 0]);
+      } finally {
+        check.FS.unlink(file);
+      }
     },
     // Pictures the game has drawn so far (40 a second while it runs at its pace): for tests and
     // benchmarks.

@@ -73,13 +73,37 @@
 
   const canvas = $('canvas');
   const screenBox = $('screen');
+  // The room the touch controls keep beside the picture: below it upright, beside it lying.
+  const kTouchBelow = 230, kTouchBeside = 360;
+  // The picture's scale in device pixels to a game pixel: a whole number wherever one fits (the
+  // largest; at 125 % or 150 % display scaling that is a whole number of device pixels, not of
+  // CSS pixels), else, in a window smaller than the picture, the size that fits, unless a whole
+  // number comes within a tenth of it.
+  page.pictureScale = function (roomW, roomH, dpr) {
+    const fits = Math.min(roomW / 640, roomH / 480);
+    const device = fits * dpr;
+    if (device >= 1 && (fits >= 1 || Math.floor(device) / device >= 0.9)) return Math.floor(device);
+    return device;
+  };
   function fit() {
     const w = screenBox.clientWidth;
     const h = screenBox.clientHeight || innerHeight;
-    const k = Math.max(1, Math.floor(Math.min(w / 640, h / 480)));
-    canvas.style.width = 640 * k + 'px';
-    canvas.style.height = 480 * k + 'px';
+    const dpr = globalThis.devicePixelRatio || 1;
+    const touch = !!page.touchLayout;
+    const upright = touch && h > w;
+    const roomW = touch && !upright ? Math.max(w - kTouchBeside, w / 2) : w;
+    const roomH = upright ? Math.max(h - kTouchBelow, h / 2) : h;
+    const scale = page.pictureScale(roomW, roomH, dpr);
+    // Sizes and places in whole device pixels, so that every game pixel covers the same number.
+    const width = Math.round(640 * scale), height = Math.round(480 * scale);
+    canvas.style.width = width / dpr + 'px';
+    canvas.style.height = height / dpr + 'px';
+    canvas.style.left = Math.max(0, Math.round((w * dpr - width) / 2)) / dpr + 'px';
+    canvas.style.top = (upright ? 0 : Math.max(0, Math.round((h * dpr - height) / 2))) / dpr + 'px';
+    canvas.classList.toggle('smooth', scale < 1);
+    screenBox.classList.toggle('upright', upright);
   }
+  page.fit = fit;
   addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
   if (globalThis.ResizeObserver) new ResizeObserver(fit).observe(screenBox);
@@ -90,9 +114,96 @@
     else if (screenBox.requestFullscreen)
       screenBox.requestFullscreen().catch(() => page.notice('The browser refused full screen here.'));
   }
+  page.toggleFullScreen = toggleFullScreen;
   $('fullscreen').addEventListener('click', toggleFullScreen);
 
-  // Keys meant for the page never reach the game: Alt+Enter, and typing into the page's fields.
+  // --- a hidden page, and the end of the game ----------------------------------------------
+  // The native game plays on when its window loses the focus; a browser slows a hidden page's
+  // timers down, and the game would crawl. So a hidden page holds the game still, and on its
+  // return it stays held, paused, until a key or a tap: the player is never thrown back into the
+  // action. The game's end (F12, QUIT) is told over the picture, and a key there plays again.
+  const heldBox = $('held');
+  const endedBox = $('ended');
+  let holding = false;
+  function audio(on) {
+    const ctx = page.audioContext ? page.audioContext() : null;
+    if (ctx) (on ? ctx.resume() : ctx.suspend()).catch(() => {});
+  }
+  function engineRuns() {
+    return globalThis.KvEngine && KvEngine.screen && KvEngine.screen() > 0 && !KvEngine.ended();
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState !== 'hidden' || holding || !engineRuns()) return;
+    holding = true;
+    KvEngine.hold(true);
+    if (KvEngine.releaseKeys) KvEngine.releaseKeys();
+    audio(false);
+    heldBox.hidden = false;
+  });
+  function goOn() {
+    if (!holding || document.visibilityState === 'hidden') return;
+    holding = false;
+    heldBox.hidden = true;
+    KvEngine.hold(false);
+    audio(true);
+    canvas.focus();
+  }
+  function playAgain() {
+    if (!globalThis.KvEngine || !KvEngine.ended()) return;
+    endedBox.hidden = true;
+    KvEngine.playAgain();
+    canvas.focus();
+  }
+  page.held = () => holding;
+  const kModifiers = new Set(['ShiftLeft', 'ShiftRight', 'ControlLeft', 'ControlRight', 'AltLeft', 'AltRight', 'MetaLeft', 'MetaRight']);
+  // The key that goes on or plays again is the page's: the game never sees it.
+  addEventListener(
+    'keydown',
+    (e) => {
+      const ended = !endedBox.hidden;
+      if (!(holding || ended) || kModifiers.has(e.code) || e.ctrlKey || e.metaKey) return;
+      if (ended && e.target && e.target.closest && e.target.closest('#side')) return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      if (e.repeat) return;
+      if (holding) goOn();
+      else playAgain();
+    },
+    true
+  );
+  heldBox.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    goOn();
+  });
+  $('again').addEventListener('click', playAgain);
+  endedBox.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    playAgain();
+  });
+  function watchEnd() {
+    requestAnimationFrame(watchEnd);
+    const ended = !!(globalThis.KvEngine && KvEngine.ended && KvEngine.ended());
+    if (ended === endedBox.hidden) {
+      endedBox.hidden = !ended;
+      if (ended && KvEngine.releaseKeys) KvEngine.releaseKeys();
+    }
+  }
+  requestAnimationFrame(watchEnd);
+
+  // What the game asks keys for now (kv_web.cpp's bits); 0 before it runs.
+  page.asks = () => (globalThis.KvEngine && KvEngine.asks ? KvEngine.asks() : 0);
+  page.kAsk = { menu: 1, enter: 2, skip: 4, flight: 8, yesno: 16, watching: 32, paused: 64, clearing: 128 };
+  // Keys meant for the page never reach the game: Alt+Enter, typing into the page's fields, Tab
+  // (which moves through the page's controls, except in the theatre, where it is Fast), and Enter
+  // or Space on a control that has the focus (which they work).
+  function forPage(e) {
+    const t = e.target;
+    if (!t || !t.matches) return false;
+    if (t.matches('input, textarea')) return true;
+    if (e.code === 'Tab') return !(page.asks() & page.kAsk.watching) || t !== canvas && t !== document.body;
+    return (e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Space') && t !== canvas &&
+      !!t.closest('button, a, label');
+  }
   addEventListener(
     'keydown',
     (e) => {
@@ -102,14 +213,17 @@
         if (!e.repeat) toggleFullScreen();
         return;
       }
-      if (e.target && e.target.matches && e.target.matches('input, textarea')) e.stopImmediatePropagation();
+      if (forPage(e)) e.stopImmediatePropagation();
     },
     true
   );
   addEventListener(
     'keyup',
     (e) => {
-      if (e.target && e.target.matches && e.target.matches('input, textarea')) e.stopImmediatePropagation();
+      if (!forPage(e)) return;
+      e.stopImmediatePropagation();
+      // The key may have gone down in the game (Tab in the theatre): it goes up there too.
+      if (!e.target.matches('input, textarea')) key(e.code, false);
     },
     true
   );
@@ -335,16 +449,43 @@
     return null;
   }
   let board = false;
+  let sending = false;
   function refreshRecorded() {
     const has = !!recorded();
     $('download').disabled = !has;
-    $('send').disabled = !has || !board;
+    $('send').disabled = !has || !board || sending || !$('name').value.trim();
   }
   page.refreshRecorded = refreshRecorded;
+  $('name').addEventListener('input', refreshRecorded);
+
+  // A flight the player left (F6 or F12) while the ship flew: the replay has no end mark, so a
+  // reader plays the frames after it as flown with no key held, and ranks what that gives. Such
+  // a recording is marked by its hash, so that the page can say so before it goes to a board.
+  const kLeftKey = 'korvanth.leftFlight';
+  function hashOf(bytes) {
+    let h = 2166136261;
+    for (let i = 0; i < bytes.length; ++i) h = Math.imul(h ^ bytes[i], 16777619);
+    return bytes.length + ':' + (h >>> 0).toString(16);
+  }
   const storageSaved = page.saved;
-  page.saved = function () {
+  page.saved = function (path) {
     if (storageSaved) storageSaved.apply(this, arguments);
+    const name = String(path || '').split('/').pop();
+    if (kRecordings.includes(name) && globalThis.KvEngine && KvEngine.readFile) {
+      const bytes = KvEngine.readFile(name);
+      try {
+        if (bytes && KvEngine.flightLeft && KvEngine.flightLeft()) localStorage.setItem(kLeftKey, hashOf(bytes));
+        else if (bytes && localStorage.getItem(kLeftKey) !== null) localStorage.removeItem(kLeftKey);
+      } catch (e) {}
+    }
     refreshRecorded();
+  };
+  page.flightWasLeft = function (bytes) {
+    try {
+      return localStorage.getItem(kLeftKey) === hashOf(bytes);
+    } catch (e) {
+      return false;
+    }
   };
 
   $('download').addEventListener('click', () => {
@@ -360,25 +501,67 @@
     setTimeout(() => URL.revokeObjectURL(url), 10000);
   });
 
-  // A board serving the page answers its health route; only then is the flight offered to it.
+  // A board serving the page answers its health route; only then is the flight offered to it,
+  // and the board linked.
   fetch('/api/health', { headers: { Accept: 'application/json' } })
     .then((r) => (r.headers.get('Content-Type') || '').includes('application/json'))
     .catch(() => false)
     .then((yes) => {
       board = yes;
       $('submit').hidden = !yes;
+      $('board-link').hidden = !yes;
       refreshRecorded();
     });
 
+  // What the board will rank, from the replay check's own play of the file (kv_replay --json).
+  function rankedText(line) {
+    let o = null;
+    try {
+      o = JSON.parse(line);
+    } catch (e) {}
+    if (!o || o.error || o.final_score === undefined) return 'what the board finds when it plays the file';
+    const stages = o.stages || [];
+    const last = stages[stages.length - 1] || {};
+    return 'the play runs on to stage ' + (last.stage ?? '?') + ' and ends with ' +
+      Number(o.final_score).toLocaleString('en') + ' points';
+  }
+
+  let confirmedLeft = null; // the hash of a left flight the player chose to send as it will rank
+  let sendingNote = null;
   $('submit').addEventListener('submit', (e) => {
     e.preventDefault();
     const r = recorded();
-    if (!r) return;
+    const name = $('name').value.trim();
+    if (!r || !name || sending) return;
+    const hash = hashOf(r.bytes);
+    if (page.flightWasLeft(r.bytes) && confirmedLeft !== hash) {
+      sending = true;
+      refreshRecorded();
+      const check = globalThis.KvEngine && KvEngine.check ? KvEngine.check(r.bytes, r.name) : Promise.reject(new Error('no check'));
+      Promise.resolve(check)
+        .then(rankedText, () => 'what the board finds when it plays the file')
+        .then((ranked) => {
+          confirmedLeft = hash;
+          page.notice(
+            'This flight was left with F6 or F12 before it ended. A replay has no end mark: the board plays the ' +
+              'frames after that as flown with no key held, and ranks what comes of it: ' + ranked +
+              '. Press Submit again to send it as that.'
+          );
+          $('send').textContent = 'Submit it as that';
+        })
+        .finally(() => {
+          sending = false;
+          refreshRecorded();
+        });
+      return;
+    }
     const form = new FormData();
-    form.append('name', $('name').value);
+    form.append('name', name);
     form.append('replay', new Blob([r.bytes], { type: 'application/octet-stream' }), r.name);
-    $('send').disabled = true;
-    page.notice('Sending the flight to the board; it plays it again to check it…');
+    sending = true;
+    refreshRecorded();
+    if (sendingNote) sendingNote.remove();
+    sendingNote = page.notice('Sending the flight to the board; it plays it again to check it…');
     fetch('/api/replays', { method: 'POST', body: form, headers: { Accept: 'application/json' } })
       .then((res) => res.json().then((j) => [res.status, j], () => [res.status, {}]))
       .then(([status, j]) => {
@@ -389,8 +572,56 @@
         else page.errorBox('The board refused the flight', (j.error || 'answer ' + status) + '.');
       })
       .catch((err) => page.errorBox('The board could not be reached', err.message))
-      .finally(refreshRecorded);
+      .finally(() => {
+        if (sendingNote) sendingNote.remove();
+        sendingNote = null;
+        sending = false;
+        confirmedLeft = null;
+        $('send').textContent = 'Submit it to this board';
+        refreshRecorded();
+      });
   });
+
+  // The page opened to watch a board's entry (its Watch link: ?replay=/api/replays/ID/file):
+  // which entry it is, and the way back to its page.
+  function nameWatched(address) {
+    let url;
+    try {
+      url = new URL(address, location.href);
+    } catch (e) {
+      return;
+    }
+    const m = /^\/api\/replays\/(\d+)\/file$/.exec(url.pathname);
+    if (!m || url.origin !== location.origin) return;
+    const id = m[1];
+    const box = $('watching');
+    const say = (text) => {
+      box.textContent = text + ' ';
+      const a = document.createElement('a');
+      a.href = '/replays/' + id;
+      a.textContent = 'Its page on the board';
+      box.append(a);
+      box.hidden = false;
+    };
+    say('Watching entry ' + id + '.');
+    fetch('/api/replays/' + id, { headers: { Accept: 'application/json' } })
+      .then((r) => (r.ok ? r.json() : null))
+      .then((j) => {
+        if (j && j.name !== undefined)
+          say('Watching entry ' + id + ': ' + j.name + ', ' + Number(j.final_score ?? 0).toLocaleString('en') + ' points.');
+      })
+      .catch(() => {});
+  }
+
+  // &at=STAGE:FRAME: the replay opened by address starts at that moment, as kv_replay --at names it.
+  function watchFrom(at) {
+    const m = /^([1-4]):(\d{1,9})$/.exec(String(at || '').trim());
+    if (!m) {
+      if (at) page.errorBox('KV', 'at=' + at + ' is not a moment: it takes STAGE:FRAME, a stage 1 to 4 and a frame from 0.');
+      return;
+    }
+    if (globalThis.KvEngine && KvEngine.watchFrom) KvEngine.watchFrom(Number(m[1]), Number(m[2]));
+  }
 
   // --- start ---------------------------------------------------------------------------------
 
@@ -406,7 +637,11 @@
       applyCounters();
       refreshRecorded();
     });
-    if (params.has('replay') && !verifyUrl) replayFromAddress(params.get('replay'));
+    if (params.has('replay') && !verifyUrl) {
+      if (params.has('at')) watchFrom(params.get('at'));
+      nameWatched(params.get('replay'));
+      replayFromAddress(params.get('replay'));
+    }
     canvas.focus();
   }
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);

@@ -1,5 +1,7 @@
-"""The page served by the score board: an entry's Watch link plays that entry in the page's
-theatre, and a flight the page holds is submitted to the board from the page and ranked there.
+"""The page served by the score board: the board and the page link each other; an entry's Watch
+link plays that entry in the page's theatre, from the moment `at` names, with the entry named and
+linked; a flight the page holds is submitted to the board from the page under a name, and ranked
+there; a flight left with F6 is sent only after the page has said what the board will rank.
 Skipped while kv_board does not serve the page (no --web)."""
 import html
 import json
@@ -38,6 +40,20 @@ def submit(origin, name, path):
         return json.load(r)
 
 
+def name_it(b, name):
+    """Types `name` into the board's name field, as a player does (the field tells the page)."""
+    b.evaluate("(f => { f.value = %s; f.dispatchEvent(new Event('input')); })(document.getElementById('name'))"
+               % json.dumps(name))
+
+
+def flight_mark(data):
+    """The page's mark of a recording: its length and FNV-1a hash."""
+    h = 2166136261
+    for v in data:
+        h = ((h ^ v) * 16777619) & 0xFFFFFFFF
+    return "%d:%x" % (len(data), h)
+
+
 def main():
     web = kvweb.web_folder()
     kv_board = os.environ.get("KV_BOARD") or (sys.argv[2] if len(sys.argv) > 2 else "")
@@ -72,24 +88,54 @@ def main():
         assert links, "no Watch link on the replay's page"
         assert links[0].endswith("/api/replays/%d/file" % entry["id"]), links
 
+        # The board links the page, and the page the board.
+        assert 'href="/play/"' in page, "the board does not link the page"
+
         with kvweb.Browser() as b:
-            b.open(origin + links[0])
+            # Watched from a moment: the entry named, its page linked, the play from there.
+            b.open(origin + links[0] + "&at=2:100")
             kvweb.wait_screen(b, 4, 60)
+            moment = b.wait_for("(m => m && m[0] === 2 && m)(KvEngine.moment())", 30, "the play at stage 2")
+            assert moment[1] >= 100, moment
             assert b.moving(), "the entry does not play"
             assert b.messages() == [], b.messages()
+            told = b.wait_for("(w => !w.hidden && w.innerText.includes('watched') && w.innerText)"
+                              "(document.getElementById('watching'))", 10, "the entry named")
+            assert str(entry["id"]) in told, told
+            assert b.evaluate("document.querySelector('#watching a').getAttribute('href')") == "/replays/%d" % entry["id"]
             b.screenshot(os.path.join(kvweb.artifacts(), "board_watch.png"))
             # The page knows the board that serves it.
             b.wait_for("!document.getElementById('submit').hidden", 10, "the board's form")
+            assert b.evaluate("!document.getElementById('board-link').hidden")
 
-            # A flight the page keeps, sent from the page.
+            # A flight the page keeps, sent from the page: only under a name, and the note of
+            # its sending gone with the answer.
             with open(os.path.join(REPLAYS, "graze_restore_stage2.kvr"), "rb") as f:
-                kvweb.put_file(b, "replay_w.kvr", f.read())
+                kept = f.read()
+            kvweb.put_file(b, "replay_w.kvr", kept)
             b.open(origin + "/play/")
             kvweb.wait_screen(b, 1, 60)
+            b.wait_for("!document.getElementById('download').disabled", 10, "the flight kept")
+            time.sleep(0.3)
+            assert b.evaluate("document.getElementById('send').disabled"), "Submit offered without a name"
+            name_it(b, "   ")
+            assert b.evaluate("document.getElementById('send').disabled"), "Submit offered with a blank name"
+
+            # Marked as left with F6 (as the page marks a flight left before its end): the first
+            # Submit says what the board will rank, and sends nothing; the second sends it.
+            b.evaluate("localStorage.setItem('korvanth.leftFlight', %s)" % json.dumps(flight_mark(kept)))
+            name_it(b, "from the page")
             b.wait_for("!document.getElementById('send').disabled", 10, "the flight offered to the board")
-            b.evaluate("document.getElementById('name').value = 'from the page'")
+            b.click("#send")
+            said = b.wait_for("KvPage.messages().find(m => m.includes('left with F6'))", 60, "what will be ranked")
+            assert "stage 2" in said and "points" in said, said
+            assert "as that" in b.evaluate("document.getElementById('send').textContent")
+            listed = json.loads(get(origin + "/api/boards/normal/stage2")[1])
+            assert not any(e["name"] == "from the page" for e in listed["entries"]), "sent before the player agreed"
+            b.wait_for("!document.getElementById('send').disabled", 10, "Submit offered again")
             b.click("#send")
             b.wait_for("KvPage.messages().some(m => m.includes('On the board'))", 120, "the board's answer")
+            assert not any(m.startswith("Sending") for m in b.messages()), b.messages()
         listed = json.loads(get(origin + "/api/boards/normal/stage2")[1])
         assert any(e["name"] == "from the page" for e in listed["entries"]), listed
     finally:

@@ -4,7 +4,8 @@ counters are off by default and one switch puts them on the picture, remembered 
 a pad read in the native platform's numbering, and the game taking its buttons; the player's
 controls.ini and display.ini brought into the browser; a take-off before the flights' pictures
 have come waits for them with a line that says so, and when they cannot be had the game's own
-missing-file message is in the page."""
+missing-file message is in the page; and the small things: a favicon, Tab through the side's
+controls, whole device pixels at 125 % and 150 % display scaling, a hidden page held."""
 import json
 import os
 import sys
@@ -178,13 +179,90 @@ def later_pictures(web):
             b.open(server.origin + "/index.html")
             kvweb.wait_screen(b, 1, 60)
             assert b.messages() == [], b.messages()
-            kvweb.take_off(b, record=False)
+            kvweb.choose_on_title(b, 0, 5)
+            for _ in range(4):
+                b.tap("Enter")
+                if b.evaluate("KvPage.asks() & KvPage.kAsk.skip"):
+                    break
+            b.tap("KeyZ")
             b.wait_for("KvPage.messages().length", 20, "the missing pictures told")
             time.sleep(0.5)
             assert b.messages() == [MISSING_PICTURE], b.messages()
             assert b.canvas_ink() > 0.02, "the canvas went blank"
+            # The game then ends as a quit does: the end screen over the last picture.
+            kvweb.wait_screen(b, 255, 10)
+            assert b.evaluate("!document.getElementById('ended').hidden"), "no end screen"
     finally:
         server.close()
+
+
+# Before the page's scripts: the page's visibility as the test sets it (a headless browser's tab
+# is never hidden by itself).
+VISIBILITY = """
+window.__visibility = 'visible';
+Object.defineProperty(Document.prototype, 'visibilityState', { configurable: true, get: () => window.__visibility });
+Object.defineProperty(Document.prototype, 'hidden', { configurable: true, get: () => window.__visibility === 'hidden' });
+window.__show = (v) => { window.__visibility = v; document.dispatchEvent(new Event('visibilitychange')); };
+"""
+
+
+def small_faults(server):
+    """A favicon; Tab from the picture reaches the side's controls, the game never seeing it; at
+    125 % and 150 % display scaling a game pixel is a whole number of device pixels; a hidden
+    page holds the game, and on its return it stays held until a key, which the game never sees."""
+    with kvweb.Browser() as b:
+        b.add_script(VISIBILITY)
+        b.open(server.origin + "/index.html")
+        kvweb.wait_screen(b, 1, 60)
+        assert b.evaluate("(async () => { const i = new Image();"
+                          " i.src = document.querySelector('link[rel=icon]').href;"
+                          " await i.decode(); return i.naturalWidth > 0; })()") is True, "no favicon"
+
+        b.evaluate("document.getElementById('canvas').focus()")
+        reached = []
+        for _ in range(10):
+            b.key_down("Tab")
+            b.key_up("Tab")
+            reached.append(b.evaluate("document.activeElement.id || document.activeElement.tagName"))
+        for control in ("fullscreen", "counters", "open", "settings"):
+            assert control in reached, "Tab does not reach #%s: %s" % (control, reached)
+        assert kvweb.screen(b) == 1
+        b.evaluate("document.getElementById('canvas').focus()")
+
+        for ratio, width, height, pixels in ((1.25, 1280, 800, 1), (1.5, 1600, 900, 2), (1.25, 2000, 1200, 3),
+                                             (1, 500, 400, None)):
+            b.page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                        deviceScaleFactor=ratio, mobile=False)
+            deadline = time.time() + 10
+            while True:
+                r = b.evaluate("(r => [r.x, r.y, r.width, r.height])"
+                               "(document.getElementById('canvas').getBoundingClientRect())")
+                device = [v * ratio for v in r]
+                if pixels is None:
+                    # Smaller than the picture: the whole picture, as large as fits.
+                    good = r[2] <= width and r[3] <= height and (r[2] >= width - 40 or r[3] >= height - 40)
+                else:
+                    good = abs(device[2] - 640 * pixels) < 0.05 and abs(device[3] - 480 * pixels) < 0.05 and all(
+                        abs(v - round(v)) < 0.05 for v in device[:2])
+                if good:
+                    break
+                assert time.time() < deadline, (ratio, width, height, r)
+                time.sleep(0.05)
+        b.page.call("Emulation.clearDeviceMetricsOverride")
+
+        assert b.moving(), "the title does not run"
+        b.evaluate("__show('hidden')")
+        time.sleep(0.3)
+        assert b.still(1.0), "a hidden page's game runs on"
+        b.evaluate("__show('visible')")
+        time.sleep(0.3)
+        assert b.evaluate("!document.getElementById('held').hidden"), "the hold is not told"
+        assert b.still(1.0), "the game ran on when the page came back"
+        b.key_down("KeyZ")  # would choose the title's entry, were it the game's
+        b.key_up("KeyZ")
+        assert b.moving(), "a key did not end the hold"
+        time.sleep(0.5)
+        assert kvweb.screen(b) == 1, "the key that ended the hold reached the game"
 
 
 def main():
@@ -192,6 +270,7 @@ def main():
     later_pictures(web)
     server = kvweb.StaticServer(web)
     try:
+        small_faults(server)
         settings_files(server)
         pads(server)
         with kvweb.Browser() as b:
