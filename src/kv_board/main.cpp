@@ -12,12 +12,14 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <malloc.h>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -235,6 +237,10 @@ int main(int argc, char** argv) {
     // glibc raises its threshold for giving such blocks back to the system as they are freed, and
     // then keeps them in each thread's arena: some 150 MB after a few thousand submissions.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Each of some forty threads would take an arena of its own, and what the arenas keep free
+    // after a burst of load is given back only at their tops: a few arenas, trimmed now and then
+    // (Trimmer below), keep a board that has run for hours the size it had after minutes.
+    mallopt(M_ARENA_MAX, 4);
     sigset_t stopping;
     sigemptyset(&stopping);
     sigaddset(&stopping, SIGINT);
@@ -291,9 +297,23 @@ int main(int argc, char** argv) {
         // Before the listener runs too: it then returns at once.
         server.Stop();
     });
+    std::mutex trimming;
+    std::condition_variable trimmerWakes;
+    bool stopped = false;
+    std::thread trimmer([&] {
+        std::unique_lock<std::mutex> lock(trimming);
+        while (!trimmerWakes.wait_for(lock, std::chrono::seconds(15), [&] { return stopped; }))
+            malloc_trim(0);
+    });
     server.Listen();
     // The listener ended by itself (not by a signal): let the stopper go too.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
+    {
+        std::lock_guard<std::mutex> lock(trimming);
+        stopped = true;
+    }
+    trimmerWakes.notify_one();
+    trimmer.join();
     return 0;
 }
