@@ -202,11 +202,14 @@ void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int
         const int32_t end = sx + w;
         for (int32_t row = 0; row < h; ++row) {
             uint32_t* dp = target + static_cast<size_t>(y + row) * d->width + x;
-            if (fill && mix)
-                for (int32_t i = 0; i < w; ++i)
-                    dp[i] = MixPixel(dp[i], s->background, mix);
-            else if (fill)
-                std::fill_n(dp, w, s->background);
+            if (fill && !mix) std::fill_n(dp, w, s->background);
+            // Mixed, an unkeyed sheet's background is mixed into the gaps between the runs.
+            int32_t gap = sx;
+            auto mixGap = [&](int32_t to) {
+                if (fill && mix)
+                    for (int32_t i = gap; i < to; ++i)
+                        dp[i - sx] = MixPixel(dp[i - sx], s->background, mix);
+            };
             const PixelRun* first = s->runs.data() + s->rowRuns[static_cast<size_t>(sy + row)];
             const PixelRun* last = s->runs.data() + s->rowRuns[static_cast<size_t>(sy + row) + 1];
             first = std::partition_point(first, last,
@@ -215,6 +218,8 @@ void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int
                 const int32_t from = std::max<int32_t>(r->x, sx);
                 const int32_t to = std::min<int32_t>(r->x + r->length, end);
                 if (mix) {
+                    mixGap(from);
+                    gap = to;
                     MixRow(dp + (from - sx), &s->pixels[r->at + static_cast<uint32_t>(from - r->x)],
                            to - from, mix);
                     continue;
@@ -223,6 +228,7 @@ void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int
                             &s->pixels[r->at + static_cast<uint32_t>(from - r->x)],
                             static_cast<size_t>(to - from) * sizeof(uint32_t));
             }
+            mixGap(end);
         }
         return;
     }

@@ -523,7 +523,7 @@ void PaintPlayerShot(cairo_t* cr, const CellInfo& c) {
     // them bright yet a step below the bullets' white-hot cores, which stay the brightest things
     // in the picture. The wide volley's lances lean out along their flight.
     static const double angles[5] = {240, 255, 270, 285, 300};
-    const Rgb glow = {0.08, 0.62, 1.0}, core = {0.36, 0.95, 1.0};
+    const Rgb glow = {0.0, 0.42, 0.55}, core = {0.30, 0.92, 1.0};
     UnitSpace(cr, c, 1, angles[c.index]);
     MirrorX(cr, {{1, 0}, {0.62, 0.15}, {-0.75, 0.11}, {-1, 0}});
     FillRgb(cr, glow);
@@ -587,18 +587,18 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         Glow(cr, 0, 0, 0.86, pale(violet, 0.4), white);
         cairo_save(cr);
         cairo_scale(cr, 1, 0.35);
-        cairo_arc(cr, 0, 0, 0.98, 0, 2 * M_PI);
+        cairo_arc(cr, 0, 0, 0.84, 0, 2 * M_PI);
         cairo_restore(cr);
         StrokeRgb(cr, pale(violet, 0.8), 2 * Px(cr));
         // The rim last, round the glow's edge and over the ring's ends.
         cairo_arc(cr, 0, 0, 0.9, 0, 2 * M_PI);
-        StrokeRgb(cr, hi ? white : ink, 1.6 * Px(cr));
+        StrokeRgb(cr, hi ? white : ink, 2.2 * Px(cr));
         break;
     }
     case kShotMedium: {
         UnitSpace(cr, c, 2, c.angle);
         MirrorX(cr, {{1, 0}, {0.2, 0.40}, {-0.9, 0.28}, {-0.9, 0}});
-        outerRim(1.2, pale(lime, 0.6));
+        outerRim(1.7, pale(lime, 0.68));
         cairo_save(cr);
         cairo_scale(cr, 1.6, 0.8);
         Glow(cr, 0.05, 0, 0.52, pale(lime, 0.85), white);

@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 #include "records/effects.h"
+#include "records/math.h"
 #include "records/play_state.h"
 #include "records/ship_record.h"
 #include "render/sheets.h"
@@ -364,7 +365,7 @@ TEST_F(PopUpTest, TheNewestPopUpReadsOverTheOlderOnesItOverlaps) {
     FrameCounter = 500;
     const char* texts[] = {"X 230", "X 229", "X 228"};
     const int32_t born[] = {500, 494, 488};
-    const float at[][2] = {{300, 200}, {306, 205}, {296, 209}};
+    const float at[][2] = {{300, 200}, {308, 202}, {293, 197}};
     for (int i = 0; i < 3; ++i)
         SpawnFloatingText({.Text = texts[i],
                            .X = at[i][0],

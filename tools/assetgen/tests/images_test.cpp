@@ -607,7 +607,6 @@ TEST_F(ImagesTest, TheShipsOutlineStandsApartFromEveryExplosion) {
     // The ship is found by its outline, an aqua ring all round that no blast and no spark burns
     // in: every frame's outermost ring wears it, and the fire never comes near its hue.
     const assetgen::Bitmap title = assetgen::ReadBmp24(Image("title.bmp"));
-    const assetgen::Bitmap title2 = assetgen::ReadBmp24(Image("title2.bmp"));
     const assetgen::Bitmap exp = assetgen::ReadBmp24(Image("explosion.bmp"));
     double hueX = 0, hueY = 0;
     for (int f = 0; f < 7; ++f) {
@@ -639,9 +638,9 @@ TEST_F(ImagesTest, TheShipsOutlineStandsApartFromEveryExplosion) {
         const char* what;
         int x, y, w, h;
     };
+    // (The graze sparks are the ship's own, in its colour, and no explosion.)
     for (const Fire& fire : {Fire{&exp, "fireballs and puffs", 0, 0, 576, 196},
-                             Fire{&title, "sparks", 464, 288, 128, 48},
-                             Fire{&title2, "graze sparks", 256, 124, 160, 16}}) {
+                             Fire{&title, "sparks", 464, 288, 128, 48}}) {
         int lit = 0, near = 0;
         for (int y = fire.y; y < fire.y + fire.h; ++y)
             for (int x = fire.x; x < fire.x + fire.w; ++x) {
@@ -662,11 +661,12 @@ TEST_F(ImagesTest, EveryEnemyBulletKeepsThreeToOneAgainstEveryBossHull) {
     for (const char* hull : {"boss1.bmp", "boss2.bmp", "boss3.bmp"}) {
         const assetgen::Bitmap boss = assetgen::ReadBmp24(Image(hull));
         for (const BulletKind& k : kBulletKinds) {
-            // The rim (next to a see-through pixel) and the body within, by mean luminance.
+            // The rim (next to a see-through pixel) and the body within, by mean luminance. The
+            // beam's cells join end to end: only its sides are edges.
             double rim = 0, body = 0;
             int rims = 0, bodies = 0;
             auto clear = [&](int x, int y) {
-                return x < k.sx || y < k.sy || x >= k.sx + k.sw || y >= k.sy + k.sh ||
+                return x >= k.sx && y >= k.sy && x < k.sx + k.sw && y < k.sy + k.sh &&
                        shots.At(x, y) == 0;
             };
             for (int y = k.sy; y < k.sy + k.sh; ++y)
