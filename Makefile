@@ -24,7 +24,7 @@ UNIT_TARGETS = game_tests kv_platform_sdl_tests kv_cfg_tests kv_layer_check_test
 
 .PHONY: all deps player-deps configure player-configure build player run test check check-asan \
 	fuzz soak bench install package contact-sheet format format-check clean board-deps board \
-	run-board web web-deps
+	run-board web web-deps contact-frames
 
 all: build
 
@@ -117,6 +117,14 @@ contact-sheet: player-configure
 	cmake --build $(BUILD) -j$(JOBS) --target kv_contactsheet
 	$(BUILD)/bin/kv_contactsheet $(BUILD)/contact
 	@echo "contact sheets in $(BUILD)/contact"
+
+# Before and after: the plain picture at 10, 100, 160, 260, 370, 530, 810 and 950 s of the golden
+# replay normal_run as the build folder BEFORE (any older build, its assets made) and this build
+# draw it, side by side in $(BUILD)/contact/frames_before_after.png.
+contact-frames: configure
+	@[ -n "$(BEFORE)" ] || { echo "make contact-frames BEFORE=<an older build folder>"; exit 2; }
+	cmake --build $(BUILD) -j$(JOBS) --target kv_frames assets
+	bash scripts/frames_contact_sheet.sh $(BEFORE) $(BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -221,6 +221,50 @@ TEST(SheetBlits, APackedSheetDrawnIntoBecomesPlainAndKeepsItsPixels) {
     EXPECT_TRUE(p.Same());
 }
 
+TEST(SheetBlits, ASeeThroughCopyMixesItsPixelsOverWhatLiesBelowInEveryForm) {
+    // Every form of sheet, copied and stretched at an opacity: each drawn pixel is the mix of the
+    // sheet's and the one below, each pixel of the key or outside the copy stays as it was; at
+    // opacity 0 or out of range it is the plain copy.
+    const uint32_t below = 0x204060;
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        for (const int32_t opacity : {0, 1, 96, 255, 256, -5}) {
+            SCOPED_TRACE(opacity);
+            Pair p(c);
+            const PlainSheet sheet = p.sheet;
+            for (const bool stretched : {false, true}) {
+                std::fill(p.reference.pixels.begin(), p.reference.pixels.end(), below);
+                p.surfaces.Clear();
+                uint32_t* back = p.surfaces.BackPixels();
+                std::fill_n(back, 640 * 480, below);
+                // The oracle: the plain copy into a black buffer says which pixels are drawn.
+                PlainSheet drawn = p.reference;
+                std::fill(drawn.pixels.begin(), drawn.pixels.end(), 0xFF000000u);
+                if (stretched) {
+                    p.surfaces.StretchBlt(0, 5, -3, 60, 20, 5, 2, 1, 30, 8, opacity);
+                    PlainStretchBlt(drawn, 5, -3, 60, 20, sheet, 2, 1, 30, 8);
+                } else {
+                    p.surfaces.BitBlt(0, -4, 2, 40, 9, 5, 0, 0, opacity);
+                    PlainBitBlt(drawn, -4, 2, 40, 9, sheet, 0, 0);
+                }
+                const bool mixes = opacity >= 1 && opacity <= 255;
+                for (size_t i = 0; i < drawn.pixels.size(); ++i) {
+                    const uint32_t want =
+                        drawn.pixels[i] == 0xFF000000u ? below
+                        : mixes ? MixPixel(below, drawn.pixels[i], static_cast<uint32_t>(opacity))
+                                : drawn.pixels[i];
+                    ASSERT_EQ(back[i], want) << "pixel " << i % 640 << ", " << i / 640
+                                             << (stretched ? " stretched" : " copied");
+                }
+            }
+        }
+    }
+    // The mix itself: white over black at half is mid grey, at 255 nearly white, per channel.
+    EXPECT_EQ(MixPixel(0x000000, 0xFFFFFF, 128), 0x7F7F7Fu);
+    EXPECT_EQ(MixPixel(0x000000, 0xFFFFFF, 255), 0xFEFEFEu);
+    EXPECT_EQ(MixPixel(0xFF0000, 0x0000FF, 64), 0xBF003Fu);
+}
+
 TEST(SheetBlits, ASheetTooWideForRunsStaysPlain) {
     Bitmap wide;
     wide.width = 70000;

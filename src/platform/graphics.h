@@ -23,6 +23,10 @@ void DTCreateSprite(SurfaceId id, const Bitmap* bitmap, int32_t width, int32_t h
 void DTCreateSprite(SurfaceId id, Bitmap&& bitmap, int32_t width, int32_t height);
 void DTSetColorKey(SurfaceId id, int32_t colour);
 void DTClear(int32_t a, int32_t b, int32_t c);
+// The flags of DTBitBlt and DTStretchBlt: 0 copies the sheet's pixels as they are. A value of
+// 1..255 in kBlitOpacity's bits draws the picture see-through, that many 256ths of each pixel
+// over what lies below; the copy covers the same pixels either way.
+constexpr int32_t kBlitOpacity = 0xFF;
 void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t height, SurfaceId src,
               int32_t srcX, int32_t srcY, int32_t flags);
 void DTStretchBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t height,

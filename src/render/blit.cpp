@@ -5,9 +5,10 @@
 #include "platform/system.h"
 #include "render/sheets.h"
 
-void Blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy) {
+void Blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy,
+          int32_t opacity) {
     if (PicturesUnseen) return;
-    DTBitBlt(0, x, y, w, h, sheet, sx, sy, 0);
+    DTBitBlt(0, x, y, w, h, sheet, sx, sy, opacity & kBlitOpacity);
     if (DebugMirror) DebugWindowBlit(x, y, w, h, SheetImage(sheet), sx, sy, w, h, false);
 }
 
@@ -15,8 +16,8 @@ void BlitCentred(float x, float y, int32_t w, int32_t h, int32_t sheet, int32_t 
     Blit(CentredCorner(x, w), CentredCorner(y, h), w, h, sheet, sx, sy);
 }
 
-void BlitCell(int32_t x, int32_t y, int32_t sheet, const CellRun& run) {
-    Blit(x, y, run.w, run.h, sheet, run.x, run.y);
+void BlitCell(int32_t x, int32_t y, int32_t sheet, const CellRun& run, int32_t opacity) {
+    Blit(x, y, run.w, run.h, sheet, run.x, run.y, opacity);
 }
 
 void BlitCellAt(int32_t x, int32_t y, int32_t sheet, const CellRun& run, int32_t i) {
@@ -25,16 +26,16 @@ void BlitCellAt(int32_t x, int32_t y, int32_t sheet, const CellRun& run, int32_t
 }
 
 void StretchBlit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx, int32_t sy,
-                 int32_t sw, int32_t sh) {
+                 int32_t sw, int32_t sh, int32_t opacity) {
     if (PicturesUnseen) return;
-    DTStretchBlt(0, x, y, w, h, sheet, sx, sy, sw, sh, 0);
+    DTStretchBlt(0, x, y, w, h, sheet, sx, sy, sw, sh, opacity & kBlitOpacity);
     if (DebugMirror) DebugWindowBlit(x, y, w, h, SheetImage(sheet), sx, sy, sw, sh, false);
 }
 
 void BlitUnmirrored(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sheet, int32_t sx,
-                    int32_t sy) {
+                    int32_t sy, int32_t opacity) {
     if (PicturesUnseen) return;
-    DTBitBlt(0, x, y, w, h, sheet, sx, sy, 0);
+    DTBitBlt(0, x, y, w, h, sheet, sx, sy, opacity & kBlitOpacity);
 }
 
 void MirrorWholeSheet(int32_t sheet) {

@@ -2,11 +2,25 @@
 
 #include "records/math.h"
 #include "records/play_state.h"
+#include "records/ship_record.h"
 #include "render/blit.h"
 #include "render/sheet_cells.h"
 #include "render/sheets.h"
 
 namespace {
+
+// A fireball whose square reaches the ship's (widened by a margin) is drawn see-through, so
+// that the ship stays in sight under the blasts around it.
+int32_t BlastOpacity(const Effect& e, int32_t x, int32_t y) {
+    const PlayerShipRecord& s = PlayerShip;
+    if (!s.Present || e.Kind == kEffectShotHit || e.Kind == kEffectBulletGone) return 0;
+    constexpr int32_t kMargin = 8;
+    const int32_t left = CentredCorner(s.X, s.Width) - kMargin;
+    const int32_t top = CentredCorner(s.Y, s.Height) - kMargin;
+    const bool covers = x < left + s.Width + 2 * kMargin && left < x + e.Size &&
+                        y < top + s.Height + 2 * kMargin && top < y + e.Size;
+    return covers ? kBlastOverShipOpacity : 0;
+}
 
 // Draws one effect whose kind belongs to the pass, then advances its animation.
 void DrawEffect(Effect& e) {
@@ -35,8 +49,9 @@ void DrawEffect(Effect& e) {
     }
     const CellCorner c = frames->At(e.AnimFrame);
     const int32_t half = e.Size / 2;
-    Blit(RoundEven(e.X - static_cast<float>(half)), RoundEven(e.Y - static_cast<float>(half)),
-         e.Size, e.Size, kSheetExplosion, c.x, c.y);
+    const int32_t x = RoundEven(e.X - static_cast<float>(half));
+    const int32_t y = RoundEven(e.Y - static_cast<float>(half));
+    Blit(x, y, e.Size, e.Size, kSheetExplosion, c.x, c.y, BlastOpacity(e, x, y));
     if (advance) e.AnimFrame += 1;
 }
 

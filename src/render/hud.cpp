@@ -17,13 +17,17 @@
 namespace {
 
 // The left `width` pixels of a cell, a bar's filled part; no width draws nothing.
-void BlitBar(int32_t x, int32_t y, int32_t width, int32_t sheet, const CellRun& run) {
-    if (width > 0) Blit(x, y, width, run.h, sheet, run.x, run.y);
+void BlitBar(int32_t x, int32_t y, int32_t width, int32_t sheet, const CellRun& run,
+             int32_t opacity = 0) {
+    if (width > 0) Blit(x, y, width, run.h, sheet, run.x, run.y, opacity);
 }
 
 void DrawBossGauge() {
+    // The gauge lies over the boss and its bullets: every part of it is see-through, kept
+    // readable by the dark outlines its pictures wear.
+    const int32_t see = kBossGaugeOpacity;
     const CellCorner mark = cell::kBossStageMark.At(Stage);
-    Blit(10, 70, cell::kBossStageMark.w, cell::kBossStageMark.h, kSheetTitle, mark.x, mark.y);
+    Blit(10, 70, cell::kBossStageMark.w, cell::kBossStageMark.h, kSheetTitle, mark.x, mark.y, see);
     const int32_t index = BossTimer.BossIndex;
     const bool known = index >= 0 && index < Enemies.kCapacity;
     const int32_t hitPoints = known ? Enemies[static_cast<size_t>(index)].HitPoints : 0;
@@ -32,12 +36,12 @@ void DrawBossGauge() {
         const float share =
             static_cast<float>(hitPoints) / static_cast<float>(BossTimer.FullStrength);
         BlitBar(36, 70, RoundEven(static_cast<float>(cell::kBossBar.w) * share), kSheetTitle,
-                cell::kBossBar);
+                cell::kBossBar, see);
     }
-    BlitCell(36, 98, kSheetTitle, cell::kBossBarBaseLine);
+    BlitCell(36, 98, kSheetTitle, cell::kBossBarBaseLine, see);
     if (BossTimer.SecondsLeft > 19 || FrameCounter % 20 <= 10) {
-        DrawBitmapText("Time ", 405, 77, 16, 0, 0);
-        DrawNumber(BossTimer.SecondsLeft, 570, 55, -1, 44, -1, 0);
+        DrawBitmapText("Time ", 405, 77, 16, 0, 0, see);
+        DrawNumber(BossTimer.SecondsLeft, 570, 55, -1, 44, -1, 0, see);
     }
     // Shot down or out of time: the gauge goes after this frame.
     if (hitPoints < 1) BossTimer.Shown = 0;

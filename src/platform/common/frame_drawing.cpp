@@ -15,21 +15,22 @@ void FrameDrawing::Clear() {
 }
 
 void FrameDrawing::BitBlt(int32_t x, int32_t y, int32_t w, int32_t h, int32_t src, int32_t sx,
-                          int32_t sy) {
+                          int32_t sy, int32_t opacity) {
     // A copy from the back buffer onto itself draws nothing.
     if (src == 0 || w <= 0 || h <= 0) return;
-    calls_.push_back({x, y, w, h, src, sx, sy});
+    calls_.push_back({x, y, w, h, src, sx, sy, opacity});
 }
 
 void FrameDrawing::Draw(const Call& call) const {
     if (call.src == 0)
         surfaces_.Clear();
     else
-        surfaces_.BitBlt(0, call.x, call.y, call.w, call.h, call.src, call.sx, call.sy);
+        surfaces_.BitBlt(0, call.x, call.y, call.w, call.h, call.src, call.sx, call.sy,
+                         call.opacity);
 }
 
-// The part of the call inside the area, drawn from the same place of the sheet: a copy moves
-// each pixel on its own, so its pieces together give the pixels of the whole.
+// The part of the call inside the area, drawn from the same place of the sheet: a copy (mixed or
+// not) moves each pixel on its own, so its pieces together give the pixels of the whole.
 void FrameDrawing::DrawWithin(const Call& call, const PictureArea& area) const {
     const int64_t left = std::max<int64_t>(call.x, area.x);
     const int64_t top = std::max<int64_t>(call.y, area.y);
@@ -45,7 +46,7 @@ void FrameDrawing::DrawWithin(const Call& call, const PictureArea& area) const {
     surfaces_.BitBlt(0, static_cast<int32_t>(left), static_cast<int32_t>(top),
                      static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top),
                      call.src, static_cast<int32_t>(call.sx + (left - call.x)),
-                     static_cast<int32_t>(call.sy + (top - call.y)));
+                     static_cast<int32_t>(call.sy + (top - call.y)), call.opacity);
 }
 
 void FrameDrawing::DrawHeld() {

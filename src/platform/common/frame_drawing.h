@@ -16,7 +16,8 @@ class FrameDrawing {
 
     // The back buffer's clear, and a copy from sheet `src` onto it.
     void Clear();
-    void BitBlt(int32_t x, int32_t y, int32_t w, int32_t h, int32_t src, int32_t sx, int32_t sy);
+    void BitBlt(int32_t x, int32_t y, int32_t w, int32_t h, int32_t src, int32_t sx, int32_t sy,
+                int32_t opacity = 0);
     // Draws the calls held, over the whole buffer. Called before the back buffer is drawn or a
     // sheet is changed by any other means: the frame and the next are then drawn whole.
     void DrawHeld();
@@ -33,6 +34,7 @@ class FrameDrawing {
   private:
     struct Call {
         int32_t x, y, w, h, src, sx, sy; // src 0: the clear
+        int32_t opacity = 0;             // SoftwareSurfaces::BitBlt's
         bool operator==(const Call&) const = default;
     };
     void Draw(const Call& call) const;

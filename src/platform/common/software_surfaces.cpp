@@ -146,8 +146,23 @@ void SoftwareSurfaces::Clear() {
     }
 }
 
+namespace {
+
+// 1..255 mixes; anything else is a plain copy.
+uint32_t MixOf(int32_t opacity) {
+    return opacity > 0 && opacity < 256 ? static_cast<uint32_t>(opacity) : 0;
+}
+
+void MixRow(uint32_t* dp, const uint32_t* sp, int32_t n, uint32_t opacity) {
+    for (int32_t i = 0; i < n; ++i)
+        dp[i] = MixPixel(dp[i], sp[i], opacity);
+}
+
+} // namespace
+
 void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src,
-                              int32_t sx, int32_t sy) {
+                              int32_t sx, int32_t sy, int32_t opacity) {
+    const uint32_t mix = MixOf(opacity);
     Surface* d = Valid(dest);
     Surface* s = Valid(src);
     if (!d || !s || d == s || w <= 0 || h <= 0) return;
@@ -187,7 +202,14 @@ void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int
         const int32_t end = sx + w;
         for (int32_t row = 0; row < h; ++row) {
             uint32_t* dp = target + static_cast<size_t>(y + row) * d->width + x;
-            if (fill) std::fill_n(dp, w, s->background);
+            if (fill && !mix) std::fill_n(dp, w, s->background);
+            // Mixed, an unkeyed sheet's background is mixed into the gaps between the runs.
+            int32_t gap = sx;
+            auto mixGap = [&](int32_t to) {
+                if (fill && mix)
+                    for (int32_t i = gap; i < to; ++i)
+                        dp[i - sx] = MixPixel(dp[i - sx], s->background, mix);
+            };
             const PixelRun* first = s->runs.data() + s->rowRuns[static_cast<size_t>(sy + row)];
             const PixelRun* last = s->runs.data() + s->rowRuns[static_cast<size_t>(sy + row) + 1];
             first = std::partition_point(first, last,
@@ -195,10 +217,18 @@ void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int
             for (const PixelRun* r = first; r != last && r->x < end; ++r) {
                 const int32_t from = std::max<int32_t>(r->x, sx);
                 const int32_t to = std::min<int32_t>(r->x + r->length, end);
+                if (mix) {
+                    mixGap(from);
+                    gap = to;
+                    MixRow(dp + (from - sx), &s->pixels[r->at + static_cast<uint32_t>(from - r->x)],
+                           to - from, mix);
+                    continue;
+                }
                 std::memcpy(dp + (from - sx),
                             &s->pixels[r->at + static_cast<uint32_t>(from - r->x)],
                             static_cast<size_t>(to - from) * sizeof(uint32_t));
             }
+            mixGap(end);
         }
         return;
     }
@@ -206,7 +236,10 @@ void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int
     for (int32_t row = 0; row < h; ++row) {
         const uint32_t* sp = plain + static_cast<size_t>(sy + row) * s->width + sx;
         uint32_t* dp = target + static_cast<size_t>(y + row) * d->width + x;
-        if (!s->keyed) {
+        if (mix) {
+            for (int32_t i = 0; i < w; ++i)
+                if (!s->keyed || sp[i] != s->key) dp[i] = MixPixel(dp[i], sp[i], mix);
+        } else if (!s->keyed) {
             std::copy_n(sp, w, dp);
         } else {
             const uint32_t key = s->key;
@@ -217,7 +250,9 @@ void SoftwareSurfaces::BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int
 }
 
 void SoftwareSurfaces::StretchBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int32_t h,
-                                  int32_t src, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
+                                  int32_t src, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                                  int32_t opacity) {
+    const uint32_t mix = MixOf(opacity);
     Surface* d = Valid(dest);
     Surface* s = Valid(src);
     if (!d || !s || d == s || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
@@ -247,7 +282,9 @@ void SoftwareSurfaces::StretchBlt(int32_t dest, int32_t x, int32_t y, int32_t w,
             const int32_t px = sx + static_cast<int32_t>(static_cast<int64_t>(dx - x) * sw / w);
             if (px < 0 || px >= s->width) continue;
             const uint32_t c = source[px];
-            if (!s->keyed || c != s->key) target[static_cast<size_t>(dy) * d->width + dx] = c;
+            if (s->keyed && c == s->key) continue;
+            uint32_t& to = target[static_cast<size_t>(dy) * d->width + dx];
+            to = mix ? MixPixel(to, c, mix) : c;
         }
     }
 }

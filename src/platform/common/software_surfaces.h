@@ -27,10 +27,12 @@ class SoftwareSurfaces {
     void CreateSprite(int32_t id, Bitmap&& bitmap, int32_t width, int32_t height);
     void SetColorKey(int32_t id, int32_t colour);
     void Clear();
+    // `opacity` 1..255 mixes each pixel drawn over what lies below in that many 256ths; 0 (or
+    // anything outside 1..255) copies it whole.
     void BitBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src, int32_t sx,
-                int32_t sy);
+                int32_t sy, int32_t opacity = 0);
     void StretchBlt(int32_t dest, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src,
-                    int32_t sx, int32_t sy, int32_t sw, int32_t sh);
+                    int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t opacity = 0);
     // The hit-box overlay's outline on the back buffer (OutlineRectangle).
     void OutlineBack(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t penWidth,
                      uint32_t rgb);
@@ -79,6 +81,14 @@ class SoftwareSurfaces {
 // Device-context numbers shared by both platforms.
 constexpr int32_t kBackBufferDC = 1;
 constexpr int32_t kDebugWindowDC = 2;
+
+// `over` laid on `under` at `opacity` 256ths (1..255), both 0x00RRGGBB.
+inline uint32_t MixPixel(uint32_t under, uint32_t over, uint32_t opacity) {
+    const uint32_t keep = 256 - opacity;
+    const uint32_t rb = ((under & 0xFF00FFu) * keep + (over & 0xFF00FFu) * opacity) >> 8;
+    const uint32_t g = ((under & 0x00FF00u) * keep + (over & 0x00FF00u) * opacity) >> 8;
+    return (rb & 0xFF00FFu) | (g & 0x00FF00u);
+}
 
 // Converts a Windows colour value (0x00BBGGRR) to 0x00RRGGBB.
 uint32_t ColourRefToRgb(int32_t colour);

@@ -258,22 +258,25 @@ void DTClear(int32_t, int32_t, int32_t) {
     Log({headless::DrawCall::Clear});
 }
 void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t w, int32_t h, SurfaceId src, int32_t sx,
-              int32_t sy, int32_t) {
+              int32_t sy, int32_t flags) {
     if (S().quiet) return;
+    const int32_t opacity = flags & kBlitOpacity;
     if (S().blitWatch)
-        return S().blitWatch({headless::DrawCall::Blit, x, y, w, h, src, sx, sy, w, h});
-    S().surfaces.BitBlt(dest, x, y, w, h, src, sx, sy);
+        return S().blitWatch({headless::DrawCall::Blit, x, y, w, h, src, sx, sy, w, h, opacity});
+    S().surfaces.BitBlt(dest, x, y, w, h, src, sx, sy, opacity);
     if (S().contextTaken) ++S().blitsWhileTaken;
-    Log({headless::DrawCall::Blit, x, y, w, h, src, sx, sy, w, h});
+    Log({headless::DrawCall::Blit, x, y, w, h, src, sx, sy, w, h, opacity});
 }
 void DTStretchBlt(SurfaceId dest, int32_t x, int32_t y, int32_t w, int32_t h, SurfaceId src,
-                  int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t) {
+                  int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t flags) {
     if (S().quiet) return;
+    const int32_t opacity = flags & kBlitOpacity;
     if (S().blitWatch)
-        return S().blitWatch({headless::DrawCall::Stretch, x, y, w, h, src, sx, sy, sw, sh});
-    S().surfaces.StretchBlt(dest, x, y, w, h, src, sx, sy, sw, sh);
+        return S().blitWatch(
+            {headless::DrawCall::Stretch, x, y, w, h, src, sx, sy, sw, sh, opacity});
+    S().surfaces.StretchBlt(dest, x, y, w, h, src, sx, sy, sw, sh, opacity);
     if (S().contextTaken) ++S().blitsWhileTaken;
-    Log({headless::DrawCall::Stretch, x, y, w, h, src, sx, sy, sw, sh});
+    Log({headless::DrawCall::Stretch, x, y, w, h, src, sx, sy, sw, sh, opacity});
 }
 int32_t DTGetDC(SurfaceId surface) {
     if (surface != 0 || !S().surfaces.IsOpen()) return 0;

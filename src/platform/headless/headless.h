@@ -16,7 +16,13 @@ struct DrawCall {
     enum Kind { Clear, Blit, Stretch, Update } kind;
     int32_t x = 0, y = 0, w = 0, h = 0;
     int32_t src = 0, sx = 0, sy = 0, sw = 0, sh = 0;
-    bool operator==(const DrawCall&) const = default;
+    // How see-through it was drawn (0 opaque, else 256ths): how a picture is blended, not what
+    // is drawn from where, so calls compare equal without it.
+    int32_t opacity = 0;
+    bool operator==(const DrawCall& o) const {
+        return kind == o.kind && x == o.x && y == o.y && w == o.w && h == o.h && src == o.src &&
+               sx == o.sx && sy == o.sy && sw == o.sw && sh == o.sh;
+    }
 };
 
 struct SoundCall {

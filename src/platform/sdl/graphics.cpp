@@ -401,24 +401,26 @@ void DTClear(int32_t, int32_t, int32_t) {
 }
 
 void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t height, SurfaceId src,
-              int32_t srcX, int32_t srcY, int32_t) {
+              int32_t srcX, int32_t srcY, int32_t flags) {
     Display& g = G();
+    const int32_t opacity = flags & kBlitOpacity;
     if (dest == 0 && g.surfaces.IsOpen()) {
-        g.drawing.BitBlt(x, y, width, height, src, srcX, srcY);
+        g.drawing.BitBlt(x, y, width, height, src, srcX, srcY, opacity);
         g.pictureDrawn = true;
         return;
     }
     g.drawing.DrawHeld();
     kvsdl::PhaseTimer timer(kvsdl::FramePhase::kDraw);
-    g.surfaces.BitBlt(dest, x, y, width, height, src, srcX, srcY);
+    g.surfaces.BitBlt(dest, x, y, width, height, src, srcX, srcY, opacity);
 }
 
 void DTStretchBlt(SurfaceId dest, int32_t x, int32_t y, int32_t width, int32_t height,
                   SurfaceId src, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
-                  int32_t) {
+                  int32_t flags) {
     G().drawing.DrawHeld();
     kvsdl::PhaseTimer timer(kvsdl::FramePhase::kDraw);
-    G().surfaces.StretchBlt(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight);
+    G().surfaces.StretchBlt(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight,
+                            flags & kBlitOpacity);
     if (dest == 0) G().pictureDrawn = true;
 }
 

@@ -45,12 +45,12 @@ void DTClear(int32_t, int32_t, int32_t) {
     G().surfaces.Clear();
 }
 void DTBitBlt(SurfaceId dest, int32_t x, int32_t y, int32_t w, int32_t h, SurfaceId src, int32_t sx,
-              int32_t sy, int32_t) {
-    G().surfaces.BitBlt(dest, x, y, w, h, src, sx, sy);
+              int32_t sy, int32_t flags) {
+    G().surfaces.BitBlt(dest, x, y, w, h, src, sx, sy, flags & kBlitOpacity);
 }
 void DTStretchBlt(SurfaceId dest, int32_t x, int32_t y, int32_t w, int32_t h, SurfaceId src,
-                  int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t) {
-    G().surfaces.StretchBlt(dest, x, y, w, h, src, sx, sy, sw, sh);
+                  int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t flags) {
+    G().surfaces.StretchBlt(dest, x, y, w, h, src, sx, sy, sw, sh, flags & kBlitOpacity);
 }
 int32_t DTGetDC(SurfaceId surface) {
     return surface == 0 && G().surfaces.IsOpen() ? kBackBufferDC : 0;

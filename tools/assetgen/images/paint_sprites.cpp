@@ -492,7 +492,10 @@ void PaintShip(cairo_t* cr, const CellInfo& c) {
     ShipBody(cr, c);
     cairo_restore(cr);
     FinishCraft(cr, c, SeedOf(c, 64), 0.06, 0);
-    Halo(cr, c, {0.45, 0.85, 0.95});
+    // Two rings of the player's aqua round the dark rim: a bright line, then a deeper glow
+    // outside it. No explosion burns in that hue, and no bullet wears it.
+    Halo(cr, c, {0.50, 0.95, 1.0});
+    Halo(cr, c, {0.10, 0.55, 0.72});
 }
 
 void PaintFlame(cairo_t* cr, const CellInfo& c) {
@@ -515,31 +518,17 @@ void PaintFlame(cairo_t* cr, const CellInfo& c) {
 }
 
 void PaintPlayerShot(cairo_t* cr, const CellInfo& c) {
-    // The player's own fire steps back behind the enemy bullets: a muted sky blue, the player's
-    // colour, thin, darker than any bullet and without a white core. The straight volley is one
-    // slim line; the wide volley a light spray of droplets, so the fan never walls off the
-    // bullets coming down through it.
+    // The player's own fire: bright lances of the player's aqua, long and thin where every enemy
+    // bullet is round, oval or broad, and of a hue none of them wears. A saturated colour keeps
+    // them bright yet a step below the bullets' white-hot cores, which stay the brightest things
+    // in the picture. The wide volley's lances lean out along their flight.
     static const double angles[5] = {240, 255, 270, 285, 300};
-    const Rgb tail = {0.09, 0.25, 0.33}, head = {0.30, 0.66, 0.80};
-    UnitSpace(cr, c, 2, angles[c.index]);
-    if (c.index == 2) {
-        MirrorX(cr, {{0.98, 0}, {0.72, 0.085}, {-0.8, 0.07}, {-0.95, 0}});
-        cairo_pattern_t* pat = cairo_pattern_create_linear(1, 0, -1, 0);
-        cairo_pattern_add_color_stop_rgb(pat, 0, head.r, head.g, head.b);
-        cairo_pattern_add_color_stop_rgb(pat, 0.5, head.r, head.g, head.b);
-        cairo_pattern_add_color_stop_rgb(pat, 1, tail.r, tail.g, tail.b);
-        cairo_set_source(cr, pat);
-        cairo_fill(cr);
-        cairo_pattern_destroy(pat);
-        return;
-    }
-    // Droplets strung along the flight line, the leading ones the largest; every other frame
-    // staggers them a little so neighbouring shots of the fan do not line up into a wall.
-    const double shift = (c.index % 2) * 0.12;
-    const double at[4] = {0.78, 0.28 - shift, -0.22, -0.7 + shift};
-    const double radius[4] = {0.17, 0.14, 0.1, 0.08};
-    for (int k = 0; k < 4; ++k)
-        Disc(cr, at[k], 0, radius[k], k < 3 ? head : Mix(head, tail, 0.6));
+    const Rgb glow = {0.0, 0.42, 0.55}, core = {0.30, 0.92, 1.0};
+    UnitSpace(cr, c, 1, angles[c.index]);
+    MirrorX(cr, {{1, 0}, {0.62, 0.15}, {-0.75, 0.11}, {-1, 0}});
+    FillRgb(cr, glow);
+    MirrorX(cr, {{0.92, 0}, {0.55, 0.07}, {-0.6, 0.045}, {-0.8, 0}});
+    FillRgb(cr, core);
 }
 
 void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
@@ -598,18 +587,18 @@ void PaintEnemyShot(cairo_t* cr, const CellInfo& c) {
         Glow(cr, 0, 0, 0.86, pale(violet, 0.4), white);
         cairo_save(cr);
         cairo_scale(cr, 1, 0.35);
-        cairo_arc(cr, 0, 0, 0.98, 0, 2 * M_PI);
+        cairo_arc(cr, 0, 0, 0.84, 0, 2 * M_PI);
         cairo_restore(cr);
         StrokeRgb(cr, pale(violet, 0.8), 2 * Px(cr));
         // The rim last, round the glow's edge and over the ring's ends.
         cairo_arc(cr, 0, 0, 0.9, 0, 2 * M_PI);
-        StrokeRgb(cr, hi ? white : ink, 1.6 * Px(cr));
+        StrokeRgb(cr, hi ? white : ink, 2.2 * Px(cr));
         break;
     }
     case kShotMedium: {
         UnitSpace(cr, c, 2, c.angle);
         MirrorX(cr, {{1, 0}, {0.2, 0.40}, {-0.9, 0.28}, {-0.9, 0}});
-        outerRim(1.2, pale(lime, 0.6));
+        outerRim(1.7, pale(lime, 0.68));
         cairo_save(cr);
         cairo_scale(cr, 1.6, 0.8);
         Glow(cr, 0.05, 0, 0.52, pale(lime, 0.85), white);

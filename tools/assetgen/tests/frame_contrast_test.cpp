@@ -13,9 +13,12 @@
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 #include "records/effects.h"
+#include "records/math.h"
 #include "records/play_state.h"
 #include "records/ship_record.h"
 #include "render/sheets.h"
+#include "render/text.h"
+#include "stages/reset_state.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -109,9 +112,10 @@ void CopySheets(SoftwareSurfaces& to) {
 
 void Draw(SoftwareSurfaces& s, const headless::DrawCall& d) {
     if (d.kind == headless::DrawCall::Clear) s.Clear();
-    if (d.kind == headless::DrawCall::Blit) s.BitBlt(0, d.x, d.y, d.w, d.h, d.src, d.sx, d.sy);
+    if (d.kind == headless::DrawCall::Blit)
+        s.BitBlt(0, d.x, d.y, d.w, d.h, d.src, d.sx, d.sy, d.opacity);
     if (d.kind == headless::DrawCall::Stretch)
-        s.StretchBlt(0, d.x, d.y, d.w, d.h, d.src, d.sx, d.sy, d.sw, d.sh);
+        s.StretchBlt(0, d.x, d.y, d.w, d.h, d.src, d.sx, d.sy, d.sw, d.sh, d.opacity);
 }
 
 std::array<Figures, kClassCount> Measure(const CapturedFrame& f) {
@@ -289,6 +293,111 @@ TEST_P(FrameContrastTest, EnemyBulletsStandOutMostInABusyFrame) {
                 << "bullets against " << kClassNames[c];
         }
     }
+}
+
+// Where pop-ups pile up ("X 228" under "X 229" under "X 230"), the newest is read off the picture
+// glyph by glyph, each matched against every letter of the font sheet.
+class PopUpTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ =
+            new fs::path(fs::temp_directory_path() / ("kv_pop_ups_" + std::to_string(::getpid())));
+        fs::remove_all(*dir_);
+        assetgen::WriteImages(*dir_);
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*dir_);
+        delete dir_;
+    }
+    void SetUp() override {
+        headless::Reset();
+        ResetGameState();
+        DTInit(kDisplayWindowed, 0);
+        sheets_.reserve(kSheetFiles.size());
+        for (const SheetFile& s : kSheetFiles) {
+            sheets_.push_back(LoadBitmapFile((*dir_ / s.path).string()));
+            DTCreateSprite(s.id, &sheets_.back(), sheets_.back().width, sheets_.back().height);
+            if (s.keyed) DTSetColorKey(s.id, 0);
+        }
+        font_ = UnpackBitmap(headless::Surfaces().Get(kSheetFont));
+    }
+    void TearDown() override { headless::Reset(); }
+
+    // The text of `n` glyphs whose first cell starts at (x, y), 16 pixels apart: for each, the
+    // font's letter whose middle 16 columns lie closest to the picture's there.
+    std::string Read(const std::vector<uint32_t>& picture, int x, int y, int n) const {
+        std::string text;
+        for (int k = 0; k < n; ++k) {
+            double best = 1e300;
+            char found = '?';
+            for (int m = 0; m < 95; ++m) {
+                const int gx = 24 * (m % 10), gy = 24 * (m / 10);
+                double d = 0;
+                for (int r = 0; r < 24; ++r)
+                    for (int c = 4; c < 20; ++c) {
+                        const uint32_t want = font_.pixels[(gy + r) * font_.width + gx + c];
+                        const uint32_t got = picture[(y + r) * kW + x + 16 * k + c];
+                        for (int shift : {0, 8, 16}) {
+                            const double e = static_cast<double>((want >> shift) & 255) -
+                                             static_cast<double>((got >> shift) & 255);
+                            d += e * e;
+                        }
+                    }
+                if (d < best) {
+                    best = d;
+                    found = static_cast<char>(32 + m);
+                }
+            }
+            text += found;
+        }
+        return text;
+    }
+
+    static fs::path* dir_;
+    std::vector<Bitmap> sheets_;
+    Bitmap font_;
+};
+fs::path* PopUpTest::dir_ = nullptr;
+
+TEST_F(PopUpTest, TheNewestPopUpReadsOverTheOlderOnesItOverlaps) {
+    // The newest takes the lowest slot, so the two older ones are drawn after it and over it, a
+    // few pixels apart: the pile the game leaves where kills come fast.
+    FrameCounter = 500;
+    const char* texts[] = {"X 230", "X 229", "X 228"};
+    const int32_t born[] = {500, 494, 488};
+    const float at[][2] = {{300, 200}, {308, 202}, {293, 197}};
+    for (int i = 0; i < 3; ++i)
+        SpawnFloatingText({.Text = texts[i],
+                           .X = at[i][0],
+                           .Y = at[i][1],
+                           .Lifetime = 40,
+                           .Spacing = 16,
+                           .Centred = -1});
+    for (int i = 0; i < 3; ++i)
+        FloatingTexts[static_cast<size_t>(i)].BornFrame = born[i];
+    const FloatingText& newest = FloatingTexts[0];
+    const int x = RoundEven(newest.X), y = RoundEven(newest.Y);
+
+    auto draw = [&](bool faded) {
+        DTClear(0, 0, 0);
+        if (faded) {
+            DrawFloatingTexts();
+        } else {
+            // The same texts where they are, drawn whole: the pile as it was.
+            for (const FloatingText& t : FloatingTexts.items)
+                if (t.InUse) DrawBitmapText(t.Text, t.X, t.Y, 16, 0, 0);
+        }
+        return headless::Surfaces().BackBuffer().pixels;
+    };
+    EXPECT_NE(Read(draw(false), x, y, 5), "X 230")
+        << "the pile hides the newest when all are whole";
+    EXPECT_EQ(Read(draw(true), x, y, 5), "X 230");
+    // The older ones fade as they age: the oldest is the faintest.
+    EXPECT_EQ(FloatingTextOpacity(newest, &newest), 0);
+    const int32_t second = FloatingTextOpacity(FloatingTexts[1], &newest);
+    const int32_t third = FloatingTextOpacity(FloatingTexts[2], &newest);
+    EXPECT_GT(second, 0);
+    EXPECT_LT(third, second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, FrameContrastTest,

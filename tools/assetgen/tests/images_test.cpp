@@ -508,6 +508,197 @@ TEST_F(ImagesTest, EveryEnemyBulletHasARimThatPartsItFromAnyHull) {
     }
 }
 
+namespace {
+
+// Relative luminance (0..1) of a 0x00RRGGBB pixel, and the contrast ratio of two luminances.
+double Luminance(uint32_t p) {
+    auto lin = [](uint32_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin((p >> 16) & 255) + 0.7152 * lin((p >> 8) & 255) + 0.0722 * lin(p & 255);
+}
+double ContrastRatio(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+double HueOf(uint32_t p) {
+    const double r = Channels(p, 0), g = Channels(p, 1), b = Channels(p, 2);
+    return std::fmod(std::atan2(std::sqrt(3.0) * (g - b), 2 * r - g - b) * 180 / M_PI + 360, 360);
+}
+// Strongly coloured: neither dark nor greyish, so that its hue is what the eye reads.
+bool Vivid(uint32_t p) {
+    const double r = Channels(p, 0), g = Channels(p, 1), b = Channels(p, 2);
+    const double top = std::max({r, g, b}), low = std::min({r, g, b});
+    return top >= 90 && top - low >= 0.45 * top;
+}
+
+// The spread of a picture's lit pixels along its long and its short axis (standard deviations,
+// pixels): a round bullet has them alike, a lance one far above the other.
+struct Spread {
+    double along = 0, across = 0;
+};
+
+Spread SpreadOf(const assetgen::Bitmap& bmp, int x0, int y0, int w, int h) {
+    double n = 0, mx = 0, my = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            if (bmp.At(x, y) != 0) {
+                ++n;
+                mx += x;
+                my += y;
+            }
+    if (n == 0) return {};
+    mx /= n;
+    my /= n;
+    double xx = 0, yy = 0, xy = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            if (bmp.At(x, y) != 0) {
+                xx += (x - mx) * (x - mx) / n;
+                yy += (y - my) * (y - my) / n;
+                xy += (x - mx) * (y - my) / n;
+            }
+    const double mid = (xx + yy) / 2, half = std::sqrt((xx - yy) * (xx - yy) / 4 + xy * xy);
+    return {std::sqrt(mid + half), std::sqrt(std::max(mid - half, 0.0))};
+}
+
+// One cell of every kind of enemy bullet, and the span of all its cells.
+struct BulletKind {
+    const char* what;
+    int x, y, w, h;     // one cell
+    int sx, sy, sw, sh; // all its cells
+};
+const BulletKind kBulletKinds[] = {
+    {"small", 0, 0, 16, 16, 0, 0, 160, 96},     {"large", 0, 97, 32, 32, 0, 97, 320, 192},
+    {"shell", 0, 288, 32, 32, 0, 288, 320, 32}, {"needle", 321, 193, 24, 24, 321, 193, 240, 144},
+    {"beam", 177, 0, 32, 64, 177, 0, 32, 64},   {"heavy shell", 208, 0, 64, 64, 208, 0, 64, 64}};
+
+} // namespace
+
+TEST_F(ImagesTest, ThePlayersShotsAreBrightLancesUnlikeAnyBulletInHueAndShape) {
+    // "Faint dots that look like enemy fire": every frame of the volley is a bright lance, long
+    // and thin where each bullet is round or broad, in a hue far from every bullet's.
+    const assetgen::Bitmap title = assetgen::ReadBmp24(Image("title.bmp"));
+    const assetgen::Bitmap shots = assetgen::ReadBmp24(Image("emshot.bmp"));
+    for (int f = 0; f < 5; ++f) {
+        SCOPED_TRACE("shot frame " + std::to_string(f));
+        const int x0 = 449 + 32 * f, y0 = 257;
+        const Lit own = Measure(title, x0, y0, 32, 32);
+        const Spread shape = SpreadOf(title, x0, y0, 32, 32);
+        ASSERT_GT(own.count, 0);
+        EXPECT_GE(own.brightest, 250) << "a channel at full strength";
+        EXPECT_GE(own.meanLuma, 110) << "bright on the whole, not a faint line";
+        EXPECT_GE(shape.along, 4 * shape.across)
+            << "a lance: " << shape.along << " along, " << shape.across << " across";
+        for (const BulletKind& k : kBulletKinds) {
+            const Lit bullet = Measure(shots, k.sx, k.sy, k.sw, k.sh);
+            EXPECT_GT(HueGap(own.hue, bullet.hue), 60)
+                << k.what << " bullet's hue " << bullet.hue << ", the shot's " << own.hue;
+            const Spread b = SpreadOf(shots, k.x, k.y, k.w, k.h);
+            EXPECT_TRUE(b.along < 3 * b.across || b.across > 2 * shape.across)
+                << k.what << " bullet is as long and thin as a shot: " << b.along << " along, "
+                << b.across << " across";
+        }
+    }
+}
+
+TEST_F(ImagesTest, TheShipsOutlineStandsApartFromEveryExplosion) {
+    // The ship is found by its outline, an aqua ring all round that no blast and no spark burns
+    // in: every frame's outermost ring wears it, and the fire never comes near its hue.
+    const assetgen::Bitmap title = assetgen::ReadBmp24(Image("title.bmp"));
+    const assetgen::Bitmap exp = assetgen::ReadBmp24(Image("explosion.bmp"));
+    double hueX = 0, hueY = 0;
+    for (int f = 0; f < 7; ++f) {
+        SCOPED_TRACE("ship frame " + std::to_string(f));
+        const int x0 = 64 * f, y0 = 257;
+        auto clear = [&](int x, int y) {
+            return x < 0 || y < 0 || x >= 64 || y >= 64 || title.At(x0 + x, y0 + y) == 0;
+        };
+        int ring = 0, aqua = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint32_t p = title.At(x0 + x, y0 + y);
+                if (p == 0 ||
+                    !(clear(x - 1, y) || clear(x + 1, y) || clear(x, y - 1) || clear(x, y + 1)))
+                    continue;
+                ++ring;
+                if (!Vivid(p)) continue;
+                const double h = HueOf(p);
+                aqua += h >= 170 && h <= 215;
+                hueX += std::cos(h * M_PI / 180);
+                hueY += std::sin(h * M_PI / 180);
+            }
+        ASSERT_GT(ring, 40);
+        EXPECT_GE(aqua, ring * 95 / 100) << "of the " << ring << " pixels of the outer ring";
+    }
+    const double outline = std::fmod(std::atan2(hueY, hueX) * 180 / M_PI + 360, 360);
+    struct Fire {
+        const assetgen::Bitmap* bmp;
+        const char* what;
+        int x, y, w, h;
+    };
+    // (The graze sparks are the ship's own, in its colour, and no explosion.)
+    for (const Fire& fire : {Fire{&exp, "fireballs and puffs", 0, 0, 576, 196},
+                             Fire{&title, "sparks", 464, 288, 128, 48}}) {
+        int lit = 0, near = 0;
+        for (int y = fire.y; y < fire.y + fire.h; ++y)
+            for (int x = fire.x; x < fire.x + fire.w; ++x) {
+                const uint32_t p = fire.bmp->At(x, y);
+                if (p == 0) continue;
+                ++lit;
+                near += Vivid(p) && HueGap(HueOf(p), outline) < 45;
+            }
+        ASSERT_GT(lit, 0) << fire.what;
+        EXPECT_LE(near, lit / 100) << fire.what << " wear the outline's hue " << outline;
+    }
+}
+
+TEST_F(ImagesTest, EveryEnemyBulletKeepsThreeToOneAgainstEveryBossHull) {
+    // A bullet over a boss reads by its rim or by its body: against every tone of every boss's
+    // hull (the pale stage-3 boss among them) one of the two keeps a contrast ratio of 3:1.
+    const assetgen::Bitmap shots = assetgen::ReadBmp24(Image("emshot.bmp"));
+    for (const char* hull : {"boss1.bmp", "boss2.bmp", "boss3.bmp"}) {
+        const assetgen::Bitmap boss = assetgen::ReadBmp24(Image(hull));
+        for (const BulletKind& k : kBulletKinds) {
+            // The rim (next to a see-through pixel) and the body within, by mean luminance. The
+            // beam's cells join end to end: only its sides are edges.
+            double rim = 0, body = 0;
+            int rims = 0, bodies = 0;
+            auto clear = [&](int x, int y) {
+                return x >= k.sx && y >= k.sy && x < k.sx + k.sw && y < k.sy + k.sh &&
+                       shots.At(x, y) == 0;
+            };
+            for (int y = k.sy; y < k.sy + k.sh; ++y)
+                for (int x = k.sx; x < k.sx + k.sw; ++x) {
+                    const uint32_t p = shots.At(x, y);
+                    if (p == 0) continue;
+                    const bool edge =
+                        clear(x - 1, y) || clear(x + 1, y) || clear(x, y - 1) || clear(x, y + 1);
+                    (edge ? rim : body) += Luminance(p);
+                    ++(edge ? rims : bodies);
+                }
+            ASSERT_GT(rims, 0);
+            ASSERT_GT(bodies, 0);
+            rim /= rims;
+            body /= bodies;
+            int lit = 0, lost = 0;
+            double worst = 100;
+            for (const uint32_t p : boss.pixels) {
+                if (p == 0) continue;
+                ++lit;
+                const double h = Luminance(p);
+                const double best = std::max(ContrastRatio(rim, h), ContrastRatio(body, h));
+                worst = std::min(worst, best);
+                lost += best < 3.0;
+            }
+            ASSERT_GT(lit, 0) << hull;
+            EXPECT_EQ(lost, 0) << k.what << " bullet over " << hull << ": " << lost << " of " << lit
+                               << " hull pixels below 3:1 (worst " << worst << ":1)";
+        }
+    }
+}
+
 TEST_F(ImagesTest, LettersAndDigitsWearAnOutlineAndAShadow) {
     // Pop-ups pile up ("X 193" over "X 196"): every letter and digit is cut out of what it covers
     // by a dark outline all round and a shadow to the lower right, two pixels deep there.
