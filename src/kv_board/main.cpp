@@ -1,9 +1,11 @@
 // kv_board: the score board that trusts only replays. It re-plays every submitted replay with the
 // game's own rules in worker processes, ranks the verified score and serves the boards as web
 // pages and JSON.
+#include "kv_board/admin.h"
 #include "kv_board/backup.h"
 #include "kv_board/server.h"
 #include "kv_board/store.h"
+#include "kv_board/upload.h"
 #include "kv_board/verifier.h"
 #include "kv_board/web_folder.h"
 #include "kv_replay/command_line.h"
@@ -31,6 +33,7 @@ namespace {
 const char kUsage[] =
     "Usage: kv_board serve [options]\n"
     "       kv_board backup [--db URL] [--data DIR] FILE\n"
+    "%s"
     "Serves the score board: every replay submitted is played again with the game's own rules\n"
     "before its score is ranked, and the boards are web pages and JSON.\n"
     "\n"
@@ -61,6 +64,14 @@ const char kUsage[] =
     "                      least 2 minutes (default 2)\n"
     "  --video-folder-mb MB  the most the kept videos take; the least recently watched go\n"
     "                      first (default 4096)\n"
+    "  --uploads-per-name N  uploads under one name in a window (default 30; 0: no cap);\n"
+    "                      past it 429 with Retry-After\n"
+    "  --uploads-per-address N  uploads from one client address in a window (default 120;\n"
+    "                      0: no cap)\n"
+    "  --upload-window S   the window of both caps, in seconds (default 600)\n"
+    "  --near-copy-percent P  a play whose inputs differ from an entry's on the same stage\n"
+    "                      seeds in at most P %% of its frames is refused as its copy\n"
+    "                      (default 5; 0: only the same play, frame by frame, is)\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "\n"
@@ -97,6 +108,7 @@ struct Options {
     std::string web;
     int perAddress = 64;
     board::VideoLimits videoLimits;
+    board::CommunityOptions community;
 };
 
 // Returns -1 when the options are good, else the exit status.
@@ -106,7 +118,7 @@ int Parse(int argc, char** argv, int first, Options& o, bool worker) {
         const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
         long long v = 0;
         if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
+            std::printf(kUsage, board::kAdminUsage);
             return 0;
         } else if (a == "--listen" && next) {
             const std::string at = next;
@@ -172,6 +184,28 @@ int Parse(int argc, char** argv, int first, Options& o, bool worker) {
             if (!ParseWhole(next, 1, 1 << 24, v)) return UsageError("--video-folder-mb needs MB");
             o.videoLimits.folderBytes = static_cast<int64_t>(v) << 20;
             ++i;
+        } else if (a == "--uploads-per-name" && !worker) {
+            if (!ParseWhole(next, 0, 1000000, v))
+                return UsageError("--uploads-per-name needs 0 to 1000000");
+            o.community.caps.perName = static_cast<int>(v);
+            ++i;
+        } else if (a == "--uploads-per-address" && !worker) {
+            if (!ParseWhole(next, 0, 1000000, v))
+                return UsageError("--uploads-per-address needs 0 to 1000000");
+            o.community.caps.perAddress = static_cast<int>(v);
+            ++i;
+        } else if (a == "--upload-window" && !worker) {
+            if (!ParseWhole(next, 1, 86400 * 30, v))
+                return UsageError("--upload-window needs 1 to 2592000 seconds");
+            o.community.caps.windowSeconds = static_cast<int>(v);
+            ++i;
+        } else if (a == "--near-copy-percent" && !worker) {
+            char* end = nullptr;
+            const double p = next ? std::strtod(next, &end) : -1;
+            if (!next || *end || !(p >= 0 && p <= 50))
+                return UsageError("--near-copy-percent needs 0 to 50");
+            o.community.nearCopyShare = p / 100.0;
+            ++i;
         } else if (a == "--listen" || a == "--db" || a == "--data" || a == "--web") {
             return UsageError(a + " needs a value");
         } else {
@@ -193,7 +227,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return UsageError("no command given (serve)");
     const std::string command = argv[1];
     if (command == "--help" || command == "-h") {
-        std::fputs(kUsage, stdout);
+        std::printf(kUsage, board::kAdminUsage);
         return 0;
     }
     if (command == "--version") {
@@ -205,6 +239,7 @@ int main(int argc, char** argv) {
         if (const int status = Parse(argc, argv, 2, o, true); status >= 0) return status;
         return board::RunVerifyWorker(o.limits);
     }
+    if (command == "admin") return board::RunAdmin(argc - 2, argv + 2, DefaultDataFolder());
     if (command == "backup") {
         std::string out;
         std::vector<char*> rest = {argv[0], argv[1]};
@@ -274,7 +309,7 @@ int main(int argc, char** argv) {
     if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
         server.limits.connections =
             static_cast<int>(std::max<rlim_t>(16, std::min<rlim_t>(files.rlim_cur / 2, 1024)));
-    board::SetUpRoutes(server, *store, verifier, videos.get(), web);
+    board::SetUpRoutes(server, *store, verifier, videos.get(), web, o.community);
     const int port = server.Bind(o.host, o.port);
     if (port < 0) {
         std::fprintf(stderr, "kv_board: cannot listen on %s:%d\n", o.host.c_str(), o.port);
