@@ -3,6 +3,7 @@
 // pages and JSON.
 #include "kv_board/admin.h"
 #include "kv_board/backup.h"
+#include "kv_board/export.h"
 #include "kv_board/server.h"
 #include "kv_board/store.h"
 #include "kv_board/upload.h"
@@ -33,6 +34,8 @@ namespace {
 const char kUsage[] =
     "Usage: kv_board serve [options]\n"
     "       kv_board backup [--db URL] [--data DIR] FILE\n"
+    "       kv_board export [--db URL] [--data DIR] DIR\n"
+    "       kv_board import [--db URL] [--data DIR] [--workers N] DIR\n"
     "%s"
     "Serves the score board: every replay submitted is played again with the game's own rules\n"
     "before its score is ranked, and the boards are web pages and JSON.\n"
@@ -77,6 +80,11 @@ const char kUsage[] =
     "\n"
     "backup copies a SQLite board to FILE (a new file) while the server runs; a board on\n"
     "PostgreSQL is copied with pg_dump.\n"
+    "export writes every entry shown to the new folder DIR in an open form, one snapshot while\n"
+    "the board runs: entries.jsonl (one entry a line, oldest first), replays/, manifest.json and\n"
+    "SHA256SUMS; GET /api/export sends the same as a tar archive. import checks those sums,\n"
+    "plays every replay again and adds its entries in their order with their dates; their names\n"
+    "wait for keys from the host (admin reset-key).\n"
     "\n"
     "Exit status: 0 stopped by a signal, 1 the database, the address or the --web folder could\n"
     "not be opened, 2 usage.\n";
@@ -240,6 +248,34 @@ int main(int argc, char** argv) {
         return board::RunVerifyWorker(o.limits);
     }
     if (command == "admin") return board::RunAdmin(argc - 2, argv + 2, DefaultDataFolder());
+    if (command == "export" || command == "import") {
+        // One folder among the options.
+        std::string folder;
+        std::vector<char*> rest = {argv[0], argv[1]};
+        for (int i = 2; i < argc; ++i) {
+            const std::string before = i > 2 ? argv[i - 1] : "";
+            if (argv[i][0] != '-' && folder.empty() && before != "--db" && before != "--data" &&
+                before != "--workers")
+                folder = argv[i];
+            else
+                rest.push_back(argv[i]);
+        }
+        if (const int status = Parse(static_cast<int>(rest.size()), rest.data(), 2, o, true);
+            status >= 0)
+            return status;
+        if (folder.empty()) return UsageError(command + " needs the folder");
+        std::unique_ptr<board::Store> store;
+        try {
+            store = board::Store::Open(o.db, o.data.empty() ? DefaultDataFolder() : o.data, 8);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "kv_board: %s\n", e.what());
+            return 1;
+        }
+        if (command == "export") return board::ExportToFolder(*store, folder);
+        const int workers = static_cast<int>(
+            o.workers > 0 ? o.workers : std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+        return board::ImportFolder(*store, folder, ThisProgram(argv[0]), workers);
+    }
     if (command == "backup") {
         std::string out;
         std::vector<char*> rest = {argv[0], argv[1]};
