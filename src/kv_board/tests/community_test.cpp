@@ -3,11 +3,13 @@
 // keys), copies of plays refused by what the game did, and a host who moderates with
 // kv_board admin while the board runs.
 #include "kv_board/database.h"
+#include "kv_board/replay_blob.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include <map>
 #include <poll.h>
 #include <random>
+#include <sstream>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -490,6 +493,122 @@ TEST_F(CommunityTest, UploadsAreCappedPerNameAndAddress) {
     EXPECT_LE(after, 60);
     EXPECT_EQ(Post(b, "two", junk).status, 422);
     EXPECT_EQ(Post(b, "three", junk).status, 429);
+}
+
+// Untars a ustar archive of plain files into a map of path to bytes; empty when it is not one.
+std::map<std::string, std::string> Untar(const std::string& tar) {
+    std::map<std::string, std::string> files;
+    for (size_t at = 0; at + 512 <= tar.size();) {
+        const std::string name = tar.substr(at, 100).c_str();
+        if (name.empty()) return files;
+        const size_t size = std::stoul(tar.substr(at + 124, 12).c_str(), nullptr, 8);
+        if (at + 512 + size > tar.size()) return {};
+        files[name] = tar.substr(at + 512, size);
+        at += 512 + (size + 511) / 512 * 512;
+    }
+    return {};
+}
+
+std::string Sha256(const std::string& bytes) {
+    return board::Sha256Hex(bytes);
+}
+
+// A board's data outlives its host: an export taken while uploads go on is whole, and imported
+// into an empty board it gives the same boards, ranks, dates and replay files. The hidden entry
+// stays behind.
+TEST_F(CommunityTest, AnExportImportedElsewhereGivesTheSameBoards) {
+    Board a(FreshDatabase(), {"--near-copy-percent", "0"});
+    ASSERT_TRUE(a.Up());
+    const std::string p1 = Golden("practice1_easy.kvr"), p2 = Golden("practice2_normal.kvr");
+    std::vector<std::string> files;
+    for (int n = 0; n < 12; ++n)
+        files.push_back(Twin(p1, 1, 4545, n));
+    for (int n = 0; n < 12; ++n)
+        files.push_back(Twin(p2, 2, 6157, n));
+    for (int from = 296; from <= 300; ++from) {
+        std::string weak = p2;
+        std::fill(weak.begin() + static_cast<long>(At(2, from)), weak.begin() + 18 + 2 * 65536,
+                  '\0');
+        files.push_back(weak);
+    }
+    // Nine players, most with several entries on a board (only their best stands).
+    std::vector<int64_t> ids;
+    std::map<std::string, std::string> keys;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string name = "p" + std::to_string(i % 9);
+        const Reply r = Post(a, name, files[i], keys[name]);
+        ASSERT_EQ(r.status, 201) << r.text;
+        if (r.body.contains("player_key")) keys[name] = r.body["player_key"];
+        ids.push_back(r.body["id"]);
+    }
+    int status = 0;
+    Admin(a, "hide " + std::to_string(ids[1]) + " --reason cheat", &status);
+    ASSERT_EQ(status, 0);
+    // An export over HTTP while uploads go on: every entry in it whole.
+    std::atomic<bool> done{false};
+    std::thread uploads([&] {
+        for (int n = 12; n < 40 && !done; ++n)
+            Post(a, "late" + std::to_string(n), Twin(p1, 1, 4545, n));
+    });
+    const auto tar = a.Client().Get("/api/export");
+    done = true;
+    uploads.join();
+    ASSERT_TRUE(tar);
+    EXPECT_EQ(tar->status, 200);
+    const auto archive = Untar(tar->body);
+    ASSERT_TRUE(archive.count("SHA256SUMS") && archive.count("entries.jsonl"));
+    std::istringstream sums(archive.at("SHA256SUMS"));
+    size_t summed = 0;
+    for (std::string line; std::getline(sums, line); ++summed) {
+        ASSERT_TRUE(archive.count(line.substr(66))) << line;
+        EXPECT_EQ(Sha256(archive.at(line.substr(66))), line.substr(0, 64)) << line;
+    }
+    EXPECT_EQ(summed, archive.size() - 1);
+    std::istringstream lines(archive.at("entries.jsonl"));
+    size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        const json e = json::parse(line);
+        EXPECT_EQ(Sha256(archive.at(e["file"])), e["sha256"]);
+        EXPECT_NE(e["id"], ids[1]);
+    }
+    EXPECT_EQ(json::parse(archive.at("manifest.json"))["entries"], count);
+    // The folder export, imported into an empty board.
+    const fs::path folder = Work() / ("export" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    std::string said = Shell(
+        Env("KV_BOARD") + " export --db '" + a.Db() + "' '" + folder.string() + "' 2>&1", status);
+    ASSERT_EQ(status, 0) << said;
+    const std::string copy = FreshDatabase();
+    said = Shell(Env("KV_BOARD") + " import --workers 2 --db '" + copy + "' '" + folder.string() +
+                     "' 2>&1",
+                 status);
+    ASSERT_EQ(status, 0) << said;
+    Board b(copy);
+    ASSERT_TRUE(b.Up());
+    for (const char* board : {"/api/boards/easy/stage1?limit=200", "/api/boards/normal/stage2"}) {
+        SCOPED_TRACE(board);
+        const json was = Get(a, board).body["entries"], is = Get(b, board).body["entries"];
+        ASSERT_EQ(was.size(), is.size());
+        for (size_t i = 0; i < was.size(); ++i) {
+            for (const char* field : {"name", "rank", "final_score", "submitted_at", "sha256"})
+                EXPECT_EQ(was[i][field], is[i][field]) << field << " of row " << i;
+            EXPECT_EQ(Get(a, was[i]["file_url"]).text, Get(b, is[i]["file_url"]).text);
+        }
+    }
+    EXPECT_EQ(Get(b, "/api/health").body["entries"],
+              json::parse(ReadFile(folder / "manifest.json"))["entries"]);
+    EXPECT_GE(Get(b, "/api/health").body["entries"], files.size() - 1);
+    // A damaged export is refused before anything is added.
+    std::ofstream(folder / "replays" /
+                      fs::directory_iterator(folder / "replays")->path().filename(),
+                  std::ios::binary | std::ios::app)
+        << "x";
+    said = Shell(Env("KV_BOARD") + " import --db '" + FreshDatabase() + "' '" + folder.string() +
+                     "' 2>&1",
+                 status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(said.find("checksum differs"), std::string::npos) << said;
+    fs::remove_all(folder);
 }
 
 } // namespace
