@@ -54,6 +54,7 @@ inline constexpr double kDefaultNearCopyShare = 0.05;
 struct CommunityOptions {
     UploadCaps caps;
     double nearCopyShare = kDefaultNearCopyShare;
+    std::string hostKey; // the host pages' key (--host-key-file); "" leaves them off
 };
 
 class Community {

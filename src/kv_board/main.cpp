@@ -12,6 +12,7 @@
 #include "kv_replay/command_line.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <thread>
@@ -75,6 +77,9 @@ const char kUsage[] =
     "  --near-copy-percent P  a play whose inputs differ from an entry's on the same stage\n"
     "                      seeds in at most P %% of its frames is refused as its copy\n"
     "                      (default 5; 0: only the same play, frame by frame, is)\n"
+    "  --host-key-file FILE  turn on the host's pages at /host (moderation from a browser),\n"
+    "                      behind the key in FILE (16 characters or more; the file its owner's\n"
+    "                      alone); off without it\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "\n"
@@ -214,7 +219,29 @@ int Parse(int argc, char** argv, int first, Options& o, bool worker) {
                 return UsageError("--near-copy-percent needs 0 to 50");
             o.community.nearCopyShare = p / 100.0;
             ++i;
-        } else if (a == "--listen" || a == "--db" || a == "--data" || a == "--web") {
+        } else if (a == "--host-key-file" && next && !worker) {
+            // The key, kept from the other users of the machine: a file for its owner alone.
+            struct stat st {};
+            std::FILE* f = std::fopen(next, "r");
+            if (!f || ::fstat(::fileno(f), &st) != 0) {
+                if (f) std::fclose(f);
+                return UsageError(std::string("--host-key-file ") + next + ": cannot read it");
+            }
+            char text[512] = {};
+            const size_t n = std::fread(text, 1, sizeof text - 1, f);
+            std::fclose(f);
+            std::string key(text, n);
+            while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back())))
+                key.pop_back();
+            if ((st.st_mode & 077) != 0)
+                return UsageError(std::string("--host-key-file ") + next +
+                                  ": others may read it; make it its owner's alone (chmod 600)");
+            if (key.size() < 16)
+                return UsageError("--host-key-file: the key must be 16 characters or more");
+            o.community.hostKey = key;
+            ++i;
+        } else if (a == "--listen" || a == "--db" || a == "--data" || a == "--web" ||
+                   a == "--host-key-file") {
             return UsageError(a + " needs a value");
         } else {
             return UsageError("unknown option " + a);

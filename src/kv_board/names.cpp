@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <unicode/unorm2.h>
 #include <unicode/uspoof.h>
@@ -137,6 +138,19 @@ bool PlayerKeyMatches(const std::string& key, const std::string& stored) {
     if (rounds < 1 || rounds > 10000000 || salt.empty() || want.size() != kHashBytes) return false;
     const auto have = Derive(key, salt, rounds);
     return CRYPTO_memcmp(have.data(), want.data(), kHashBytes) == 0;
+}
+
+std::string HmacHex(const std::string& key, const std::string& message) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+              reinterpret_cast<const unsigned char*>(message.data()), message.size(), out, &size))
+        throw std::runtime_error("cannot make the host's token");
+    return Hex(out, size);
+}
+
+bool SameSecret(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 } // namespace board

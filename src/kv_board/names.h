@@ -21,4 +21,10 @@ std::string HashPlayerKey(const std::string& key);
 // Whether `key` is the one `stored` was made from (in constant time for equal lengths).
 bool PlayerKeyMatches(const std::string& key, const std::string& stored);
 
+// HMAC-SHA-256 of `message` under `key`, in hex: the host pages' session and form tokens.
+std::string HmacHex(const std::string& key, const std::string& message);
+
+// Whether two texts are equal, in a time that does not tell where they differ.
+bool SameSecret(const std::string& a, const std::string& b);
+
 } // namespace board

@@ -499,6 +499,8 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
     });
     MethodNotAllowed(server, "/api/replays", false, true);
     SetUpCommunityRoutes(server, store, *community, [cache, community] { cache->Invalidate(); });
+    if (!rules.hostKey.empty())
+        SetUpHostRoutes(server, *community, rules.hostKey, [cache] { cache->Invalidate(); });
     SetUpWebRoutes(server, webFolder);
 }
 

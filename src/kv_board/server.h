@@ -25,4 +25,8 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier,
 void SetUpCommunityRoutes(http::Server& server, Store& store, Community& community,
                           const std::function<void()>& changed);
 
+// The host's pages at /host, behind `hostKey` (only set up when the host gives one).
+void SetUpHostRoutes(http::Server& server, Community& community, const std::string& hostKey,
+                     const std::function<void()>& changed);
+
 } // namespace board

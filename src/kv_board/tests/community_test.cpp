@@ -611,4 +611,58 @@ TEST_F(CommunityTest, AnExportImportedElsewhereGivesTheSameBoards) {
     fs::remove_all(folder);
 }
 
+// The host's pages: off by default; behind the host key when on, and never acting on a request
+// another site makes the host's browser send.
+TEST_F(CommunityTest, TheHostPagesAreOffByDefaultAndRefuseOtherSites) {
+    const std::string db = FreshDatabase();
+    {
+        Board off(db);
+        ASSERT_TRUE(off.Up());
+        EXPECT_EQ(Get(off, "/host").status, 404);
+    }
+    const fs::path keyFile = Work() / "host.key";
+    std::ofstream(keyFile) << "a host key of some length\n";
+    fs::permissions(keyFile, fs::perms::owner_read | fs::perms::owner_write);
+    Board b(db, {"--host-key-file", keyFile.string()});
+    ASSERT_TRUE(b.Up());
+    const Reply entry = Post(b, "ace", Golden("practice2_normal.kvr"));
+    ASSERT_EQ(entry.status, 201);
+    const std::string id = std::to_string(entry.body["id"].get<int64_t>());
+    auto c = b.Client();
+    const auto login = [&](const std::string& key, const httplib::Headers& headers) {
+        return c.Post("/host/login", headers,
+                      httplib::MultipartFormDataItems{{"host_key", key, "", ""}});
+    };
+    EXPECT_EQ(login("not the key at all", {})->status, 403);
+    EXPECT_EQ(login("a host key of some length", {{"Origin", "http://evil.example"}})->status, 403);
+    const auto in = login("a host key of some length", {});
+    ASSERT_EQ(in->status, 303);
+    const std::string cookie = in->get_header_value("Set-Cookie");
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+    const std::string session = cookie.substr(0, cookie.find(';'));
+    const auto page = c.Get("/host", {{"Cookie", session}});
+    const size_t at = page->body.find("name=\"token\" value=\"");
+    ASSERT_NE(at, std::string::npos) << page->body;
+    const std::string token = page->body.substr(at + 20, 64);
+    const auto hide = [&](const httplib::Headers& headers, const std::string& form) {
+        return c
+            .Post("/host/action", headers,
+                  httplib::MultipartFormDataItems{{"token", form, "", ""},
+                                                  {"action", "hide", "", ""},
+                                                  {"id", id, "", ""},
+                                                  {"reason", "from the web", "", ""}})
+            ->status;
+    };
+    // Without the session, without the page's token, or from another site: refused.
+    EXPECT_EQ(hide({}, token), 403);
+    EXPECT_EQ(hide({{"Cookie", session}}, "0"), 403);
+    EXPECT_EQ(hide({{"Cookie", session}, {"Origin", "http://evil.example"}}, token), 403);
+    EXPECT_EQ(hide({{"Cookie", session}, {"Referer", "http://evil.example/x"}}, token), 403);
+    EXPECT_EQ(Get(b, "/api/replays/" + id).status, 200);
+    EXPECT_EQ(hide({{"Cookie", session}, {"Origin", b.Url()}}, token), 200);
+    EXPECT_EQ(Get(b, "/api/replays/" + id).body["error"], "hidden by the host: from the web");
+    EXPECT_NE(Get(b, "/moderation").text.find("host (web)"), std::string::npos);
+}
+
 } // namespace
