@@ -597,6 +597,16 @@ TEST_F(CommunityTest, AnExportImportedElsewhereGivesTheSameBoards) {
     }
     EXPECT_EQ(Get(b, "/api/health").body["entries"],
               json::parse(ReadFile(folder / "manifest.json"))["entries"]);
+    // The board's own facts: its entries and players, its version, the rule, the export.
+    const std::string about = Get(b, "/about").text;
+    EXPECT_NE(
+        about.find("<dd id=\"entries\">" + Get(b, "/api/health").body["entries"].dump() + "</dd>"),
+        std::string::npos)
+        << about;
+    EXPECT_NE(about.find("<dd id=\"players\">"), std::string::npos);
+    EXPECT_NE(about.find("kv_board "), std::string::npos);
+    EXPECT_NE(about.find("equal scores share a rank"), std::string::npos);
+    EXPECT_NE(about.find("href=\"/api/export\""), std::string::npos);
     EXPECT_GE(Get(b, "/api/health").body["entries"], files.size() - 1);
     // A damaged export is refused before anything is added.
     std::ofstream(folder / "replays" /
