@@ -250,6 +250,18 @@ TEST_F(CommunityTest, ANameBelongsToTheKeyItsFirstEntryGave) {
             EXPECT_NE(r.body.value("error", "").find(c.says), std::string::npos) << r.text;
         }
     }
+    // The page's form under a new name: a page that shows the key once, kept by no cache.
+    {
+        httplib::MultipartFormDataItems items = {
+            {"name", "from a form", "", ""},
+            {"replay", twins.at(next), "replay_w.kvr", "application/octet-stream"}};
+        const auto form = b.Client().Post("/api/replays", {{"Accept", "text/html"}}, items);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->status, 201);
+        EXPECT_EQ(form->get_header_value("Cache-Control"), "no-store");
+        EXPECT_NE(form->body.find("id=\"player-key\">kvk-"), std::string::npos) << form->body;
+        ++next;
+    }
     // The refusal says how to get a lost key back.
     EXPECT_NE(Post(b, "golden", twins.at(next)).body.value("error", "").find("host"),
               std::string::npos);
