@@ -57,8 +57,10 @@ trap 'stop_server; rm -rf "$work"' EXIT
 start_server() {
     local db="$work/db$1"
     rm -rf "$db" && mkdir -p "$db"
+    # The whole runs are near copies of two (another step on a last frame each), all from one
+    # address: neither is refused here.
     "$kv_board" serve --listen 127.0.0.1:0 --db "sqlite:$db/board.db" --data "$db" \
-        --workers "$workers" >"$db/log" 2>&1 &
+        --workers "$workers" --near-copy-percent 0 --uploads-per-address 0 >"$db/log" 2>&1 &
     server=$!
     url=""
     for _ in $(seq 1 200); do

@@ -1,9 +1,11 @@
 // board_replays: makes thousands of distinct replay files for the score board's benchmark.
 //   board_replays runs OUT COUNT [SEED]   whole runs: the golden four-stage runs, each another
-//                                         play of them: other controls on the last three frames
-//                                         the run plays (after its last scoring moment), so that
-//                                         every file is a new play to the board (which takes one
-//                                         entry per play) and still flies its whole run
+//                                         play of them: the ship moved one step more on one of
+//                                         the last frames the run plays (after its last scoring
+//                                         moment), so that every file is a new play to the board
+//                                         (which takes one entry per play; start it with
+//                                         --near-copy-percent 0, as these are near copies) and
+//                                         still flies its whole run
 //   board_replays short OUT COUNT [SEED]  short runs: a NORMAL run on a seeded stage-1 seed with
 //                                         seeded random controls, flown until the game ends it
 //                                         in stage 1 (to fill one board with many players)
@@ -66,12 +68,12 @@ int main(int argc, char** argv) {
         if (kind == "runs") {
             const size_t t = static_cast<size_t>(i) % templates.size();
             DecodeReplay(templates[t]);
-            // Copy n of a template: n in three six-bit digits over its last three frames.
-            const long n = i / static_cast<long>(templates.size()) + 1;
-            for (int k = 0; k < 3; ++k)
-                ReplayData.Inputs[size_t{kReplayFrames} * 3 + kLastFrames[t] - 1 -
-                                  static_cast<size_t>(k)] ^=
-                    static_cast<uint8_t>((n >> (6 * k)) & 63);
+            // Copy n of a template: the ship moved one step more (a direction, n % 4) on one of
+            // its last frames (n / 4 before the end): another play frame by frame, as the board
+            // knows plays by the state after every frame.
+            const long n = i / static_cast<long>(templates.size());
+            ReplayData.Inputs[size_t{kReplayFrames} * 3 + kLastFrames[t] - 1 -
+                              static_cast<size_t>(n / 4)] ^= static_cast<uint8_t>(1 << (n % 4));
         } else {
             ReplayData = {};
             ReplayData.Inputs.assign(size_t{kReplayFrames} * kReplaySlots, 0);

@@ -1,14 +1,18 @@
 // kv_board: the score board that trusts only replays. It re-plays every submitted replay with the
 // game's own rules in worker processes, ranks the verified score and serves the boards as web
 // pages and JSON.
+#include "kv_board/admin.h"
 #include "kv_board/backup.h"
+#include "kv_board/export.h"
 #include "kv_board/server.h"
 #include "kv_board/store.h"
+#include "kv_board/upload.h"
 #include "kv_board/verifier.h"
 #include "kv_board/web_folder.h"
 #include "kv_replay/command_line.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -22,6 +26,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <thread>
@@ -33,6 +38,9 @@ namespace {
 const char kUsage[] =
     "Usage: kv_board serve [options]\n"
     "       kv_board backup [--db URL] [--data DIR] FILE\n"
+    "       kv_board export [--db URL] [--data DIR] DIR\n"
+    "       kv_board import [--db URL] [--data DIR] [--workers N] DIR\n"
+    "%s"
     "Serves the score board: every replay submitted is played again with the game's own rules\n"
     "before its score is ranked, and the boards are web pages and JSON.\n"
     "\n"
@@ -63,11 +71,27 @@ const char kUsage[] =
     "                      least 2 minutes (default 2)\n"
     "  --video-folder-mb MB  the most the kept videos take; the least recently watched go\n"
     "                      first (default 4096)\n"
+    "  --uploads-per-name N  uploads under one name in a window (default 30; 0: no cap);\n"
+    "                      past it 429 with Retry-After\n"
+    "  --uploads-per-address N  uploads from one client address in a window (default 120;\n"
+    "                      0: no cap)\n"
+    "  --upload-window S   the window of both caps, in seconds (default 600)\n"
+    "  --near-copy-percent P  a play whose inputs differ from an entry's on the same stage\n"
+    "                      seeds in at most P %% of its frames is refused as its copy\n"
+    "                      (default 5; 0: only the same play, frame by frame, is)\n"
+    "  --host-key-file FILE  turn on the host's pages at /host (moderation from a browser),\n"
+    "                      behind the key in FILE (16 characters or more; the file its owner's\n"
+    "                      alone); off without it\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "\n"
     "backup copies a SQLite board to FILE (a new file) while the server runs; a board on\n"
     "PostgreSQL is copied with pg_dump.\n"
+    "export writes every entry shown to the new folder DIR in an open form, one snapshot while\n"
+    "the board runs: entries.jsonl (one entry a line, oldest first), replays/, manifest.json and\n"
+    "SHA256SUMS; GET /api/export sends the same as a tar archive. import checks those sums,\n"
+    "plays every replay again and adds its entries in their order with their dates; their names\n"
+    "wait for keys from the host (admin reset-key).\n"
     "\n"
     "Exit status: 0 stopped by a signal, 1 the database, the address or the --web folder could\n"
     "not be opened, 2 usage.\n";
@@ -99,6 +123,7 @@ struct Options {
     std::string web;
     int perAddress = 64;
     board::VideoLimits videoLimits;
+    board::CommunityOptions community;
 };
 
 // Returns -1 when the options are good, else the exit status.
@@ -108,7 +133,7 @@ int Parse(int argc, char** argv, int first, Options& o, bool worker) {
         const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
         long long v = 0;
         if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
+            std::printf(kUsage, board::kAdminUsage);
             return 0;
         } else if (a == "--listen" && next) {
             const std::string at = next;
@@ -174,7 +199,51 @@ int Parse(int argc, char** argv, int first, Options& o, bool worker) {
             if (!ParseWhole(next, 1, 1 << 24, v)) return UsageError("--video-folder-mb needs MB");
             o.videoLimits.folderBytes = static_cast<int64_t>(v) << 20;
             ++i;
-        } else if (a == "--listen" || a == "--db" || a == "--data" || a == "--web") {
+        } else if (a == "--uploads-per-name" && !worker) {
+            if (!ParseWhole(next, 0, 1000000, v))
+                return UsageError("--uploads-per-name needs 0 to 1000000");
+            o.community.caps.perName = static_cast<int>(v);
+            ++i;
+        } else if (a == "--uploads-per-address" && !worker) {
+            if (!ParseWhole(next, 0, 1000000, v))
+                return UsageError("--uploads-per-address needs 0 to 1000000");
+            o.community.caps.perAddress = static_cast<int>(v);
+            ++i;
+        } else if (a == "--upload-window" && !worker) {
+            if (!ParseWhole(next, 1, 86400 * 30, v))
+                return UsageError("--upload-window needs 1 to 2592000 seconds");
+            o.community.caps.windowSeconds = static_cast<int>(v);
+            ++i;
+        } else if (a == "--near-copy-percent" && !worker) {
+            char* end = nullptr;
+            const double p = next ? std::strtod(next, &end) : -1;
+            if (!next || *end || !(p >= 0 && p <= 50))
+                return UsageError("--near-copy-percent needs 0 to 50");
+            o.community.nearCopyShare = p / 100.0;
+            ++i;
+        } else if (a == "--host-key-file" && next && !worker) {
+            // The key, kept from the other users of the machine: a file for its owner alone.
+            struct stat st {};
+            std::FILE* f = std::fopen(next, "r");
+            if (!f || ::fstat(::fileno(f), &st) != 0) {
+                if (f) std::fclose(f);
+                return UsageError(std::string("--host-key-file ") + next + ": cannot read it");
+            }
+            char text[512] = {};
+            const size_t n = std::fread(text, 1, sizeof text - 1, f);
+            std::fclose(f);
+            std::string key(text, n);
+            while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back())))
+                key.pop_back();
+            if ((st.st_mode & 077) != 0)
+                return UsageError(std::string("--host-key-file ") + next +
+                                  ": others may read it; make it its owner's alone (chmod 600)");
+            if (key.size() < 16)
+                return UsageError("--host-key-file: the key must be 16 characters or more");
+            o.community.hostKey = key;
+            ++i;
+        } else if (a == "--listen" || a == "--db" || a == "--data" || a == "--web" ||
+                   a == "--host-key-file") {
             return UsageError(a + " needs a value");
         } else {
             return UsageError("unknown option " + a);
@@ -195,7 +264,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return UsageError("no command given (serve)");
     const std::string command = argv[1];
     if (command == "--help" || command == "-h") {
-        std::fputs(kUsage, stdout);
+        std::printf(kUsage, board::kAdminUsage);
         return 0;
     }
     if (command == "--version") {
@@ -206,6 +275,35 @@ int main(int argc, char** argv) {
     if (command == "verify-worker") {
         if (const int status = Parse(argc, argv, 2, o, true); status >= 0) return status;
         return board::RunVerifyWorker(o.limits);
+    }
+    if (command == "admin") return board::RunAdmin(argc - 2, argv + 2, DefaultDataFolder());
+    if (command == "export" || command == "import") {
+        // One folder among the options.
+        std::string folder;
+        std::vector<char*> rest = {argv[0], argv[1]};
+        for (int i = 2; i < argc; ++i) {
+            const std::string before = i > 2 ? argv[i - 1] : "";
+            if (argv[i][0] != '-' && folder.empty() && before != "--db" && before != "--data" &&
+                before != "--workers")
+                folder = argv[i];
+            else
+                rest.push_back(argv[i]);
+        }
+        if (const int status = Parse(static_cast<int>(rest.size()), rest.data(), 2, o, true);
+            status >= 0)
+            return status;
+        if (folder.empty()) return UsageError(command + " needs the folder");
+        std::unique_ptr<board::Store> store;
+        try {
+            store = board::Store::Open(o.db, o.data.empty() ? DefaultDataFolder() : o.data, 8);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "kv_board: %s\n", e.what());
+            return 1;
+        }
+        if (command == "export") return board::ExportToFolder(*store, folder);
+        const int workers = static_cast<int>(
+            o.workers > 0 ? o.workers : std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+        return board::ImportFolder(*store, folder, ThisProgram(argv[0]), workers);
     }
     if (command == "backup") {
         std::string out;
@@ -280,7 +378,7 @@ int main(int argc, char** argv) {
     if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
         server.limits.connections =
             static_cast<int>(std::max<rlim_t>(16, std::min<rlim_t>(files.rlim_cur / 3, 1024)));
-    board::SetUpRoutes(server, *store, verifier, videos.get(), web);
+    board::SetUpRoutes(server, *store, verifier, videos.get(), web, o.community);
     const int port = server.Bind(o.host, o.port);
     if (port < 0) {
         std::fprintf(stderr, "kv_board: cannot listen on %s:%d\n", o.host.c_str(), o.port);

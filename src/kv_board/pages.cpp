@@ -144,6 +144,8 @@ std::string UploadForm() {
            "minlength=\"1\" maxlength=\"16\" autocomplete=\"nickname\"></label>\n"
            "<label>Replay file (replay_w.kvr or replay_f.kvr)<input type=\"file\" "
            "name=\"replay\" required accept=\".kvr\"></label>\n"
+           "<label>Player key (from your name's first entry; none for a new name)<input "
+           "type=\"password\" name=\"key\" autocomplete=\"off\"></label>\n"
            "<button type=\"submit\">Submit</button>\n"
            "</form>\n<p class=\"note\">The server plays the replay again and ranks the score "
            "it finds. The same from the command line: <code>kv_replay --submit URL --name NAME "
@@ -544,6 +546,10 @@ std::string ReplayPage(const Entry& e, VideoOffer video, const std::string& vide
 
 void LinkPlayPage(bool linked) {
     PlayLinked = linked;
+}
+
+std::string PageDocument(const std::string& title, const std::string& body) {
+    return Document(title, body);
 }
 
 std::string ErrorPage(int status, const std::string& message) {

@@ -30,6 +30,8 @@ std::string ReplayPage(const Entry& entry, VideoOffer video = VideoOffer::kOff,
 std::string ErrorPage(int status, const std::string& message);
 // Whether every page's header links the game's web build at /play/ (the board serves one).
 void LinkPlayPage(bool linked);
+// A whole page of the board's own look around `body` (already HTML).
+std::string PageDocument(const std::string& title, const std::string& body);
 // The answer to a replay sent again (`samePlay` false) or to a copy of a play in another file:
 // which entry it is, with its link.
 std::string CopyPage(const Entry& there, bool samePlay);

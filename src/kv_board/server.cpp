@@ -1,5 +1,6 @@
 #include "kv_board/server.h"
 
+#include "kv_board/community_pages.h"
 #include "kv_board/entry_json.h"
 #include "kv_board/listings.h"
 #include "kv_board/page_cache.h"
@@ -213,8 +214,9 @@ void SetUpVideoRoutes(http::Server& server, Store& store, VideoMaker& videos) {
 }
 
 void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMaker* videos,
-                 const std::string& webFolder) {
+                 const std::string& webFolder, const CommunityOptions& rules) {
     LinkPlayPage(!webFolder.empty());
+    auto community = std::make_shared<Community>(store, rules.caps);
     // The body a submission may send; the server's other limits (headers, deadlines,
     // connections) are its own.
     server.limits.bodyBytes = MaxUploadBytes();
@@ -328,15 +330,17 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
     });
     MethodNotAllowed(server, "/player", true, false);
     MethodNotAllowed(server, "/players/{name:rest}", true, false);
-    server.Get("/replays/{id:number}",
-               [&store, videos, webFolder](const http::Request& req, http::Response& res) {
-                   const auto e = store.Get(std::stoll(req.Segment("id")));
-                   if (!e) return SendError(req, res, 404, "no such replay");
-                   std::string problem;
-                   const VideoOffer offer = OfferOf(videos, e->sha256, problem);
-                   res.SetBody(ReplayPageOf(store, *e, offer, problem, !webFolder.empty()),
-                               "text/html; charset=utf-8");
-               });
+    server.Get("/replays/{id:number}", [&store, videos, webFolder,
+                                        community](const http::Request& req, http::Response& res) {
+        const auto e = store.Get(std::stoll(req.Segment("id")));
+        if (!e) return SendError(req, res, 404, "no such replay");
+        if (const auto hidden = community->Hidden(e->id))
+            return res.SetBody(HiddenPage(*e, *hidden), "text/html; charset=utf-8");
+        std::string problem;
+        const VideoOffer offer = OfferOf(videos, e->sha256, problem);
+        res.SetBody(ReplayPageOf(store, *e, offer, problem, !webFolder.empty()),
+                    "text/html; charset=utf-8");
+    });
     MethodNotAllowed(server, "/replays/{id:number}", true, false);
     // Finding things: the newest entries and records (pages and feeds), the players, refusals.
     const auto offsetOf = [](const http::Request& req, int64_t& offset) {
@@ -458,16 +462,22 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         res.SetHeader("ETag", etag);
     });
     MethodNotAllowed(server, "/api/boards/{difficulty:word}/{category:slug}", true, false);
-    server.Get("/api/replays/{id:number}", [&store](const http::Request& req, http::Response& res) {
+    server.Get("/api/replays/{id:number}", [&store, community](const http::Request& req,
+                                                               http::Response& res) {
         const auto e = store.Get(std::stoll(req.Segment("id")));
         if (!e) return SendError(req, res, 404, "no such replay");
+        if (const auto hidden = community->Hidden(e->id))
+            return SendJson(res, 410,
+                            {{"id", e->id}, {"hidden", true}, {"error", HiddenText(*hidden)}});
         SendJson(res, 200, EntryObject(*e, true));
     });
     MethodNotAllowed(server, "/api/replays/{id:number}", true, false);
-    server.Get("/api/replays/{id:number}/file", [&store](const http::Request& req,
-                                                         http::Response& res) {
+    server.Get("/api/replays/{id:number}/file", [&store, community](const http::Request& req,
+                                                                    http::Response& res) {
         const auto e = store.Get(std::stoll(req.Segment("id")), false);
         if (!e) return SendError(req, res, 404, "no such replay");
+        if (const auto hidden = community->Hidden(e->id))
+            return SendError(req, res, 410, "this entry is " + HiddenText(*hidden));
         const auto packed = store.File(e->sha256);
         const auto file = packed ? Decompress(*packed, kReplayFileSize) : std::nullopt;
         if (!file) return SendError(req, res, 500, "the stored file is damaged");
@@ -477,18 +487,21 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
     MethodNotAllowed(server, "/api/replays/{id:number}/file", true, false);
     if (videos) SetUpVideoRoutes(server, store, *videos);
 
-    server.Post("/api/replays",
-                [&store, &verifier, cache](const http::Request& req, http::Response& res) {
-                    Upload u = ReadUpload(req);
-                    if (u.status != 0) return SendError(req, res, u.status, u.message);
-                    const Answer a = TakeSubmission(store, verifier, u, WantsHtml(req));
-                    if (a.added) cache->Invalidate();
-                    res.status = a.status;
-                    for (const auto& [name, value] : a.headers)
-                        res.SetHeader(name, value);
-                    if (!a.body.empty()) res.SetBody(a.body, a.contentType);
-                });
+    server.Post("/api/replays", [&store, &verifier, cache, community, share = rules.nearCopyShare](
+                                    const http::Request& req, http::Response& res) {
+        Upload u = ReadUpload(req);
+        if (u.status != 0) return SendError(req, res, u.status, u.message);
+        const Answer a = TakeSubmission(store, *community, verifier, u, WantsHtml(req), share);
+        if (a.added) cache->Invalidate();
+        res.status = a.status;
+        for (const auto& [name, value] : a.headers)
+            res.SetHeader(name, value);
+        if (!a.body.empty()) res.SetBody(a.body, a.contentType);
+    });
     MethodNotAllowed(server, "/api/replays", false, true);
+    SetUpCommunityRoutes(server, store, *community, [cache, community] { cache->Invalidate(); });
+    if (!rules.hostKey.empty())
+        SetUpHostRoutes(server, *community, rules.hostKey, [cache] { cache->Invalidate(); });
     SetUpWebRoutes(server, webFolder);
 }
 

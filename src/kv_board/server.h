@@ -1,6 +1,7 @@
 #pragma once
 // The board's HTTP service: the pages, the JSON API and the submissions, on the server of
 // http_server.h.
+#include "kv_board/community.h"
 #include "kv_board/store.h"
 #include "kv_board/verifier.h"
 #include "kv_board/videos.h"
@@ -15,7 +16,17 @@ namespace board {
 // `verifier`; sets the size and time limits of requests too. With `videos` (else nullptr) a
 // replay's video can be asked for and watched. With a `webFolder` the game's web build is served
 // at /play/ and every replay's page links to it.
+// `community`: the caps on uploads and how near a copy may come.
 void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier,
-                 VideoMaker* videos = nullptr, const std::string& webFolder = "");
+                 VideoMaker* videos = nullptr, const std::string& webFolder = "",
+                 const CommunityOptions& community = {});
+
+// The community's routes: a player's own deletions and contact, the host's public log.
+void SetUpCommunityRoutes(http::Server& server, Store& store, Community& community,
+                          const std::function<void()>& changed);
+
+// The host's pages at /host, behind `hostKey` (only set up when the host gives one).
+void SetUpHostRoutes(http::Server& server, Community& community, const std::string& hostKey,
+                     const std::function<void()>& changed);
 
 } // namespace board

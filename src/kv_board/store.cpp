@@ -1,5 +1,6 @@
 #include "kv_board/store.h"
 
+#include "kv_board/community_schema.h"
 #include "kv_board/pages.h"
 #include "kv_board/play_identity.h"
 #include "kv_board/replay_blob.h"
@@ -242,6 +243,7 @@ void Store::Migrate() {
         if (v == 3) FillPlays(*c);
         c->Exec("UPDATE board_schema SET version = ?", {DbValue::Int(v)});
     }
+    MigrateCommunity(*c, dialect_);
     t.Commit();
 }
 
@@ -527,11 +529,12 @@ std::optional<std::pair<int64_t, int64_t>> Store::Place(const Category& category
 std::vector<Entry> Store::Player(const std::string& name, int64_t offset, int64_t limit,
                                  int64_t& total) {
     return Retrying([&](DbConnection& c) {
-        total = Number(
-            c.Exec("SELECT COUNT(*) FROM entries WHERE name = ?", {DbValue::Text(name)})[0][0]);
+        // Entries hidden by the host or deleted by their player are in no list.
+        total = Number(c.Exec("SELECT COUNT(*) FROM entries WHERE name = ? AND hidden = 0",
+                              {DbValue::Text(name)})[0][0]);
         const auto rows = c.Exec(std::string("SELECT ") + kColumns +
-                                     " FROM entries WHERE name = ? ORDER BY id DESC LIMIT ? "
-                                     "OFFSET ?",
+                                     " FROM entries WHERE name = ? AND hidden = 0 ORDER BY id "
+                                     "DESC LIMIT ? OFFSET ?",
                                  {DbValue::Text(name), DbValue::Int(limit), DbValue::Int(offset)});
         std::vector<Entry> out;
         for (const DbRow& r : rows) {
@@ -559,10 +562,10 @@ std::vector<std::pair<Category, int64_t>> Store::Counts() {
 
 std::vector<Entry> Store::Recent(bool recordsOnly, int64_t offset, int64_t limit) {
     return Retrying([&](DbConnection& c) {
-        const auto rows = c.Exec(std::string("SELECT ") + kColumns + " FROM entries" +
-                                     (recordsOnly ? " WHERE record = 1" : "") +
-                                     " ORDER BY id DESC LIMIT ? OFFSET ?",
-                                 {DbValue::Int(limit), DbValue::Int(offset)});
+        const auto rows = c.Exec(
+            std::string("SELECT ") + kColumns + " FROM entries WHERE hidden = 0" +
+                (recordsOnly ? " AND record = 1" : "") + " ORDER BY id DESC LIMIT ? OFFSET ?",
+            {DbValue::Int(limit), DbValue::Int(offset)});
         std::vector<Entry> out;
         for (const DbRow& r : rows) {
             out.push_back(FromRow(r));
@@ -583,12 +586,13 @@ std::vector<PlayerSummary> Store::Players(const std::string& part, int64_t offse
     pattern += '%';
     return Retrying([&](DbConnection& c) {
         const DbValue like = DbValue::Text(pattern);
-        total = Number(c.Exec("SELECT COUNT(DISTINCT name) FROM entries WHERE LOWER(name) LIKE "
-                              "LOWER(?) ESCAPE '\\'",
+        total = Number(c.Exec("SELECT COUNT(DISTINCT name) FROM entries WHERE hidden = 0 AND "
+                              "LOWER(name) LIKE LOWER(?) ESCAPE '\\'",
                               {like})[0][0]);
         const auto rows =
             c.Exec("SELECT name, COUNT(*), MAX(final_score), MAX(submitted_at) FROM entries WHERE "
-                   "LOWER(name) LIKE LOWER(?) ESCAPE '\\' GROUP BY name ORDER BY LOWER(name), name "
+                   "hidden = 0 AND LOWER(name) LIKE LOWER(?) ESCAPE '\\' GROUP BY name ORDER BY "
+                   "LOWER(name), name "
                    "LIMIT ? OFFSET ?",
                    {like, DbValue::Int(limit), DbValue::Int(offset)});
         std::vector<PlayerSummary> out;

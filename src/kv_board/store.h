@@ -76,6 +76,11 @@ class Store {
     int64_t Refuse(const Refusal& refusal);
     std::optional<Refusal> GetRefusal(int64_t id);
 
+    // Runs `f(DbConnection&)` on a pooled connection, tried again as the store's own questions
+    // (for the board's other records: names, moderation, exports).
+    template <class F> auto WithConnection(F&& f) { return Retrying(std::forward<F>(f)); }
+    Dialect GetDialect() const { return dialect_; }
+
   private:
     using Opener = std::function<std::unique_ptr<DbConnection>(DbWait)>;
     Store(Dialect dialect, Opener open, size_t threads, DbWait timeout);

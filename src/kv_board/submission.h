@@ -2,6 +2,7 @@
 // A submission taken from its read form to its answer: the file looked up, verified, identified
 // by what the game played and kept, or the reason it is not. Apart from the HTTP layer, which
 // only reads the form and sends the answer.
+#include "kv_board/community.h"
 #include "kv_board/store.h"
 #include "kv_board/upload.h"
 #include "kv_board/verifier.h"
@@ -20,7 +21,9 @@ struct Answer {
     bool added = false; // a new entry: the boards as rendered are out of date
 };
 
-// `html`: the page's form (a browser), answered with pages and redirects; else JSON.
-Answer TakeSubmission(Store& store, Verifier& verifier, const Upload& upload, bool html);
+// `html`: the page's form (a browser), answered with pages and redirects; else JSON. The first
+// entry under a new name answers its player key (`player_key`), shown this once.
+Answer TakeSubmission(Store& store, Community& community, Verifier& verifier, const Upload& upload,
+                      bool html, double nearCopyShare = kDefaultNearCopyShare);
 
 } // namespace board

@@ -4,6 +4,7 @@
 
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
+#include <unicode/uscript.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -35,6 +36,42 @@ bool DirectionControl(UChar32 c) {
 bool Shaping(UChar32 c) {
     return c == 0x200c || c == 0x200d || (c >= 0xfe00 && c <= 0xfe0f) ||
            (c >= 0xe0100 && c <= 0xe01ef);
+}
+
+// Whether a joiner (U+200C, U+200D) between `before` and `after` shapes anything: within an emoji
+// sequence, or between letters of a script whose letters join or form conjuncts. Anywhere else
+// (after a Latin letter, at the end) it only hides a difference.
+bool JoinerShapes(UChar32 before, UChar32 after) {
+    const auto emoji = [](UChar32 c) {
+        return u_hasBinaryProperty(c, UCHAR_EXTENDED_PICTOGRAPHIC) ||
+               u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER) || c == 0xfe0f;
+    };
+    if (after == 0) return false;
+    if (emoji(before) && emoji(after)) return true;
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(before, &status);
+    if (U_FAILURE(status) || script != uscript_getScript(after, &status)) return false;
+    switch (script) {
+    case USCRIPT_ARABIC:
+    case USCRIPT_SYRIAC:
+    case USCRIPT_NKO:
+    case USCRIPT_MONGOLIAN:
+    case USCRIPT_DEVANAGARI:
+    case USCRIPT_BENGALI:
+    case USCRIPT_GURMUKHI:
+    case USCRIPT_GUJARATI:
+    case USCRIPT_ORIYA:
+    case USCRIPT_TAMIL:
+    case USCRIPT_TELUGU:
+    case USCRIPT_KANNADA:
+    case USCRIPT_MALAYALAM:
+    case USCRIPT_SINHALA:
+    case USCRIPT_KHMER:
+    case USCRIPT_MYANMAR:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool Mark(UChar32 c) {
@@ -71,6 +108,13 @@ std::string NormaliseAndCheck(std::string& name) {
         if (Shaping(c)) {
             if (before == 0)
                 return "the name starts with an invisible character (" + CodePoint(c) + ")";
+            if (c == 0x200c || c == 0x200d) {
+                UChar32 after = 0;
+                if (i < composedLength) U16_GET(composed.data(), 0, i, composedLength, after);
+                if (!JoinerShapes(before, after))
+                    return "the name holds an invisible character (" + CodePoint(c) +
+                           ") where it joins nothing";
+            }
         } else if (u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
                    u_charType(c) == U_FORMAT_CHAR || u_charType(c) == U_UNASSIGNED ||
                    u_charType(c) == U_PRIVATE_USE_CHAR) {
@@ -178,6 +222,9 @@ Upload ReadUpload(const http::Request& request) {
     const size_t slash = given.find_last_of("/\\");
     if (slash != std::string::npos) given.erase(0, slash + 1);
     u.fullScreen = given.rfind("replay_f", 0) == 0;
+    if (request.parts.count("key") > 1) return refuse(400, "give one field key");
+    u.key = request.Part("key").content;
+    u.address = request.clientAddress;
     return u;
 }
 

@@ -25,6 +25,8 @@ struct Upload {
     std::string name;
     std::string file;
     bool fullScreen = false;
+    std::string key;     // the form field key: the name's player key, "" when none was sent
+    std::string address; // the client's
 };
 
 Upload ReadUpload(const http::Request& request);

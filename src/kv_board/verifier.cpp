@@ -1,6 +1,7 @@
 #include "kv_board/verifier.h"
 
 #include "kv_board/pages.h"
+#include "kv_board/replay_blob.h"
 #include "kv_board/score_chart.h"
 #include "kv_replay/replay_run.h"
 
@@ -138,8 +139,12 @@ nlohmann::json ServerFailure(const std::string& reason) {
         shields = PlayerShip.Shields;
         gameOver = GameOver != 0 ? 1 : 0;
     };
+    // The state after every frame: what identifies the play (an input the game ignored is none).
+    options.trail = true;
     const ReplayOutcome o = PlayReplayFile(path, options);
     nlohmann::json j;
+    j["trail"] = Sha256Hex(std::string(reinterpret_cast<const char*>(o.trail.data()),
+                                       o.trail.size() * sizeof(uint32_t)));
     j["status"] = o.status;
     j["message"] = o.message;
     j["played"] = o.played;
@@ -421,6 +426,7 @@ Verdict Verifier::Verify(const std::string& file, bool fullScreen) {
         e.stages.push_back(st);
     }
     e.chart = ChartFromJson(o.value("chart", std::string()));
+    v.trail = o.value("trail", std::string());
     return v;
 }
 

@@ -31,6 +31,7 @@ struct Verdict {
     } kind = kFailed;
     std::string message;
     Entry entry;
+    std::string trail; // the digest of the state hashes after every frame (TrailIdentity)
 };
 
 class Verifier {

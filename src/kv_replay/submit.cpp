@@ -3,12 +3,17 @@
 #include "kv_replay/replay_run.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef KV_REPLAY_SUBMIT
@@ -90,6 +95,69 @@ bool ParseUrl(const std::string& url, Target& t) {
     return true;
 }
 
+// The player keys of the names this player took, one line per board and name ("ORIGIN<TAB>NAME
+// <TAB>KEY"), in $XDG_CONFIG_HOME/korvanth/board_keys (~/.config/korvanth/board_keys), readable by
+// the player alone.
+std::filesystem::path KeyFile() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path folder;
+    if (config && config[0] == '/')
+        folder = config;
+    else if (home && home[0] == '/')
+        folder = std::filesystem::path(home) / ".config";
+    else
+        return {};
+    return folder / "korvanth" / "board_keys";
+}
+
+std::vector<std::array<std::string, 3>> ReadKeys(const std::filesystem::path& file) {
+    std::vector<std::array<std::string, 3>> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        const size_t a = line.find('\t'), b = a == std::string::npos ? a : line.find('\t', a + 1);
+        if (b == std::string::npos) continue;
+        out.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
+    }
+    return out;
+}
+
+std::string KeyOf(const std::string& origin, const std::string& name) {
+    const auto file = KeyFile();
+    if (file.empty()) return "";
+    for (const auto& k : ReadKeys(file))
+        if (k[0] == origin && k[1] == name) return k[2];
+    return "";
+}
+
+// Keeps the key: a new file, owner-only from its creation, renamed over the old one.
+std::string KeepKey(const std::string& origin, const std::string& name, const std::string& key) {
+    const auto file = KeyFile();
+    if (file.empty()) return "no home folder to keep it in";
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) return file.parent_path().string() + ": " + ec.message();
+    auto keys = ReadKeys(file);
+    std::erase_if(keys, [&](const auto& k) { return k[0] == origin && k[1] == name; });
+    keys.push_back({origin, name, key});
+    std::string text;
+    for (const auto& k : keys)
+        text += k[0] + "\t" + k[1] + "\t" + k[2] + "\n";
+    const std::string temporary = file.string() + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return temporary + ": " + std::strerror(errno);
+    const bool written =
+        ::fchmod(fd, 0600) == 0 &&
+        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+        ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return file.string() + ": " + std::strerror(errno);
+    }
+    return "";
+}
+
 std::string Field(const nlohmann::json& j, const char* key) {
     const auto v = j.find(key);
     if (v == j.end() || v->is_null()) return "";
@@ -157,11 +225,14 @@ int SubmitOne(httplib::Client& client, const Target& t, const SubmitOptions& o,
     bytes << in.rdbuf();
     if (!in && !in.eof()) return Say(kReplayUnreadable, "error: cannot read it", nullptr);
     // The file's own name goes with it: the board reads the display mode from it, as the game.
-    const httplib::MultipartFormDataItems form = {
+    httplib::MultipartFormDataItems form = {
         {"name", o.name, "", ""},
         {"replay", bytes.str(), std::filesystem::path(file).filename().string(),
          "application/octet-stream"},
     };
+    // The name's key, when this player took the name on this board.
+    if (const std::string key = KeyOf(t.origin, o.name); !key.empty())
+        form.push_back({"key", key, "", ""});
     const httplib::Result r = client.Post(t.path.c_str(), form);
     if (!r)
         return Say(kSubmitUnreachable,
@@ -177,6 +248,13 @@ int SubmitOne(httplib::Client& client, const Target& t, const SubmitOptions& o,
                            Field(answer, "final_score");
         if (const std::string url = Field(answer, "url"); !url.empty())
             line += ", " + (url.front() == '/' ? t.origin + url : url);
+        // The first entry under a new name: its key, shown this once, kept for the next ones.
+        if (const std::string key = Field(answer, "player_key"); !key.empty()) {
+            const std::string why = KeepKey(t.origin, o.name, key);
+            line += why.empty() ? "; the name's player key is kept in " + KeyFile().string()
+                                : "; keep the name's player key " + key +
+                                      " (it could not be kept: " + why + ")";
+        }
         return Say(kReplayOk, line, &answer);
     }
     const std::string why = Reason(r, answer);

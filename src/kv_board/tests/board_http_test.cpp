@@ -77,14 +77,23 @@ std::pair<int, int> LastStage(const std::string& bytes) {
     return known[key] = {last["stage"].get<int>(), last["frames"].get<int>()};
 }
 
-// Another play of `bytes` with the same outcome: another input on one of the last three frames
-// the game plays (after its last scoring moment), n from 0 to 188.
+// Another play of `bytes` with the same score: the ship moved one step more (a direction, n % 4)
+// on one of the last 48 frames of a cleared stage (n / 4 before its end, after its last scoring
+// moment), n from 0 to 188. Each n moves the ship on another frame or way: another play, frame by
+// frame, though the states at the end may agree.
 std::string Twin(std::string bytes, int n) {
     const auto [stage, frames] = LastStage(bytes);
     if (stage == 0) return bytes;
-    bytes[18 + static_cast<size_t>(stage - 1) * 65536 + static_cast<size_t>(frames - 1 - n / 63)] ^=
-        static_cast<char>(1 + n % 63);
+    bytes[18 + static_cast<size_t>(stage - 1) * 65536 + static_cast<size_t>(frames - 1 - n / 4)] ^=
+        static_cast<char>(1 << (n % 4));
     return bytes;
+}
+
+// A play of practice2_normal.kvr `p` with its controls held no more from frame `from` on of
+// stage 2: a run that ends in a game over, with 8,400 points from frame 296 to 300.
+std::string Weak(std::string p, int from = 300) {
+    std::fill(p.begin() + 18 + 65536 + from, p.begin() + 18 + 2 * 65536, '\0');
+    return p;
 }
 
 // A fresh database for each server set-up: a new SQLite file, or a new PostgreSQL database.
@@ -126,8 +135,22 @@ class Server {
             const int err = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err >= 0) ::dup2(err, 2);
             ::close(out[0]);
-            std::vector<std::string> args = {Env("KV_BOARD"), "serve", "--listen",  "127.0.0.1:0",
-                                             "--db",          db_,     "--workers", "2"};
+            // These tests send many uploads from one address and twins of one play (the caps
+            // and near copies have tests of their own).
+            std::vector<std::string> args = {Env("KV_BOARD"),
+                                             "serve",
+                                             "--listen",
+                                             "127.0.0.1:0",
+                                             "--db",
+                                             db_,
+                                             "--workers",
+                                             "2",
+                                             "--uploads-per-name",
+                                             "0",
+                                             "--uploads-per-address",
+                                             "0",
+                                             "--near-copy-percent",
+                                             "0"};
             args.insert(args.end(), extra.begin(), extra.end());
             std::vector<char*> argv;
             for (auto& a : args)
@@ -219,12 +242,26 @@ Reply ToReply(const httplib::Result& result) {
     return r;
 }
 
+// Sends the name's player key when an earlier submission to the same database was given one, and
+// keeps the key a new name is given, as a player's client does.
 Reply Submit(const Server& s, const std::string& name, const std::string& file,
              const std::string& fileName = "replay_w.kvr",
              const std::string& accept = "application/json") {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::string>, std::string> keys;
     httplib::MultipartFormDataItems items = {
         {"name", name, "", ""}, {"replay", file, fileName, "application/octet-stream"}};
-    return ToReply(s.Client().Post("/api/replays", {{"Accept", accept}}, items));
+    {
+        std::lock_guard lock(mutex);
+        if (auto k = keys.find({s.Db(), name}); k != keys.end())
+            items.push_back({"key", k->second, "", ""});
+    }
+    Reply r = ToReply(s.Client().Post("/api/replays", {{"Accept", accept}}, items));
+    if (r.status == 201 && r.body.is_object() && r.body.contains("player_key")) {
+        std::lock_guard lock(mutex);
+        keys[{s.Db(), name}] = r.body["player_key"];
+    }
+    return r;
 }
 
 Reply Get(const Server& s, const std::string& path) {
@@ -353,8 +390,7 @@ TEST_F(BoardTest, EveryGoldenReplayGetsKvReplaysScoreAndHashes) {
 TEST_F(BoardTest, RanksShareTiesListEarlierFirstAndShowEachPlayersBest) {
     const std::string p = ReadFile(corpus_ / "practice2_normal.kvr");
     // A weaker play of the same stage: no controls after the first frames.
-    std::string weak = p;
-    std::fill(weak.begin() + 18 + 65536 + 300, weak.begin() + 18 + 2 * 65536, '\0');
+    const std::string weak = Weak(p);
     WriteFile(work_ / "weak.kvr", weak);
     WriteFile(work_ / "strong.kvr", p);
     const auto ref = Reference({work_ / "strong.kvr", work_ / "weak.kvr"});
@@ -368,11 +404,11 @@ TEST_F(BoardTest, RanksShareTiesListEarlierFirstAndShowEachPlayersBest) {
         int rankWhenSubmitted;
     };
     const std::vector<Step> steps = {
-        {"carol", weak, 1},          // alone
-        {"alice", p, 1},             // above carol
-        {"bob", Twin(p, 1), 1},      // ties alice
-        {"alice", Twin(weak, 2), 0}, // alice's weaker play: her best stays
-        {"dave", Twin(weak, 3), 3},  // ties carol, behind the two above
+        {"carol", weak, 1},         // alone
+        {"alice", p, 1},            // above carol
+        {"bob", Twin(p, 1), 1},     // ties alice
+        {"alice", Weak(p, 298), 0}, // alice's weaker play: her best stays
+        {"dave", Weak(p, 297), 3},  // ties carol, behind the two above
     };
     for (const Step& st : steps) {
         const Reply r = Submit(s, st.name, st.file);
@@ -493,8 +529,8 @@ TEST_F(BoardTest, DuplicatesMarkupNamesFormsAndRoutes) {
         EXPECT_EQ(r.text.find("<b>x</b>"), std::string::npos);
         EXPECT_NE(r.text.find("&lt;b&gt;x&lt;/b&gt;"), std::string::npos);
     }
-    // The page's form: a redirect to the replay's page.
-    const Reply form = Submit(s, "bob", Twin(p, 4), "replay_w.kvr", "text/html,*/*");
+    // The page's form under a name with its key: a redirect to the replay's page.
+    const Reply form = Submit(s, markup, Twin(p, 4), "replay_w.kvr", "text/html,*/*");
     EXPECT_EQ(form.status, 303);
     const auto location = form.headers.find("Location");
     ASSERT_NE(location, form.headers.end());
@@ -1397,13 +1433,12 @@ TEST_F(BoardTest, AnEntryShowsItsEndingShieldsStagesAndSplits) {
 // with a search, and a refusal readable at its own address.
 TEST_F(BoardTest, RecentEntriesRecordsFeedsPlayersAndRefusals) {
     const std::string p = ReadFile(corpus_ / "practice2_normal.kvr");
-    std::string weak = p;
-    std::fill(weak.begin() + 18 + 65536 + 300, weak.begin() + 18 + 2 * 65536, '\0');
+    const std::string weak = Weak(p);
     Server s(FreshDatabase(work_));
     // In this order: a first record, a lower score, a tie (no new record), a new board's first.
     const std::vector<std::pair<std::string, std::string>> uploads = {
         {"Zed", weak},
-        {"amy", Twin(weak, 1)},
+        {"amy", Weak(p, 299)},
         {"Amelia", p},
         {"bob", Twin(p, 2)},
         {"carl", ReadFile(corpus_ / "practice1_easy.kvr")}};

@@ -513,6 +513,27 @@
       refreshRecorded();
     });
 
+  // The player keys of the names this browser took on the board (given once, with a name's first
+  // entry), in IndexedDB by name; every later flight under the name sends its key.
+  function keyStore(mode, act) {
+    return new Promise((resolve) => {
+      if (!globalThis.indexedDB) return resolve(undefined);
+      const open = indexedDB.open('korvanth-board-keys', 1);
+      open.onupgradeneeded = () => open.result.createObjectStore('keys');
+      open.onerror = () => resolve(undefined);
+      open.onsuccess = () => {
+        const tx = open.result.transaction('keys', mode);
+        const request = act(tx.objectStore('keys'));
+        tx.oncomplete = () => resolve(request.result);
+        tx.onerror = tx.onabort = () => resolve(undefined);
+      };
+    });
+  }
+  const keyFor = (name) => keyStore('readonly', (s) => s.get(name));
+  const keepKey = (name, key) => keyStore('readwrite', (s) => s.put(key, name));
+  page.boardKeyFor = keyFor;
+
+
   // What the board will rank, from the replay check's own play of the file (kv_replay --json).
   function rankedText(line) {
     let o = null;
@@ -528,7 +549,7 @@
 
   let confirmedLeft = null; // the hash of a left flight the player chose to send as it will rank
   let sendingNote = null;
-  $('submit').addEventListener('submit', (e) => {
+  $('submit').addEventListener('submit', async (e) => {
     e.preventDefault();
     const r = recorded();
     const name = $('name').value.trim();
@@ -558,13 +579,16 @@
     const form = new FormData();
     form.append('name', name);
     form.append('replay', new Blob([r.bytes], { type: 'application/octet-stream' }), r.name);
+    const key = await keyFor(name);
+    if (key) form.append('key', key);
     sending = true;
     refreshRecorded();
     if (sendingNote) sendingNote.remove();
     sendingNote = page.notice('Sending the flight to the board; it plays it again to check it…');
     fetch('/api/replays', { method: 'POST', body: form, headers: { Accept: 'application/json' } })
       .then((res) => res.json().then((j) => [res.status, j], () => [res.status, {}]))
-      .then(([status, j]) => {
+      .then(async ([status, j]) => {
+        if (status === 201 && j.player_key) await keepKey(name, j.player_key);
         const link = j.url ? { href: j.url, text: 'Its page' } : j.id ? { href: '/replays/' + j.id, text: 'Its page' } : null;
         if (status === 201)
           page.notice('On the board: ' + (j.final_score ?? '') + ' points' + (j.rank ? ', rank ' + j.rank : '') + '.', link);

@@ -136,8 +136,25 @@ def main():
             b.click("#send")
             b.wait_for("KvPage.messages().some(m => m.includes('On the board'))", 120, "the board's answer")
             assert not any(m.startswith("Sending") for m in b.messages()), b.messages()
+
+            # The name's key, given with its first entry, is kept in the page's IndexedDB: after a
+            # reload the next flight under the name goes with it and is taken.
+            key = b.wait_for("KvPage.boardKeyFor('from the page')", 10, "the player key kept")
+            assert key.startswith("kvk-"), key
+            with open(os.path.join(REPLAYS, "practice2_normal.kvr"), "rb") as f:
+                kvweb.put_file(b, "replay_w.kvr", f.read())
+            b.open(origin + "/play/")
+            kvweb.wait_screen(b, 1, 60)
+            assert b.evaluate("KvPage.boardKeyFor('from the page')") == key
+            name_it(b, "from the page")
+            b.wait_for("!document.getElementById('send').disabled", 10, "the flight offered to the board")
+            b.click("#send")
+            b.wait_for("KvPage.messages().some(m => m.includes('On the board'))", 120,
+                       "the board taking the second flight (%r)" % b.evaluate("KvPage.messages()"))
         listed = json.loads(get(origin + "/api/boards/normal/stage2")[1])
-        assert any(e["name"] == "from the page" for e in listed["entries"]), listed
+        # Its best is the second flight's (369,800 against the first one's 211,500).
+        assert any(e["name"] == "from the page" and e["final_score"] == 369800
+                   for e in listed["entries"]), listed
     finally:
         board.terminate()
         try:
