@@ -2,12 +2,18 @@
 
 - the time from asking for the page to the title on the canvas, and the bytes fetched by then
   (a fresh browser each run, so nothing comes from a cache);
-- a frame's cost in the page while flying: the main thread's time in the page's callbacks
-  (animation frames, timers, messages: the engine's frames and the page's own work) summed over
-  each 25 ms of the game's clock, p50 and p99, during 20 s of flight driven by held keys.
+- a flying frame's cost in the page, during 20 s of flight driven by held keys, by each 25 ms of
+  the page's clock (p50 and p99): the time of every callback the page runs (the scheduler's
+  tasks, where the engine's frames run, animation frames, timers, events, the audio nodes' ends,
+  promise reactions), which a loaded machine lengthens, and the processor time of every task of
+  the page's main thread from Chromium's trace, which it does not;
+- the whole browser's share of a core (every process and thread) while flying, beside the native
+  kv of BIN (default: the web folder's sibling bin/) playing the NORMAL golden run in its window
+  on an Xvfb of its own at the same time, with its X server.
 
-Medians over the runs. Usage: web_page_bench.py WEB_FOLDER [RUNS]
+Medians over the runs. Usage: web_page_bench.py WEB_FOLDER [RUNS] [BIN] [--flight: the flight only]
 """
+import json
 import os
 import shutil
 import statistics
@@ -210,6 +216,33 @@ class NativeGame:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
+def main_thread_processor(b):
+    """Ends the trace begun in the page: the processor time of every task of the page's main
+    thread (its renderer's, the busiest), summed by 25 ms, in ms. The trace's own thread clock
+    counts only the time the thread ran, so a loaded machine does not lengthen it."""
+    b.page.call("Tracing.end")
+    done = lambda: any(m["method"] == "Tracing.tracingComplete" for m in b.page.events)  # noqa: E731
+    while not done():
+        message = json.loads(b.page.ws.receive())
+        if "method" in message:
+            b.page.events.append(message)
+    events = [e for m in b.page.events if m["method"] == "Tracing.dataCollected" for e in m["params"]["value"]]
+    b.page.events = []
+    mains = {(e["pid"], e["tid"]) for e in events
+             if e.get("ph") == "M" and e.get("name") == "thread_name" and e["args"].get("name") == "CrRendererMain"}
+    tasks = {}
+    for e in events:
+        if e.get("ph") == "X" and e.get("name") == "ThreadControllerImpl::RunTask" and (e["pid"], e["tid"]) in mains:
+            tasks.setdefault((e["pid"], e["tid"]), []).append(e)
+    busiest = max(tasks.values(), key=lambda ts: sum(e.get("tdur", 0) for e in ts))
+    buckets = {}
+    for e in busiest:
+        k = e["ts"] // 25000
+        buckets[k] = buckets.get(k, 0) + e.get("tdur", 0) / 1000
+    lo, hi = min(buckets) + 1, max(buckets) - 1
+    return [buckets.get(k, 0) for k in range(lo, hi + 1)]
+
+
 def flying(server, native, seconds=20):
     """A flight of `seconds` driven by held keys: the page's callbacks by 25 ms (p50, p99, their
     count) and the whole browser's share of a core beside the native game's with its X server."""
@@ -221,6 +254,7 @@ def flying(server, native, seconds=20):
         kvweb.take_off(b, record=False)
         time.sleep(2)
         browser_pids = process_tree(b.process.pid)
+        b.page.call("Tracing.start", categories="toplevel", transferMode="ReportEvents")
         b.evaluate("__kvProbe.buckets.clear(); __kvProbe.kinds = {}; __kvProbe.on = true")
         started = time.time()
         before = cpu_ns(browser_pids), cpu_ns(native.pids()) if native else 0
@@ -233,6 +267,7 @@ def flying(server, native, seconds=20):
         after = cpu_ns(browser_pids), cpu_ns(native.pids()) if native else 0
         spent = time.time() - started
         b.evaluate("__kvProbe.on = false")
+        processor = main_thread_processor(b)
         assert kvweb.screen(b) == 4, "the flight ended early"
         assert not native or native.running(), "the native game ended early"
         costs = b.evaluate("""(() => { const keys = Array.from(__kvProbe.buckets.keys());
@@ -241,6 +276,7 @@ def flying(server, native, seconds=20):
         kinds = b.evaluate("__kvProbe.kinds")
         share = [(a - z) / spent / 1e7 for a, z in zip(after, before)]
         return dict(p50=percentile(costs, 50), p99=percentile(costs, 99), frames=len(costs),
+                    cpu50=percentile(processor, 50), cpu99=percentile(processor, 99),
                     kinds={k: v * 40 / len(costs) for k, v in kinds.items()},
                     browser=share[0], native=share[1] if native else None)
 
@@ -276,6 +312,9 @@ def main():
               "p99 median %.2f ms (%d frames a run, runs: %s); goal p99 <= 3 ms"
               % (med("p50"), med("p99"), flights[0]["frames"],
                  ", ".join("%.2f/%.2f" % (f["p50"], f["p99"]) for f in flights)))
+        print("  the page's main thread on the processor (every task, from Chromium's trace), by 25 ms: "
+              "p50 median %.2f ms, p99 median %.2f ms (runs: %s)"
+              % (med("cpu50"), med("cpu99"), ", ".join("%.2f/%.2f" % (f["cpu50"], f["cpu99"]) for f in flights)))
         kinds = sorted({k for f in flights for k in f["kinds"]})
         print("  by kind, ms a second: " + ", ".join(
             "%s %.1f" % (k, statistics.median(f["kinds"].get(k, 0) for f in flights)) for k in kinds))
