@@ -9,7 +9,6 @@
   let module = null;       // the game's module once loaded
   let openQueue = [];      // replays opened before it was
   let canvas = null, present = null;
-  let shown = false;        // a picture was put on the canvas
   let refreshRate = 0;
   let presented = 0;       // pictures the game has handed over
   let pictureAt = -1;      // where in the module's memory they lie (its back buffer)
@@ -90,7 +89,7 @@
       postMessage(e.data, [e.data]);
     };
   } + ')(' + rgbaMaker + ', ' + kWidth + ', ' + kHeight + ');';
-  function workerPresenter(c) {
+  function workerPresenter(c, shown) {
     if (typeof c.transferControlToOffscreen !== 'function' || typeof Worker !== 'function') return null;
     let worker = null;
     try {
@@ -123,6 +122,10 @@
     }
     worker.onerror = (e) => console.warn('the painter: ' + (e.message || 'failed'));
     worker.onmessage = (e) => {
+      if (shown) {
+        shown();
+        shown = null;
+      }
       free.push(e.data);
       if (waits) {
         waits = false;
@@ -131,7 +134,7 @@
     };
     return send;
   }
-  function plainPresenter(c) {
+  function plainPresenter(c, shown) {
     const context = c.getContext('2d', { alpha: false });
     const maker = rgbaMaker(kPixels);
     const picture = new ImageData(maker.rgba, kWidth, kHeight);
@@ -144,6 +147,10 @@
       requestAnimationFrame(() => {
         due = false;
         context.putImageData(picture, 0, 0);
+        if (shown) {
+        shown();
+        shown = null;
+      }
       });
     };
   }
@@ -341,7 +348,10 @@
     await loadScript('kv.js');
     canvas.width = kWidth;
     canvas.height = kHeight;
-    present = workerPresenter(canvas) || plainPresenter(canvas);
+    // The refresh after the one that first showed a picture (the title) starts the later pack's
+    // fetch.
+    const shown = () => requestAnimationFrame(() => requestAnimationFrame(fetchLater));
+    present = workerPresenter(canvas, shown) || plainPresenter(canvas, shown);
     fitCanvas();
     window.addEventListener('resize', fitCanvas);
     measureRefresh();
@@ -354,12 +364,6 @@
         present(xrgb);
         ++presented;
         pictureAt = xrgb.byteOffset;
-        // The refresh after the one that first showed a picture (the title) starts the later
-        // pack's fetch.
-        if (!shown) {
-          shown = true;
-          requestAnimationFrame(() => requestAnimationFrame(fetchLater));
-        }
       },
       kvErrorBox: showMessage,
       kvRefreshRate: () => refreshRate,
