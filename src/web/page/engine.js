@@ -348,10 +348,6 @@
     await loadScript('kv.js');
     canvas.width = kWidth;
     canvas.height = kHeight;
-    // The refresh after the one that first showed a picture (the title) starts the later pack's
-    // fetch.
-    const shown = () => requestAnimationFrame(() => requestAnimationFrame(fetchLater));
-    present = workerPresenter(canvas, shown) || plainPresenter(canvas, shown);
     fitCanvas();
     window.addEventListener('resize', fitCanvas);
     measureRefresh();
@@ -381,6 +377,10 @@
         },
       ],
     });
+    // The painter starts once the module is compiled, not beside it. The refresh after the one
+    // that first showed a picture (the title) starts the later pack's fetch.
+    const shown = () => requestAnimationFrame(() => requestAnimationFrame(fetchLater));
+    present = workerPresenter(canvas, shown) || plainPresenter(canvas, shown);
     for (const [b, n] of openQueue) openNow(b, n);
     openQueue = [];
     module.callMain([]);
