@@ -1,7 +1,7 @@
 // The graphics library on the page: the back buffer and sheets in memory (platform/common's
 // software surfaces, as the other platforms draw them), handed to the page's canvas at each
-// DTUpdate as it lies: the page's shader reads its 0x00RRGGBB words as they are, so the picture
-// is neither converted nor copied here.
+// DTUpdate as it lies (0x00RRGGBB words): the page copies it out and its painter worker makes it
+// RGBA, so the game's own frame neither converts nor copies the picture.
 #include "platform/graphics.h"
 #include "base/bitmap.h"
 #include "base/errors.h"
