@@ -4,9 +4,10 @@
 #include <cstdint>
 
 extern "C" {
-// Hands the page a 640 x 480 picture, RGBA rows top first; it is put on the canvas at the
-// display's next refresh.
-void kv_web_present(const uint8_t* rgba);
+// Hands the page a 640 x 480 picture, rows top first, a 0x00RRGGBB word a pixel (in memory, as
+// the module lies in little-endian order: blue, green, red, then a byte not read). The page takes
+// it at once (the game draws its next picture there); it shows at the display's next refresh.
+void kv_web_present(const uint32_t* xrgb);
 // Gives the page the processor for `milliseconds` (0: to its next turn). The game's loops wait
 // here; the build makes this the one call that suspends the program.
 void kv_web_sleep(uint32_t milliseconds);

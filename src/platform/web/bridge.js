@@ -21,8 +21,8 @@ mergeInto(LibraryManager.library, {
   },
 
   kv_web_present__deps: ['$KvBridge'],
-  kv_web_present: function (rgba) {
-    if (Module.kvPresent) Module.kvPresent(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
+  kv_web_present: function (xrgb) {
+    if (Module.kvPresent) Module.kvPresent(HEAPU8.subarray(xrgb, xrgb + 640 * 480 * 4));
   },
 
   kv_web_sleep__deps: ['$Asyncify', '$KvBridge'],

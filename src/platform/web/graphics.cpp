@@ -1,15 +1,14 @@
 // The graphics library on the page: the back buffer and sheets in memory (platform/common's
 // software surfaces, as the other platforms draw them), handed to the page's canvas at each
-// DTUpdate as RGBA.
+// DTUpdate as it lies (0x00RRGGBB words): the page copies it out and its painter worker makes it
+// RGBA, so the game's own frame neither converts nor copies the picture.
 #include "platform/graphics.h"
 #include "base/bitmap.h"
 #include "base/errors.h"
 #include "platform/common/software_surfaces.h"
 #include "platform/web/bridge.h"
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
 bool PicturesUnseen = false;
 
@@ -17,7 +16,6 @@ namespace {
 
 struct Graphics {
     SoftwareSurfaces surfaces;
-    std::vector<uint8_t> rgba = std::vector<uint8_t>(640 * 480 * 4);
 };
 
 Graphics& G() {
@@ -64,17 +62,7 @@ void DCRectangle(int32_t dc, int32_t left, int32_t top, int32_t right, int32_t b
 void DTUpdate(int32_t) {
     // A picture no one is to see is never presented (the replay theatre running fast).
     if (PicturesUnseen || !G().surfaces.IsOpen()) return;
-    const uint32_t* from = G().surfaces.BackPixels();
-    uint8_t* to = G().rgba.data();
-    for (int32_t i = 0; i < 640 * 480; ++i) {
-        const uint32_t p = from[i]; // 0x00RRGGBB
-        to[0] = static_cast<uint8_t>(p >> 16);
-        to[1] = static_cast<uint8_t>(p >> 8);
-        to[2] = static_cast<uint8_t>(p);
-        to[3] = 255;
-        to += 4;
-    }
-    kv_web_present(G().rgba.data());
+    kv_web_present(G().surfaces.BackPixels());
 }
 void DTEnd() {
     G().surfaces.Close();

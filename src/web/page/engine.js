@@ -8,9 +8,10 @@
   const kWidth = 640, kHeight = 480;
   let module = null;       // the game's module once loaded
   let openQueue = [];      // replays opened before it was
-  let canvas = null, context = null, picture = null, pictureNew = false;
+  let canvas = null, present = null;
   let refreshRate = 0;
   let presented = 0;       // pictures the game has handed over
+  let pictureAt = -1;      // where in the module's memory they lie (its back buffer)
 
   // The game's message, in the page when the page's own scripts do not show it.
   function showMessage(title, text) {
@@ -42,28 +43,133 @@
     canvas.style.height = kHeight * scale + 'px';
   }
 
-  // Each refresh: the newest picture onto the canvas, and the refresh rate measured. The refresh
-  // after the one that first put a picture there (the title) starts the later pack's fetch.
-  function onRefresh() {
-    const times = [];
-    let shown = 0;
-    function frame(t) {
-      if (shown === 1) {
-        fetchLater();
-        shown = 2;
+  // The game's pictures on the canvas. The engine hands over its back buffer as it lies (a
+  // 0x00RRGGBB word a pixel: blue, green, red, a spare byte); the page copies it out at once (the
+  // game draws its next picture there). Where the canvas can be handed to a worker, the worker
+  // makes the words RGBA and puts them on the canvas, which then goes to the screen without the
+  // page's main thread; else the page does the same itself at the next refresh.
+  const kPixels = kWidth * kHeight;
+  // Makes the engine's words RGBA where they lie (`place`, which `rgba` then reads): with
+  // WebAssembly's SIMD a module of one loop swizzles 4 pixels at a time to red, green, blue and
+  // sets their alpha, else it goes a word at a time. Its source also runs in the painter worker.
+  function rgbaMaker(pixels) {
+    const bytes = pixels * 4;
+    const splat = (four) => [].concat(four, four, four, four);
+    const body = [1, 1, 0x7f, 0x03, 0x40, 0x20, 1, 0x20, 1, 0xfd, 0, 4, 0, // loop: at i, load 16 bytes
+      0xfd, 0x0c, 2, 1, 0, 0x80, 6, 5, 4, 0x80, 10, 9, 8, 0x80, 14, 13, 12, 0x80, 0xfd, 0x0e, // swizzle
+      0xfd, 0x0c].concat(splat([0, 0, 0, 255]), [0xfd, 0x50, 0xfd, 0x0b, 4, 0, // or alpha, store at i
+      0x20, 1, 0x41, 0x10, 0x6a, 0x22, 1, 0x20, 0, 0x49, 0x0d, 0, 0x0b, 0x0b]); // i += 16 while < n
+    const module = [0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 5, 1, 0x60, 1, 0x7f, 0, 3, 2, 1, 0,
+      5, 3, 1, 0, Math.ceil(bytes / 65536), 7, 9, 2, 1, 0x6d, 2, 0, 1, 0x63, 0, 0,
+      10, body.length + 2, 1, body.length].concat(body);
+    try {
+      const m = new WebAssembly.Instance(new WebAssembly.Module(new Uint8Array(module))).exports;
+      return { place: new Uint8Array(m.m.buffer, 0, bytes), rgba: new Uint8ClampedArray(m.m.buffer, 0, bytes),
+        convert: () => m.c(bytes) };
+    } catch (e) {
+      const place = new Uint8Array(bytes), words = new Uint32Array(place.buffer);
+      return { place, rgba: new Uint8ClampedArray(place.buffer), convert() {
+        for (let i = 0; i < words.length; ++i) {
+          const p = words[i];
+          words[i] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
+        }
+      } };
+    }
+  }
+  const kPainter = '(' + function (rgbaMaker, width, height) {
+    const maker = rgbaMaker(width * height);
+    const picture = new ImageData(maker.rgba, width, height);
+    let context = null;
+    onmessage = (e) => {
+      if (e.data.canvas) {
+        context = e.data.canvas.getContext('2d', { alpha: false });
+        return;
       }
-      if (pictureNew) {
+      maker.place.set(new Uint8Array(e.data));
+      maker.convert();
+      context.putImageData(picture, 0, 0);
+      postMessage(e.data, [e.data]);
+    };
+  } + ')(' + rgbaMaker + ', ' + kWidth + ', ' + kHeight + ');';
+  function workerPresenter(c, shown) {
+    if (typeof c.transferControlToOffscreen !== 'function' || typeof Worker !== 'function') return null;
+    let worker = null;
+    try {
+      const url = URL.createObjectURL(new Blob([kPainter], { type: 'text/javascript' }));
+      worker = new Worker(url);
+      URL.revokeObjectURL(url);
+      const offscreen = c.transferControlToOffscreen();
+      worker.postMessage({ canvas: offscreen }, [offscreen]);
+    } catch (e) {
+      if (worker) worker.terminate();
+      return null;
+    }
+    // A few pictures may be on their way; past that the newest waits for the first back.
+    const free = [];
+    let made = 0, waiting = null, waits = false;
+    function send(bytes) {
+      let buffer = free.pop();
+      if (!buffer && made < 3) {
+        buffer = new ArrayBuffer(kPixels * 4);
+        ++made;
+      }
+      if (!buffer) {
+        waiting = waiting || new Uint8Array(kPixels * 4);
+        waiting.set(bytes);
+        waits = true;
+        return;
+      }
+      new Uint8Array(buffer).set(bytes);
+      worker.postMessage(buffer, [buffer]);
+    }
+    worker.onerror = (e) => console.warn('the painter: ' + (e.message || 'failed'));
+    worker.onmessage = (e) => {
+      if (shown) {
+        shown();
+        shown = null;
+      }
+      free.push(e.data);
+      if (waits) {
+        waits = false;
+        send(waiting);
+      }
+    };
+    return send;
+  }
+  function plainPresenter(c, shown) {
+    const context = c.getContext('2d', { alpha: false });
+    const maker = rgbaMaker(kPixels);
+    const picture = new ImageData(maker.rgba, kWidth, kHeight);
+    let due = false;
+    return (bytes) => {
+      maker.place.set(bytes);
+      maker.convert();
+      if (due) return;
+      due = true;
+      requestAnimationFrame(() => {
+        due = false;
         context.putImageData(picture, 0, 0);
-        pictureNew = false;
-        if (!shown) shown = 1;
+        if (shown) {
+        shown();
+        shown = null;
       }
+      });
+    };
+  }
+
+  // The display's refresh rate, measured over 60 refreshes now and then (every refresh asked for
+  // would keep the page drawing 60 times a second for nothing).
+  function measureRefresh() {
+    const times = [];
+    function frame(t) {
       times.push(t);
-      if (times.length === 61) {
-        const gaps = times.slice(1).map((v, i) => v - times[i]).sort((a, b) => a - b);
-        refreshRate = Math.round(1000 / gaps[30]);
-        times.length = 0;
+      if (times.length < 61) {
+        requestAnimationFrame(frame);
+        return;
       }
-      requestAnimationFrame(frame);
+      const gaps = times.slice(1).map((v, i) => v - times[i]).sort((a, b) => a - b);
+      refreshRate = Math.round(1000 / gaps[30]);
+      setTimeout(measureRefresh, 10000);
     }
     requestAnimationFrame(frame);
   }
@@ -247,20 +353,18 @@
     await loadScript('kv.js');
     canvas.width = kWidth;
     canvas.height = kHeight;
-    context = canvas.getContext('2d', { alpha: false });
-    picture = context.createImageData(kWidth, kHeight);
     fitCanvas();
     window.addEventListener('resize', fitCanvas);
-    onRefresh();
+    measureRefresh();
     module = await KvGame({
       noInitialRun: true,
       canvas,
       print: (line) => console.log(line),
       printErr: (line) => console.warn(line),
-      kvPresent: (rgba) => {
-        picture.data.set(rgba);
-        pictureNew = true;
+      kvPresent: (xrgb) => {
+        present(xrgb);
         ++presented;
+        pictureAt = xrgb.byteOffset;
       },
       kvErrorBox: showMessage,
       kvRefreshRate: () => refreshRate,
@@ -278,6 +382,10 @@
         },
       ],
     });
+    // The painter starts once the module is compiled, not beside it. The refresh after the one
+    // that first showed a picture (the title) starts the later pack's fetch.
+    const shown = () => requestAnimationFrame(() => requestAnimationFrame(fetchLater));
+    present = workerPresenter(canvas, shown) || plainPresenter(canvas, shown);
     for (const [b, n] of openQueue) openNow(b, n);
     openQueue = [];
     module.callMain([]);
@@ -415,6 +523,11 @@
     // benchmarks.
     presented() {
       return presented;
+    },
+    // The game's back buffer as it lies now (blue, green, red and a spare byte a pixel), which
+    // after its last picture is that picture until it draws the next: for tests.
+    picture() {
+      return module && pictureAt >= 0 ? module.HEAPU8.slice(pictureAt, pictureAt + kPixels * 4) : null;
     },
   };
 
