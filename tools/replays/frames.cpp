@@ -58,7 +58,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kv_frames: %s is no whole number of seconds\n", argv[i]);
             return 2;
         }
-        wanted[int64_t{seconds} * 40 + 1] = "t" + std::to_string(seconds) + ".png";
+        // Appended, not "t" + ...: GCC 12 warns falsely on a literal before a temporary string.
+        std::string name = "t";
+        name += std::to_string(seconds) + ".png";
+        wanted[int64_t{seconds} * 40 + 1] = std::move(name);
     }
     std::error_code ec;
     fs::create_directories(out, ec);
