@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -505,6 +506,7 @@ class Server::Impl {
         : threads_(std::max(1, threadCount)), limits(serverLimits) {}
 
     std::vector<Route> routes;
+    std::set<std::string> answeredFirst; // paths (AnswerFirst)
     EarlyCheck earlyCheck;
     Handler errorHandler;
     ExceptionHandler exceptionHandler;
@@ -515,10 +517,13 @@ class Server::Impl {
     std::atomic<bool> stopped{false};
 
     // The pool that runs the routes.
-    void Post(std::function<void()> job) {
+    void Post(std::function<void()> job, bool first = false) {
         {
             std::lock_guard<std::mutex> lock(jobsMutex_);
-            jobs_.push_back(std::move(job));
+            if (first)
+                jobs_.push_front(std::move(job));
+            else
+                jobs_.push_back(std::move(job));
         }
         jobsReady_.notify_one();
     }
@@ -976,25 +981,28 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void Dispatch() {
         stream_.expires_never();
         server_.Touch(slot_, false);
-        server_.Post([self = shared_from_this()] {
-            if (self->spoolFile_ >= 0 && !self->TakeSpooled()) {
+        const bool first = server_.answeredFirst.count(request_->path) > 0;
+        server_.Post(
+            [self = shared_from_this()] {
+                if (self->spoolFile_ >= 0 && !self->TakeSpooled()) {
+                    Free(self->request_->body);
+                    self->response_ = Response{};
+                    self->response_.status = 503;
+                    self->response_.SetHeader("Retry-After", "5");
+                    self->response_.SetBody("the server cannot read the request's body now\n",
+                                            "text/plain");
+                    self->keepAlive_ = false;
+                    return asio::post(self->stream_.get_executor(), [self] { self->Write(); });
+                }
+                self->server_.Answer(*self->request_, self->response_);
+                // The request's body is used: its memory goes now rather than with the connection.
                 Free(self->request_->body);
-                self->response_ = Response{};
-                self->response_.status = 503;
-                self->response_.SetHeader("Retry-After", "5");
-                self->response_.SetBody("the server cannot read the request's body now\n",
-                                        "text/plain");
-                self->keepAlive_ = false;
-                return asio::post(self->stream_.get_executor(), [self] { self->Write(); });
-            }
-            self->server_.Answer(*self->request_, self->response_);
-            // The request's body is used: its memory goes now rather than with the connection.
-            Free(self->request_->body);
-            self->request_->parts.clear();
-            // The socket and its timers are touched on the connection's strand only (a timer
-            // cancelled before the route ran may still be completing there).
-            asio::post(self->stream_.get_executor(), [self] { self->Write(); });
-        });
+                self->request_->parts.clear();
+                // The socket and its timers are touched on the connection's strand only (a timer
+                // cancelled before the route ran may still be completing there).
+                asio::post(self->stream_.get_executor(), [self] { self->Write(); });
+            },
+            first);
     }
 
     // An answer the server gives by itself, before any route; the connection ends after it.
@@ -1356,6 +1364,9 @@ void Server::Options(const std::string& pattern, Handler handler) {
     impl_->routes.push_back({"OPTIONS", RoutePattern(pattern), std::move(handler)});
 }
 
+void Server::AnswerFirst(const std::string& path) {
+    impl_->answeredFirst.insert(path);
+}
 void Server::SetEarlyCheck(EarlyCheck check) {
     impl_->earlyCheck = std::move(check);
 }

@@ -149,6 +149,9 @@ class Server {
     void Delete(const std::string& pattern, Handler handler);
     void Options(const std::string& pattern, Handler handler);
 
+    // Requests for `path` (exactly) go ahead of every request waiting for a thread: a crowd of
+    // requests that take their time never holds up the one a monitor asks.
+    void AnswerFirst(const std::string& path);
     // Runs once the headers are read, before the body is: when it answers, the body is never
     // read.
     void SetEarlyCheck(EarlyCheck check);

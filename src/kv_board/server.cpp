@@ -401,7 +401,8 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
     });
     MethodNotAllowed(server, "/static/{name:file}", true, false);
 
-    // The JSON API.
+    // The JSON API. Health is asked by monitors and proxies: it goes ahead of the queue.
+    server.AnswerFirst("/api/health");
     server.Get("/api/health", [&store, &verifier](const http::Request&, http::Response& res) {
         nlohmann::json j;
         j["database"] = store.Kind();
