@@ -660,6 +660,7 @@ TEST_F(LimitsTest, TheWebBuildIsServedAtPlayAndNothingBesideIt) {
     WriteFile(web / "sub" / "song.ogg", "OggS" + std::string(1000, 'o'));
     WriteFile(web / "sub" / "index.html", "<!DOCTYPE html><title>sub</title>");
     WriteFile(web / "style.css", "body{}");
+    WriteFile(web / "manifest.5e6f7a8b9c.webmanifest", "{\"name\": \"KORVANTH\"}");
     WriteFile(work_ / "secret.txt", "the secret");
     fs::create_symlink(work_ / "secret.txt", web / "leak.txt");
     Board board(FreshDatabase(work_), {"--web", web.string()});
@@ -670,7 +671,8 @@ TEST_F(LimitsTest, TheWebBuildIsServedAtPlayAndNothingBesideIt) {
         int status;
         std::string type, cache, encoding;
     };
-    const std::string year = "public, max-age=31536000, immutable", brief = "public, max-age=60";
+    // Named by content: kept a year. Any other name: asked again each time (a 304 while the same).
+    const std::string year = "public, max-age=31536000, immutable", brief = "no-cache";
     const std::vector<Case> cases = {
         {"/play/", "", 200, "text/html; charset=utf-8", brief, ""},
         {"/play/index.html", "gzip, br", 200, "text/html; charset=utf-8", brief, "gzip"},
@@ -684,6 +686,7 @@ TEST_F(LimitsTest, TheWebBuildIsServedAtPlayAndNothingBesideIt) {
         {"/play/kv-data.bin.gz", "gzip", 200, "application/gzip", brief, ""},
         {"/play/sub/song.ogg", "gzip", 200, "audio/ogg", brief, ""},
         {"/play/style.css", "", 200, "text/css; charset=utf-8", brief, ""},
+        {"/play/manifest.5e6f7a8b9c.webmanifest", "", 200, "application/manifest+json", year, ""},
         // Nothing outside the folder, however the path is written.
         {"/play/../secret.txt", "", 404, "", "", ""},
         {"/play/%2e%2e/secret.txt", "", 404, "", "", ""},
@@ -805,7 +808,7 @@ TEST_F(LimitsTest, FilesAndKeptPagesAreNotSentAgainToAClientThatHasThem) {
                                                                        : script);
         if (c.status == 304) {
             EXPECT_FALSE(a.Header("ETag").empty()) << a.head;
-            EXPECT_EQ(a.Header("Cache-Control"), "public, max-age=60");
+            EXPECT_EQ(a.Header("Cache-Control"), "no-cache");
             EXPECT_EQ(a.Header("Content-Length"), "");
         }
     }

@@ -11,6 +11,9 @@
   let canvas = null, context = null, picture = null, pictureNew = false;
   let refreshRate = 0;
   let presented = 0;       // pictures the game has handed over
+  // A file of the build by its plain name: the build names files by their content, and
+  // index.html carries the table (KvFiles, from hash_names.js); a folder without it, its plain name.
+  const file = (name) => (globalThis.KvFiles && globalThis.KvFiles[name]) || name;
 
   // The game's message, in the page when the page's own scripts do not show it.
   function showMessage(title, text) {
@@ -114,7 +117,7 @@
     let bytes = null;
     if (typeof DecompressionStream === 'function') {
       try {
-        const answer = await fetch(pack.name + '.bin.gz');
+        const answer = await fetch(file(pack.name + '.bin.gz'));
         if (answer.ok) {
           const total = Number(answer.headers.get('Content-Length')) || 0;
           let got = 0;
@@ -137,7 +140,7 @@
         bytes = null;
       }
     }
-    if (!bytes || bytes.length !== pack.size) bytes = await fetchBytes(pack.name + '.bin');
+    if (!bytes || bytes.length !== pack.size) bytes = await fetchBytes(file(pack.name + '.bin'));
     return bytes;
   }
 
@@ -182,11 +185,19 @@
       .then((bytes) => writePackByTurns(module.FS, later.table, 1, bytes))
       .then(() => {
         later.state = 1;
+        keepOffline();
       }, (e) => {
         console.warn(String(e && e.message ? e.message : e));
         later.state = -1;
       })
       .finally(laterProgress);
+  }
+  // The service worker (sw.js, written with the build by hash_names.js) keeps the build for playing
+  // offline. It is asked for once the flights' pictures are in, so that on a first visit its
+  // fetches never stand in the way of the game's (and most of them come from the browser's cache).
+  function keepOffline() {
+    if (!globalThis.KvBuild || !navigator.serviceWorker || location.protocol === 'file:') return;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('sw.js: ' + e));
   }
   // The game asks while it waits for the pictures: the wait is shown, and the pack fetched now if
   // the title has not asked for it yet.
@@ -236,10 +247,10 @@
   }
 
   async function startGame() {
-    const table = JSON.parse(new TextDecoder().decode(await fetchBytes('kv-data.json')));
+    const table = JSON.parse(new TextDecoder().decode(await fetchBytes(file('kv-data.json'))));
     const bytes = await fetchPack(table.packs[0]);
     later.table = table;
-    await loadScript('kv.js');
+    await loadScript(file('kv.js'));
     canvas.width = kWidth;
     canvas.height = kHeight;
     context = canvas.getContext('2d', { alpha: false });
@@ -250,6 +261,7 @@
     module = await KvGame({
       noInitialRun: true,
       canvas,
+      locateFile: file,
       print: (line) => console.log(line),
       printErr: (line) => console.warn(line),
       kvPresent: (rgba) => {
@@ -289,8 +301,8 @@
     } catch (e) {
       console.warn(String(e));
     }
-    await loadScript('kv_check.js');
-    const check = await KvCheck({ print: () => {}, printErr: (l) => console.warn(l) });
+    await loadScript(file('kv_check.js'));
+    const check = await KvCheck({ print: () => {}, printErr: (l) => console.warn(l), locateFile: file });
     check.FS.mkdirTree('/replays');
     check.FS.chdir('/replays');
     if (bytes) check.FS.writeFile(name, bytes);

@@ -154,9 +154,12 @@
     return path.slice(slash + 1);
   }
 
+  // A file of the build by its plain name (index.html's table: the build names files by content).
+  const file = (name) => (globalThis.KvFiles && globalThis.KvFiles[name]) || name;
+
   function manifest() {
     if (!music.manifestWanted) {
-      music.manifestWanted = fetch('music/pieces.json')
+      music.manifestWanted = fetch(file('music/pieces.json'))
         .then((r) => (r.ok ? r.json() : null))
         .catch(() => null)
         .then((m) => {
@@ -181,7 +184,7 @@
       if (!music.bytes.has(name)) {
         music.bytes.set(
           name,
-          fetch('music/' + info.file).then((r) => {
+          fetch(file('music/' + info.file), { priority: 'low' }).then((r) => {
             if (!r.ok) throw new Error(info.file + ': ' + r.status);
             return r.arrayBuffer();
           })

@@ -146,7 +146,8 @@ MISSING_PICTURE = ("KV\n画像ファイルが見つかりません。次に示�
 
 def later_pictures(web):
     # Held back by the server until the flight is waiting for them.
-    with open(os.path.join(web, "kv-data.later.bin.gz"), "rb") as f:
+    later_pack = "/" + kvweb.built(web, "kv-data.later.bin.gz")
+    with open(web + later_pack, "rb") as f:
         packed = f.read()
     gate = threading.Event()
 
@@ -154,7 +155,7 @@ def later_pictures(web):
         gate.wait(60)
         return packed
 
-    server = kvweb.StaticServer(web, {"/kv-data.later.bin.gz": held})
+    server = kvweb.StaticServer(web, {later_pack: held})
     try:
         with kvweb.Browser() as b:
             b.open(server.origin + "/index.html")
@@ -172,7 +173,7 @@ def later_pictures(web):
         server.close()
 
     # Not to be had: the game's message when the flight needs them, the last picture kept.
-    server = kvweb.StaticServer(web, {"/kv-data.later.bin.gz": None, "/kv-data.later.bin": None})
+    server = kvweb.StaticServer(web, {later_pack: None, "/" + kvweb.built(web, "kv-data.later.bin"): None})
     try:
         with kvweb.Browser() as b:
             b.open(server.origin + "/index.html")
