@@ -25,7 +25,7 @@ if (require.main === module) {
   if (args[0] === '--plain' && args.length === 2) {
     const web = args[1];
     const index = path.join(web, 'index.html');
-    let page = fs.readFileSync(index, 'utf8').replace(/<script>globalThis\.KvFiles = .*<\/script>\n?/, '');
+    let page = fs.readFileSync(index, 'utf8').replace(/<script>globalThis\.KvFiles = [^]*?<\/script>\n?/, '');
     const table = Object.entries(files(web)).filter(([plain, hashed]) => plain !== hashed);
     for (const [plain, hashed] of table) {
       fs.renameSync(path.join(web, hashed), path.join(web, plain));

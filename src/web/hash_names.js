@@ -86,11 +86,22 @@ const build = crypto.createHash('sha256').update(JSON.stringify(table)).digest('
 const index = fs.readFileSync(path.join(folder, 'index.html'), 'utf8');
 let page = index.replace(/\b(src|href)="([^"?#:]+)"/g, (whole, attr, url) =>
   table[url] ? attr + '="' + table[url] + '"' : whole);
-const firstScript = page.indexOf('<script');
-if (firstScript < 0) throw new Error('index.html has no script');
+// The table in the head, and with it the files the title needs asked for at once, side by side
+// with the page's scripts (not one after the other as the scripts come to them: on a slow line
+// each wait for an answer costs as much as a hundred kilobytes). Not for ?verify=, which plays
+// no game.
+const kTitleNeeds = [['kv.js', 'script'], ['kv.wasm', 'fetch'], ['kv-data.json', 'fetch'],
+  ['kv-data.start.bin.gz', 'fetch']].filter(([n]) => table[n]);
+const head = page.indexOf('</head>');
+if (head < 0) throw new Error('index.html has no </head>');
 const tableScript = '<script>globalThis.KvFiles = ' + JSON.stringify(table) +
-  '; globalThis.KvBuild = "' + build + '";</script>\n';
-page = page.slice(0, firstScript) + tableScript + page.slice(firstScript);
+  '; globalThis.KvBuild = "' + build + '";\n' +
+  'if (!/[?&]verify=/.test(location.search)) for (const [n, as] of ' + JSON.stringify(kTitleNeeds) + ') {\n' +
+  '  const l = Object.assign(document.createElement("link"), { rel: "preload", href: KvFiles[n], as });\n' +
+  '  if (as === "fetch") l.crossOrigin = "anonymous";\n' +
+  '  document.head.appendChild(l);\n' +
+  '}</script>\n';
+page = page.slice(0, head) + tableScript + page.slice(head);
 fs.writeFileSync(path.join(folder, 'index.html'), page);
 
 // The service worker: its template with the build's name and files.
