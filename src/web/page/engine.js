@@ -167,11 +167,16 @@
   // The later pack: 0 while it is coming (or not yet asked for), 1 once its files are written,
   // -1 when it could not be had (the game then names the file it misses).
   const later = { table: null, state: 0, started: false, waiting: false, share: 0 };
+  // Settled once the flights' pictures are in (or cannot be had): the music waits for it, so that
+  // on a slow line a take-off is not held up by the pieces of the screens around it.
+  let picturesSettled;
+  const page = (globalThis.KvPage = globalThis.KvPage || {});
+  page.picturesIn = new Promise((resolve) => (picturesSettled = resolve));
   function laterProgress() {
     const page = globalThis.KvPage;
     if (!page || typeof page.progress !== 'function') return;
     if (later.waiting && later.state === 0)
-      page.progress('Loading the pictures… ' + Math.floor(later.share * 100) + ' %');
+      page.progress('Loading the pictures… ' + Math.floor(later.share * 100) + ' % (Esc: back to the launch pad)');
     else page.progress(null);
   }
   function fetchLater() {
@@ -190,7 +195,10 @@
         console.warn(String(e && e.message ? e.message : e));
         later.state = -1;
       })
-      .finally(laterProgress);
+      .finally(() => {
+        laterProgress();
+        picturesSettled();
+      });
   }
   // The service worker (sw.js, written with the build by hash_names.js) keeps the build for playing
   // offline. It is asked for once the flights' pictures are in, so that on a first visit its
@@ -201,11 +209,20 @@
   }
   // The game asks while it waits for the pictures: the wait is shown, and the pack fetched now if
   // the title has not asked for it yet.
+  // The game asks every 25 ms while it waits: once it asks no more, the wait was given up.
+  let notAsked = 0;
   function laterAsked() {
     fetchLater();
     if (later.state === 0 && !later.waiting) {
       later.waiting = true;
       laterProgress();
+    }
+    clearTimeout(notAsked);
+    if (later.state === 0) {
+      notAsked = setTimeout(() => {
+        later.waiting = false;
+        laterProgress();
+      }, 300);
     }
     return later.state;
   }

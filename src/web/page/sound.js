@@ -182,12 +182,15 @@
       const info = m.pieces[name];
       if (!info || !context()) return null;
       if (!music.bytes.has(name)) {
+        // After the flights' pictures (the engine's promise; none without the engine).
         music.bytes.set(
           name,
-          fetch(file('music/' + info.file), { priority: 'low' }).then((r) => {
-            if (!r.ok) throw new Error(info.file + ': ' + r.status);
-            return r.arrayBuffer();
-          })
+          Promise.resolve(page.picturesIn)
+            .then(() => fetch(file('music/' + info.file)))
+            .then((r) => {
+              if (!r.ok) throw new Error(info.file + ': ' + r.status);
+              return r.arrayBuffer();
+            })
         );
       }
       return music.bytes

@@ -164,6 +164,12 @@ def later_pictures(web):
             b.wait_for(LOADING, 10, "the wait for the pictures told")
             b.screenshot(os.path.join(kvweb.artifacts(), "waiting_for_pictures.png"))
             assert b.still(1.0), "the game did not wait for its pictures"
+            # Esc gives the wait up: the launch pad again, the line gone; a take-off waits again.
+            kvweb.press_until(b, "Escape", 5)
+            b.wait_for("!" + LOADING, 5, "the line of the given-up wait gone")
+            assert b.moving(3), "the launch pad does not run"
+            kvweb.press_until(b, ["Enter", "KeyZ"], 4)
+            b.wait_for(LOADING, 10, "the wait for the pictures told again")
             gate.set()
             b.wait_for("!" + LOADING, 30, "the line of the wait gone")
             assert kvweb.screen(b) == 4 and b.moving(5), "the flight does not run after the wait"
