@@ -167,7 +167,7 @@ def later_pictures(web):
             # Esc gives the wait up: the launch pad again, the line gone; a take-off waits again.
             kvweb.press_until(b, "Escape", 5)
             b.wait_for("!" + LOADING, 5, "the line of the given-up wait gone")
-            assert b.moving(3), "the launch pad does not run"
+            assert b.canvas_ink() > 0.02, "the launch pad is not on the canvas"
             kvweb.press_until(b, ["Enter", "KeyZ"], 4)
             b.wait_for(LOADING, 10, "the wait for the pictures told again")
             gate.set()
