@@ -201,11 +201,15 @@
       });
   }
   // The service worker (sw.js, written with the build by hash_names.js) keeps the build for playing
-  // offline. It is asked for once the flights' pictures are in, so that on a first visit its
-  // fetches never stand in the way of the game's (and most of them come from the browser's cache).
+  // offline. It is asked for a while after the flights' pictures are in, so that on a first visit
+  // its work (most files come from the browser's cache, the rest of the music from the network)
+  // never stands in the way of the game's fetches, nor of the reading of the pictures.
+  const kKeepOfflineAfterMs = 5000;
   function keepOffline() {
     if (!globalThis.KvBuild || !navigator.serviceWorker || location.protocol === 'file:') return;
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('sw.js: ' + e));
+    setTimeout(() => {
+      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('sw.js: ' + e));
+    }, kKeepOfflineAfterMs);
   }
   // The game asks while it waits for the pictures: the wait is shown, and the pack fetched now if
   // the title has not asked for it yet.

@@ -75,6 +75,8 @@ def main():
         with kvweb.Browser() as b:
             b.open(origin + links[0])
             kvweb.wait_screen(b, 4, 60)
+            # The flights' pictures are read before its first picture (seconds on a busy machine).
+            b.wait_for("KvEngine.presented() > 0", 30, "the entry's first picture")
             assert b.moving(), "the entry does not play"
             assert b.messages() == [], b.messages()
             b.screenshot(os.path.join(kvweb.artifacts(), "board_watch.png"))
