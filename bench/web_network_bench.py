@@ -86,6 +86,8 @@ def one_run(url, line, fly):
                     flies = b.evaluate("performance.now()") / 1000
                     break
                 time.sleep(0.05)
+            else:
+                print("    no flight: screen %s, the page says %r" % (kvweb.screen(b), b.messages()))
         return title, flies
 
 
@@ -99,6 +101,7 @@ def main():
     data = tempfile.mkdtemp(prefix="kv-line-bench-")
     board, origin = start_board(kv_board, data, web)
     static = kvweb.StaticServer(web)
+    static.httpd.handle_error = lambda *args: None  # a browser closed before its answer's end
     try:
         for name in lines:
             line = LINES[name]
@@ -112,12 +115,11 @@ def main():
                       % (where, statistics.median(titles), " ".join("%.2f" % t for t in titles)))
                 if fly:
                     flies = [f for _, f in got if f is not None]
-                    if len(flies) == len(got):
-                        print("  %-14s a take-off at once flies at  median %.1f s  (%s)"
-                              % (where, statistics.median(flies), " ".join("%.1f" % f for f in flies)))
-                    else:
-                        print("  %-14s a take-off at once: no flight within 180 s in %d of %d runs"
-                              % (where, len(got) - len(flies), len(got)))
+                    print("  %-14s a take-off at once flies at  median %s  (%s)%s"
+                          % (where, "%.1f s" % statistics.median(flies) if flies else "-",
+                             " ".join("%.1f" % f if f is not None else "-" for _, f in got),
+                             "" if len(flies) == len(got) else
+                             "; no flight within 180 s in %d of %d runs" % (len(got) - len(flies), len(got))))
                 sys.stdout.flush()
     finally:
         static.close()
