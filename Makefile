@@ -73,7 +73,7 @@ web-deps:
 
 web: web-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS)
-	cmake --build $(BUILD) -j$(JOBS) --target assets web_music
+	cmake --build $(BUILD) -j$(JOBS) --target assets web_music kv_icon
 	bash scripts/web_build.sh $(BUILD) $(JOBS)
 
 test: build

@@ -10,15 +10,17 @@ here="$(cd "$(dirname "$0")" && pwd)"
 replays="$here/../tests/replays"
 web="$build/web"
 gz() { gzip -9c "$1" | wc -c; }
+# The folder's files are named by their content: the path of each by its plain name.
+f() { node "$here/../src/web/build_files.js" "$web" "$1"; }
 
 echo "gzipped (gzip -9):"
-game=$(($(gz "$web/kv.wasm") + $(gz "$web/kv.js") + $(gz "$web/page/engine.js")))
-check=$(($(gz "$web/kv_check.wasm") + $(gz "$web/kv_check.js")))
-echo "  the game: kv.wasm + kv.js + engine.js  $((game / 1024)) kB ($(stat -c %s "$web/kv.wasm") B wasm)"
+game=$(($(gz "$(f kv.wasm)") + $(gz "$(f kv.js)") + $(gz "$(f page/engine.js)")))
+check=$(($(gz "$(f kv_check.wasm)") + $(gz "$(f kv_check.js)")))
+echo "  the game: kv.wasm + kv.js + engine.js  $((game / 1024)) kB ($(stat -c %s "$(f kv.wasm)") B wasm)"
 echo "  the replay check: kv_check.wasm + kv_check.js  $((check / 1024)) kB"
 for pack in start later; do
-    echo "  the data ($pack): kv-data.$pack.bin.gz  $(($(stat -c %s "$web/kv-data.$pack.bin.gz") / 1024)) kB" \
-        "($(($(stat -c %s "$web/kv-data.$pack.bin") / 1024)) kB unpacked)"
+    echo "  the data ($pack): kv-data.$pack.bin.gz  $(($(stat -c %s "$(f kv-data.$pack.bin.gz)") / 1024)) kB" \
+        "($(($(stat -c %s "$(f kv-data.$pack.bin)") / 1024)) kB unpacked)"
 done
 
 node "$here/web_check_speed.js" "$web" "$replays" "$build/bin/kv_replay" "$runs"

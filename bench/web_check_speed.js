@@ -4,6 +4,8 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
+// The folder's files are named by their content: its index.html's table gives them.
+const { named } = require(path.join(__dirname, '..', 'src', 'web', 'build_files.js'));
 const { execFileSync } = require('child_process');
 
 const [web, replays, kvReplayGiven, runsGiven] = process.argv.slice(2);
@@ -12,9 +14,9 @@ const runs = Number(runsGiven || 5);
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
 async function main() {
-  const KvCheck = require(path.resolve(web, 'kv_check.js'));
+  const KvCheck = require(path.resolve(named(web, 'kv_check.js')));
   const check = await KvCheck({
-    wasmBinary: fs.readFileSync(path.join(web, 'kv_check.wasm')),
+    wasmBinary: fs.readFileSync(named(web, 'kv_check.wasm')),
     print: () => {},
   });
   check.FS.mkdirTree('/replays');

@@ -483,8 +483,43 @@ TEST_P(DeferredSheetsTest, TheTakeOffWaitsForThemOrEndsTheGameWithTheirMessage) 
     EXPECT_FALSE(headless::DisplayOpen());
 }
 
+// A take-off's wait for the deferred sheets that the player gives up goes back to the launch pad,
+// reading nothing; the next take-off waits again and flies.
+TEST_F(StartUpTest, ATakeOffsWaitGivenUpGoesBackToTheLaunchPad) {
+    int awaited = 0;
+    bool back = false, flown = false;
+    DeferLaterSheets([&] {
+        EXPECT_EQ(GameScreen, kScreenPlay);
+        if (++awaited == 1) EXPECT_TRUE(GiveUpLaterSheets());
+    });
+    // Shift: windowed. The title's "start", the take-off; given up, the launch pad again and a
+    // second take-off; F12 a second into the flight.
+    const uint32_t t = headless::Now();
+    headless::HoldKey(VK_SHIFT, t, t + 10);
+    headless::HoldKey(VK_Z, t + 25, t + 50);
+    headless::HoldKey(VK_RETURN, t + 1000, t + 1025);
+    headless::OnUpdate([&](int64_t n) {
+        if (awaited == 1 && !back && GameScreen == kScreenLaunchPad) {
+            back = true;
+            EXPECT_FALSE(headless::Surfaces().Get(kSheetBoss1).Exists());
+            headless::HoldKey(VK_RETURN, headless::Now() + 1000, headless::Now() + 1025);
+        }
+        if (!flown && GameScreen == kScreenPlay && Stage == 1 && FrameCounter == 40) {
+            flown = true;
+            EXPECT_TRUE(headless::Surfaces().Get(kSheetBoss1).Exists());
+            headless::HoldKey(VK_F12, headless::Now(), headless::Now() + 100);
+        }
+        if (n == 6000) headless::RequestWindowClose(); // never hang the suite
+    });
+    EXPECT_EQ(Main(false), 0);
+    EXPECT_TRUE(back);
+    EXPECT_TRUE(flown);
+    EXPECT_EQ(awaited, 2);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
 // A replay chosen in the launch pad's list starts its flight from the list itself: the deferred
-// sheets are read there too, before it plays.
+// sheets are read there too, before it plays (a wait that cannot be given up).
 TEST_F(StartUpTest, AReplayChosenInTheListWaitsForTheDeferredSheetsToo) {
     fs::copy_file(fs::path(KV_SOURCE_DIR) / "tests" / "replays" / "x11_window_stage1.kvr",
                   dir_ / "replay_w.kvr");
@@ -493,6 +528,7 @@ TEST_F(StartUpTest, AReplayChosenInTheListWaitsForTheDeferredSheetsToo) {
         ++awaited;
         EXPECT_EQ(GameScreen, kScreenLaunchPad); // the list's own start, not the screen loop's
         EXPECT_FALSE(headless::Surfaces().Get(kSheetBoss1).Exists());
+        EXPECT_FALSE(GiveUpLaterSheets());
     });
     // Shift: windowed. The title's "start", play back chosen on the launch pad, its list, Enter
     // on the newest (the only) replay; F12 a second into its flight.

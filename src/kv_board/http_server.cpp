@@ -794,7 +794,23 @@ class Connection : public std::enable_shared_from_this<Connection> {
         server_.Touch(slot_, true);
         // The last request's bytes are used: the buffer keeps only what follows them.
         buffer_.shrink_to_fit();
-        stream_.expires_after(wait);
+        if (served_ > 0 && buffer_.size() == 0) {
+            // The wait for a next request: the kernel may still hold much of the last answer (a
+            // slow line takes megabytes for seconds), which the stream's own timeout would throw
+            // away with its reset. This wait's end gives the connection to Ending instead.
+            stream_.expires_never();
+            idleWait_ = wait;
+            idleEnded_ = false;
+            ending_.expires_after(wait);
+            ending_.async_wait([self = shared_from_this()](beast::error_code ec) {
+                if (ec || self->idleWait_.count() == 0) return;
+                self->idleEnded_ = true;
+                beast::error_code ignored;
+                self->stream_.socket().cancel(ignored);
+            });
+        } else {
+            stream_.expires_after(wait);
+        }
         ReadLine();
     }
 
@@ -818,16 +834,25 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return bhttp::async_read_header(
                 stream_, buffer_, *parser_,
                 [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
-        stream_.async_read_some(
-            buffer_.prepare(8192), [self = shared_from_this()](beast::error_code ec, size_t n) {
-                // A client that has said all it will after an answer may
-                // still be taking the answer.
-                if (ec == asio::error::eof && self->served_ > 0 && self->buffer_.size() == 0)
-                    return self->Ending();
-                if (ec) return self->Close();
-                self->buffer_.commit(n);
-                self->ReadLine();
-            });
+        stream_.async_read_some(buffer_.prepare(8192),
+                                [self = shared_from_this()](beast::error_code ec, size_t n) {
+                                    // A client that has said all it will after an answer, or asked
+                                    // nothing more in the wait, may still be taking the answer.
+                                    const bool idleEnded = self->idleEnded_;
+                                    if ((ec == asio::error::eof || idleEnded) &&
+                                        self->served_ > 0 && self->buffer_.size() == 0)
+                                        return self->Ending();
+                                    if (ec) return self->Close();
+                                    if (self->idleWait_.count() > 0) {
+                                        // A next request begins: the stream's timeout again, for
+                                        // its head.
+                                        self->ending_.cancel();
+                                        self->stream_.expires_after(self->idleWait_);
+                                        self->idleWait_ = {};
+                                    }
+                                    self->buffer_.commit(n);
+                                    self->ReadLine();
+                                });
     }
 
     void OnHeader(beast::error_code ec) {
@@ -1190,6 +1215,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool headSent_ = false;
     int served_ = 0;
     bool keepAlive_ = false;
+    // The wait for a next request after an answer, timed by ending_ (none: 0), and whether it ran
+    // out.
+    std::chrono::seconds idleWait_{0};
+    bool idleEnded_ = false;
     char scratch_[4096];
 };
 

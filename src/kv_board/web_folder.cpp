@@ -37,6 +37,7 @@ const FileType kTypes[] = {
     {".bin", "application/octet-stream", true},
     {".gz", "application/gzip", false},
     {".json", "application/json", true},
+    {".webmanifest", "application/manifest+json", true},
     {".map", "application/json", true},
     {".txt", "text/plain; charset=utf-8", true},
     {".svg", "image/svg+xml", true},
@@ -274,9 +275,12 @@ void SetUpWebRoutes(http::Server& server, const std::string& folder) {
             struct stat st {};
             if (::stat(file.c_str(), &st) != 0) return NotFound(res, "no such file: " + req.path);
             const FileType& type = TypeOf(file.filename().string());
+            // A name that carries its content's hash never changes its bytes: kept for good. Any
+            // other (index.html, sw.js) is asked again each time, answered 304 while the same, so
+            // that a new build shows at once and is never mixed with the old one's files.
             res.SetHeader("Cache-Control", CarriesItsHash(file.filename().string())
                                                ? "public, max-age=31536000, immutable"
-                                               : "public, max-age=60");
+                                               : "no-cache");
             res.SetHeader("X-Content-Type-Options", "nosniff");
             const std::string accept = req.Header("Accept-Encoding");
             // A range is of the file's own bytes: it is answered uncompressed.

@@ -1,7 +1,8 @@
 #pragma once
 // The game's web build served at /play/: from a folder, with each file's type, caching by its name
-// (a name that carries its content's hash is kept a year), compressed for the clients that take
-// it, and nothing outside the folder.
+// (a name that carries its content's hash is kept a year, any other is revalidated each time: an
+// ETag and a 304 while it is the same), compressed for the clients that take it, and nothing
+// outside the folder.
 #include "kv_board/http_server.h"
 
 #include <string>

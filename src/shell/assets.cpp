@@ -67,6 +67,8 @@ void CheckFiles(const char* progress, const std::array<const char*, N>& files,
 // LoadLaterSheets after it.
 std::function<void()> AwaitLaterFiles;
 bool LaterSheetsDue = false;
+// Whether the wait now running may be given up, and whether it was.
+bool WaitMayEnd = false, WaitGivenUp = false;
 
 std::vector<SheetFile> SheetsReadNow() {
     std::vector<SheetFile> sheets;
@@ -174,7 +176,11 @@ void GraphicsLoad(PictureReadAhead* ahead) {
 
 void LoadLaterSheets() {
     if (!LaterSheetsDue) return;
-    if (AwaitLaterFiles) AwaitLaterFiles();
+    if (AwaitLaterFiles) {
+        WaitGivenUp = false;
+        AwaitLaterFiles();
+        if (WaitGivenUp) return;
+    }
     try {
         std::vector<SheetFile> later;
         for (const SheetFile& f : kSheetFiles)
@@ -187,4 +193,19 @@ void LoadLaterSheets() {
         ReportGraphicsFailure(AsKvError(e));
     }
     LaterSheetsDue = false;
+}
+
+bool LoadLaterSheetsForFlight() {
+    WaitMayEnd = true;
+    LoadLaterSheets();
+    WaitMayEnd = false;
+    const bool given = WaitGivenUp;
+    WaitGivenUp = false;
+    return !given;
+}
+
+bool GiveUpLaterSheets() {
+    if (!WaitMayEnd) return false;
+    WaitGivenUp = true;
+    return true;
 }

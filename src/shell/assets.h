@@ -54,3 +54,10 @@ void GraphicsLoad(PictureReadAhead* ahead = nullptr);
 // called after it (later calls do nothing). Its failure is reported as the graphics load's, and
 // throws LoadingAborted.
 void LoadLaterSheets();
+// The same before a flight, whose wait for the files the player may give up (the program's
+// `awaitFiles` calls GiveUpLaterSheets and returns): false when given up, nothing read then, and
+// the next call waits again.
+bool LoadLaterSheetsForFlight();
+// Called from `awaitFiles`: ends a wait that LoadLaterSheetsForFlight began (true); any other
+// wait goes on (false).
+bool GiveUpLaterSheets();

@@ -139,8 +139,13 @@ void ScreenLoop() {
     GameScreen = kScreenTitle;
     if (!PlayAtStart.empty()) GameScreen = kScreenPlay;
     for (;;) {
-        // A flight draws from every sheet: those the start-up left for later are read first.
-        if (GameScreen == kScreenPlay) LoadLaterSheets();
+        // A flight draws from every sheet: those the start-up left for later are read first. A
+        // wait for them that the player gives up goes back to the launch pad.
+        if (GameScreen == kScreenPlay && !LoadLaterSheetsForFlight()) {
+            PlayAtStart.clear();
+            GameScreen = kScreenLaunchPad;
+            continue;
+        }
         GameScreen = GameScreen == kScreenPlay && !PlayAtStart.empty() ? PlayGivenReplay()
                                                                        : RunScreen(GameScreen);
         QuitCheck();

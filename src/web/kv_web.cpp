@@ -199,10 +199,14 @@ EMSCRIPTEN_KEEPALIVE int kv_open_replay(const char* path) {
 int main() {
     kvweb::SetTurnHook(Turn);
     // The page fetches the flights' pictures after the title is up: the first flight waits for
-    // them, a frame at a time. When they cannot be had the read goes on, and names the missing.
+    // them, a frame at a time, and Esc gives a take-off's wait up (back to the launch pad). When
+    // they cannot be had the read goes on, and names the missing.
     DeferLaterSheets([] {
-        while (kvweb::LaterDataState() == 0)
+        GetAsyncKeyState(VK_ESCAPE); // an earlier press is not this one
+        while (kvweb::LaterDataState() == 0) {
             SleepMs(25);
+            if ((GetAsyncKeyState(VK_ESCAPE) & 1) && GiveUpLaterSheets()) return;
+        }
     });
     // The data the page loaded is the program's folder, which the game may not write: its own
     // files go to the player's folder (the folder rule's choice), which the page keeps.

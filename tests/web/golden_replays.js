@@ -6,6 +6,8 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+// The folder's files are named by their content: its index.html's table gives them.
+const { named } = require(path.join(__dirname, '..', '..', 'src', 'web', 'build_files.js'));
 const { execFileSync } = require('child_process');
 
 const [web, replays, kvReplayGiven] = process.argv.slice(2);
@@ -26,9 +28,9 @@ function nativeLine(folder, name) {
 
 async function main() {
   globalThis.KvCheck = undefined;
-  const KvCheck = require(path.resolve(web, 'kv_check.js'));
+  const KvCheck = require(path.resolve(named(web, 'kv_check.js')));
   const check = await KvCheck({
-    wasmBinary: fs.readFileSync(path.join(web, 'kv_check.wasm')),
+    wasmBinary: fs.readFileSync(named(web, 'kv_check.wasm')),
     print: () => {},
     printErr: (l) => console.log(l),
   });

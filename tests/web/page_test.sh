@@ -33,6 +33,10 @@ head -c 100 "$replays/normal_run.kvr" >"$tmp/site/replays/damaged.kvr"
 cp -r "$web" "$tmp/site/broken"
 # The page that presses keys at given seconds of its time and notes the screen each second.
 cp -r "$web" "$tmp/site/driven"
+# Both under the files' plain names (the build names them by content), as the test changes them.
+for copy in broken driven; do
+    node "$(dirname "$0")/../../src/web/build_files.js" --plain "$tmp/site/$copy"
+done
 cp "$(dirname "$0")/flight.html" "$tmp/site/driven/"
 node -e '
   const fs = require("fs"); const f = process.argv[1];

@@ -660,6 +660,7 @@ TEST_F(LimitsTest, TheWebBuildIsServedAtPlayAndNothingBesideIt) {
     WriteFile(web / "sub" / "song.ogg", "OggS" + std::string(1000, 'o'));
     WriteFile(web / "sub" / "index.html", "<!DOCTYPE html><title>sub</title>");
     WriteFile(web / "style.css", "body{}");
+    WriteFile(web / "manifest.5e6f7a8b9c.webmanifest", "{\"name\": \"KORVANTH\"}");
     WriteFile(work_ / "secret.txt", "the secret");
     fs::create_symlink(work_ / "secret.txt", web / "leak.txt");
     Board board(FreshDatabase(work_), {"--web", web.string()});
@@ -670,7 +671,8 @@ TEST_F(LimitsTest, TheWebBuildIsServedAtPlayAndNothingBesideIt) {
         int status;
         std::string type, cache, encoding;
     };
-    const std::string year = "public, max-age=31536000, immutable", brief = "public, max-age=60";
+    // Named by content: kept a year. Any other name: asked again each time (a 304 while the same).
+    const std::string year = "public, max-age=31536000, immutable", brief = "no-cache";
     const std::vector<Case> cases = {
         {"/play/", "", 200, "text/html; charset=utf-8", brief, ""},
         {"/play/index.html", "gzip, br", 200, "text/html; charset=utf-8", brief, "gzip"},
@@ -684,6 +686,7 @@ TEST_F(LimitsTest, TheWebBuildIsServedAtPlayAndNothingBesideIt) {
         {"/play/kv-data.bin.gz", "gzip", 200, "application/gzip", brief, ""},
         {"/play/sub/song.ogg", "gzip", 200, "audio/ogg", brief, ""},
         {"/play/style.css", "", 200, "text/css; charset=utf-8", brief, ""},
+        {"/play/manifest.5e6f7a8b9c.webmanifest", "", 200, "application/manifest+json", year, ""},
         // Nothing outside the folder, however the path is written.
         {"/play/../secret.txt", "", 404, "", "", ""},
         {"/play/%2e%2e/secret.txt", "", 404, "", "", ""},
@@ -746,6 +749,41 @@ TEST_F(LimitsTest, TheWebBuildIsServedAtPlayAndNothingBesideIt) {
               std::string::npos);
 }
 
+// A client on a slow line takes a large file whole over a kept-alive connection: the server has
+// handed the file to the kernel long before the client has it, and the wait for the next request
+// that then runs out must not throw away what the kernel still holds (a reset would). The client
+// takes the first half megabyte at once (the kernel's buffers grow with it), then 400 KB a second,
+// well above the least rate, past the server's 5 s wait.
+TEST_F(LimitsTest, ASlowClientTakesALargeFileWholeOnAKeptAliveConnection) {
+    const fs::path web = work_ / "web_slow";
+    fs::create_directories(web);
+    std::string big(3 << 20, '\0');
+    uint32_t x = 12345;
+    for (char& c : big)
+        c = static_cast<char>((x = x * 1103515245 + 12345) >> 24); // not compressible
+    WriteFile(web / "pack.0a1b2c3d4e.bin", big);
+    Board board(FreshDatabase(work_), {"--web", web.string()});
+    ASSERT_GT(board.Port(), 0);
+    const int fd = Connect(board.Port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(SendAll(fd, "GET /play/pack.0a1b2c3d4e.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    std::string got;
+    char buffer[40 * 1024];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<size_t>(n));
+        const size_t end = got.find("\r\n\r\n");
+        if (end != std::string::npos && got.size() - end - 4 >= big.size()) break;
+        if (got.size() > (512 << 10)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::close(fd);
+    const size_t end = got.find("\r\n\r\n");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(got.size() - end - 4, big.size()) << got.substr(0, end);
+    EXPECT_TRUE(got.compare(end + 4, std::string::npos, big) == 0);
+}
+
 // Files and kept pages carry validators: a client that has the answer already is told so (304, no
 // body), and a range is served only of the file the client has a part of.
 TEST_F(LimitsTest, FilesAndKeptPagesAreNotSentAgainToAClientThatHasThem) {
@@ -805,7 +843,7 @@ TEST_F(LimitsTest, FilesAndKeptPagesAreNotSentAgainToAClientThatHasThem) {
                                                                        : script);
         if (c.status == 304) {
             EXPECT_FALSE(a.Header("ETag").empty()) << a.head;
-            EXPECT_EQ(a.Header("Cache-Control"), "public, max-age=60");
+            EXPECT_EQ(a.Header("Cache-Control"), "no-cache");
             EXPECT_EQ(a.Header("Content-Length"), "");
         }
     }

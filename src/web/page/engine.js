@@ -12,6 +12,9 @@
   let refreshRate = 0;
   let presented = 0;       // pictures the game has handed over
   let pictureAt = -1;      // where in the module's memory they lie (its back buffer)
+  // A file of the build by its plain name: the build names files by their content, and
+  // index.html carries the table (KvFiles, from hash_names.js); a folder without it, its plain name.
+  const file = (name) => (globalThis.KvFiles && globalThis.KvFiles[name]) || name;
 
   // The game's message, in the page when the page's own scripts do not show it.
   function showMessage(title, text) {
@@ -222,7 +225,7 @@
     let bytes = null;
     if (typeof DecompressionStream === 'function') {
       try {
-        const answer = await fetch(pack.name + '.bin.gz');
+        const answer = await fetch(file(pack.name + '.bin.gz'));
         if (answer.ok) {
           const total = Number(answer.headers.get('Content-Length')) || 0;
           let got = 0;
@@ -245,7 +248,7 @@
         bytes = null;
       }
     }
-    if (!bytes || bytes.length !== pack.size) bytes = await fetchBytes(pack.name + '.bin');
+    if (!bytes || bytes.length !== pack.size) bytes = await fetchBytes(file(pack.name + '.bin'));
     return bytes;
   }
 
@@ -272,11 +275,16 @@
   // The later pack: 0 while it is coming (or not yet asked for), 1 once its files are written,
   // -1 when it could not be had (the game then names the file it misses).
   const later = { table: null, state: 0, started: false, waiting: false, share: 0 };
+  // Settled once the flights' pictures are in (or cannot be had): the music waits for it, so that
+  // on a slow line a take-off is not held up by the pieces of the screens around it.
+  let picturesSettled;
+  const page = (globalThis.KvPage = globalThis.KvPage || {});
+  page.picturesIn = new Promise((resolve) => (picturesSettled = resolve));
   function laterProgress() {
     const page = globalThis.KvPage;
     if (!page || typeof page.progress !== 'function') return;
     if (later.waiting && later.state === 0)
-      page.progress('Loading the pictures… ' + Math.floor(later.share * 100) + ' %');
+      page.progress('Loading the pictures… ' + Math.floor(later.share * 100) + ' % (Esc: back to the launch pad)');
     else page.progress(null);
   }
   function fetchLater() {
@@ -290,19 +298,43 @@
       .then((bytes) => writePackByTurns(module.FS, later.table, 1, bytes))
       .then(() => {
         later.state = 1;
+        keepOffline();
       }, (e) => {
         console.warn(String(e && e.message ? e.message : e));
         later.state = -1;
       })
-      .finally(laterProgress);
+      .finally(() => {
+        laterProgress();
+        picturesSettled();
+      });
+  }
+  // The service worker (sw.js, written with the build by hash_names.js) keeps the build for playing
+  // offline. It is asked for a while after the flights' pictures are in, so that on a first visit
+  // its work (most files come from the browser's cache, the rest of the music from the network)
+  // never stands in the way of the game's fetches, nor of the reading of the pictures.
+  const kKeepOfflineAfterMs = 5000;
+  function keepOffline() {
+    if (!globalThis.KvBuild || !navigator.serviceWorker || location.protocol === 'file:') return;
+    setTimeout(() => {
+      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('sw.js: ' + e));
+    }, kKeepOfflineAfterMs);
   }
   // The game asks while it waits for the pictures: the wait is shown, and the pack fetched now if
   // the title has not asked for it yet.
+  // The game asks every 25 ms while it waits: once it asks no more, the wait was given up.
+  let notAsked = 0;
   function laterAsked() {
     fetchLater();
     if (later.state === 0 && !later.waiting) {
       later.waiting = true;
       laterProgress();
+    }
+    clearTimeout(notAsked);
+    if (later.state === 0) {
+      notAsked = setTimeout(() => {
+        later.waiting = false;
+        laterProgress();
+      }, 300);
     }
     return later.state;
   }
@@ -347,10 +379,10 @@
   }
 
   async function startGame() {
-    const table = JSON.parse(new TextDecoder().decode(await fetchBytes('kv-data.json')));
+    const table = JSON.parse(new TextDecoder().decode(await fetchBytes(file('kv-data.json'))));
     const bytes = await fetchPack(table.packs[0]);
     later.table = table;
-    await loadScript('kv.js');
+    await loadScript(file('kv.js'));
     canvas.width = kWidth;
     canvas.height = kHeight;
     fitCanvas();
@@ -359,6 +391,7 @@
     module = await KvGame({
       noInitialRun: true,
       canvas,
+      locateFile: file,
       print: (line) => console.log(line),
       printErr: (line) => console.warn(line),
       kvPresent: (xrgb) => {
@@ -395,8 +428,8 @@
   let checking = null;
   function checker() {
     if (!checking) {
-      checking = loadScript('kv_check.js')
-        .then(() => KvCheck({ print: () => {}, printErr: (l) => console.warn(l) }))
+      checking = loadScript(file('kv_check.js'))
+        .then(() => KvCheck({ print: () => {}, printErr: (l) => console.warn(l), locateFile: file }))
         .then((check) => {
           check.FS.mkdirTree('/replays');
           check.FS.chdir('/replays');

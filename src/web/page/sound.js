@@ -154,9 +154,12 @@
     return path.slice(slash + 1);
   }
 
+  // A file of the build by its plain name (index.html's table: the build names files by content).
+  const file = (name) => (globalThis.KvFiles && globalThis.KvFiles[name]) || name;
+
   function manifest() {
     if (!music.manifestWanted) {
-      music.manifestWanted = fetch('music/pieces.json')
+      music.manifestWanted = fetch(file('music/pieces.json'))
         .then((r) => (r.ok ? r.json() : null))
         .catch(() => null)
         .then((m) => {
@@ -179,12 +182,15 @@
       const info = m.pieces[name];
       if (!info || !context()) return null;
       if (!music.bytes.has(name)) {
+        // After the flights' pictures (the engine's promise; none without the engine).
         music.bytes.set(
           name,
-          fetch('music/' + info.file).then((r) => {
-            if (!r.ok) throw new Error(info.file + ': ' + r.status);
-            return r.arrayBuffer();
-          })
+          Promise.resolve(page.picturesIn)
+            .then(() => fetch(file('music/' + info.file)))
+            .then((r) => {
+              if (!r.ok) throw new Error(info.file + ': ' + r.status);
+              return r.arrayBuffer();
+            })
         );
       }
       return music.bytes

@@ -502,8 +502,11 @@
   });
 
   // A board serving the page answers its health route; only then is the flight offered to it,
-  // and the board linked.
-  fetch('/api/health', { headers: { Accept: 'application/json' } })
+  // and the board linked. A
+  // board serves the page at /play/: elsewhere no board is asked (a static server would log a 404
+  // for every load), nor with no network.
+  const underBoard = location.pathname.startsWith('/play/') && navigator.onLine !== false;
+  (underBoard ? fetch('/api/health', { headers: { Accept: 'application/json' } }) : Promise.reject())
     .then((r) => (r.headers.get('Content-Type') || '').includes('application/json'))
     .catch(() => false)
     .then((yes) => {

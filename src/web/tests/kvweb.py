@@ -10,6 +10,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import shutil
 import socket
 import struct
@@ -457,9 +458,22 @@ def web_folder():
     folder = os.environ.get("KV_WEB_DIR") or (sys.argv[1] if len(sys.argv) > 1 else "")
     if not folder or not os.path.exists(os.path.join(folder, "index.html")):
         raise Skip("no web build at %r (make web)" % folder)
-    if not os.path.exists(os.path.join(folder, "page", "engine.js")):
+    if not os.path.exists(os.path.join(folder, built(folder, "page/engine.js"))):
         raise Skip("the web build has no engine (page/engine.js)")
     return os.path.abspath(folder)
+
+
+def build_files(folder):
+    """The build's names: plain name -> name by content, the table its index.html carries
+    (hash_names.js); empty for a folder of plain names."""
+    with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
+        found = re.search(r"globalThis\.KvFiles = (\{.*?\});", f.read())
+    return json.loads(found.group(1)) if found else {}
+
+
+def built(folder, name):
+    """The name of the build's file `name` (kv-data.later.bin.gz -> kv-data.later.<hash>.bin.gz)."""
+    return build_files(folder).get(name, name)
 
 
 def screen(browser):

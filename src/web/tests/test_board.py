@@ -95,6 +95,8 @@ def main():
             # Watched from a moment: the entry named, its page linked, the play from there.
             b.open(origin + links[0] + "&at=2:100")
             kvweb.wait_screen(b, 4, 60)
+            # The flights' pictures are read before its first picture (seconds on a busy machine).
+            b.wait_for("KvEngine.presented() > 0", 30, "the entry's first picture")
             moment = b.wait_for("(m => m && m[0] === 2 && m)(KvEngine.moment())", 30, "the play at stage 2")
             assert moment[1] >= 100, moment
             assert b.moving(), "the entry does not play"

@@ -58,13 +58,15 @@ def main():
             time.sleep(1)
             assert b.canvas_ink() > 0.02, "the title is not on the canvas"
             title = b.wait_for("__kvTitle.at !== null && __kvTitle", 10, "the title seen by the probe")
-            assert "kv-data.start.bin.gz" in title["files"], title["files"]
+            start_pack = kvweb.built(web, "kv-data.start.bin.gz")
+            later_pack = kvweb.built(web, "kv-data.later.bin.gz")
+            assert start_pack in title["files"], title["files"]
             later = [n for n in title["files"] if n.startswith("kv-data.later")]
             assert not later, "the flights' pictures were fetched before the title: %s" % later
             asked = [n for n, t in title["asked"].items() if n.startswith("kv-data.later") and t <= title["at"]]
             assert not asked, "the flights' pictures were asked for before the title: %s" % asked
-            b.wait_for("performance.getEntriesByType('resource').some(e => e.name.endsWith('kv-data.later.bin.gz'))",
-                       30, "the flights' pictures fetched once the title is up")
+            b.wait_for("performance.getEntriesByType('resource').some(e => e.name.endsWith(%s))"
+                       % json.dumps(later_pack), 30, "the flights' pictures fetched once the title is up")
             b.screenshot(os.path.join(shots, "title.png"))
             # The effects decoded once, and of the music only what the title needs so far.
             b.wait_for("KvPage.soundState().effects === 6", 20, "the six effects decoded")

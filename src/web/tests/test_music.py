@@ -12,19 +12,25 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kvweb  # noqa: E402
 
-PAGE = b"""<!doctype html><meta charset="utf-8"><title>sound</title>
-<script src="/page/sound.js"></script>"""
+# The build's table of names (by content) first, as its index.html carries it.
+PAGE = """<!doctype html><meta charset="utf-8"><title>sound</title>
+<script>globalThis.KvFiles = %s;</script>
+<script src="/%s"></script>"""
 
 
 def main():
     web = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "")
-    manifest_path = os.path.join(web, "music", "pieces.json")
-    if not os.path.exists(os.path.join(web, "page", "sound.js")) or not os.path.exists(manifest_path):
+    if not os.path.exists(os.path.join(web, "index.html")):
+        raise kvweb.Skip("no web build at %r" % web)
+    files = kvweb.build_files(web)
+    manifest_path = os.path.join(web, files.get("music/pieces.json", "music/pieces.json"))
+    sound = files.get("page/sound.js", "page/sound.js")
+    if not os.path.exists(os.path.join(web, sound)) or not os.path.exists(manifest_path):
         raise kvweb.Skip("no web build with its music at %r" % web)
     with open(manifest_path) as f:
         manifest = json.load(f)
     wav = os.path.join(web, "..", "bin", "wav", "00.wav")
-    extra = {"/sound-test.html": PAGE}
+    extra = {"/sound-test.html": (PAGE % (json.dumps(files), sound)).encode()}
     if os.path.exists(wav):
         with open(wav, "rb") as f:
             extra["/test/00.wav"] = f.read()

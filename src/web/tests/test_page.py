@@ -147,7 +147,8 @@ MISSING_PICTURE = ("KV\n画像ファイルが見つかりません。次に示�
 
 def later_pictures(web):
     # Held back by the server until the flight is waiting for them.
-    with open(os.path.join(web, "kv-data.later.bin.gz"), "rb") as f:
+    later_pack = "/" + kvweb.built(web, "kv-data.later.bin.gz")
+    with open(web + later_pack, "rb") as f:
         packed = f.read()
     gate = threading.Event()
 
@@ -155,7 +156,7 @@ def later_pictures(web):
         gate.wait(60)
         return packed
 
-    server = kvweb.StaticServer(web, {"/kv-data.later.bin.gz": held})
+    server = kvweb.StaticServer(web, {later_pack: held})
     try:
         with kvweb.Browser() as b:
             b.open(server.origin + "/index.html")
@@ -164,6 +165,12 @@ def later_pictures(web):
             b.wait_for(LOADING, 10, "the wait for the pictures told")
             b.screenshot(os.path.join(kvweb.artifacts(), "waiting_for_pictures.png"))
             assert b.still(1.0), "the game did not wait for its pictures"
+            # Esc gives the wait up: the launch pad again, the line gone; a take-off waits again.
+            kvweb.press_until(b, "Escape", 5)
+            b.wait_for("!" + LOADING, 5, "the line of the given-up wait gone")
+            assert b.canvas_ink() > 0.02, "the launch pad is not on the canvas"
+            kvweb.press_until(b, ["Enter", "KeyZ"], 4)
+            b.wait_for(LOADING, 10, "the wait for the pictures told again")
             gate.set()
             b.wait_for("!" + LOADING, 30, "the line of the wait gone")
             assert kvweb.screen(b) == 4 and b.moving(5), "the flight does not run after the wait"
@@ -173,7 +180,7 @@ def later_pictures(web):
         server.close()
 
     # Not to be had: the game's message when the flight needs them, the last picture kept.
-    server = kvweb.StaticServer(web, {"/kv-data.later.bin.gz": None, "/kv-data.later.bin": None})
+    server = kvweb.StaticServer(web, {later_pack: None, "/" + kvweb.built(web, "kv-data.later.bin"): None})
     try:
         with kvweb.Browser() as b:
             b.open(server.origin + "/index.html")
