@@ -2,6 +2,7 @@
 
 #include "kv_board/entry_json.h"
 #include "kv_board/listings.h"
+#include "kv_board/live_routes.h"
 #include "kv_board/page_cache.h"
 #include "kv_board/pages.h"
 #include "kv_board/replay_blob.h"
@@ -213,7 +214,7 @@ void SetUpVideoRoutes(http::Server& server, Store& store, VideoMaker& videos) {
 }
 
 void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMaker* videos,
-                 const std::string& webFolder) {
+                 const std::string& webFolder, LiveBoard* live) {
     // The body a submission may send; the server's other limits (headers, deadlines,
     // connections) are its own.
     server.limits.bodyBytes = MaxUploadBytes();
@@ -420,9 +421,9 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         SendJson(res, unreachable ? 503 : 200, j);
     });
     MethodNotAllowed(server, "/api/health", true, false);
-    server.Get("/api/boards/{difficulty:word}/{category:slug}", [&store,
-                                                                 cache](const http::Request& req,
-                                                                        http::Response& res) {
+    server.Get("/api/boards/{difficulty:word}/{category:slug}", [&store, cache,
+                                                                 live](const http::Request& req,
+                                                                       http::Response& res) {
         Category c;
         int64_t offset = 0, limit = kDefaultRows;
         if (!ParseCategory(req.Segment("difficulty"), req.Segment("category"), c))
@@ -440,7 +441,8 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
             key,
             [&] {
                 int64_t total = 0;
-                const auto rows = store.Board(c, offset, limit, total);
+                auto rows = store.Board(c, offset, limit, total);
+                if (live) live->Mark(rows);
                 nlohmann::json j;
                 j["difficulty"] = DifficultySlug(c.difficulty);
                 j["category"] = CategorySlug(c);
@@ -457,11 +459,13 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         res.SetHeader("ETag", etag);
     });
     MethodNotAllowed(server, "/api/boards/{difficulty:word}/{category:slug}", true, false);
-    server.Get("/api/replays/{id:number}", [&store](const http::Request& req, http::Response& res) {
-        const auto e = store.Get(std::stoll(req.Segment("id")));
-        if (!e) return SendError(req, res, 404, "no such replay");
-        SendJson(res, 200, EntryObject(*e, true));
-    });
+    server.Get("/api/replays/{id:number}",
+               [&store, live](const http::Request& req, http::Response& res) {
+                   auto e = store.Get(std::stoll(req.Segment("id")));
+                   if (!e) return SendError(req, res, 404, "no such replay");
+                   if (live) live->Mark(*e);
+                   SendJson(res, 200, EntryObject(*e, true));
+               });
     MethodNotAllowed(server, "/api/replays/{id:number}", true, false);
     server.Get("/api/replays/{id:number}/file", [&store](const http::Request& req,
                                                          http::Response& res) {
@@ -475,6 +479,10 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
     });
     MethodNotAllowed(server, "/api/replays/{id:number}/file", true, false);
     if (videos) SetUpVideoRoutes(server, store, *videos);
+    if (live) {
+        live->OnRanked([cache] { cache->Invalidate(); });
+        SetUpLiveRoutes(server, *live, !webFolder.empty());
+    }
 
     server.Post("/api/replays",
                 [&store, &verifier, cache](const http::Request& req, http::Response& res) {

@@ -1,6 +1,7 @@
 #pragma once
 // The board's HTTP service: the pages, the JSON API and the submissions, on the server of
 // http_server.h.
+#include "kv_board/live_board.h"
 #include "kv_board/store.h"
 #include "kv_board/verifier.h"
 #include "kv_board/videos.h"
@@ -14,8 +15,10 @@ namespace board {
 // The routes on `server`, every request answered from `store` and submissions verified by
 // `verifier`; sets the size and time limits of requests too. With `videos` (else nullptr) a
 // replay's video can be asked for and watched. With a `webFolder` the game's web build is served
-// at /play/ and every replay's page links to it.
+// at /play/ and every replay's page links to it. With `live` (else nullptr) the board takes live
+// flights (live_routes.h) and its entries say which were flown live.
 void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier,
-                 VideoMaker* videos = nullptr, const std::string& webFolder = "");
+                 VideoMaker* videos = nullptr, const std::string& webFolder = "",
+                 LiveBoard* live = nullptr);
 
 } // namespace board

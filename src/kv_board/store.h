@@ -76,6 +76,11 @@ class Store {
     int64_t Refuse(const Refusal& refusal);
     std::optional<Refusal> GetRefusal(int64_t id);
 
+    // For the board's other records (the live flights, live_store.h): `f(DbConnection&)` on a
+    // connection of the same pool, tried again once as the store's own queries are.
+    Dialect DialectOf() const { return dialect_; }
+    template <class F> auto OnConnection(F&& f) { return Retrying(std::forward<F>(f)); }
+
   private:
     using Opener = std::function<std::unique_ptr<DbConnection>(DbWait)>;
     Store(Dialect dialect, Opener open, size_t threads, DbWait timeout);
