@@ -25,8 +25,9 @@ constexpr int64_t kWatcherGoneMs = 10000;
 constexpr size_t kWatchBytes = 64 * 1024;
 // How often a process that does not take a flight's posts itself looks in the database for more.
 constexpr int64_t kRefreshMs = 200;
-// An ended flight's stream stays in memory this long for the watchers finishing it.
-constexpr int64_t kEndedKeptMs = 60000;
+// A stream no post or watcher touched this long leaves memory (read again from the database when
+// asked).
+constexpr int64_t kUntouchedMs = 60000;
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -258,7 +259,7 @@ LiveBoard::Reply LiveBoard::Append(int64_t id, const std::string& token, int64_t
                 stream->posts.push_back({from, stream->bytes.size()});
                 stream->bytes += bytes;
                 stream->frames = from + s.frames;
-                stream->localMs = NowMs();
+                stream->localMs = stream->touchedMs = NowMs();
             }
         }
     }
@@ -486,6 +487,7 @@ LiveBoard::Watch LiveBoard::Frames(int64_t id, int64_t from, const std::string& 
         }
         s->watchers[watcher] = now;
     }
+    s->touchedMs = now;
     if (from >= s->frames && !s->ended && (now - s->localMs > 1000 || s->posts.empty()) &&
         now - s->refreshedMs >= kRefreshMs)
         Refresh(id, *s, now);
@@ -592,22 +594,24 @@ void LiveBoard::Follow() {
             });
             for (const DbRow& r : silent)
                 Finish(Num(r[0]), "silent");
-            // The flight whose stage and score are oldest, once they are progressMs old.
+            // The flights whose stage and score are oldest, once they are progressMs old, for a
+            // fifth of a second at most in each turn (the rest waits for the next).
             const auto behind = store_.OnConnection([&](DbConnection& c) {
                 return c.Exec("SELECT id FROM live_flights WHERE state = 'flying' AND frames > "
-                              "scored_frames AND scored_ms < ? ORDER BY scored_ms LIMIT 1",
+                              "scored_frames AND scored_ms < ? ORDER BY scored_ms LIMIT 64",
                               {DbValue::Int(now - limits_.progressMs)});
             });
-            for (const DbRow& r : behind)
+            for (const DbRow& r : behind) {
                 Progress(Num(r[0]));
-            // Streams of flights long ended leave memory.
+                if (NowMs() - now > 200) break;
+            }
+            // Streams nobody reads or posts to leave memory.
             std::lock_guard lock(mutex_);
             for (auto it = streams_.begin(); it != streams_.end();) {
                 bool gone = false;
                 {
                     std::lock_guard s(it->second->mutex);
-                    gone = it->second->ended && now - it->second->refreshedMs > kEndedKeptMs &&
-                           now - it->second->localMs > kEndedKeptMs;
+                    gone = now - it->second->touchedMs > kUntouchedMs;
                     if (gone) watching_ -= static_cast<int>(it->second->watchers.size());
                 }
                 it = gone ? streams_.erase(it) : std::next(it);

@@ -85,6 +85,7 @@ class LiveBoard {
         int64_t frames = 0;
         bool ended = false;
         int64_t refreshedMs = 0, localMs = 0;
+        int64_t touchedMs = 0; // a post or a watcher's read; untouched a minute, it is let go
         std::map<std::string, int64_t> watchers; // by key, last seen
     };
     std::shared_ptr<Stream> StreamOf(int64_t id, bool create);
