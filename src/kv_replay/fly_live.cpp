@@ -110,6 +110,8 @@ int FlyLive(const FlyLiveOptions& o, const std::string& file) {
     };
 
     httplib::Client client(origin);
+    if (!o.caFile.empty()) client.set_ca_cert_path(o.caFile);
+    client.enable_server_certificate_verification(true);
     client.set_connection_timeout(5);
     client.set_read_timeout(60);
     client.set_keep_alive(true);
@@ -120,8 +122,8 @@ int FlyLive(const FlyLiveOptions& o, const std::string& file) {
     auto created = client.Post("/api/live", header.dump(), "application/json");
     if (!created)
         return Say(o, file, kSubmitUnreachable,
-                   "error: no answer from " + origin + " (" + httplib::to_string(created.error()) +
-                       ")",
+                   "error: no answer from " + origin + " (" +
+                       ConnectionProblem(static_cast<int>(created.error())) + ")",
                    nullptr);
     nlohmann::json answer = nlohmann::json::parse(created->body, nullptr, false);
     if (created->status != 201 || !answer.is_object())

@@ -16,6 +16,7 @@ struct FlyLiveOptions {
     // before the one ahead of it; "" none.
     std::string fault;
     int retrySeconds = 120; // how long a board that does not answer is tried again
+    std::string caFile;     // as SubmitOptions::caFile
 };
 
 // Flies `file`; prints the entry (as --submit does) and returns the status --submit would.

@@ -61,6 +61,8 @@ const char kUsage[] =
     "  --fly-live URL     fly the play of FILE to the board at URL as a live flight, at the\n"
     "                     game's pace (watched at URL/live while it flies), and print its\n"
     "                     entry once the board has ranked it, as --submit does\n"
+    "  --cacert FILE      with --submit or --fly-live over https: the board's certificate\n"
+    "                     (PEM) when it is its own (self-signed), which is refused otherwise\n"
     "  --pace F           with --fly-live: F times the game's pace (default 1)\n"
     "  --fault twice|order  with --fly-live, for the board's tests: send one post twice, or\n"
     "                     one before the post ahead of it\n"
@@ -202,6 +204,10 @@ int Parse(int argc, char** argv, Options& o) {
             if (!next || !*next) return UsageError("--fly-live needs the board's address");
             o.fly.url = next;
             ++i;
+        } else if (a == "--cacert") {
+            if (!next || !*next) return UsageError("--cacert needs the certificate's file");
+            o.submit.caFile = o.fly.caFile = next;
+            ++i;
         } else if (a == "--pace") {
             char* end = nullptr;
             const double f = next ? std::strtod(next, &end) : 0;
@@ -242,7 +248,8 @@ int Parse(int argc, char** argv, Options& o) {
     if (!o.fly.url.empty()) {
         if (!o.submit.url.empty() || o.files.size() != 1 || !o.video.empty() || o.expectScore ||
             !o.run.probes.empty() || o.run.practiceStage != 0)
-            return UsageError("--fly-live takes one file, and only --name, --pace and --json");
+            return UsageError(
+                "--fly-live takes one file, and only --name, --pace, --cacert and --json");
         o.fly.name = o.nameGiven ? o.submit.name : DefaultPlayerName();
         if (const std::string why = CheckPlayerName(o.fly.name); !why.empty())
             return UsageError("the login name cannot be used (" + why + "); give --name");
