@@ -411,11 +411,9 @@ nlohmann::json LiveBoard::List() {
     for (const DbRow& r : rows) {
         nlohmann::json j = FlightJson(r, limits_.pace);
         int watchers = 0;
-        if (auto found = streams_.find(Num(r[0])); found != streams_.end()) {
-            std::lock_guard s(found->second->mutex);
+        if (auto found = streams_.find(Num(r[0])); found != streams_.end())
             for (const auto& [key, seen] : found->second->watchers)
                 watchers += now - seen < kWatcherGoneMs;
-        }
         j["watchers"] = watchers;
         list.push_back(std::move(j));
     }
@@ -458,15 +456,17 @@ void LiveBoard::Refresh(int64_t id, Stream& s, int64_t now) {
 
 LiveBoard::Watch LiveBoard::Frames(int64_t id, int64_t from, const std::string& watcher) {
     Watch w;
-    const auto info = Info(id);
-    if (!info) {
-        w.status = 404;
-        w.error = "no such flight";
-        return w;
+    // The database is asked only for a flight this process holds no stream of yet.
+    auto s = StreamOf(id, false);
+    if (!s) {
+        if (!Info(id)) {
+            w.status = 404;
+            w.error = "no such flight";
+            return w;
+        }
+        s = StreamOf(id, true);
     }
-    const auto s = StreamOf(id, true);
     const int64_t now = NowMs();
-    std::lock_guard lock(s->mutex);
     {
         std::lock_guard all(mutex_);
         for (auto it = s->watchers.begin(); it != s->watchers.end();)
@@ -488,10 +488,10 @@ LiveBoard::Watch LiveBoard::Frames(int64_t id, int64_t from, const std::string& 
         s->watchers[watcher] = now;
     }
     s->touchedMs = now;
+    std::lock_guard lock(s->mutex);
     if (from >= s->frames && !s->ended && (now - s->localMs > 1000 || s->posts.empty()) &&
         now - s->refreshedMs >= kRefreshMs)
         Refresh(id, *s, now);
-    s->ended = s->ended || (*info)["state"] == "ended";
     w.ended = s->ended;
     // The post that holds `from`, and whole posts from it up to kWatchBytes.
     auto at = std::upper_bound(s->posts.begin(), s->posts.end(), std::make_pair(from, SIZE_MAX));
@@ -608,12 +608,8 @@ void LiveBoard::Follow() {
             // Streams nobody reads or posts to leave memory.
             std::lock_guard lock(mutex_);
             for (auto it = streams_.begin(); it != streams_.end();) {
-                bool gone = false;
-                {
-                    std::lock_guard s(it->second->mutex);
-                    gone = now - it->second->touchedMs > kUntouchedMs;
-                    if (gone) watching_ -= static_cast<int>(it->second->watchers.size());
-                }
+                const bool gone = now - it->second->touchedMs > kUntouchedMs;
+                if (gone) watching_ -= static_cast<int>(it->second->watchers.size());
                 it = gone ? streams_.erase(it) : std::next(it);
             }
         } catch (const std::exception& e) {

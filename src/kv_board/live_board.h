@@ -85,8 +85,9 @@ class LiveBoard {
         int64_t frames = 0;
         bool ended = false;
         int64_t refreshedMs = 0, localMs = 0;
-        int64_t touchedMs = 0; // a post or a watcher's read; untouched a minute, it is let go
-        std::map<std::string, int64_t> watchers; // by key, last seen
+        // A post or a watcher's read; untouched a minute, the stream is let go.
+        std::atomic<int64_t> touchedMs{0};
+        std::map<std::string, int64_t> watchers; // by key, last seen; under LiveBoard::mutex_
     };
     std::shared_ptr<Stream> StreamOf(int64_t id, bool create);
     void Refresh(int64_t id, Stream& s, int64_t now);
@@ -99,6 +100,7 @@ class LiveBoard {
     Verifier& verifier_;
     LiveLimits limits_;
     std::function<void()> onRanked_;
+    // The streams and their watchers. Never taken while a stream's own mutex is held.
     std::mutex mutex_;
     std::map<int64_t, std::shared_ptr<Stream>> streams_;
     int watching_ = 0;
