@@ -28,6 +28,8 @@ constexpr int64_t kRefreshMs = 200;
 // A stream no post or watcher touched this long leaves memory (read again from the database when
 // asked).
 constexpr int64_t kUntouchedMs = 60000;
+// A ranking left this long in the middle (its process killed) is taken over by another.
+constexpr int64_t kRankingMs = 120000;
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -287,11 +289,14 @@ LiveBoard::Reply LiveBoard::End(int64_t id, const std::string& token) {
 }
 
 LiveBoard::Reply LiveBoard::Finish(int64_t id, const std::string& how) {
-    // One process ranks it: the one that moves it out of the air.
+    // One process ranks it: the one that moves it out of the air (or takes over a ranking that
+    // a process killed in the middle of it left behind).
+    const int64_t now = NowMs();
     const auto claimed = store_.OnConnection([&](DbConnection& c) {
-        return c.Exec("UPDATE live_flights SET state = 'ending' WHERE id = ? AND state = 'flying' "
-                      "RETURNING name, full_screen, difficulty, practice, started_ms, flags",
-                      {DbValue::Int(id)});
+        return c.Exec("UPDATE live_flights SET state = 'ending', last_ms = ? WHERE id = ? AND "
+                      "(state = 'flying' OR (state = 'ending' AND last_ms < ?)) RETURNING name, "
+                      "full_screen, difficulty, practice, started_ms, flags",
+                      {DbValue::Int(now), DbValue::Int(id), DbValue::Int(now - kRankingMs)});
     });
     if (claimed.empty()) {
         const auto info = Info(id);
@@ -589,8 +594,10 @@ void LiveBoard::Follow() {
         try {
             const int64_t now = NowMs();
             const auto silent = store_.OnConnection([&](DbConnection& c) {
-                return c.Exec("SELECT id FROM live_flights WHERE state = 'flying' AND last_ms < ?",
-                              {DbValue::Int(now - limits_.silenceMs)});
+                return c.Exec(
+                    "SELECT id FROM live_flights WHERE (state = 'flying' AND last_ms < ?) "
+                    "OR (state = 'ending' AND last_ms < ?)",
+                    {DbValue::Int(now - limits_.silenceMs), DbValue::Int(now - kRankingMs)});
             });
             for (const DbRow& r : silent)
                 Finish(Num(r[0]), "silent");
