@@ -6,7 +6,9 @@
 #include "kv_board/replay_blob.h"
 #include "kv_board/upload.h"
 
+#include <libpq-fe.h>
 #include <openssl/rand.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +27,8 @@ constexpr int64_t kWatcherGoneMs = 10000;
 constexpr size_t kWatchBytes = 64 * 1024;
 // How often a process that does not take a flight's posts itself looks in the database for more.
 constexpr int64_t kRefreshMs = 200;
+// ...and, hearing of the posts on PostgreSQL, after this long without a notice.
+constexpr int64_t kQuietMs = 2000;
 // A stream no post or watcher touched this long leaves memory (read again from the database when
 // asked).
 constexpr int64_t kUntouchedMs = 60000;
@@ -107,8 +111,9 @@ nlohmann::json FlightJson(const DbRow& r, const live::Pace& pace) {
 
 } // namespace
 
-LiveBoard::LiveBoard(Store& store, Verifier& verifier, LiveLimits limits)
-    : store_(store), verifier_(verifier), limits_(limits) {
+LiveBoard::LiveBoard(Store& store, Verifier& verifier, LiveLimits limits,
+                     const std::string& postgresUrl)
+    : store_(store), verifier_(verifier), limits_(limits), postgresUrl_(postgresUrl) {
     const bool pg = store_.DialectOf() == Dialect::kPostgres;
     store_.OnConnection([pg](DbConnection& c) {
         DbTransaction t(c);
@@ -133,6 +138,36 @@ LiveBoard::LiveBoard(Store& store, Verifier& verifier, LiveLimits limits)
         return 0;
     });
     follower_ = std::thread([this] { Follow(); });
+    if (pg && !postgresUrl_.empty()) listener_ = std::thread([this] { Listen(); });
+}
+
+void LiveBoard::Listen() {
+    while (!stopListening_) {
+        PGconn* c = PQconnectdb(postgresUrl_.c_str());
+        if (PQstatus(c) == CONNECTION_OK) {
+            PQclear(PQexec(c, "LISTEN kv_live"));
+            // Whatever came while nobody listened is read once.
+            {
+                std::lock_guard lock(mutex_);
+                for (auto& [id, stream] : streams_)
+                    stream->notified = true;
+            }
+            listening_ = true;
+            while (!stopListening_) {
+                pollfd p{PQsocket(c), POLLIN, 0};
+                ::poll(&p, 1, 250);
+                if (!PQconsumeInput(c)) break;
+                while (PGnotify* n = PQnotifies(c)) {
+                    if (auto s = StreamOf(std::atoll(n->extra), false)) s->notified = true;
+                    PQfreemem(n);
+                }
+            }
+            listening_ = false;
+        }
+        PQfinish(c);
+        for (int i = 0; i < 4 && !stopListening_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
 }
 
 LiveBoard::~LiveBoard() {
@@ -142,6 +177,8 @@ LiveBoard::~LiveBoard() {
     }
     stopped_.notify_all();
     follower_.join();
+    stopListening_ = true;
+    if (listener_.joinable()) listener_.join();
 }
 
 LiveBoard::Reply LiveBoard::Create(std::string name, const live::Header& h,
@@ -248,6 +285,8 @@ LiveBoard::Reply LiveBoard::Append(int64_t id, const std::string& token, int64_t
                "= ? WHERE id = ?",
                {DbValue::Int(total), DbValue::Int(now), DbValue::Int(flags), DbValue::Int(pauseMs),
                 DbValue::Int(Num(f[6]) + s.pauses), DbValue::Int(id)});
+        // The other processes' watchers hear of it when it is committed.
+        if (pg) c.Exec("SELECT pg_notify('kv_live', ?)", {DbValue::Text(std::to_string(id))});
         t.Commit();
         Reply ok;
         ok.body = {{"frames", total}};
@@ -386,6 +425,10 @@ LiveBoard::Reply LiveBoard::Finish(int64_t id, const std::string& how) {
                       {DbValue::Int(live ? 1 : 0), DbValue::Int(j.pauses), DbValue::Int(j.pauseMs),
                        DbValue::Text(outcome.dump()), DbValue::Int(id)});
     });
+    if (store_.DialectOf() == Dialect::kPostgres)
+        store_.OnConnection([&](DbConnection& c) {
+            return c.Exec("SELECT pg_notify('kv_live', ?)", {DbValue::Text(std::to_string(id))});
+        });
     if (auto s = StreamOf(id, false)) {
         std::lock_guard lock(s->mutex);
         s->ended = true;
@@ -444,6 +487,7 @@ std::shared_ptr<LiveBoard::Stream> LiveBoard::StreamOf(int64_t id, bool create) 
 void LiveBoard::Refresh(int64_t id, Stream& s, int64_t now) {
     // Called with s.mutex held: the database is asked by one watcher of the flight at a time.
     s.refreshedMs = now;
+    s.notified = false;
     const auto [chunks, state] = store_.OnConnection([&](DbConnection& c) {
         auto more = Chunks(c, id, s.frames);
         const auto row = c.Exec("SELECT state FROM live_flights WHERE id = ?", {DbValue::Int(id)});
@@ -494,8 +538,11 @@ LiveBoard::Watch LiveBoard::Frames(int64_t id, int64_t from, const std::string& 
     }
     s->touchedMs = now;
     std::lock_guard lock(s->mutex);
-    if (from >= s->frames && !s->ended && (now - s->localMs > 1000 || s->posts.empty()) &&
-        now - s->refreshedMs >= kRefreshMs)
+    // Told of each post on PostgreSQL (and asked again after a quiet while, for a notice lost
+    // with a connection), else asked at most every kRefreshMs.
+    const bool due = listening_ ? s->notified || now - s->refreshedMs >= kQuietMs
+                                : now - s->refreshedMs >= kRefreshMs;
+    if (from >= s->frames && !s->ended && (now - s->localMs > 1000 || s->posts.empty()) && due)
         Refresh(id, *s, now);
     w.ended = s->ended;
     // The post that holds `from`, and whole posts from it up to kWatchBytes.

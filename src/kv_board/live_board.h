@@ -38,7 +38,11 @@ struct LiveLimits {
 
 class LiveBoard {
   public:
-    LiveBoard(Store& store, Verifier& verifier, LiveLimits limits);
+    // With `postgresUrl` (the board's PostgreSQL) every process hears of each post at once
+    // (LISTEN/NOTIFY) and reads it from the database then; without, a process reads what others
+    // took at most every 200 ms a flight that its watchers wait on.
+    LiveBoard(Store& store, Verifier& verifier, LiveLimits limits,
+              const std::string& postgresUrl = "");
     ~LiveBoard();
     LiveBoard(const LiveBoard&) = delete;
     LiveBoard& operator=(const LiveBoard&) = delete;
@@ -87,12 +91,14 @@ class LiveBoard {
         int64_t refreshedMs = 0, localMs = 0;
         // A post or a watcher's read; untouched a minute, the stream is let go.
         std::atomic<int64_t> touchedMs{0};
+        std::atomic<bool> notified{true};        // a post this process has not read may be there
         std::map<std::string, int64_t> watchers; // by key, last seen; under LiveBoard::mutex_
     };
     std::shared_ptr<Stream> StreamOf(int64_t id, bool create);
     void Refresh(int64_t id, Stream& s, int64_t now);
     Reply Finish(int64_t id, const std::string& how);
     void Follow(); // the thread: silent flights ended, stages and scores played
+    void Listen(); // the thread on PostgreSQL: the posts other processes took, as they come
     void Progress(int64_t id);
     std::vector<live::Chunk> Chunks(DbConnection& c, int64_t id, int64_t from);
 
@@ -108,6 +114,9 @@ class LiveBoard {
     std::condition_variable stopped_;
     bool stopping_ = false;
     std::thread follower_;
+    std::string postgresUrl_;
+    std::atomic<bool> listening_{false}, stopListening_{false};
+    std::thread listener_;
 };
 
 } // namespace board

@@ -314,7 +314,8 @@ int main(int argc, char** argv) {
             static_cast<int>(std::max<rlim_t>(16, std::min<rlim_t>(files.rlim_cur / 2, 1024)));
     std::unique_ptr<board::LiveBoard> live;
     try {
-        live = std::make_unique<board::LiveBoard>(*store, verifier, o.live);
+        const bool pg = o.db.rfind("postgres", 0) == 0;
+        live = std::make_unique<board::LiveBoard>(*store, verifier, o.live, pg ? o.db : "");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kv_board: %s\n", e.what());
         return 1;

@@ -45,16 +45,29 @@ std::string Replay(const char* name) {
     return Env("KV_REPLAYS") + "/" + name;
 }
 
+// The SQLite files the tests made, removed when they end.
+struct Made : testing::Environment {
+    std::vector<fs::path> files;
+    void TearDown() override {
+        std::error_code ec;
+        for (const fs::path& f : files)
+            for (const char* end : {"", "-wal", "-shm"})
+                fs::remove(f.string() + end, ec);
+    }
+};
+Made& made = *static_cast<Made*>(testing::AddGlobalTestEnvironment(new Made));
+
 std::string FreshDatabase() {
-    static int made = 0;
     const std::string pg = Env("KV_BOARD_PG_URL");
-    if (pg.empty())
-        return "sqlite:" +
-               (fs::temp_directory_path() / ("kv_live_test." + std::to_string(::getpid()) + "." +
-                                             std::to_string(++made) + ".sqlite3"))
-                   .string();
+    if (pg.empty()) {
+        made.files.push_back(fs::temp_directory_path() /
+                             ("kv_live_test." + std::to_string(::getpid()) + "." +
+                              std::to_string(made.files.size() + 1) + ".sqlite3"));
+        return "sqlite:" + made.files.back().string();
+    }
+    static int databases = 0;
     const std::string name =
-        "live_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+        "live_test_" + std::to_string(::getpid()) + "_" + std::to_string(++databases);
     board::OpenPostgres(pg)->Exec("CREATE DATABASE " + name);
     const size_t at = pg.find("/board?");
     return pg.substr(0, at) + "/" + name + pg.substr(at + 6);
@@ -67,8 +80,16 @@ class Board {
         : db_(std::move(db)), extra_(std::move(extra)) {
         Start(port);
     }
-    ~Board() { Stop(SIGTERM); }
+    ~Board() {
+        Stop(SIGTERM);
+        std::error_code ec;
+        fs::remove(log_, ec);
+    }
     void Start(int port) {
+        if (!log_.empty()) {
+            std::error_code ec;
+            fs::remove(log_, ec);
+        }
         int out[2];
         ASSERT_EQ(::pipe(out), 0);
         log_ = fs::temp_directory_path() / ("kv_live_test." + std::to_string(::getpid()) + "." +
@@ -290,6 +311,7 @@ TEST(Live, ASecondBoardOnTheDatabaseRelaysTheFlightToItsWatchers) {
     // A watcher of the second board reads the stream post by post as it comes, to its end.
     std::string stream;
     int64_t from = 0, id = 0;
+    int fresh = 0; // reads that brought frames
     bool ended = false, sawTheList = false;
     for (int i = 0; i < 1000 && !ended; ++i) {
         if (!sawTheList) {
@@ -308,6 +330,7 @@ TEST(Live, ASecondBoardOnTheDatabaseRelaysTheFlightToItsWatchers) {
         ASSERT_EQ(r->status, 200) << r->body;
         EXPECT_EQ(std::stoll(r->get_header_value("X-Live-From")), from);
         stream += r->body;
+        fresh += !r->body.empty();
         from = std::stoll(r->get_header_value("X-Live-To"));
         ended = r->get_header_value("X-Live-Ended") == "1";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -315,6 +338,9 @@ TEST(Live, ASecondBoardOnTheDatabaseRelaysTheFlightToItsWatchers) {
     flier.join();
     ASSERT_TRUE(sawTheList);
     EXPECT_TRUE(ended);
+    // The second board hears of the posts as they come (PostgreSQL's notices, or its reads of
+    // SQLite), not a few times a flight: a post every 250 ms for 5 s.
+    EXPECT_GE(fresh, 8);
     // The relayed stream makes the very replay the board ranked.
     const json golden = Checked();
     EXPECT_EQ(board::live::ReadChunk(stream).frames, golden["stages"][0]["frames"].get<int>());
