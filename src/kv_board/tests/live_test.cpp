@@ -353,6 +353,56 @@ TEST(Live, ASecondBoardOnTheDatabaseRelaysTheFlightToItsWatchers) {
     EXPECT_EQ(kept->body, *file);
 }
 
+TEST(Live, TheBoardBoundsFlightsPostsAndWatchers) {
+    Board b(FreshDatabase(), {"--live-flights", "2", "--live-watchers", "2"});
+    auto c = b.Client();
+    const auto create = [&](const std::string& name) {
+        return c.Post("/api/live",
+                      json{{"name", name}, {"difficulty", "HARD"}, {"practice_stage", 2}}.dump(),
+                      "application/json");
+    };
+    auto first = create("cap");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 201) << first->body;
+    const json flight = json::parse(first->body);
+    const std::string base = "/api/live/" + std::to_string(flight["id"].get<int64_t>());
+    const httplib::Headers auth = {
+        {"Authorization", "Bearer " + flight["token"].get<std::string>()}};
+    // One flight under a name; two from an address.
+    EXPECT_EQ(create("cap")->status, 429);
+    EXPECT_EQ(create("other")->status, 201);
+    EXPECT_EQ(create("third")->status, 429);
+    EXPECT_EQ(create("")->status, 400);
+    const std::string stage = std::string("S\x02") + std::string(4, '\0');
+    struct Case {
+        const char* what;
+        std::string from, body;
+        bool token;
+        int status;
+    } cases[] = {
+        {"no token", "0", stage + "\x01", false, 403},
+        {"a byte no frame nor mark", "0", stage + "\x80", true, 400},
+        {"more frames than a post takes", "0", stage + std::string(4001, '\0'), true, 413},
+        {"far ahead of the pace", "0", stage + std::string(400, '\0'), true, 429},
+        {"the first frames", "0", stage + "\x01\x02", true, 200},
+        {"a gap", "5", "\x01", true, 409},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto r = c.Post((base + "/frames?from=" + k.from).c_str(),
+                        k.token ? auth : httplib::Headers{}, k.body, "application/octet-stream");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, k.status) << r->body;
+    }
+    EXPECT_EQ(b.Get(base)["frames"], 2);
+    // Two watchers of a flight; a third is turned away while they are there.
+    for (const char* w : {"a", "b", "c"}) {
+        auto r = c.Get((base + "/frames?from=0&watcher=" + w).c_str());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, std::string(w) == "c" ? 503 : 200) << w;
+    }
+}
+
 TEST(Live, TheStreamsRulesReadTheBytesAndTheTimes) {
     // Marks and frames, a damaged stream, and the rule's arithmetic at its edges.
     const std::string stage = std::string("S\x02") + std::string("\x07\0\0\0", 4);
