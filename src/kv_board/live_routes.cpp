@@ -142,7 +142,8 @@ void SetUpLiveRoutes(http::Server& server, LiveBoard& live, bool webBuild) {
                             {{"error", "send JSON with name, mode, difficulty and "
                                        "practice_stage"}});
         live::Header h;
-        h.fullScreen = j.value("mode", std::string("window")) == "full screen";
+        // A field of another type is a bad board, never an error of the server.
+        h.fullScreen = j.contains("mode") && j["mode"] == "full screen";
         const nlohmann::json d = j.value("difficulty", nlohmann::json(1));
         h.difficulty = d.is_number_integer() ? d.get<int32_t>()
                        : d == "EASY"         ? 0

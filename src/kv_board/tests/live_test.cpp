@@ -373,6 +373,9 @@ TEST(Live, TheBoardBoundsFlightsPostsAndWatchers) {
     EXPECT_EQ(create("other")->status, 201);
     EXPECT_EQ(create("third")->status, 429);
     EXPECT_EQ(create("")->status, 400);
+    for (const char* bad : {R"({"name": "x", "mode": 3, "difficulty": "HARDEST"})",
+                            R"({"name": "x", "practice_stage": "2"})", R"({"name": 7})", "[1]"})
+        EXPECT_EQ(c.Post("/api/live", bad, "application/json")->status, 400) << bad;
     const std::string stage = std::string("S\x02") + std::string(4, '\0');
     struct Case {
         const char* what;
