@@ -69,6 +69,11 @@ struct Entry {
     int32_t rank = 0;        // on its board (each player's best); 0 when another entry of the
                              // same player stands there instead
     ScoreChart chart;
+    // A live flight's entry (LiveBoard::Mark): its flight, whether it was flown live, its pauses.
+    int64_t liveFlight = 0;
+    bool flownLive = false;
+    int32_t livePauses = 0;
+    int64_t livePauseMs = 0;
 };
 
 } // namespace board

@@ -50,6 +50,12 @@ nlohmann::json EntryObject(const Entry& e, bool withChart) {
     j["url"] = "/replays/" + std::to_string(e.id);
     j["file_url"] = "/api/replays/" + std::to_string(e.id) + "/file";
     j["file_name"] = DownloadName(e);
+    j["flown_live"] = e.flownLive;
+    if (e.liveFlight != 0)
+        j["live"] = {{"flight", e.liveFlight},
+                     {"url", "/live/" + std::to_string(e.liveFlight)},
+                     {"pauses", e.livePauses},
+                     {"pause_ms", e.livePauseMs}};
     if (withChart) j["chart"] = nlohmann::json::parse(ChartToJson(e.chart), nullptr, false);
     return j;
 }

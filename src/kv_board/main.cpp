@@ -4,6 +4,7 @@
 #include "kv_board/admin.h"
 #include "kv_board/backup.h"
 #include "kv_board/export.h"
+#include "kv_board/live_board.h"
 #include "kv_board/server.h"
 #include "kv_board/store.h"
 #include "kv_board/upload.h"
@@ -82,6 +83,16 @@ const char kUsage[] =
     "  --host-key-file FILE  turn on the host's pages at /host (moderation from a browser),\n"
     "                      behind the key in FILE (16 characters or more; the file its owner's\n"
     "                      alone); off without it\n"
+    "  --live-flights N    live flights in the air from one address (default 4); 0 takes none\n"
+    "  --live-watchers N   watchers of one flight (default 1000; ten times as many in all)\n"
+    "  --live-silence S    a flight silent this long is ended and ranked (default 30)\n"
+    "  --live-pace F       the pace the \"flown live\" rule holds a flight to, in times the\n"
+    "                      game's 40 frames a second (default 1; tests run faster)\n"
+    "  --live-early-ms MS  a frame may come this much before its time (default 1000)\n"
+    "  --live-allowance-ms MS  a flight may arrive this much after its play time and pauses,\n"
+    "                      and 2% of its play time more (default 5000)\n"
+    "  --live-progress-ms MS  how often a flight's stage and score are played again (default "
+    "2000)\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "\n"
@@ -124,6 +135,7 @@ struct Options {
     int perAddress = 64;
     board::VideoLimits videoLimits;
     board::CommunityOptions community;
+    board::LiveLimits live;
 };
 
 // Returns -1 when the options are good, else the exit status.
@@ -241,6 +253,32 @@ int Parse(int argc, char** argv, int first, Options& o, bool worker) {
             if (key.size() < 16)
                 return UsageError("--host-key-file: the key must be 16 characters or more");
             o.community.hostKey = key;
+            ++i;
+        } else if (a.rfind("--live-", 0) == 0 && !worker) {
+            if (a == "--live-pace") {
+                char* end = nullptr;
+                const double f = next ? std::strtod(next, &end) : 0;
+                if (!next || *end || !(f >= 0.01 && f <= 1000))
+                    return UsageError("--live-pace needs 0.01 to 1000");
+                o.live.pace.framesPerSecond = 40 * f;
+            } else if (!ParseWhole(next, 0, 100000000, v)) {
+                return UsageError(a + " needs a whole number");
+            } else if (a == "--live-flights") {
+                o.live.perAddress = static_cast<int>(v);
+            } else if (a == "--live-watchers") {
+                o.live.watchersPerFlight = static_cast<int>(v);
+                o.live.watchers = static_cast<int>(std::min<long long>(v * 10, 1000000));
+            } else if (a == "--live-silence") {
+                o.live.silenceMs = v * 1000;
+            } else if (a == "--live-early-ms") {
+                o.live.pace.earlyMs = v;
+            } else if (a == "--live-allowance-ms") {
+                o.live.pace.allowanceMs = v;
+            } else if (a == "--live-progress-ms") {
+                o.live.progressMs = v;
+            } else {
+                return UsageError("unknown option " + a);
+            }
             ++i;
         } else if (a == "--listen" || a == "--db" || a == "--data" || a == "--web" ||
                    a == "--host-key-file") {
@@ -378,7 +416,15 @@ int main(int argc, char** argv) {
     if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
         server.limits.connections =
             static_cast<int>(std::max<rlim_t>(16, std::min<rlim_t>(files.rlim_cur / 3, 1024)));
-    board::SetUpRoutes(server, *store, verifier, videos.get(), web, o.community);
+    std::unique_ptr<board::LiveBoard> live;
+    try {
+        const bool pg = o.db.rfind("postgres", 0) == 0;
+        live = std::make_unique<board::LiveBoard>(*store, verifier, o.live, pg ? o.db : "");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kv_board: %s\n", e.what());
+        return 1;
+    }
+    board::SetUpRoutes(server, *store, verifier, videos.get(), web, o.community, live.get());
     const int port = server.Bind(o.host, o.port);
     if (port < 0) {
         std::fprintf(stderr, "kv_board: cannot listen on %s:%d\n", o.host.c_str(), o.port);

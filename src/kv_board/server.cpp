@@ -3,6 +3,7 @@
 #include "kv_board/community_pages.h"
 #include "kv_board/entry_json.h"
 #include "kv_board/listings.h"
+#include "kv_board/live_routes.h"
 #include "kv_board/page_cache.h"
 #include "kv_board/pages.h"
 #include "kv_board/replay_blob.h"
@@ -214,7 +215,7 @@ void SetUpVideoRoutes(http::Server& server, Store& store, VideoMaker& videos) {
 }
 
 void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMaker* videos,
-                 const std::string& webFolder, const CommunityOptions& rules) {
+                 const std::string& webFolder, const CommunityOptions& rules, LiveBoard* live) {
     LinkPlayPage(!webFolder.empty());
     auto community = std::make_shared<Community>(store, rules.caps);
     // The body a submission may send; the server's other limits (headers, deadlines,
@@ -426,9 +427,9 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         SendJson(res, unreachable ? 503 : 200, j);
     });
     MethodNotAllowed(server, "/api/health", true, false);
-    server.Get("/api/boards/{difficulty:word}/{category:slug}", [&store,
-                                                                 cache](const http::Request& req,
-                                                                        http::Response& res) {
+    server.Get("/api/boards/{difficulty:word}/{category:slug}", [&store, cache,
+                                                                 live](const http::Request& req,
+                                                                       http::Response& res) {
         Category c;
         int64_t offset = 0, limit = kDefaultRows;
         if (!ParseCategory(req.Segment("difficulty"), req.Segment("category"), c))
@@ -446,7 +447,8 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
             key,
             [&] {
                 int64_t total = 0;
-                const auto rows = store.Board(c, offset, limit, total);
+                auto rows = store.Board(c, offset, limit, total);
+                if (live) live->Mark(rows);
                 nlohmann::json j;
                 j["difficulty"] = DifficultySlug(c.difficulty);
                 j["category"] = CategorySlug(c);
@@ -463,13 +465,14 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
         res.SetHeader("ETag", etag);
     });
     MethodNotAllowed(server, "/api/boards/{difficulty:word}/{category:slug}", true, false);
-    server.Get("/api/replays/{id:number}", [&store, community](const http::Request& req,
-                                                               http::Response& res) {
-        const auto e = store.Get(std::stoll(req.Segment("id")));
+    server.Get("/api/replays/{id:number}", [&store, community, live](const http::Request& req,
+                                                                     http::Response& res) {
+        auto e = store.Get(std::stoll(req.Segment("id")));
         if (!e) return SendError(req, res, 404, "no such replay");
         if (const auto hidden = community->Hidden(e->id))
             return SendJson(res, 410,
                             {{"id", e->id}, {"hidden", true}, {"error", HiddenText(*hidden)}});
+        if (live) live->Mark(*e);
         SendJson(res, 200, EntryObject(*e, true));
     });
     MethodNotAllowed(server, "/api/replays/{id:number}", true, false);
@@ -487,6 +490,10 @@ void SetUpRoutes(http::Server& server, Store& store, Verifier& verifier, VideoMa
     });
     MethodNotAllowed(server, "/api/replays/{id:number}/file", true, false);
     if (videos) SetUpVideoRoutes(server, store, *videos);
+    if (live) {
+        live->OnRanked([cache] { cache->Invalidate(); });
+        SetUpLiveRoutes(server, *live, !webFolder.empty());
+    }
 
     server.Post("/api/replays", [&store, &verifier, cache, community, share = rules.nearCopyShare](
                                     const http::Request& req, http::Response& res) {

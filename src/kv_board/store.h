@@ -77,7 +77,7 @@ class Store {
     std::optional<Refusal> GetRefusal(int64_t id);
 
     // Runs `f(DbConnection&)` on a pooled connection, tried again as the store's own questions
-    // (for the board's other records: names, moderation, exports).
+    // (for the board's other records: names, moderation, exports, the live flights).
     template <class F> auto WithConnection(F&& f) { return Retrying(std::forward<F>(f)); }
     Dialect GetDialect() const { return dialect_; }
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -115,7 +116,8 @@ nlohmann::json ServerFailure(const std::string& reason) {
 }
 
 // In the verification's own process: plays the file and writes the outcome as JSON.
-[[noreturn]] void PlayInChild(const std::string& path, int out, const WorkerLimits& limits) {
+[[noreturn]] void PlayInChild(const std::string& path, int out, const WorkerLimits& limits,
+                              int64_t stopAfter, int32_t practiceStage) {
     // A play outlives no worker: killed with it, it leaves nothing running.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // Memory that runs out is the server's limit, not a fault of the file: said with a status
@@ -130,6 +132,8 @@ nlohmann::json ServerFailure(const std::string& reason) {
     ::setrlimit(RLIMIT_AS, &memory);
     ::setrlimit(RLIMIT_CORE, &noCore);
     RunOptions options;
+    options.stopAfter = stopAfter;
+    if (practiceStage != 0) options.practiceStage = practiceStage;
     ChartRecorder chart;
     chart.Attach(options);
     // How the play ended, as its last frame left it (the play's end resets the game).
@@ -173,14 +177,29 @@ nlohmann::json VerifyOne(const std::string& request, const WorkerLimits& limits)
     nlohmann::json answer;
     if (request.empty()) return ServerFailure("an empty request");
     const bool fullScreen = request[0] == 'f';
+    // A live flight's play: "@STOP,PRACTICE;" after the mode (a replay file starts with 2, 0).
+    int64_t stopAfter = -1;
+    int32_t practiceStage = 0;
+    size_t fileAt = 1;
+    if (request.size() > 1 && request[1] == '@') {
+        const size_t end = request.find(';');
+        long long stop = -1;
+        int practice = 0;
+        if (end == std::string::npos ||
+            std::sscanf(request.substr(2, end - 2).c_str(), "%lld,%d", &stop, &practice) != 2)
+            return ServerFailure("a damaged request");
+        stopAfter = stop;
+        practiceStage = practice;
+        fileAt = end + 1;
+    }
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/kv_board.XXXXXX";
     if (!::mkdtemp(folder.data()))
         return ServerFailure(std::string("no room for the file: ") + std::strerror(errno));
     const std::string path = folder + (fullScreen ? "/replay_f.kvr" : "/replay_w.kvr");
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    const bool written =
-        f && std::fwrite(request.data() + 1, 1, request.size() - 1, f) == request.size() - 1;
+    const bool written = f && std::fwrite(request.data() + fileAt, 1, request.size() - fileAt, f) ==
+                                  request.size() - fileAt;
     if (f) std::fclose(f);
     int pipeFds[2] = {-1, -1};
     pid_t pid = -1;
@@ -188,7 +207,7 @@ nlohmann::json VerifyOne(const std::string& request, const WorkerLimits& limits)
         pid = ::fork();
         if (pid == 0) {
             ::close(pipeFds[0]);
-            PlayInChild(path, pipeFds[1], limits);
+            PlayInChild(path, pipeFds[1], limits, stopAfter, practiceStage);
         }
         ::close(pipeFds[1]);
     }
@@ -340,7 +359,8 @@ int Verifier::Running() {
         std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.busy; }));
 }
 
-Verdict Verifier::Verify(const std::string& file, bool fullScreen) {
+Verdict Verifier::Verify(const std::string& file, bool fullScreen, int64_t stopAfter,
+                         int32_t practiceStage) {
     Verdict v;
     Slot* slot = nullptr;
     {
@@ -374,7 +394,10 @@ Verdict Verifier::Verify(const std::string& file, bool fullScreen) {
     }
     std::string answer;
     const int64_t deadline = NowMs() + (static_cast<int64_t>(limits_.wallSeconds) + 10) * 1000;
-    bool ok = slot->fd >= 0 && SendMessage(slot->fd, (fullScreen ? "f" : "w") + file) &&
+    std::string request = fullScreen ? "f" : "w";
+    if (stopAfter >= 0 || practiceStage != 0)
+        request += "@" + std::to_string(stopAfter) + "," + std::to_string(practiceStage) + ";";
+    bool ok = slot->fd >= 0 && SendMessage(slot->fd, request + file) &&
               ReceiveMessage(slot->fd, answer, deadline);
     if (!ok) {
         // The worker is gone or stuck: a new one takes its place.

@@ -39,7 +39,10 @@ class Verifier {
     // Starts `workers` worker processes of `program`; `queue` more submissions may wait for one.
     Verifier(const std::string& program, int workers, int queue, WorkerLimits limits);
     ~Verifier();
-    Verdict Verify(const std::string& file, bool fullScreen);
+    // `stopAfter` (from 0) plays only that many frames, as a live flight that ended there;
+    // `practiceStage` (1..4) names the board a live flight flew rather than read it from the file.
+    Verdict Verify(const std::string& file, bool fullScreen, int64_t stopAfter = -1,
+                   int32_t practiceStage = 0);
     int Workers() const { return static_cast<int>(slots_.size()); }
     int QueueLimit() const { return queue_; }
     int Waiting();

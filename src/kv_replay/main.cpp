@@ -3,6 +3,7 @@
 // one file can never disturb another.
 #include "base/file_io.h"
 #include "kv_replay/command_line.h"
+#include "kv_replay/fly_live.h"
 #include "kv_replay/replay_run.h"
 #include "kv_replay/submit.h"
 #include "kv_replay/video_run.h"
@@ -57,6 +58,14 @@ const char kUsage[] =
     "                     file's rank or the board's refusal (with --json the board's answer)\n"
     "  --name NAME        the player's name on the board, 1 to 16 characters (default: the\n"
     "                     login name)\n"
+    "  --fly-live URL     fly the play of FILE to the board at URL as a live flight, at the\n"
+    "                     game's pace (watched at URL/live while it flies), and print its\n"
+    "                     entry once the board has ranked it, as --submit does\n"
+    "  --cacert FILE      with --submit or --fly-live over https: the board's certificate\n"
+    "                     (PEM) when it is its own (self-signed), which is refused otherwise\n"
+    "  --pace F           with --fly-live: F times the game's pace (default 1)\n"
+    "  --fault twice|order  with --fly-live, for the board's tests: send one post twice, or\n"
+    "                     one before the post ahead of it\n"
     "  --no-counters      leave the HUD's development counters (random seed, fps, frame\n"
     "                     count) out of the video's pictures\n"
     "  --help             show this text\n"
@@ -85,6 +94,7 @@ struct Options {
     VideoOptions videoOptions;
     SubmitOptions submit; // url empty: check the files here
     bool nameGiven = false;
+    FlyLiveOptions fly; // url empty: no live flight
 };
 
 // The video of `file`: OUT itself, or the replay's name with the format's extension in OUT.
@@ -190,6 +200,26 @@ int Parse(int argc, char** argv, Options& o) {
             if (!next || !*next) return UsageError("--submit needs the board's address");
             o.submit.url = next;
             ++i;
+        } else if (a == "--fly-live") {
+            if (!next || !*next) return UsageError("--fly-live needs the board's address");
+            o.fly.url = next;
+            ++i;
+        } else if (a == "--cacert") {
+            if (!next || !*next) return UsageError("--cacert needs the certificate's file");
+            o.submit.caFile = o.fly.caFile = next;
+            ++i;
+        } else if (a == "--pace") {
+            char* end = nullptr;
+            const double f = next ? std::strtod(next, &end) : 0;
+            if (!next || *end || !(f >= 0.01 && f <= 1000))
+                return UsageError("--pace needs 0.01 to 1000");
+            o.fly.pace = f;
+            ++i;
+        } else if (a == "--fault") {
+            if (!next || (std::string(next) != "twice" && std::string(next) != "order"))
+                return UsageError("--fault needs twice or order");
+            o.fly.fault = next;
+            ++i;
         } else if (a == "--name") {
             if (!next) return UsageError("--name needs the player's name");
             if (const std::string why = CheckPlayerName(next); !why.empty())
@@ -215,6 +245,17 @@ int Parse(int argc, char** argv, Options& o) {
         }
     }
     if (o.files.empty()) return UsageError("no replay file given");
+    if (!o.fly.url.empty()) {
+        if (!o.submit.url.empty() || o.files.size() != 1 || !o.video.empty() || o.expectScore ||
+            !o.run.probes.empty() || o.run.practiceStage != 0)
+            return UsageError(
+                "--fly-live takes one file, and only --name, --pace, --cacert and --json");
+        o.fly.name = o.nameGiven ? o.submit.name : DefaultPlayerName();
+        if (const std::string why = CheckPlayerName(o.fly.name); !why.empty())
+            return UsageError("the login name cannot be used (" + why + "); give --name");
+        o.fly.json = o.json;
+        return -1;
+    }
     if (o.nameGiven && o.submit.url.empty()) return UsageError("--name goes with --submit");
     if (!o.submit.url.empty()) {
         // The board plays the file its own way: nothing of a local check goes with it.
@@ -356,6 +397,7 @@ int main(int argc, char** argv) {
     JsonAnswers = JsonAsked(argc, argv);
     if (const int status = Parse(argc, argv, o); status >= 0) return status;
     if (!o.submit.url.empty()) return SubmitReplays(o.submit, o.files);
+    if (!o.fly.url.empty()) return FlyLive(o.fly, o.files[0]);
     if (o.jobs <= 0) o.jobs = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
     // The progress line of a video, on a terminal, when one video is made at a time.
     o.videoOptions.progress = !o.video.empty() && ::isatty(STDOUT_FILENO) &&

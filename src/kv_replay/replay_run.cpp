@@ -119,6 +119,11 @@ namespace {
 void PlayFrames(const RunOptions& options, ReplayOutcome& out) {
     uint64_t lastHash = 0;
     for (int64_t n = 0;; ++n) {
+        if (options.stopAfter >= 0 && n >= options.stopAfter) {
+            if (FrameCounter > 0)
+                out.stages.push_back({Stage, FrameCounter, Score, PlayStateHash()});
+            break;
+        }
         if (n >= options.frameLimit) {
             out.status = kReplayNoEnd;
             out.message =

@@ -60,6 +60,10 @@ struct RunOptions {
     // of that stage.
     int32_t practiceStage = 0;
     int64_t frameLimit = 4 * 65536 + 4 * 1000;
+    // From 0: the play stops after this many frames, as a flight that was quit there (a live
+    // flight ended by F12 is ranked at the frame it ended, not on the idle frames a file would
+    // play on); the stage it stopped in is reported with the frames it ran. -1: played to its end.
+    int64_t stopAfter = -1;
     // Called after the logic of every frame, for tests that watch a play.
     std::function<void()> afterLogic;
     // Draws the play and hands every blit to this instead of painting it (the play is the same:

@@ -236,7 +236,8 @@ int SubmitOne(httplib::Client& client, const Target& t, const SubmitOptions& o,
     const httplib::Result r = client.Post(t.path.c_str(), form);
     if (!r)
         return Say(kSubmitUnreachable,
-                   "error: no answer from " + t.origin + " (" + httplib::to_string(r.error()) + ")",
+                   "error: no answer from " + t.origin + " (" +
+                       ConnectionProblem(static_cast<int>(r.error())) + ")",
                    nullptr);
     const nlohmann::json answer = nlohmann::json::parse(r->body, nullptr, false);
     const bool isJson = answer.is_object();
@@ -285,6 +286,15 @@ int SubmitOne(httplib::Client& client, const Target& t, const SubmitOptions& o,
 
 } // namespace
 
+std::string ConnectionProblem(int error) {
+    const auto e = static_cast<httplib::Error>(error);
+    if (e == httplib::Error::SSLServerVerification)
+        return "its certificate could not be verified: a board with a certificate of its own "
+               "(self-signed) is reached with --cacert FILE naming it";
+    if (e == httplib::Error::SSLConnection) return "the TLS connection failed";
+    return httplib::to_string(e);
+}
+
 int SubmitReplays(const SubmitOptions& o, const std::vector<std::string>& files) {
     Target t;
     if (!ParseUrl(o.url, t)) {
@@ -296,6 +306,8 @@ int SubmitReplays(const SubmitOptions& o, const std::vector<std::string>& files)
         return kReplayUsage;
     }
     httplib::Client client(t.origin);
+    if (!o.caFile.empty()) client.set_ca_cert_path(o.caFile);
+    client.enable_server_certificate_verification(true);
     client.set_connection_timeout(10);
     client.set_read_timeout(o.timeoutSeconds);
     client.set_write_timeout(o.timeoutSeconds);

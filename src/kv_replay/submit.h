@@ -17,7 +17,14 @@ struct SubmitOptions {
     std::string name; // the player's name, 1 to 16 characters
     bool json = false;
     int timeoutSeconds = 120; // a whole run takes the board a fraction of a second; a queue more
+    // Over https the board's certificate is verified against the system's authorities, or
+    // against this file (PEM) when given: a self-signed board is reached only when named so.
+    std::string caFile;
 };
+
+// Why a request got no answer, in words a player can act on ("" when `error` is none of those):
+// a certificate that could not be verified names --cacert.
+std::string ConnectionProblem(int error);
 
 // Whether the name is one the board takes: 1 to 16 characters of UTF-8 with no control
 // characters. Returns the reason when it is not, else "".
