@@ -490,7 +490,9 @@ TEST_F(StartUpTest, ATakeOffsWaitGivenUpGoesBackToTheLaunchPad) {
     bool back = false, flown = false;
     DeferLaterSheets([&] {
         EXPECT_EQ(GameScreen, kScreenPlay);
-        if (++awaited == 1) EXPECT_TRUE(GiveUpLaterSheets());
+        if (++awaited == 1) {
+            EXPECT_TRUE(GiveUpLaterSheets());
+        }
     });
     // Shift: windowed. The title's "start", the take-off; given up, the launch pad again and a
     // second take-off; F12 a second into the flight.
