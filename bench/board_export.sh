@@ -39,7 +39,13 @@ server=""
 printf 'filled %s in %.1f s: %s\n' "$entries" "$(echo "$t1 - $t0" | bc -l)" "$(cat "$work/fill.out")"
 "$kv_board" export --db "sqlite:$work/a.db" "$work/first" >/dev/null
 t2=$(now)
-"$kv_board" import --workers "$workers" --db "sqlite:$work/b.db" "$work/first"
+# The import's peak resident size (its own, beside its verification workers'): it reads each
+# replay as it plays it, so the size does not follow the export's.
+python3 -c 'import resource, subprocess, sys
+p = subprocess.Popen(sys.argv[1:])
+_, status, usage = __import__("os").wait4(p.pid, 0)
+print("import peak resident size: %d MB" % (usage.ru_maxrss // 1024))
+sys.exit(status >> 8)' "$kv_board" import --workers "$workers" --db "sqlite:$work/b.db" "$work/first"
 t3=$(now)
 "$kv_board" export --db "sqlite:$work/b.db" "$work/second" >/dev/null
 t4=$(now)

@@ -219,8 +219,11 @@ int ImportFolder(Store& store, const std::string& folder, const std::string& pro
     // Every file against its sum before anything is added.
     std::string sums;
     if (!read("SHA256SUMS", sums)) return fail(folder + ": no SHA256SUMS");
+    // The sums are kept, not the files: a replay is read again (and checked again) when it is
+    // played, so that an export of thousands of entries is never held in memory whole.
     std::istringstream lines(sums);
-    std::map<std::string, std::string> files;
+    std::map<std::string, std::string> sumOf;
+    std::string jsonlText;
     for (std::string line; std::getline(lines, line);) {
         if (line.size() < 67 || line.compare(64, 2, "  ") != 0)
             return fail("SHA256SUMS: a line that is not a sum and a file: " + line);
@@ -229,24 +232,26 @@ int ImportFolder(Store& store, const std::string& folder, const std::string& pro
         std::string bytes;
         if (!read(path, bytes)) return fail(path + ": missing");
         if (Sha256Hex(bytes) != line.substr(0, 64)) return fail(path + ": its checksum differs");
-        files[path] = std::move(bytes);
+        sumOf[path] = line.substr(0, 64);
+        if (path == "entries.jsonl") jsonlText = std::move(bytes);
     }
-    if (!files.count("entries.jsonl") || !files.count("manifest.json"))
+    if (!sumOf.count("entries.jsonl") || !sumOf.count("manifest.json"))
         return fail("SHA256SUMS names no entries.jsonl or manifest.json");
     struct Line {
         nlohmann::json entry;
-        std::string file;
+        std::string path, file; // the file is read only while its entry is played
     };
     std::vector<Line> entries;
-    std::istringstream jsonl(files["entries.jsonl"]);
+    std::istringstream jsonl(jsonlText);
     for (std::string line; std::getline(jsonl, line);) {
         nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         if (!j.is_object() || !j.contains("file") || !j["file"].is_string() ||
-            !files.count(j["file"].get<std::string>()))
+            !sumOf.count(j["file"].get<std::string>()))
             return fail("entries.jsonl: line " + std::to_string(entries.size() + 1) +
                         " is not an entry with its file");
-        entries.push_back({j, files[j["file"].get<std::string>()]});
+        entries.push_back({j, j["file"].get<std::string>(), {}});
     }
+    std::string().swap(jsonlText);
     if (static_cast<int64_t>(entries.size()) != manifest.value("entries", int64_t{-1}))
         return fail("entries.jsonl holds " + std::to_string(entries.size()) +
                     " entries, the manifest says " + manifest["entries"].dump());
@@ -258,7 +263,9 @@ int ImportFolder(Store& store, const std::string& folder, const std::string& pro
     for (size_t start = 0; start < entries.size(); start += window) {
         std::vector<std::future<Verdict>> plays;
         for (size_t i = start; i < std::min(entries.size(), start + window); ++i) {
-            const Line& l = entries[i];
+            Line& l = entries[i];
+            if (!read(l.path, l.file) || Sha256Hex(l.file) != sumOf[l.path])
+                return fail(l.path + ": changed or gone since its sum was checked");
             const bool full = l.entry.value("mode", "") == "full screen";
             plays.push_back(std::async(std::launch::async, [&verifier, &l, full] {
                 return verifier.Verify(l.file, full);
@@ -318,6 +325,8 @@ int ImportFolder(Store& store, const std::string& folder, const std::string& pro
                 return fail(what + ": " + error.what());
             }
         }
+        for (size_t k = 0; k < plays.size(); ++k)
+            std::string().swap(entries[start + k].file);
     }
     std::printf("kv_board import: %lld of %zu entries added\n", static_cast<long long>(added),
                 entries.size());
