@@ -90,7 +90,7 @@ const char kUsage[] =
     "                      game's 40 frames a second (default 1; tests run faster)\n"
     "  --live-early-ms MS  a frame may come this much before its time (default 1000)\n"
     "  --live-allowance-ms MS  a flight may arrive this much after its play time and pauses,\n"
-    "                      and 2% of its play time more (default 5000)\n"
+    "                      and 2%% of its play time more (default 5000)\n"
     "  --live-progress-ms MS  how often a flight's stage and score are played again (default "
     "2000)\n"
     "  --help              show this text\n"
