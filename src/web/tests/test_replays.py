@@ -36,7 +36,8 @@ def main():
             # A golden replay by address: the theatre plays it, and the page's buttons reach it.
             b.open(server.origin + "/index.html?replay=/test/replay_w.kvr")
             kvweb.wait_screen(b, 4, 60)
-            assert b.moving(), "the replay does not move"
+            # The theatre waits for the flights' pictures first: seconds on a busy machine.
+            assert b.moving(15), "the replay does not move"
             assert b.canvas_ink() > 0.01, "the theatre's picture is blank"
             assert b.messages() == [], b.messages()
             b.screenshot(os.path.join(shots, "replay_by_address.png"))
