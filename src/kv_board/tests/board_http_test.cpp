@@ -4,6 +4,7 @@
 // database, and a server killed while it takes submissions.
 #include "kv_board/database.h"
 #include "kv_board/replay_blob.h"
+#include "kv_board/tests/board_process.h"
 #include "kv_board/videos.h"
 
 #include <gtest/gtest.h>
@@ -122,64 +123,32 @@ class Server {
         fs::remove(log_, ec);
     }
     void Start(const std::vector<std::string>& extra = {}) {
-        static int started = 0;
+        static int count = 0;
         log_ = fs::temp_directory_path() / ("kv_board_test." + std::to_string(::getpid()) +
-                                            ".server" + std::to_string(++started) + ".log");
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            // A server outlives no test, however the test ends.
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::dup2(out[1], 1);
-            const int err = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (err >= 0) ::dup2(err, 2);
-            ::close(out[0]);
-            // These tests send many uploads from one address and twins of one play (the caps
-            // and near copies have tests of their own).
-            std::vector<std::string> args = {Env("KV_BOARD"),
-                                             "serve",
-                                             "--listen",
-                                             "127.0.0.1:0",
-                                             "--db",
-                                             db_,
-                                             "--workers",
-                                             "2",
-                                             "--uploads-per-name",
-                                             "0",
-                                             "--uploads-per-address",
-                                             "0",
-                                             "--near-copy-percent",
-                                             "0"};
-            args.insert(args.end(), extra.begin(), extra.end());
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            std::_Exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
-        for (char c = 0; c != '\n';) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd wait{out[0], POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0 ||
-                ::read(out[0], &c, 1) != 1)
-                break;
-            line += c;
-        }
-        ::close(out[0]);
-        const size_t colon = line.find("127.0.0.1:");
-        if (colon == std::string::npos) {
+                                            ".server" + std::to_string(++count) + ".log");
+        // These tests send many uploads from one address and twins of one play (the caps and
+        // near copies have tests of their own).
+        std::vector<std::string> args = {"--db",
+                                         db_,
+                                         "--workers",
+                                         "2",
+                                         "--uploads-per-name",
+                                         "0",
+                                         "--uploads-per-address",
+                                         "0",
+                                         "--near-copy-percent",
+                                         "0"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const auto started =
+            board_test::StartBoard(Env("KV_BOARD"), args, 0, kStartSeconds, log_.string());
+        pid_ = started.pid;
+        if (started.port == 0) {
             Kill();
-            FAIL() << "kv_board did not start within " << kStartSeconds << " s: " << line << "\n"
+            FAIL() << "kv_board did not start within " << kStartSeconds << " s: " << started.line
+                   << "\n"
                    << ReadLog();
         }
-        port_ = std::stoi(line.substr(colon + 10));
+        port_ = started.port;
     }
     // Returns the exit status, or -signal; a server that does not stop in time is killed.
     int Stop(int sig) {

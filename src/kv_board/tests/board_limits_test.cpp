@@ -5,6 +5,7 @@
 // ranges, methods no route takes) and the web build served at /play/.
 #include "kv_board/database.h"
 #include "kv_board/http_server.h"
+#include "kv_board/tests/board_process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -74,35 +75,11 @@ std::string FreshDatabase(const fs::path& folder) {
 class Board {
   public:
     Board(const std::string& db, const std::vector<std::string>& extra, rlim_t files = 0) {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const rlimit limit{files, files};
-            if (files > 0) ::setrlimit(RLIMIT_NOFILE, &limit);
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            std::vector<std::string> args = {Env("KV_BOARD"), "serve", "--listen",  "127.0.0.1:0",
-                                             "--db",          db,      "--workers", "2"};
-            args.insert(args.end(), extra.begin(), extra.end());
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            std::_Exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        for (char c = 0; c != '\n';) {
-            pollfd wait{out[0], POLLIN, 0};
-            if (::poll(&wait, 1, 60000) <= 0 || ::read(out[0], &c, 1) != 1) break;
-            line += c;
-        }
-        ::close(out[0]);
-        const size_t at = line.find("127.0.0.1:");
-        if (at != std::string::npos) port_ = std::stoi(line.substr(at + 10));
+        std::vector<std::string> args = {"--db", db, "--workers", "2"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const auto started = board_test::StartBoard(Env("KV_BOARD"), args, 0, 60, "", files);
+        pid_ = started.pid;
+        port_ = started.port;
     }
     ~Board() {
         if (pid_ <= 0) return;

@@ -4,6 +4,7 @@
 // kv_board admin while the board runs.
 #include "kv_board/database.h"
 #include "kv_board/replay_blob.h"
+#include "kv_board/tests/board_process.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -76,33 +77,11 @@ std::unique_ptr<board::DbConnection> Open(const std::string& db) {
 class Board {
   public:
     Board(const std::string& db, std::vector<std::string> extra = {}) : db_(db) {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            std::vector<std::string> args = {Env("KV_BOARD"), "serve", "--listen",  "127.0.0.1:0",
-                                             "--db",          db,      "--workers", "2"};
-            args.insert(args.end(), extra.begin(), extra.end());
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            std::_Exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        for (char c = 0; c != '\n';) {
-            pollfd wait{out[0], POLLIN, 0};
-            if (::poll(&wait, 1, 60000) <= 0 || ::read(out[0], &c, 1) != 1) break;
-            line += c;
-        }
-        ::close(out[0]);
-        const size_t colon = line.find("127.0.0.1:");
-        if (colon != std::string::npos) port_ = std::stoi(line.substr(colon + 10));
+        std::vector<std::string> args = {"--db", db, "--workers", "2"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const auto started = board_test::StartBoard(Env("KV_BOARD"), args);
+        pid_ = started.pid;
+        port_ = started.port;
     }
     ~Board() {
         if (pid_ <= 0) return;

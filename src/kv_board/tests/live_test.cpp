@@ -6,6 +6,7 @@
 // the same database relays it to its own watchers.
 #include "kv_board/database.h"
 #include "kv_board/live_flight.h"
+#include "kv_board/tests/board_process.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -90,39 +91,14 @@ class Board {
             std::error_code ec;
             fs::remove(log_, ec);
         }
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
         log_ = fs::temp_directory_path() / ("kv_live_test." + std::to_string(::getpid()) + "." +
                                             std::to_string(++started_) + ".log");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::dup2(out[1], 1);
-            const int err = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (err >= 0) ::dup2(err, 2);
-            ::close(out[0]);
-            std::vector<std::string> args = {
-                Env("KV_BOARD"), "serve", "--listen",  "127.0.0.1:" + std::to_string(port),
-                "--db",          db_,     "--workers", "2"};
-            args.insert(args.end(), extra_.begin(), extra_.end());
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            std::_Exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        for (char c = 0; c != '\n';) {
-            pollfd wait{out[0], POLLIN, 0};
-            if (::poll(&wait, 1, 60000) <= 0 || ::read(out[0], &c, 1) != 1) break;
-            line += c;
-        }
-        ::close(out[0]);
-        const size_t colon = line.find("127.0.0.1:");
-        ASSERT_NE(colon, std::string::npos) << "kv_board did not start: " << line;
-        port_ = std::stoi(line.substr(colon + 10));
+        std::vector<std::string> args = {"--db", db_, "--workers", "2"};
+        args.insert(args.end(), extra_.begin(), extra_.end());
+        const auto started = board_test::StartBoard(Env("KV_BOARD"), args, port, 60, log_.string());
+        pid_ = started.pid;
+        ASSERT_GT(started.port, 0) << "kv_board did not start: " << started.line;
+        port_ = started.port;
     }
     void Stop(int sig) {
         if (pid_ <= 0) return;
