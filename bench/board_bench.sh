@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The score board's benchmark (run by hand, not a test):
 #  1. whole-run verifications per second: the board with N workers taking RUNS distinct
-#     four-stage replays from 2N clients at once, against kv_replay -j N checking the same files,
+#     four-stage replays from 2N clients at once (each under four names, with their keys), against kv_replay -j N checking the same files,
 #     ROUNDS times in turn; the board's share of kv_replay's rate (goal: at least 100 %);
 #  2. the latency of a board's page at ENTRIES players with 50 readers at once (goal: p99 under
 #     10 ms), its first page, a deep page and the JSON of the first page;
@@ -60,7 +60,8 @@ start_server() {
     # The whole runs are near copies of two (another step on a last frame each), all from one
     # address: neither is refused here.
     "$kv_board" serve --listen 127.0.0.1:0 --db "sqlite:$db/board.db" --data "$db" \
-        --workers "$workers" --near-copy-percent 0 --uploads-per-address 0 >"$db/log" 2>&1 &
+        --workers "$workers" --near-copy-percent 0 --uploads-per-address 0 --uploads-per-name 0 \
+        >"$db/log" 2>&1 &
     server=$!
     url=""
     for _ in $(seq 1 200); do
@@ -90,7 +91,9 @@ for round in $(seq 1 "$rounds"); do
     t1=$(now)
     start_server "r$round"
     t2=$(now)
-    "$build/bench/board_load" fill "$url" $((2 * workers)) "${run_files[@]}" >"$work/fill.out"
+    # Each client under four names with their keys: a key is checked on every upload but four.
+    BOARD_LOAD_NAMES=4 "$build/bench/board_load" fill "$url" $((2 * workers)) "${run_files[@]}" \
+        >"$work/fill.out"
     t3=$(now)
     stop_server
     grep -q "taken $runs refused 0" "$work/fill.out" || {

@@ -3,7 +3,9 @@
 //       connection, as fast as the board answers; prints the requests made and the latency's
 //       median, 99th percentile and maximum in milliseconds
 //   board_load fill URL CONCURRENCY FILE...    submits each file under a player name of its own
-//       (the file's name), several at a time, as the upload form does; prints the entries taken
+//       (the file's name), several at a time, as the upload form does; prints the entries taken.
+//       With BOARD_LOAD_NAMES=N each client sends under N names of its own in turn, with their
+//       keys (the board checks one on every upload but a name's first)
 #include <httplib.h>
 
 #include <filesystem>
@@ -22,30 +24,52 @@
 
 namespace {
 
-int Fill(const std::string& url, int concurrency, std::vector<std::string> files) {
+// The key the board gave a name with its first entry ("" when the answer has none).
+std::string PlayerKey(const std::string& answer) {
+    const std::string field = "\"player_key\":\"";
+    const size_t at = answer.find(field);
+    if (at == std::string::npos) return "";
+    const size_t from = at + field.size(), end = answer.find('"', from);
+    return end == std::string::npos ? "" : answer.substr(from, end - from);
+}
+
+// `names` 0: each file under a name of its own (its file name); else each client sends under
+// `names` names of its own in turn, with the key each was given, so that the board checks a key
+// on every upload but a name's first.
+int Fill(const std::string& url, int concurrency, std::vector<std::string> files, int names) {
     std::atomic<size_t> next{0};
     std::atomic<long> taken{0}, refused{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < concurrency; ++t)
-        threads.emplace_back([&] {
+        threads.emplace_back([&, t] {
             httplib::Client client(url);
             client.set_keep_alive(true);
             client.set_read_timeout(300);
+            std::vector<std::string> keys(static_cast<size_t>(std::max(names, 0)));
+            int sent = 0;
             for (size_t i = next++; i < files.size(); i = next++) {
                 std::ifstream in(files[i], std::ios::binary);
                 std::ostringstream bytes;
                 bytes << in.rdbuf();
                 const std::string file = std::filesystem::path(files[i]).filename().string();
-                const httplib::MultipartFormDataItems form = {
-                    {"name", std::filesystem::path(file).stem().string().substr(9), "", ""},
+                const int slot = names > 0 ? sent++ % names : 0;
+                const std::string name =
+                    names > 0 ? "load" + std::to_string(t) + "n" + std::to_string(slot)
+                              : std::filesystem::path(file).stem().string().substr(9);
+                httplib::MultipartFormDataItems form = {
+                    {"name", name, "", ""},
                     {"replay", bytes.str(), file, "application/octet-stream"}};
+                if (names > 0 && !keys[slot].empty()) form.push_back({"key", keys[slot], "", ""});
                 for (;;) {
-                    const auto res = client.Post("/api/replays", form);
+                    const auto res =
+                        client.Post("/api/replays", {{"Accept", "application/json"}}, form);
                     if (res && res->status == 503) { // the queue is full: as a client would
                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
                         continue;
                     }
-                    ++(res && (res->status == 201 || res->status == 200) ? taken : refused);
+                    const bool good = res && (res->status == 201 || res->status == 200);
+                    if (good && names > 0 && keys[slot].empty()) keys[slot] = PlayerKey(res->body);
+                    ++(good ? taken : refused);
                     break;
                 }
             }
@@ -60,8 +84,11 @@ int Fill(const std::string& url, int concurrency, std::vector<std::string> files
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "fill" && argc >= 4)
-        return Fill(argv[2], std::atoi(argv[3]), std::vector<std::string>(argv + 4, argv + argc));
+    if (mode == "fill" && argc >= 4) {
+        const char* names = std::getenv("BOARD_LOAD_NAMES");
+        return Fill(argv[2], std::atoi(argv[3]), std::vector<std::string>(argv + 4, argv + argc),
+                    names ? std::atoi(names) : 0);
+    }
     if (mode != "read" || argc != 6) {
         std::fprintf(stderr, "Usage: board_load read URL PATH READERS SECONDS\n"
                              "       board_load fill URL CONCURRENCY FILE...\n");
