@@ -290,5 +290,5 @@ TEST(ClientGroup, AnIpv6ClientIsItsSlash64AndAnIpv4OneItsAddress) {
             << c.a << " and " << c.b << ": " << board::http::ClientGroup(c.a) << " / "
             << board::http::ClientGroup(c.b);
     EXPECT_EQ(board::http::ClientGroup("2001:db8:1:2:3:4:5:6"), "2001:db8:1:2::/64");
-    EXPECT_EQ(board::http::ClientGroup("::ffff:10.0.0.1"), "10.0.0.1");
+    EXPECT_EQ(board::http::ClientGroup("::ffff:127.0.0.9"), "127.0.0.9");
 }
